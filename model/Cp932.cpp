@@ -1,0 +1,66 @@
+#include "model/Cp932.h"
+
+#include <cstring>
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+constexpr const char* kCodec = "windows-932";
+
+bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+} // namespace
+
+std::optional<QByteArray> ToCp932(const QString& text)
+{
+    QStringEncoder enc(kCodec);
+    QByteArray out = enc.encode(text);
+    if (enc.hasError())
+        return std::nullopt;
+    return out;
+}
+
+QString FromCp932(const QByteArray& bytes)
+{
+    QStringDecoder dec(kCodec);
+    return dec.decode(bytes);
+}
+
+int Cp932Length(const QString& text)
+{
+    const auto bytes = ToCp932(text);
+    return bytes ? int(bytes->size()) : -1;
+}
+
+int Cp932BoundaryPrefix(const QByteArray& bytes, int maxBytes)
+{
+    int i = 0;
+    const int n = int(bytes.size());
+    while (i < n) {
+        const int step = (isLeadByte(static_cast<unsigned char>(bytes[i])) && i + 1 < n) ? 2 : 1;
+        if (i + step > maxBytes)
+            break;
+        i += step;
+    }
+    return i;
+}
+
+FieldFit WriteCp932Field(char* field, int size, const QString& text)
+{
+    const auto bytes = ToCp932(text);
+    if (!bytes)
+        return FieldFit::NotCp932;
+    const int len = Cp932BoundaryPrefix(*bytes, size - 1);
+    std::memset(field, 0, size);
+    std::memcpy(field, bytes->constData(), len);
+    return len == bytes->size() ? FieldFit::Fits : FieldFit::Truncated;
+}
+
+QByteArray FieldBytes(const char* field, int size)
+{
+    const void* nul = std::memchr(field, 0, size);
+    const int len = nul ? int(static_cast<const char*>(nul) - field) : size;
+    return QByteArray(field, len);
+}
+
+QString ReadCp932Field(const char* field, int size) { return FromCp932(FieldBytes(field, size)); }

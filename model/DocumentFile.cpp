@@ -1,0 +1,112 @@
+#include "model/DocumentFile.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+void putI32(char* p, int32_t value)
+{
+    const auto v = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+int32_t getI32(const char* p)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= uint32_t(static_cast<unsigned char>(p[i])) << (8 * i);
+    return static_cast<int32_t>(v);
+}
+
+// Slots actually written or read for a page: a count outside 1..40 never reaches past
+// the forty records of the block.
+int usedSlots(int32_t partCount) { return std::clamp<int32_t>(partCount, 0, kSlotsPerPage); }
+
+DecodedDocument refused(const QString& why) { return DecodedDocument{nullptr, why}; }
+
+} // namespace
+
+QByteArray EncodeDocument(const DocumentImage& doc)
+{
+    QByteArray out(kDocumentSize, '\0');
+    char* base = out.data();
+    for (int p = 0; p < kPageCount; ++p) {
+        char* block = base + p * kPageBlockSize;
+        const int used = usedSlots(doc.partCount[p]);
+        for (int s = 0; s < used; ++s)
+            EncodeRecord(doc.records[p][s], block + s * kRecordSize);
+        // The 8 reserved bytes before the count stay zero.
+        putI32(block + kPartCountOffset, doc.partCount[p]);
+    }
+    EncodePageSetup(doc.setup, base + kPageSetupOffset);
+    // The 4 bytes after the page setup stay zero.
+    return out;
+}
+
+DecodedDocument DecodeDocument(const QByteArray& bytes)
+{
+    if (bytes.size() < kDocumentSize)
+        return refused(QStringLiteral("the file holds %1 bytes, fewer than the %2 of a document")
+                           .arg(bytes.size())
+                           .arg(kDocumentSize));
+    const char* base = bytes.constData();
+    for (int p = 0; p < kPageCount; ++p) {
+        const int32_t count = getI32(base + p * kPageBlockSize + kPartCountOffset);
+        if (count < 1 || count > kSlotsPerPage)
+            return refused(QStringLiteral("page %1 claims %2 parts (1 to %3 are possible)")
+                               .arg(p + 1)
+                               .arg(count)
+                               .arg(kSlotsPerPage));
+    }
+
+    auto doc = std::make_unique<DocumentImage>();
+    for (int p = 0; p < kPageCount; ++p) {
+        const char* block = base + p * kPageBlockSize;
+        const int32_t count = getI32(block + kPartCountOffset);
+        doc->partCount[p] = count;
+        // Slots above the count are empty in the model, whatever a damaged file holds there.
+        for (int s = 0; s < count; ++s)
+            doc->records[p][s] = DecodeRecord(block + s * kRecordSize);
+    }
+    doc->setup = DecodePageSetup(base + kPageSetupOffset);
+    return DecodedDocument{std::move(doc), QString()};
+}
+
+DecodedDocument ReadDocumentFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refused(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
+    // Only the document's own bytes matter; anything after them is never read.
+    const QByteArray bytes = file.read(kDocumentSize);
+    if (file.error() != QFileDevice::NoError)
+        return refused(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    return DecodeDocument(bytes);
+}
+
+bool WriteDocumentFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // An unfinished save file is discarded when it goes out of scope, never committed.
+    if (file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}
+
+QString DocumentReadMessage()
+{
+    return QStringLiteral(
+        "ﾌｧｲﾙの読み込みが出来ません。\nﾌｨﾙが壊れているか、Pelmoraﾌｧｲﾙではありません。");
+}
+
+QString DocumentWriteMessage()
+{
+    return QStringLiteral("ﾌｧｲﾙに書込みが出来ません。\n書込み先ﾃﾞｨｽｸを確認して下さい。");
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// File-name rules shared by the document, picture and export commands. Folder
+// separators are "/", "\\" and the drive colon ":", so names stored by documents made
+// on other systems still split the same way.
+
+// Index just after the last folder separator, 0 when there is none.
+qsizetype FolderEnd(const QString& path);
+// The name after the last folder separator.
+QString FileNameOf(const QString& path);
+// The folder part without its trailing separator ("C:\" stays "C:\", "/" stays "/").
+QString FolderOf(const QString& path);
+// The extension from the last "." after the last folder separator, dot included.
+QString ExtensionOf(const QString& path);
+// `path` without its extension.
+QString WithoutExtension(const QString& path);
+// No folder, no extension.
+QString BareName(const QString& path);
+// The export and picture-loading rule: the extension is ".bmp" in any case.
+bool HasBmpExtension(const QString& path);

@@ -1,0 +1,174 @@
+#include "output/DocumentPages.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <QJsonArray>
+
+#include "model/Cp932.h"
+#include "model/PageGeometry.h"
+#include "render/PageCompositor.h"
+#include "render/PartRenderers.h"
+#include "render/PictureLoader.h"
+
+namespace {
+
+PartPicture framePicture(const DocumentImage& doc, int page, const RenderContext& ctx)
+{
+    const TPartRecord& stored = doc.records[page][0];
+    TPartRecord frame;
+    frame.Kind = pkFrame;
+    const QSize size = PageSizePixels(doc.setup, ctx.dpiX, ctx.dpiY);
+    frame.Width = size.width();
+    frame.Height = size.height();
+    frame.Param1 = stored.Param1;
+    frame.Param2 = stored.Param2;
+    return RenderFrame(frame);
+}
+
+PartPicture imagePicture(const TPartRecord& rec)
+{
+    PartPicture picture;
+    picture.image = LoadPartPicture(FromCp932(StoredPathBytes(rec)));
+    if (picture.image.isNull())
+        picture.image = ErrorPicture();
+    return picture;
+}
+
+QString colourText(int32_t value)
+{
+    return QStringLiteral("0x%1").arg(static_cast<uint32_t>(value), 6, 16, QLatin1Char('0'));
+}
+
+QJsonObject fontInfo(const TPartFont& font)
+{
+    return QJsonObject{
+        {QStringLiteral("name"), ReadCp932Field(font.Name, kFontNameSize)},
+        {QStringLiteral("size"), font.Size},
+        {QStringLiteral("style"), font.Style},
+        {QStringLiteral("color"), colourText(static_cast<int32_t>(font.Color))},
+    };
+}
+
+QJsonObject partInfo(const TPartRecord& rec, int slot)
+{
+    QJsonObject part{
+        {QStringLiteral("slot"), slot},
+        {QStringLiteral("kind"), PartKindName(rec.Kind)},
+        {QStringLiteral("left"), rec.Left},
+        {QStringLiteral("top"), rec.Top},
+        {QStringLiteral("width"), rec.Width},
+        {QStringLiteral("height"), rec.Height},
+    };
+    switch (rec.Kind) {
+    case pkText:
+        part.insert(QStringLiteral("text"), ReadCp932Field(rec.Text, kTextSize));
+        part.insert(QStringLiteral("font"), fontInfo(rec.Font1));
+        part.insert(QStringLiteral("transparent"), rec.Param1 != 0);
+        part.insert(QStringLiteral("background"), colourText(rec.Param2));
+        break;
+    case pkImage:
+        part.insert(QStringLiteral("path"), FromCp932(StoredPathBytes(rec)));
+        break;
+    case pkCalendar:
+        part.insert(QStringLiteral("year"), rec.Param6);
+        part.insert(QStringLiteral("month"), rec.Param1);
+        part.insert(QStringLiteral("grid"), rec.Param2 != 0);
+        part.insert(QStringLiteral("english"), rec.Param3 != 0);
+        part.insert(QStringLiteral("red"), rec.Param4 != 0);
+        part.insert(QStringLiteral("blue"), rec.Param5 != 0);
+        part.insert(QStringLiteral("dayFont"), fontInfo(rec.Font1));
+        part.insert(QStringLiteral("weekdayFont"), fontInfo(rec.Font2));
+        break;
+    case pkFrame:
+        part.insert(QStringLiteral("fill"), colourText(rec.Param1));
+        part.insert(QStringLiteral("outline"), colourText(rec.Param2));
+        break;
+    default:
+        part.insert(QStringLiteral("kindValue"), rec.Kind);
+        break;
+    }
+    return part;
+}
+
+} // namespace
+
+bool PageHasParts(const DocumentImage& doc, int page)
+{
+    return page >= 0 && page < kPageCount && doc.partCount[page] > 1;
+}
+
+bool ComposeDocumentPage(const DocumentImage& doc, int page, const RenderContext& ctx,
+                         QImage& dest, QStringList* errors)
+{
+    if (!PageHasParts(doc, page))
+        return false;
+    const int count = std::min<int>(doc.partCount[page], kSlotsPerPage);
+
+    // Pictures are kept alive here; the layers only point at them.
+    std::vector<PartPicture> pictures(count);
+    QList<PageLayer> layers;
+    for (int s = 1; s < count; ++s) {
+        const TPartRecord& rec = doc.records[page][s];
+        PageLayer layer;
+        if (rec.Kind == pkImage) {
+            pictures[s] = imagePicture(rec);
+            layer.isImage = true;
+            layer.rect = QRect(rec.Left, rec.Top, rec.Width, rec.Height);
+        } else {
+            // Unknown kinds draw nothing, as a part control without a picture would.
+            RenderedPart rendered = RenderPartPicture(rec, ctx);
+            if (rendered.error && errors)
+                errors->append(*rendered.error);
+            pictures[s] = std::move(rendered.picture);
+            layer.rect = QRect(QPoint(rec.Left, rec.Top), pictures[s].size());
+        }
+        layer.picture = &pictures[s];
+        layers.append(layer);
+    }
+    const PartPicture frame = framePicture(doc, page, ctx);
+    return ComposePage(frame, layers, dest);
+}
+
+QString PartKindName(int32_t kind)
+{
+    switch (kind) {
+    case pkText:
+        return QStringLiteral("text");
+    case pkImage:
+        return QStringLiteral("image");
+    case pkCalendar:
+        return QStringLiteral("calendar");
+    case pkFrame:
+        return QStringLiteral("frame");
+    default:
+        return QStringLiteral("unknown");
+    }
+}
+
+QJsonObject DocumentInfo(const DocumentImage& doc)
+{
+    const TPageSetup& s = doc.setup;
+    const QJsonObject setup{
+        {QStringLiteral("paperIndex"), static_cast<qint64>(s.PaperIndex)},
+        {QStringLiteral("width"), s.Width},
+        {QStringLiteral("height"), s.Height},
+        {QStringLiteral("topMargin"), s.TopMargin},
+        {QStringLiteral("bottomMargin"), s.BottomMargin},
+        {QStringLiteral("leftMargin"), s.LeftMargin},
+        {QStringLiteral("rightMargin"), s.RightMargin},
+    };
+    QJsonArray pages;
+    for (int p = 0; p < kPageCount; ++p) {
+        const int count = std::clamp<int>(doc.partCount[p], 0, kSlotsPerPage);
+        QJsonArray parts;
+        for (int slot = 0; slot < count; ++slot)
+            parts.append(partInfo(doc.records[p][slot], slot));
+        pages.append(QJsonObject{
+            {QStringLiteral("page"), p + 1},
+            {QStringLiteral("partCount"), doc.partCount[p]},
+            {QStringLiteral("parts"), parts},
+        });
+    }
+    return QJsonObject{{QStringLiteral("pageSetup"), setup}, {QStringLiteral("pages"), pages}};
+}

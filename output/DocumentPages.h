@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QImage>
+#include <QJsonObject>
+#include <QStringList>
+
+#include "model/DocumentFile.h"
+#include "render/RenderContext.h"
+
+// Pages of a stored document composed without any window: the same frame, part pictures
+// and compositor the window uses, fed from the records instead of the part controls.
+
+// True when the page (0..11) holds at least one part besides its frame.
+bool PageHasParts(const DocumentImage& doc, int page);
+
+// Composes `page` (0..11) into `dest` at the context's resolution: the frame in the
+// stored colours at the page setup's size, then every part in slot order at its stored
+// position (text parts at their drawn size, image parts stretched to their stored size,
+// an unloadable picture shown as the placeholder). False, `dest` untouched, for a page
+// without parts. Calendar failures (a faulty holiday table) are appended to `errors`;
+// the page is still composed with what could be drawn.
+bool ComposeDocumentPage(const DocumentImage& doc, int page, const RenderContext& ctx,
+                         QImage& dest, QStringList* errors = nullptr);
+
+// Kind names used in listings: "text", "image", "calendar", "frame", or "unknown".
+QString PartKindName(int32_t kind);
+
+// A listing of the page setup and of every page's parts, strings decoded from cp932.
+QJsonObject DocumentInfo(const DocumentImage& doc);

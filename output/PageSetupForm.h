@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+#include "model/PartRecord.h"
+#include "output/PaperTable.h"
+
+// The warning shown when a page setup value cannot be taken.
+QString BadPageSetupMessage();
+
+// What the page setup dialog shows and keeps while it is open, without any widget: the
+// paper table, the selected list entry, the user-defined size and the six edit texts.
+// The dialog copies the texts in and out and only displays; confirmation writes into the
+// caller's TPageSetup. Owns its table and texts; holds no reference to the page setup.
+class PageSetupForm {
+public:
+    // Fills the form as the dialog opens: selects the stored PaperIndex (row 0 when the
+    // table has no such listed row), takes the stored size as the user-defined size and
+    // shows the margins in general form.
+    PageSetupForm(const PaperTable& table, const TPageSetup& setup);
+
+    const PaperTable& table() const { return Table; }
+    int selectedEntry() const { return Entry; }
+    int selectedRow() const { return Table.rowOfEntry(Entry); }
+
+    // A new list selection: shows the row's size texts, or the user-defined size for row 0.
+    void selectEntry(int entry);
+    // Leaving the width or height edit: the text's number, or 0.0, becomes the
+    // user-defined value; the text stays as typed.
+    void leaveWidth();
+    void leaveHeight();
+
+    // Whether the width and height edits take input (only for row 0).
+    bool sizeEditable() const { return selectedRow() == 0; }
+
+    double UserWidth = 0.0;
+    double UserHeight = 0.0;
+    QString Wid, Hei, Top, Bot, Lef, Rig; // the edit texts
+
+private:
+    PaperTable Table;
+    int Entry = -1;
+};
+
+// Confirmation: writes PaperIndex, the size and the margins into `setup` one by one, each
+// the moment it converts, and stops at the first text that does not convert or at a width
+// or height that is not above zero (a page needs an area). False then; the values written
+// before stay. `setup` is untouched by a form without a selection.
+bool ConfirmPageSetup(const PageSetupForm& form, TPageSetup& setup);

@@ -1,0 +1,207 @@
+// pelmora-export: writes pages of a Pelmora document as pictures, or lists what the
+// document holds, without opening a window. Pages are composed by the same code as the
+// window's export, at 96 pixels per inch.
+
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QJsonDocument>
+#include <QStringList>
+
+#include "model/DocumentFile.h"
+#include "model/FileNames.h"
+#include "output/DocumentPages.h"
+#include "output/ImageExport.h"
+#include "render/PartFonts.h"
+
+namespace {
+
+enum ExitCode { exitOk = 0, exitEmptyPage = 1, exitUsage = 2, exitWriteFailed = 3 };
+
+constexpr const char* kUsage =
+    "Usage:\n"
+    "  pelmora-export [--page N | --all] [--tables DIR] DOCUMENT.pmr OUTPUT\n"
+    "  pelmora-export --info [--tables DIR] DOCUMENT.pmr\n"
+    "  pelmora-export --help\n"
+    "\n"
+    "Writes a page of a Pelmora document as a picture, composed as the program's\n"
+    "\"画像で保存\" command composes it (96 pixels per inch).\n"
+    "\n"
+    "  --page N      the page to write, 1 to 12 (default 1)\n"
+    "  --all         every page that holds parts; OUTPUT cal.jpg gives cal-01.jpg,\n"
+    "                cal-02.jpg ... numbered by page\n"
+    "  --tables DIR  folder of the holiday table (default: this program's folder)\n"
+    "  --info        print the page setup and every page's parts as JSON\n"
+    "\n"
+    "The format follows OUTPUT's extension: .bmp (any case) gives a 24-bit BMP, .png a\n"
+    "PNG, anything else a baseline JPEG at quality 90. The program's window writes\n"
+    "JPEG for .png names; only this tool writes PNG.\n"
+    "\n"
+    "Exit status: 0 written, 1 the page holds no parts (nothing written), 2 bad\n"
+    "arguments or an unreadable document, 3 the picture could not be written.\n";
+
+void printError(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    std::fwrite(utf8.constData(), 1, utf8.size(), stderr);
+    std::fputc('\n', stderr);
+}
+
+struct Options {
+    bool help = false;
+    bool info = false;
+    bool all = false;
+    int page = 1;
+    QString tables;
+    QStringList files;
+};
+
+// False, with the reason in `error`, for arguments that cannot be used.
+bool parseArguments(const QStringList& args, Options& opt, QString& error)
+{
+    bool pageGiven = false;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == u"--help" || a == u"-h") {
+            opt.help = true;
+        } else if (a == u"--info") {
+            opt.info = true;
+        } else if (a == u"--all") {
+            opt.all = true;
+        } else if (a == u"--page" || a == u"--tables") {
+            if (i + 1 >= args.size()) {
+                error = QStringLiteral("%1 needs a value").arg(a);
+                return false;
+            }
+            const QString value = args[++i];
+            if (a == u"--tables") {
+                opt.tables = value;
+                continue;
+            }
+            bool ok = false;
+            opt.page = value.toInt(&ok);
+            if (!ok || opt.page < 1 || opt.page > kPageCount) {
+                error = QStringLiteral("--page takes a page number from 1 to %1").arg(kPageCount);
+                return false;
+            }
+            pageGiven = true;
+        } else if (a.startsWith(u"--")) {
+            error = QStringLiteral("unknown option %1").arg(a);
+            return false;
+        } else {
+            opt.files.append(a);
+        }
+    }
+    if (opt.help)
+        return true;
+    if (opt.all && pageGiven) {
+        error = QStringLiteral("--page and --all exclude each other");
+        return false;
+    }
+    if (opt.info && (opt.all || pageGiven)) {
+        error = QStringLiteral("--info takes no --page or --all");
+        return false;
+    }
+    const int wanted = opt.info ? 1 : 2;
+    if (opt.files.size() != wanted) {
+        error = opt.info ? QStringLiteral("--info needs one document")
+                         : QStringLiteral("a document and an output file are needed");
+        return false;
+    }
+    return true;
+}
+
+bool writePicture(const QImage& page, const QString& path)
+{
+    if (ExtensionOf(path).compare(u".png", Qt::CaseInsensitive) == 0) {
+        QImageWriter writer(path, "png");
+        return writer.write(page);
+    }
+    return WritePageImage(page, path);
+}
+
+// Composes and writes one page; reports calendar failures but still writes the page.
+ExitCode exportPage(const DocumentImage& doc, int page, const RenderContext& ctx,
+                    const QString& path, QImage& bitmap)
+{
+    QStringList errors;
+    if (!ComposeDocumentPage(doc, page, ctx, bitmap, &errors)) {
+        printError(QStringLiteral("page %1 holds no parts; nothing written").arg(page + 1));
+        return exitEmptyPage;
+    }
+    for (const QString& e : errors)
+        printError(QStringLiteral("page %1: %2").arg(page + 1).arg(e));
+    if (!writePicture(bitmap, path)) {
+        printError(ExportFailureMessage());
+        printError(path);
+        return exitWriteFailed;
+    }
+    return exitOk;
+}
+
+int run(const Options& opt)
+{
+    const DecodedDocument decoded = ReadDocumentFile(opt.files[0]);
+    if (!decoded.doc) {
+        printError(DocumentReadMessage());
+        printError(decoded.error);
+        return exitUsage;
+    }
+    const DocumentImage& doc = *decoded.doc;
+
+    if (opt.info) {
+        const QByteArray json = QJsonDocument(DocumentInfo(doc)).toJson(QJsonDocument::Indented);
+        std::fwrite(json.constData(), 1, json.size(), stdout);
+        return exitOk;
+    }
+
+    RenderContext ctx;
+    ctx.dpiX = ctx.dpiY = 96.0;
+    ctx.tableFolder =
+        opt.tables.isEmpty() ? QCoreApplication::applicationDirPath() : opt.tables;
+
+    QImage bitmap; // reused page after page
+    if (!opt.all)
+        return exportPage(doc, opt.page - 1, ctx, opt.files[1], bitmap);
+
+    bool any = false;
+    for (int p = 0; p < kPageCount; ++p) {
+        if (!PageHasParts(doc, p))
+            continue;
+        any = true;
+        const ExitCode code = exportPage(doc, p, ctx, NumberedPageName(opt.files[1], p + 1), bitmap);
+        if (code != exitOk)
+            return code;
+    }
+    if (!any) {
+        printError(QStringLiteral("no page holds parts; nothing written"));
+        return exitEmptyPage;
+    }
+    return exitOk;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Fonts need a GUI application; no window is ever shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    RegisterFontSubstitutions();
+
+    Options opt;
+    QString error;
+    if (!parseArguments(QCoreApplication::arguments(), opt, error)) {
+        printError(QStringLiteral("pelmora-export: %1").arg(error));
+        std::fputs(kUsage, stderr);
+        return exitUsage;
+    }
+    if (opt.help) {
+        std::fputs(kUsage, stdout);
+        return exitOk;
+    }
+    return run(opt);
+}

@@ -1,0 +1,144 @@
+#include "render/PartRenderers.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include "render/Colors.h"
+#include "render/HolidayList.h"
+#include "render/PartFonts.h"
+
+namespace {
+
+const QColor kRed(255, 0, 0);
+const QColor kBlue(0, 0, 255);
+const QColor kBlack(0, 0, 0);
+
+constexpr const char* kWeekdayNames[2][7] = {
+    {"日", "月", "火", "水", "木", "金", "土"},
+    {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"},
+};
+
+// Draws `text` with the top-left of its text cell at (x, y), both truncated toward zero.
+void textOut(QPainter& p, double x, double y, const QString& text)
+{
+    p.drawText(QPointF(double(int(x)), double(int(y) + p.fontMetrics().ascent())), text);
+}
+
+// One-pixel lines without their end point, as pixel-exact rectangles.
+void verticalLine(QPainter& p, int x, int height) { p.fillRect(QRect(x, 0, 1, height), kBlack); }
+void horizontalLine(QPainter& p, int y, int width) { p.fillRect(QRect(0, y, width, 1), kBlack); }
+
+} // namespace
+
+int DaysInMonth(int year, int month)
+{
+    int days = 0;
+    while (days < 31 && IsValidDate(year, month, days + 1))
+        ++days;
+    return days;
+}
+
+int CalendarRowCount(int year, int month)
+{
+    const int last = DaysInMonth(year, month);
+    int rows = 2;
+    for (int d = 1; d <= 31; ++d) {
+        if (d == last)
+            continue;
+        if (!IsValidDate(year, month, d))
+            break;
+        if (DayOfWeek(year, month, d) == 7)
+            ++rows;
+    }
+    return rows;
+}
+
+std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const RenderContext& ctx)
+{
+    const int w = rec.Width;
+    const int h = rec.Height;
+    const int year = rec.Param6;
+    const int month = rec.Param1;
+    const int rows = CalendarRowCount(year, month);
+    const double cellWidth = w / 7.0;
+    const int rowHeight = h / rows;
+
+    if (rec.Param2 != 0) {
+        verticalLine(p, 0, h);
+        verticalLine(p, w - 1, h);
+        horizontalLine(p, 0, w);
+        horizontalLine(p, h - 1, w);
+        double x = cellWidth;
+        for (int i = 0; i < 6; ++i, x += cellWidth)
+            verticalLine(p, int(x), h);
+        int y = rowHeight;
+        for (int i = 0; i < rows - 1; ++i, y += rowHeight)
+            horizontalLine(p, y, w);
+    }
+
+    p.setBackgroundMode(Qt::TransparentMode);
+    p.setFont(MakePartFont(rec.Font2, ctx.dpiY));
+    const QFontMetrics headerMetrics = p.fontMetrics();
+    const int names = rec.Param3 != 0 ? 1 : 0;
+    for (int c = 0; c < 7; ++c) {
+        const QString name = QString::fromUtf8(kWeekdayNames[names][c]);
+        const double x = c * cellWidth + (cellWidth - headerMetrics.horizontalAdvance(name)) / 2.0;
+        const double y = (rowHeight - headerMetrics.height()) / 2.0;
+        QColor colour = ResolveColor(rec.Font2.Color);
+        if (c == 0 && rec.Param4 != 0)
+            colour = kRed;
+        else if (c == 6 && rec.Param5 != 0)
+            colour = kBlue;
+        p.setPen(colour);
+        textOut(p, x + 1, y + 1, name);
+    }
+
+    THolidayList holidays(ctx.holidayTablePath());
+    try {
+        holidays.BuildYear(year);
+    } catch (const THolidayError& e) {
+        return e.message();
+    }
+
+    p.setFont(MakePartFont(rec.Font1, ctx.dpiY));
+    const QFontMetrics dayMetrics = p.fontMetrics();
+    const QColor plain = ResolveColor(rec.Font1.Color);
+    int row = 1;
+    for (int d = 1; IsValidDate(year, month, d); ++d) {
+        const int weekday = DayOfWeek(year, month, d);
+        const int c = weekday - 1;
+        const QString text = QString::number(d);
+        const double x = c * cellWidth + (cellWidth - dayMetrics.horizontalAdvance(text)) / 2.0;
+        const double y = row * rowHeight + (rowHeight - dayMetrics.height()) / 2.0;
+        QColor colour = plain;
+        if (rec.Param4 != 0 && (weekday == 1 || holidays.IsHoliday(month, d)))
+            colour = kRed;
+        else if (rec.Param5 != 0 && weekday == 7)
+            colour = kBlue;
+        p.setPen(colour);
+        textOut(p, x + 1, y + 1, text);
+        if (weekday == 7)
+            ++row;
+    }
+    return std::nullopt;
+}
+
+CalendarPicture RenderCalendar(const TPartRecord& rec, const RenderContext& ctx)
+{
+    CalendarPicture out;
+    out.picture.transparent = true;
+    out.picture.transparentColor = qRgb(255, 255, 255);
+    if (rec.Width <= 0 || rec.Height <= 0)
+        return out;
+    QImage image(rec.Width, rec.Height, QImage::Format_RGB32);
+    if (image.isNull())
+        return out;
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        out.error = PaintCalendar(p, rec, ctx);
+    }
+    out.picture.image = image;
+    out.picture.updateKeyed();
+    return out;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+#include "model/PartRecord.h"
+#include "render/PartPicture.h"
+#include "render/RenderContext.h"
+
+class QPainter;
+
+// The picture makers of calendar, text and frame parts. Each draws from a record alone;
+// the window stores the result in the part control.
+
+// Days of the month (28..31), or 0 when year or month is not a valid date.
+int DaysInMonth(int year, int month);
+// Rows of the calendar grid, the weekday row included: 2 + Saturdays other than the last day.
+int CalendarRowCount(int year, int month);
+
+struct CalendarPicture {
+    PartPicture picture;          // W x H, white key; grid and weekday row kept on error
+    std::optional<QString> error; // a holiday table failure, text names the row
+};
+CalendarPicture RenderCalendar(const TPartRecord& rec, const RenderContext& ctx);
+
+// Text extent of the record's text in its font (plus one blank when italic).
+QSize MeasureText(const TPartRecord& rec, const RenderContext& ctx);
+// Width and height of the text alone (no italic blank), as the text dialog shows them.
+QSize MeasureTextOnly(const TPartRecord& rec, const RenderContext& ctx);
+PartPicture RenderText(const TPartRecord& rec, const RenderContext& ctx);
+
+PartPicture RenderFrame(const TPartRecord& rec);
+
+struct RenderedPart {
+    bool redrawn = false;         // false for image parts and unknown kinds
+    PartPicture picture;
+    std::optional<QString> error; // from the calendar renderer
+};
+// The paint routines behind the picture makers, in the part's own pixel coordinates. They
+// draw only what lies on the white picture (grid, texts, fills), so the same routine can
+// draw a part at another resolution through a scaled painter.
+std::optional<QString> PaintCalendar(QPainter& painter, const TPartRecord& rec,
+                                     const RenderContext& ctx);
+void PaintText(QPainter& painter, const TPartRecord& rec, const RenderContext& ctx);
+void PaintFrame(QPainter& painter, const TPartRecord& rec);
+
+// Dispatch by record kind.
+RenderedPart RenderPartPicture(const TPartRecord& rec, const RenderContext& ctx);

@@ -1,0 +1,127 @@
+#include "render/PartRenderers.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include "model/Cp932.h"
+#include "render/Colors.h"
+#include "render/PartFonts.h"
+
+namespace {
+
+QString recordText(const TPartRecord& rec) { return ReadCp932Field(rec.Text, kTextSize); }
+
+// The extent that sizes the picture: an italic text gets one blank more so that the slant
+// of its last letter stays inside.
+QSize measure(const TPartRecord& rec, const RenderContext& ctx, bool withItalicBlank)
+{
+    QString text = recordText(rec);
+    if (withItalicBlank && (rec.Font1.Style & fsItalic) != 0)
+        text += QLatin1Char(' ');
+    const QFontMetrics metrics(MakePartFont(rec.Font1, ctx.dpiY));
+    return QSize(metrics.horizontalAdvance(text), metrics.height());
+}
+
+QImage whiteImage(QSize size)
+{
+    if (size.width() <= 0 || size.height() <= 0)
+        return QImage();
+    QImage image(size, QImage::Format_RGB32);
+    if (!image.isNull())
+        image.fill(Qt::white);
+    return image;
+}
+
+} // namespace
+
+QSize MeasureText(const TPartRecord& rec, const RenderContext& ctx)
+{
+    return measure(rec, ctx, true);
+}
+
+QSize MeasureTextOnly(const TPartRecord& rec, const RenderContext& ctx)
+{
+    return measure(rec, ctx, false);
+}
+
+void PaintText(QPainter& p, const TPartRecord& rec, const RenderContext& ctx)
+{
+    const QString text = recordText(rec);
+    p.setFont(MakePartFont(rec.Font1, ctx.dpiY));
+    const QFontMetrics metrics = p.fontMetrics();
+    // An opaque part is filled with its background, which is also the colour of the text's
+    // cell; a transparent part's cell would be white on the white picture, so nothing to do.
+    if (rec.Param1 == 0)
+        p.fillRect(QRect(QPoint(0, 0), MeasureText(rec, ctx)), ResolveColor(uint32_t(rec.Param2)));
+    p.setBackgroundMode(Qt::TransparentMode);
+    p.setPen(ResolveColor(rec.Font1.Color));
+    p.drawText(QPoint(0, metrics.ascent()), text);
+}
+
+PartPicture RenderText(const TPartRecord& rec, const RenderContext& ctx)
+{
+    PartPicture out;
+    out.transparent = rec.Param1 != 0;
+    out.image = whiteImage(MeasureText(rec, ctx));
+    if (out.image.isNull())
+        return out;
+    {
+        QPainter p(&out.image);
+        PaintText(p, rec, ctx);
+    }
+    if (out.transparent)
+        out.transparentColor = out.image.pixel(0, out.image.height() - 1);
+    out.updateKeyed();
+    return out;
+}
+
+void PaintFrame(QPainter& p, const TPartRecord& rec)
+{
+    const int w = rec.Width;
+    const int h = rec.Height;
+    if (w <= 0 || h <= 0)
+        return;
+    p.fillRect(QRect(0, 0, w, h), ResolveColor(uint32_t(rec.Param1)));
+    const QColor outline = ResolveColor(uint32_t(rec.Param2));
+    p.fillRect(QRect(0, 0, w, 1), outline);
+    p.fillRect(QRect(0, h - 1, w, 1), outline);
+    p.fillRect(QRect(0, 0, 1, h), outline);
+    p.fillRect(QRect(w - 1, 0, 1, h), outline);
+}
+
+PartPicture RenderFrame(const TPartRecord& rec)
+{
+    PartPicture out;
+    out.image = whiteImage(QSize(rec.Width, rec.Height));
+    if (out.image.isNull())
+        return out;
+    {
+        QPainter p(&out.image);
+        PaintFrame(p, rec);
+    }
+    out.updateKeyed();
+    return out;
+}
+
+RenderedPart RenderPartPicture(const TPartRecord& rec, const RenderContext& ctx)
+{
+    RenderedPart out;
+    switch (rec.Kind) {
+    case pkText:
+        out.picture = RenderText(rec, ctx);
+        break;
+    case pkCalendar: {
+        CalendarPicture calendar = RenderCalendar(rec, ctx);
+        out.picture = calendar.picture;
+        out.error = calendar.error;
+        break;
+    }
+    case pkFrame:
+        out.picture = RenderFrame(rec);
+        break;
+    default:
+        return out;
+    }
+    out.redrawn = true;
+    return out;
+}

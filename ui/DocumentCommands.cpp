@@ -1,0 +1,69 @@
+// Saving the document to its file and opening a document file.
+
+#include "model/DocumentFile.h"
+#include "model/FileNames.h"
+#include "ui/RenderPart.h"
+#include "ui/TImageEx.h"
+#include "ui/TMain.h"
+
+bool TMain::SaveDocument(const QString& path)
+{
+    auto doc = std::make_unique<DocumentImage>();
+    for (int p = 0; p < kPages; ++p) {
+        const int count = PartCount(p);
+        for (int s = 0; s < count; ++s) {
+            TPartRecord rec;
+            GetPartRecord(*slot(p, s), rec);
+            const QPoint at = pagePosition(slot(p, s));
+            rec.Left = at.x();
+            rec.Top = at.y();
+            doc->records[p][s] = rec;
+        }
+        doc->partCount[p] = count;
+    }
+    doc->setup = PageSetup;
+    if (!WriteDocumentFile(path, EncodeDocument(*doc))) {
+        Ui->showError(this, DocumentWriteMessage());
+        return false;
+    }
+    setStatusText(0, BareName(path));
+    return true;
+}
+
+bool TMain::OpenDocument(const QString& path)
+{
+    const DecodedDocument decoded = ReadDocumentFile(path);
+    if (!decoded.doc) {
+        Ui->showError(this, DocumentReadMessage());
+        return false;
+    }
+    const DocumentImage& doc = *decoded.doc;
+    PageSetup = doc.setup;
+    NewDocument();
+    const RenderContext ctx = ScreenRenderContext();
+    // A part whose calendar cannot be drawn is still created with its record, so the
+    // document stays whole and the next save keeps it; the error is told once.
+    QString firstError;
+    for (int p = 0; p < kPages; ++p) {
+        const TPartRecord& frame = doc.records[p][0];
+        SetFrameColours(p, uint32_t(frame.Param1), uint32_t(frame.Param2));
+        for (int s = 1; s < doc.partCount[p]; ++s) {
+            const TPartRecord& rec = doc.records[p][s];
+            TImageEx* part = CreatePartControl(rec, p, s);
+            SetPartRecord(*part, rec);
+            try {
+                RenderPart(*part, ctx);
+            } catch (const RenderError& e) {
+                if (firstError.isEmpty())
+                    firstError = e.message();
+            }
+        }
+        setPartCount(p, doc.partCount[p]);
+        updatePageExtent(p);
+    }
+    setStatusText(0, BareName(path));
+    Modified = false;
+    if (!firstError.isEmpty())
+        showRenderError(firstError);
+    return true;
+}

@@ -1,0 +1,107 @@
+#include "ui/DragZones.h"
+
+#include <algorithm>
+
+TDragZone HitZone(bool imagePart, int w, int h, int x, int y)
+{
+    if (!imagePart)
+        return dzMove;
+    if (x < 4 && y < 4)
+        return dzTopLeft;
+    if (x >= w - 4 && y < 4)
+        return dzTopRight;
+    if (x < 4 && y >= h - 4)
+        return dzBottomLeft;
+    if (x >= w - 4 && y >= h - 4)
+        return dzBottomRight;
+    if (y < 4)
+        return dzTop;
+    if (y > h - 4)
+        return dzBottom;
+    if (x < 4)
+        return dzLeft;
+    if (x > w - 4)
+        return dzRight;
+    return dzMove;
+}
+
+QRect DragBounds(TDragZone mode, const QRect& cur, int x, int y, int pressX, int pressY,
+                 int pressWidth, int pressHeight)
+{
+    int left = cur.left(), top = cur.top(), width = cur.width(), height = cur.height();
+    const int dx = x - pressX, dy = y - pressY;
+    // Edges that move the origin work from the current bounds (the mouse coordinates
+    // follow the moving origin); the bottom and right edges from the size at the press.
+    const auto moveLeftEdge = [&] {
+        const int d = std::min(dx, width - 1);
+        left += d;
+        width -= d;
+    };
+    const auto moveTopEdge = [&] {
+        const int d = std::min(dy, height - 1);
+        top += d;
+        height -= d;
+    };
+    const auto rightEdge = [&] { width = std::max(1, pressWidth + dx); };
+    const auto bottomEdge = [&] { height = std::max(1, pressHeight + dy); };
+    switch (mode) {
+    case dzMove:
+        left += dx;
+        top += dy;
+        break;
+    case dzTop:
+        moveTopEdge();
+        break;
+    case dzBottom:
+        bottomEdge();
+        break;
+    case dzLeft:
+        moveLeftEdge();
+        break;
+    case dzRight:
+        rightEdge();
+        break;
+    case dzTopLeft:
+        moveLeftEdge();
+        moveTopEdge();
+        break;
+    case dzTopRight:
+        rightEdge();
+        moveTopEdge();
+        break;
+    case dzBottomLeft:
+        moveLeftEdge();
+        bottomEdge();
+        break;
+    case dzBottomRight:
+        rightEdge();
+        bottomEdge();
+        break;
+    case dzNone:
+        break;
+    }
+    return QRect(left, top, width, height);
+}
+
+Qt::CursorShape ZoneCursor(TDragZone zone)
+{
+    switch (zone) {
+    case dzMove:
+        return Qt::PointingHandCursor;
+    case dzTop:
+    case dzBottom:
+        return Qt::SizeVerCursor;
+    case dzLeft:
+    case dzRight:
+        return Qt::SizeHorCursor;
+    case dzTopLeft:
+    case dzBottomRight:
+        return Qt::SizeFDiagCursor;
+    case dzTopRight:
+    case dzBottomLeft:
+        return Qt::SizeBDiagCursor;
+    case dzNone:
+        break;
+    }
+    return Qt::ArrowCursor;
+}

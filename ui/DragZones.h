@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QRect>
+
+// Which part of a part control a press would grab, and the bounds a drag gives it.
+
+enum TDragZone {
+    dzNone = 0,
+    dzMove = 1,
+    dzTop = 2,
+    dzBottom = 3,
+    dzLeft = 4,
+    dzRight = 5,
+    dzTopLeft = 6,
+    dzTopRight = 7,
+    dzBottomLeft = 8,
+    dzBottomRight = 9,
+};
+
+// The zone under (x, y) of a part of `width` x `height`; only image parts have edges.
+TDragZone HitZone(bool imagePart, int width, int height, int x, int y);
+
+// New bounds of a part whose current bounds are `current` during a drag in `mode`, with
+// the mouse at (x, y) in the part's own coordinates and the press state given. A resize
+// never makes the part smaller than one pixel; the opposite edge stays put.
+QRect DragBounds(TDragZone mode, const QRect& current, int x, int y, int pressX, int pressY,
+                 int pressWidth, int pressHeight);
+
+Qt::CursorShape ZoneCursor(TDragZone zone);

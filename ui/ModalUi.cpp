@@ -1,0 +1,193 @@
+#include "ui/ModalUi.h"
+
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QUrl>
+
+#include "ui/FontColourDialog.h"
+
+namespace {
+const QString kTitle = QStringLiteral("確認");
+
+// "Name|*.a;*.b|Other|*.c" -> Qt's "Name (*.a *.b);;Other (*.c)"
+QString qtFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+void message(QWidget* parent, QMessageBox::Icon icon, const QString& text)
+{
+    QMessageBox box(icon, kTitle, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+} // namespace
+
+bool QtModalUi::askYesNo(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, kTitle, text, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void QtModalUi::showError(QWidget* parent, const QString& text)
+{
+    message(parent, QMessageBox::Critical, text);
+}
+
+void QtModalUi::showWarning(QWidget* parent, const QString& text)
+{
+    message(parent, QMessageBox::Warning, text);
+}
+
+std::optional<QString> QtModalUi::chooseFile(QWidget* parent, const FileRequest& r)
+{
+    QFileDialog dlg(parent, r.title);
+    dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dlg.setNameFilter(qtFilter(r.filter));
+    dlg.setDefaultSuffix(r.defaultSuffix);
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
+    if (!r.directory.isEmpty())
+        dlg.setDirectory(r.directory);
+    if (!r.fileName.isEmpty())
+        dlg.selectFile(r.fileName);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dlg.selectedFiles().constFirst();
+}
+
+std::optional<QColor> QtModalUi::chooseColor(QWidget* parent, const QColor& initial)
+{
+    QColorDialog dlg(initial, parent);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.selectedColor();
+}
+
+std::optional<TPartFont> QtModalUi::chooseFont(QWidget* parent, const TPartFont& initial)
+{
+    FontColourDialog dlg(initial, parent);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.selectedFont();
+}
+
+std::optional<ModalUi::PrintChoice> QtModalUi::choosePrint(QWidget* parent, QPrinter& printer,
+                                                           int maxPage)
+{
+    QPrintDialog dlg(&printer, parent);
+    dlg.setMinMax(1, maxPage);
+    dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    PrintChoice c;
+    c.rangeChosen = printer.printRange() == QPrinter::PageRange;
+    c.fromPage = c.rangeChosen ? printer.fromPage() : 1;
+    c.toPage = c.rangeChosen ? printer.toPage() : maxPage;
+    return c;
+}
+
+int QtModalUi::runDialog(QDialog& dialog) { return dialog.exec(); }
+
+void QtModalUi::openUrl(const QString& url)
+{
+    const QUrl u = url.contains(u':') && !url.startsWith(u'/') ? QUrl(url)
+                                                                : QUrl::fromLocalFile(url);
+    QDesktopServices::openUrl(u);
+}
+
+// ---- scripted double ----
+
+int ScriptedModalUi::count(Kind kind) const
+{
+    int n = 0;
+    for (const Call& c : calls)
+        n += c.kind == kind;
+    return n;
+}
+
+const ScriptedModalUi::Call* ScriptedModalUi::last(Kind kind) const
+{
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+        if (it->kind == kind)
+            return &*it;
+    return nullptr;
+}
+
+namespace {
+template <typename T> T takeFront(std::deque<T>& queue, T fallback)
+{
+    if (queue.empty())
+        return fallback;
+    T v = queue.front();
+    queue.pop_front();
+    return v;
+}
+} // namespace
+
+bool ScriptedModalUi::askYesNo(QWidget*, const QString& text)
+{
+    calls.push_back({Kind::Question, text, {}});
+    return takeFront(yesNo, false);
+}
+
+void ScriptedModalUi::showError(QWidget*, const QString& text)
+{
+    calls.push_back({Kind::Error, text, {}});
+}
+
+void ScriptedModalUi::showWarning(QWidget*, const QString& text)
+{
+    calls.push_back({Kind::Warning, text, {}});
+}
+
+std::optional<QString> ScriptedModalUi::chooseFile(QWidget*, const FileRequest& request)
+{
+    calls.push_back({Kind::File, request.title, request});
+    return takeFront(files, std::optional<QString>());
+}
+
+std::optional<QColor> ScriptedModalUi::chooseColor(QWidget*, const QColor& initial)
+{
+    calls.push_back({Kind::Colour, initial.name(), {}});
+    return takeFront(colours, std::optional<QColor>());
+}
+
+std::optional<TPartFont> ScriptedModalUi::chooseFont(QWidget*, const TPartFont&)
+{
+    calls.push_back({Kind::Font, QString(), {}});
+    return takeFront(fonts, std::optional<TPartFont>());
+}
+
+std::optional<ModalUi::PrintChoice> ScriptedModalUi::choosePrint(QWidget*, QPrinter&, int)
+{
+    calls.push_back({Kind::Print, QString(), {}});
+    return takeFront(prints, std::optional<PrintChoice>());
+}
+
+int ScriptedModalUi::runDialog(QDialog& dialog)
+{
+    calls.push_back({Kind::Dialog, QString::fromLatin1(dialog.metaObject()->className()), {}});
+    if (dialogs.empty())
+        return QDialog::Rejected;
+    auto script = dialogs.front();
+    dialogs.pop_front();
+    return script(dialog);
+}
+
+void ScriptedModalUi::openUrl(const QString& url) { calls.push_back({Kind::Url, url, {}}); }

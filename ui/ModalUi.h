@@ -1,0 +1,112 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <variant>
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include "model/PartRecord.h"
+
+class QDialog;
+class QWidget;
+class QPrinter;
+
+// Every modal interaction of the program goes through this interface: the three message
+// box forms titled "確認", the file, colour, font and print dialogs, and running the
+// program's own dialogs. TMain and the dialogs own a pointer to one; QtModalUi shows the
+// real thing, ScriptedModalUi (tests) answers from a script and records what was asked.
+class ModalUi {
+public:
+    virtual ~ModalUi() = default;
+
+    // Message boxes; `text` may hold several lines separated by "\n".
+    virtual bool askYesNo(QWidget* parent, const QString& text) = 0; // question icon
+    virtual void showError(QWidget* parent, const QString& text) = 0;
+    virtual void showWarning(QWidget* parent, const QString& text) = 0;
+
+    struct FileRequest {
+        bool save = false;
+        QString title;
+        QString filter;        // "Name|*.a;*.b|Name2|*.c" as the menus define them
+        QString defaultSuffix; // added when the user typed a name without extension
+        QString directory;     // starting folder, may be empty
+        QString fileName;      // proposed name, may be bare
+        bool confirmOverwrite = false;
+        bool picturePreview = false;
+    };
+    virtual std::optional<QString> chooseFile(QWidget* parent, const FileRequest& request) = 0;
+
+    virtual std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) = 0;
+
+    // The font dialog with colour, as record fonts (sizes in points at screen resolution).
+    virtual std::optional<TPartFont> chooseFont(QWidget* parent, const TPartFont& initial) = 0;
+
+    // Print dialog with a page range 1..maxPage; false when cancelled.
+    struct PrintChoice {
+        bool rangeChosen = false;
+        int fromPage = 1;
+        int toPage = 12;
+    };
+    virtual std::optional<PrintChoice> choosePrint(QWidget* parent, QPrinter& printer,
+                                                   int maxPage) = 0;
+
+    // Runs one of the program's own dialogs modally; returns QDialog::Accepted/Rejected.
+    virtual int runDialog(QDialog& dialog) = 0;
+
+    // Opens a file or address with the desktop's default application; result ignored.
+    virtual void openUrl(const QString& url) = 0;
+};
+
+class QtModalUi final : public ModalUi {
+public:
+    bool askYesNo(QWidget* parent, const QString& text) override;
+    void showError(QWidget* parent, const QString& text) override;
+    void showWarning(QWidget* parent, const QString& text) override;
+    std::optional<QString> chooseFile(QWidget* parent, const FileRequest& request) override;
+    std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) override;
+    std::optional<TPartFont> chooseFont(QWidget* parent, const TPartFont& initial) override;
+    std::optional<PrintChoice> choosePrint(QWidget* parent, QPrinter& printer,
+                                           int maxPage) override;
+    int runDialog(QDialog& dialog) override;
+    void openUrl(const QString& url) override;
+};
+
+// Test double: answers come from queues, every request is recorded. An empty queue
+// answers No / cancel, so an unexpected question never blocks a test.
+class ScriptedModalUi final : public ModalUi {
+public:
+    enum class Kind { Question, Error, Warning, File, Colour, Font, Print, Dialog, Url };
+    struct Call {
+        Kind kind;
+        QString text; // message text, file dialog title, URL, dialog class name
+        FileRequest file;
+    };
+
+    std::deque<bool> yesNo;
+    std::deque<std::optional<QString>> files;
+    std::deque<std::optional<QColor>> colours;
+    std::deque<std::optional<TPartFont>> fonts;
+    std::deque<std::optional<PrintChoice>> prints;
+    // Each runs against the live dialog (set fields, click buttons) and returns its result.
+    std::deque<std::function<int(QDialog&)>> dialogs;
+
+    std::vector<Call> calls;
+
+    int count(Kind kind) const;
+    const Call* last(Kind kind) const;
+
+    bool askYesNo(QWidget* parent, const QString& text) override;
+    void showError(QWidget* parent, const QString& text) override;
+    void showWarning(QWidget* parent, const QString& text) override;
+    std::optional<QString> chooseFile(QWidget* parent, const FileRequest& request) override;
+    std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) override;
+    std::optional<TPartFont> chooseFont(QWidget* parent, const TPartFont& initial) override;
+    std::optional<PrintChoice> choosePrint(QWidget* parent, QPrinter& printer,
+                                           int maxPage) override;
+    int runDialog(QDialog& dialog) override;
+    void openUrl(const QString& url) override;
+};

@@ -1,0 +1,122 @@
+// Output commands of the main window: composing a page, saving it as a picture,
+// printing, the page setup, help and about.
+
+#include <QPrinter>
+
+#include "model/PageGeometry.h"
+#include "output/ImageExport.h"
+#include "output/PrintGeometry.h"
+#include "output/dialogs/PagePrinter.h"
+#include "output/dialogs/TSett.h"
+#include "render/PageCompositor.h"
+#include "ui/RenderPart.h"
+#include "ui/TImageEx.h"
+#include "ui/TMain.h"
+#include "ui/TVers.h"
+
+bool TMain::RenderPage(int page, QImage& dest) const
+{
+    const int count = PartCount(page);
+    if (count <= 1)
+        return false;
+    QList<PageLayer> layers;
+    layers.reserve(count - 1);
+    for (int s = 1; s < count; ++s) {
+        const TImageEx* part = slot(page, s);
+        layers.append({&part->picture(), QRect(pagePosition(part), part->size()),
+                       part->Kind == pkImage});
+    }
+    return ComposePage(slot(page, 0)->picture(), layers, dest);
+}
+
+void TMain::SavePageImage(int page, const QString& path)
+{
+    QImage bitmap;
+    if (!RenderPage(page, bitmap))
+        return;
+    if (!WritePageImage(bitmap, path))
+        Ui->showWarning(this, ExportFailureMessage());
+}
+
+void TMain::PrintPages()
+{
+    const auto choice = Ui->choosePrint(this, *Printer, kPages);
+    if (!choice)
+        return;
+    const int first = choice->rangeChosen ? std::clamp(choice->fromPage, 1, kPages) - 1 : 0;
+    const int end = choice->rangeChosen ? std::clamp(choice->toPage, 0, kPages) : kPages;
+    PrinterSink sink(*Printer);
+    PrintPagesTo(sink, first, end);
+}
+
+void TMain::PrintPagesTo(PrintSink& sink, int first, int end)
+{
+    const QSize printable = sink.printableSize();
+    const PrintTarget target =
+        PrintTargetRect(printable.width(), printable.height(), sink.dpiX(), sink.dpiY(), PageSetup);
+    QImage bitmap;
+    bool warned = false;
+    for (int i = first; i < end; ++i) {
+        if (!RenderPage(i, bitmap))
+            continue;
+        if (target.leavesNoRoom()) {
+            // Margins that meet leave no paper to print on: say so once, print nothing.
+            if (!warned)
+                Ui->showWarning(this, QStringLiteral("余白が大きすぎるため印刷できません。\n"
+                                                     "ﾍﾟｰｼﾞ設定の余白を確認して下さい。"));
+            warned = true;
+            continue;
+        }
+        if (!sink.beginJob(PrintJobTitle(i + 1), i + 1)) {
+            Ui->showError(this, sink.errorText());
+            return;
+        }
+        sink.drawPage(bitmap, target.rect());
+        if (!sink.endJob()) {
+            Ui->showError(this, sink.errorText());
+            return;
+        }
+    }
+}
+
+void TMain::PageSetupCommand()
+{
+    {
+        TSett dialog(this, *Ui, PageSetup, ProgramFolder());
+        if (Ui->runDialog(dialog) != QDialog::Accepted)
+            return;
+    }
+    ApplyPageSize();
+}
+
+void TMain::ApplyPageSize()
+{
+    const RenderContext ctx = ScreenRenderContext();
+    const QSize size = PageSizePixels(PageSetup, ctx.dpiX, ctx.dpiY);
+    for (int p = 0; p < kPages; ++p) {
+        TImageEx* frame = slot(p, 0);
+        if (!frame)
+            continue;
+        TPartRecord rec;
+        GetPartRecord(*frame, rec);
+        rec.Width = size.width();
+        rec.Height = size.height();
+        SetPartRecord(*frame, rec);
+        RenderPart(*frame, ctx);
+        updatePageExtent(p);
+    }
+}
+
+void TMain::OpenHelp() { Ui->openUrl(ProgramFolder() + QStringLiteral("/ヘルプ.htm")); }
+
+void TMain::CloseHelpWindow()
+{
+    // The help page opens in whatever browser the desktop prefers, in a window this
+    // program neither owns nor can identify with certainty, so it is left alone.
+}
+
+void TMain::ShowAbout()
+{
+    TVers dialog(this, *Ui);
+    Ui->runDialog(dialog);
+}

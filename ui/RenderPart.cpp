@@ -1,0 +1,53 @@
+#include "ui/RenderPart.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "render/PartRenderers.h"
+#include "ui/TImageEx.h"
+
+namespace {
+QString& programFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+QString ProgramFolder()
+{
+    const QString& f = programFolderOverride();
+    return f.isEmpty() ? QCoreApplication::applicationDirPath() : f;
+}
+
+void SetProgramFolder(const QString& folder) { programFolderOverride() = folder; }
+
+RenderContext ScreenRenderContext()
+{
+    RenderContext ctx;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        ctx.dpiX = screen->logicalDotsPerInchX();
+        ctx.dpiY = screen->logicalDotsPerInchY();
+    }
+    ctx.tableFolder = ProgramFolder();
+    return ctx;
+}
+
+RenderError::RenderError(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+void RenderPart(TImageEx& part) { RenderPart(part, ScreenRenderContext()); }
+
+void RenderPart(TImageEx& part, const RenderContext& ctx)
+{
+    RenderedPart r = RenderPartPicture(part.PartRec, ctx);
+    if (!r.redrawn)
+        return;
+    if (part.PartRec.Kind == pkText)
+        part.resize(MeasureText(part.PartRec, ctx)); // an empty text keeps its line height
+    else
+        part.resize(part.PartRec.Width, part.PartRec.Height);
+    part.setPicture(r.picture);
+    if (r.error)
+        throw RenderError(*r.error);
+}

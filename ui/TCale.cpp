@@ -1,0 +1,351 @@
+#include "ui/TCale.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <QActionGroup>
+#include <QComboBox>
+#include <QDate>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "render/PartFonts.h"
+#include "ui/ModalUi.h"
+#include "ui/RenderPart.h"
+#include "ui/TImageEx.h"
+
+namespace {
+// The designed client area; the preview inside it is 136 x 120.
+constexpr int kClientWidth = 140;
+constexpr int kClientHeight = 198;
+// The smallest outer window is 113 x 165; less a sizeable frame of 4 pixels a side and a
+// 19-pixel caption that leaves this client area.
+constexpr int kMinClientWidth = 105;
+constexpr int kMinClientHeight = 138;
+
+void copyFont(const TPartFont& from, TPartFont& to)
+{
+    std::memcpy(to.Name, from.Name, kFontNameSize);
+    to.Name[kFontNameSize - 1] = '\0';
+    to.Size = from.Size;
+    to.Style = from.Style;
+    to.Color = from.Color;
+}
+
+// A year text that is empty, not a number or outside 1..9999 gives 2000.
+int yearFromText(const QString& text)
+{
+    bool ok = false;
+    const int year = text.trimmed().toInt(&ok);
+    return ok && year >= 1 && year <= 9999 ? year : TCale::kFirstYear;
+}
+
+QAction* addItem(QMenu* menu, const QString& caption, int tag, bool checkable, bool checked)
+{
+    QAction* action = menu->addAction(caption);
+    action->setData(tag);
+    action->setCheckable(checkable);
+    action->setChecked(checked);
+    return action;
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& caption, int tag, int x)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setGeometry(x, 4, 49, 21);
+    button->setProperty("Tag", tag);
+    // Enter must not confirm the dialog.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+} // namespace
+
+int TCale::lastListedYear() { return QDate::currentDate().year() + 10; }
+
+TCale::TCale(QWidget* owner, ModalUi& ui)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Ui(ui)
+{
+    setWindowTitle(QStringLiteral("ｶﾚﾝﾀﾞｰ"));
+    QFont font(QString::fromUtf8(kDefaultFaceName));
+    font.setPixelSize(12);
+    setFont(font);
+    Fd1 = DefaultPartFont();
+    Fd2 = DefaultPartFont();
+
+    Panel1 = new QFrame(this);
+    Yea = new QComboBox(Panel1);
+    Yea->setGeometry(4, 4, 49, 20);
+    Yea->setEditable(true);
+    Yea->setInsertPolicy(QComboBox::NoInsert);
+    Yea->setCompleter(nullptr); // inline completion would change the year while typing
+    Yea->lineEdit()->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), Yea));
+    for (int year = kFirstYear; year <= lastListedYear(); ++year)
+        Yea->addItem(QString::number(year));
+    Yea->setCurrentIndex(-1);
+    Label2 = new QLabel(QStringLiteral("年"), Panel1);
+    Label2->move(56, 8);
+    Mon = new QComboBox(Panel1);
+    Mon->setGeometry(72, 4, 37, 20);
+    for (int month = 1; month <= 12; ++month)
+        Mon->addItem(QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')));
+    Mon->setMaxVisibleItems(12);
+    Mon->setCurrentIndex(0);
+    Label1 = new QLabel(QStringLiteral("月"), Panel1);
+    Label1->move(112, 8);
+
+    Panel2 = new QFrame(this);
+    Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel2->setLineWidth(kBevel);
+    Panel2->setAutoFillBackground(true);
+    QPalette white = Panel2->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    Panel2->setPalette(white);
+
+    Preview = new TImageEx(Panel2);
+    Preview->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    Panel3 = new QFrame(this);
+    BitBtn1 = makeButton(Panel3, QStringLiteral("決定"), 0, 4);
+    BitBtn2 = makeButton(Panel3, QStringLiteral("中止"), 1, 56);
+
+    Sb = new QStatusBar(this);
+    SbPanel0 = new QLabel(Sb);
+    SbPanel0->setFixedWidth(84);
+    SbPanel1 = new QLabel(Sb);
+    SbPanel1->setFixedWidth(50);
+    Sb->addWidget(SbPanel0);
+    Sb->addWidget(SbPanel1);
+
+    buildMenu();
+
+    connect(Yea, &QComboBox::editTextChanged, this, [this] { ComboBoxChange(); });
+    connect(Mon, &QComboBox::currentIndexChanged, this, [this] { ComboBoxChange(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtnClick(BitBtn1); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtnClick(BitBtn2); });
+    connect(Preview, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { Pm->popup(Preview->mapToGlobal(pos)); });
+
+    setMinimumSize(kMinClientWidth, kMinClientHeight);
+    resize(kClientWidth, kClientHeight);
+    arrangeControls();
+
+    // Key preview: the dialog sees the keys of its controls first.
+    for (QWidget* child : findChildren<QWidget*>())
+        if (!child->isWindow())
+            child->installEventFilter(this);
+}
+
+void TCale::buildMenu()
+{
+    Pm = new QMenu(this);
+    Pm1 = addItem(Pm, QStringLiteral("ﾌｫﾝﾄ"), 1, false, false);
+    Pm2 = Pm->addMenu(QStringLiteral("曜日"));
+    Pm2->menuAction()->setData(2);
+    Pm2_1 = addItem(Pm2, QStringLiteral("日本語"), 21, true, true);
+    Pm2_2 = addItem(Pm2, QStringLiteral("英語"), 22, true, false);
+    WeekdayGroup = new QActionGroup(this);
+    WeekdayGroup->addAction(Pm2_1);
+    WeekdayGroup->addAction(Pm2_2);
+    Pm2->addSeparator();
+    Pm2_3 = addItem(Pm2, QStringLiteral("休日は赤"), 23, true, true);
+    Pm2_4 = addItem(Pm2, QStringLiteral("土曜は青"), 24, true, true);
+    Pm2->addSeparator();
+    Pm2_5 = addItem(Pm2, QStringLiteral("ﾌｫﾝﾄ"), 25, false, false);
+    Pm->addSeparator();
+    Pm3 = addItem(Pm, QStringLiteral("ｸﾞﾘｯﾄﾞ"), 3, true, false);
+
+    for (QAction* action : {Pm1, Pm2_1, Pm2_2, Pm2_3, Pm2_4, Pm2_5, Pm3})
+        connect(action, &QAction::triggered, this, [this, action] { MenuItemClick(action); });
+    connect(Pm, &QMenu::aboutToShow, this, [this] { MenuItemClick(nullptr); });
+}
+
+void TCale::arrangeControls()
+{
+    const int w = width();
+    const int h = height();
+    Panel1->setGeometry(0, 0, w, kPanel1Height);
+    Sb->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
+    Panel3->setGeometry(0, h - kStatusHeight - kPanel3Height, w, kPanel3Height);
+    Panel2->setGeometry(0, kPanel1Height, w,
+                        std::max(0, h - kPanel1Height - kPanel3Height - kStatusHeight));
+    // A hidden panel gets its resize event only when shown; keep the preview in step now.
+    Preview->setGeometry(Panel2->contentsRect());
+}
+
+void TCale::LoadFromRecord(const TPartRecord& record)
+{
+    Loading = true;
+    Preview->clearPicture();
+    resize(record.Width + 2 * kBevel,
+           kPanel1Height + record.Height + kPanel3Height + kStatusHeight + 2 * kBevel);
+    arrangeControls();
+    copyFont(record.Font1, Fd1);
+    copyFont(record.Font2, Fd2);
+    Mon->setCurrentIndex(record.Param1 >= 1 && record.Param1 <= 12 ? record.Param1 - 1 : -1);
+    selectYear(record.Param6);
+    Pm3->setChecked(record.Param2 != 0);
+    (record.Param3 == 0 ? Pm2_1 : Pm2_2)->setChecked(true);
+    Pm2_3->setChecked(record.Param4 != 0);
+    Pm2_4->setChecked(record.Param5 != 0);
+    Loading = false;
+    // Keep the preview's record current even before the dialog is shown.
+    PanelResize();
+}
+
+void TCale::selectYear(int year)
+{
+    if (year >= kFirstYear && year <= lastListedYear()) {
+        Yea->setCurrentIndex(year - kFirstYear);
+    } else {
+        // A year outside the list is still shown, and kept, as its number.
+        Yea->setCurrentIndex(-1);
+        Yea->setEditText(QString::number(year));
+    }
+}
+
+void TCale::SaveToRecord(TPartRecord& record) const
+{
+    record = TPartRecord{};
+    record.Width = Preview->width();
+    record.Height = Preview->height();
+    copyFont(Fd1, record.Font1);
+    copyFont(Fd2, record.Font2);
+    record.Param1 = Mon->currentIndex() + 1;
+    record.Param2 = Pm3->isChecked() ? 1 : 0;
+    record.Param3 = Pm2_1->isChecked() ? 0 : 1;
+    record.Param4 = Pm2_3->isChecked() ? 1 : 0;
+    record.Param5 = Pm2_4->isChecked() ? 1 : 0;
+    record.Param6 = yearFromText(Yea->currentText());
+    record.Kind = pkCalendar;
+}
+
+void TCale::PanelResize()
+{
+    Preview->setGeometry(Panel2->contentsRect());
+    SaveToRecord(PreviewRecord);
+    SetPartRecord(*Preview, PreviewRecord);
+    try {
+        RenderPart(*Preview);
+    } catch (const RenderError& error) {
+        // The grid drawn so far stays; the status keeps its previous text.
+        reportRenderError(error.message());
+        return;
+    }
+    SbPanel0->setText(QString::asprintf("W:%d  H:%d", Preview->width(), Preview->height()));
+}
+
+void TCale::reportRenderError(const QString& text)
+{
+    // A resize drag redraws many times: say each fault once, and only after the event
+    // that drew it has finished.
+    if (ShownErrors.contains(text))
+        return;
+    ShownErrors.insert(text);
+    QTimer::singleShot(0, this, [this, text] { Ui.showError(this, text); });
+}
+
+void TCale::ComboBoxChange()
+{
+    if (!Loading)
+        PanelResize();
+}
+
+void TCale::MenuItemClick(QAction* sender)
+{
+    const int tag = sender ? sender->data().toInt() : 0;
+    switch (tag) {
+    case 1:
+    case 25: {
+        TPartFont& target = tag == 1 ? Fd1 : Fd2;
+        if (const std::optional<TPartFont> chosen = Ui.chooseFont(this, target)) {
+            copyFont(*chosen, target);
+            PanelResize();
+        }
+        break;
+    }
+    case 3:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+        // The action has already toggled its check (or taken the radio check).
+        PanelResize();
+        break;
+    default: // 0: the menu opening; 2: the submenu opening
+        break;
+    }
+}
+
+void TCale::BitBtnClick(QPushButton* sender)
+{
+    if (sender->property("Tag").toInt() == 0)
+        accept();
+    else
+        reject();
+}
+
+bool TCale::FormKeyPress(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape)
+        return false;
+    reject();
+    return true;
+}
+
+void TCale::FormShow() { ComboBoxChange(); }
+
+QString TCale::statusText() const { return SbPanel0->text(); }
+
+void TCale::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TCale::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    arrangeControls();
+}
+
+void TCale::keyPressEvent(QKeyEvent* event)
+{
+    if (FormKeyPress(event))
+        event->accept();
+    else
+        QDialog::keyPressEvent(event);
+}
+
+bool TCale::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && FormKeyPress(static_cast<QKeyEvent*>(event)))
+        return true;
+    if (watched == Panel2 && event->type() == QEvent::Resize)
+        PanelResize();
+    return QDialog::eventFilter(watched, event);
+}
+
+bool ShowCalendarDialog(TCale& dialog, TPartRecord& record)
+{
+    if (record.Kind == pkCalendar) {
+        dialog.LoadFromRecord(record);
+    } else {
+        const int year = QDate::currentDate().year();
+        dialog.Yea->setCurrentIndex(year < TCale::kFirstYear ? 0 : year - TCale::kFirstYear);
+        dialog.Mon->setCurrentIndex(0);
+        dialog.ComboBoxChange();
+    }
+    if (dialog.modalUi().runDialog(dialog) != QDialog::Accepted)
+        return false;
+    GetPartRecord(*dialog.Preview, record);
+    return true;
+}

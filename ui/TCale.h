@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QDialog>
+#include <QSet>
+#include <QString>
+
+#include "model/PartRecord.h"
+
+class ModalUi;
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class TImageEx;
+
+// The calendar part dialog: year and month lists, a live preview of the calendar part at
+// exactly the size the part will get (the user sizes the part by sizing the dialog), the
+// preview's pop-up menu for fonts, weekday language, colour rules and grid, and a status
+// bar with the preview's size. It owns its controls, the preview control with its record
+// buffer and the two record fonts; everything else (font dialog, messages, the modal run)
+// goes through the ModalUi it is given. One dialog serves one add or edit.
+class TCale : public QDialog {
+    Q_OBJECT
+public:
+    TCale(QWidget* owner, ModalUi& ui);
+
+    void LoadFromRecord(const TPartRecord& record);
+    void SaveToRecord(TPartRecord& record) const;
+
+    // The preview redraw: rebuilds PreviewRecord from the controls and draws the calendar.
+    void PanelResize();
+    void ComboBoxChange();
+    void MenuItemClick(QAction* sender); // nullptr: the menu opening (tag 0)
+    void BitBtnClick(QPushButton* sender);
+    bool FormKeyPress(QKeyEvent* event); // true when the key was consumed
+    void FormShow();
+
+    ModalUi& modalUi() const { return Ui; }
+    // Text of the status bar's first panel ("W:%d  H:%d").
+    QString statusText() const;
+    // First year of the year list and the number of years after it.
+    static constexpr int kFirstYear = 2000;
+    static int lastListedYear();
+
+    static constexpr int kPanel1Height = 29;
+    static constexpr int kPanel3Height = 26;
+    static constexpr int kStatusHeight = 19;
+    static constexpr int kBevel = 2; // Panel2's lowered bevels, each side
+
+    QFrame* Panel1;
+    QComboBox* Yea;
+    QLabel* Label2;
+    QComboBox* Mon;
+    QLabel* Label1;
+    QFrame* Panel2;
+    QFrame* Panel3;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+    QStatusBar* Sb;
+    QLabel* SbPanel0;
+    QLabel* SbPanel1;
+    QMenu* Pm;
+    QAction* Pm1;
+    QMenu* Pm2;
+    QAction* Pm2_1;
+    QAction* Pm2_2;
+    QAction* Pm2_3;
+    QAction* Pm2_4;
+    QAction* Pm2_5;
+    QAction* Pm3;
+
+    TImageEx* Preview;
+    TPartRecord PreviewRecord;
+    TPartFont Fd1; // day numbers
+    TPartFont Fd2; // weekday header
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenu();
+    void arrangeControls();
+    void reportRenderError(const QString& text);
+    void selectYear(int year);
+
+    ModalUi& Ui;
+    QActionGroup* WeekdayGroup;
+    bool Loading = false;
+    QSet<QString> ShownErrors; // render errors already reported during this dialog's run
+};
+
+// Runs the dialog for `record`: an existing calendar part fills it, anything else starts
+// from the defaults in the current year. On OK the record becomes the preview's record.
+bool ShowCalendarDialog(TCale& dialog, TPartRecord& record);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+
+#include "model/PartRecord.h"
+#include "render/PartPicture.h"
+
+// The on-page control of one part: holds the part's picture, its kind, its own copy of
+// the part record and its slot (`Tag`). Paints the picture at its own size, stretched
+// when `Stretch` is on, leaving out the key colour of transparent pictures. Mouse events
+// are passed on as signals to whoever handles dragging.
+class TImageEx : public QWidget {
+    Q_OBJECT
+public:
+    explicit TImageEx(QWidget* parent = nullptr);
+
+    int32_t Kind = pkNone;
+    TPartRecord PartRec;
+    int Tag = 0;
+    bool Stretch = false;
+
+    void setPicture(const PartPicture& picture);
+    void clearPicture();
+    const PartPicture& picture() const { return Picture; }
+    bool Transparent() const { return Picture.transparent; }
+
+signals:
+    void mousePressed(TImageEx* part, QMouseEvent* event);
+    void mouseMoved(TImageEx* part, QMouseEvent* event);
+    void mouseReleased(TImageEx* part, QMouseEvent* event);
+    void doubleClicked(TImageEx* part);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    PartPicture Picture;
+};
+
+// Copy a record out of / into a part control (padding bytes never copied). Get takes
+// width and height from the control and kind from its Kind; Set sizes the control to
+// the record and sets Kind, without moving or redrawing it.
+void GetPartRecord(const TImageEx& part, TPartRecord& out);
+void SetPartRecord(TImageEx& part, const TPartRecord& rec);

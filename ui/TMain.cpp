@@ -1,0 +1,463 @@
+#include "ui/TMain.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include "render/PartFonts.h"
+#include "ui/RenderPart.h"
+#include "ui/TImageEx.h"
+
+namespace {
+
+const char* const kTagProperty = "tag";
+
+QFont uiFont(const char* face)
+{
+    QFont f(QString::fromUtf8(face));
+    f.setPixelSize(12);
+    return f;
+}
+
+} // namespace
+
+QAction* findAction(const QObject* root, const QString& name)
+{
+    if (auto* a = root->findChild<QAction*>(name))
+        return a;
+    if (auto* m = root->findChild<QMenu*>(name))
+        return m->menuAction();
+    return nullptr;
+}
+
+TMain::TMain() : TMain(Options()) {}
+
+TMain::TMain(const Options& options)
+{
+    if (options.ui) {
+        Ui = options.ui;
+    } else {
+        OwnedUi = std::make_unique<QtModalUi>();
+        Ui = OwnedUi.get();
+    }
+    SettingsPath = options.settingsPath.isEmpty()
+                       ? WindowSettingsPath(ProgramFolder(), QCoreApplication::applicationFilePath())
+                       : options.settingsPath;
+
+    setObjectName(QStringLiteral("Main"));
+    setWindowTitle(QStringLiteral("Pelmora"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/pelmora.png")));
+    setFont(uiFont("ＭＳ Ｐゴシック"));
+    setMinimumSize(kMinWidth, kMinHeight);
+    resize(kDesignWidth, kDesignHeight);
+
+    buildMenus();
+    buildToolBar();
+    buildPages();
+
+    auto* bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("Sb"));
+    bar->setSizeGripEnabled(true);
+    const int widths[2] = {120, 50};
+    for (int i = 0; i < 2; ++i) {
+        SbPanel[i] = new QLabel(bar);
+        SbPanel[i]->setObjectName(QStringLiteral("SbPanel%1").arg(i));
+        SbPanel[i]->setFixedWidth(widths[i]);
+        SbPanel[i]->setFrameShape(QFrame::Panel);
+        SbPanel[i]->setFrameShadow(QFrame::Sunken);
+        bar->addWidget(SbPanel[i]);
+    }
+    setStatusBar(bar);
+
+    Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    qApp->installEventFilter(this);
+    FormCreate();
+}
+
+TMain::~TMain()
+{
+    qApp->removeEventFilter(this);
+    CloseHelpWindow();
+}
+
+QAction* TMain::makeAction(const QString& name, int tag, const QString& caption)
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(name);
+    a->setProperty(kTagProperty, tag);
+    connect(a, &QAction::triggered, this, [this, a] {
+        // Commands set check marks themselves (the tool bar item inverts its own), so
+        // undo the toggle Qt made before the signal.
+        if (a->isCheckable() && !a->actionGroup())
+            a->setChecked(!a->isChecked());
+        MenuItemClick(a);
+    });
+    return a;
+}
+
+void TMain::buildMenus()
+{
+    QMenuBar* mb = menuBar();
+    mb->setObjectName(QStringLiteral("Mm"));
+    const auto menu = [&](QWidget* parentMenu, const QString& name, int tag,
+                          const QString& caption) {
+        auto* m = new QMenu(caption, parentMenu);
+        m->setObjectName(name);
+        m->menuAction()->setObjectName(name + QStringLiteral("Title"));
+        m->menuAction()->setProperty(kTagProperty, tag);
+        connect(m, &QMenu::aboutToShow, this, [this, m] { MenuItemClick(m->menuAction()); });
+        return m;
+    };
+
+    QMenu* mm1 = menu(mb, QStringLiteral("Mm1"), 10, QStringLiteral(" ﾌｧｲﾙ "));
+    QAction* mm1_1 = makeAction(QStringLiteral("Mm1_1"), 11, QStringLiteral("新規作成"));
+    mm1_1->setShortcut(QKeySequence::New);
+    QAction* mm1_2 = makeAction(QStringLiteral("Mm1_2"), 12, QStringLiteral("開く"));
+    mm1_2->setShortcut(QKeySequence::Open);
+    QAction* mm1_3 = makeAction(QStringLiteral("Mm1_3"), 13, QStringLiteral("保存"));
+    mm1_3->setShortcut(QKeySequence::Save);
+    QAction* mm1_7 = makeAction(QStringLiteral("Mm1_7"), 17, QStringLiteral("画像で保存"));
+    QAction* mm1_6 = makeAction(QStringLiteral("Mm1_6"), 16, QStringLiteral("ﾍﾟｰｼﾞ設定"));
+    QAction* mm1_4 = makeAction(QStringLiteral("Mm1_4"), 14, QStringLiteral("印刷"));
+    mm1_4->setShortcut(QKeySequence::Print);
+    QAction* mm1_5 = makeAction(QStringLiteral("Mm1_5"), 15, QStringLiteral("終了"));
+    mm1_5->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    mm1->addAction(mm1_1);
+    mm1->addSeparator();
+    mm1->addActions({mm1_2, mm1_3, mm1_7});
+    mm1->addSeparator();
+    mm1->addActions({mm1_6, mm1_4});
+    mm1->addSeparator();
+    mm1->addAction(mm1_5);
+    for (QAction* a : {mm1_3, mm1_7, mm1_6, mm1_4})
+        a->setEnabled(false);
+    mb->addMenu(mm1);
+
+    QMenu* mm2 = menu(mb, QStringLiteral("Mm2"), 20, QStringLiteral(" 追加 "));
+    mm2->addAction(makeAction(QStringLiteral("Mm2_1"), 21, QStringLiteral("ｶﾚﾝﾀﾞｰ")));
+    mm2->addAction(makeAction(QStringLiteral("Mm2_2"), 22, QStringLiteral("画像")));
+    mm2->addAction(makeAction(QStringLiteral("Mm2_3"), 23, QStringLiteral("文字")));
+    mm2->addAction(makeAction(QStringLiteral("Mm2_4"), 24, QStringLiteral("背景色")));
+    mm2->addAction(makeAction(QStringLiteral("Mm2_5"), 25, QStringLiteral("輪郭色")));
+    mm2->menuAction()->setEnabled(false);
+    mb->addMenu(mm2);
+
+    Mm3 = menu(mb, QStringLiteral("Mm3"), 30, QStringLiteral(" 表示 "));
+    QAction* mm3_1 = makeAction(QStringLiteral("Mm3_1"), 31, QStringLiteral("ﾂｰﾙﾊﾞｰ"));
+    mm3_1->setCheckable(true);
+    QAction* mm3_2 = makeAction(QStringLiteral("Mm3_2"), 32, QStringLiteral("ﾍﾟｰｼﾞｺﾋﾟｰ"));
+    QAction* mm3_5 = makeAction(QStringLiteral("Mm3_5"), 35, QStringLiteral("ﾍﾟｰｼﾞｸﾘｱ"));
+    mm3_2->setEnabled(false);
+    mm3_5->setEnabled(false);
+    Mm3->addAction(mm3_1);
+    Mm3->addSeparator();
+    Mm3->addActions({mm3_2, mm3_5});
+    Mm3->addSeparator();
+    QMenu* mm3_3 = menu(Mm3, QStringLiteral("Mm3_3"), 33, QStringLiteral("ﾀﾌﾞｽﾀｲﾙ"));
+    auto* styles = new QActionGroup(this);
+    const QString styleCaptions[3] = {QStringLiteral("ﾀﾌﾞ"), QStringLiteral("ﾎﾞﾀﾝ"),
+                                      QStringLiteral("ﾌﾗｯﾄﾎﾞﾀﾝ")};
+    for (int i = 0; i < 3; ++i) {
+        QAction* a = makeAction(QStringLiteral("Mm3_3_%1").arg(i + 1), 331 + i, styleCaptions[i]);
+        a->setCheckable(true);
+        a->setChecked(i == 0);
+        styles->addAction(a);
+        mm3_3->addAction(a);
+    }
+    QMenu* mm3_4 = menu(Mm3, QStringLiteral("Mm3_4"), 34, QStringLiteral("ﾀﾌﾞ位置"));
+    auto* positions = new QActionGroup(this);
+    const QString positionCaptions[4] = {QStringLiteral("上"), QStringLiteral("下"),
+                                         QStringLiteral("左"), QStringLiteral("右")};
+    for (int i = 0; i < 4; ++i) {
+        QAction* a =
+            makeAction(QStringLiteral("Mm3_4_%1").arg(i + 1), 341 + i, positionCaptions[i]);
+        a->setCheckable(true);
+        a->setChecked(i == 0);
+        positions->addAction(a);
+        mm3_4->addAction(a);
+    }
+    Mm3->addMenu(mm3_3);
+    Mm3->addMenu(mm3_4);
+    mb->addMenu(Mm3);
+
+    QMenu* mm4 = menu(mb, QStringLiteral("Mm4"), 40, QStringLiteral(" ﾍﾙﾌﾟ "));
+    mm4->addAction(makeAction(QStringLiteral("Mm4_1"), 41, QStringLiteral("ﾍﾙﾌﾟ")));
+    mm4->addSeparator();
+    mm4->addAction(makeAction(QStringLiteral("Mm4_2"), 42, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報")));
+    mb->addMenu(mm4);
+
+    // The parts' pop-up menu.
+    Pm = menu(this, QStringLiteral("Pm"), 1000, QString());
+    Pm->addAction(makeAction(QStringLiteral("Pm1"), 1001, QStringLiteral("変更")));
+    Pm->addSeparator();
+    Pm->addAction(makeAction(QStringLiteral("Pm2"), 1002, QStringLiteral("最前面")));
+    Pm->addAction(makeAction(QStringLiteral("Pm3"), 1003, QStringLiteral("最背面")));
+    Pm->addSeparator();
+    Pm->addAction(makeAction(QStringLiteral("Pm4"), 1004, QStringLiteral("削除")));
+}
+
+void TMain::buildToolBar()
+{
+    Tb = new QToolBar(this);
+    Tb->setObjectName(QStringLiteral("Tb"));
+    Tb->setMovable(false);
+    Tb->setFloatable(false);
+    Tb->setIconSize(QSize(16, 16));
+    Tb->setFixedHeight(27);
+    Tb->toggleViewAction()->setVisible(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    struct Button {
+        int number;
+        int tag;
+        const char* hint;
+        const char* icon;
+        bool enabled;
+    };
+    const Button buttons[] = {
+        {1, 11, "新規作成", "new", true},
+        {2, 12, "開く", "open", true},
+        {3, 13, "保存", "save", false},
+        {16, 17, "画像で保存", "save-image", false},
+        {4, 14, "印刷", "print", false},
+        {0, 0, nullptr, nullptr, false},
+        {6, 21, "ｶﾚﾝﾀﾞｰを追加", "add-calendar", false},
+        {7, 22, "画像を追加", "add-image", false},
+        {8, 23, "文字を追加", "add-text", false},
+        {9, 24, "背景色", "background", false},
+        {17, 25, "輪郭色", "outline", false},
+        {0, 0, nullptr, nullptr, false},
+        {11, 32, "ﾍﾟｰｼﾞｺﾋﾟｰ", "page-copy", false},
+        {15, 35, "ﾍﾟｰｼﾞｸﾘｱ", "page-clear", false},
+        {0, 0, nullptr, nullptr, false},
+        {13, 41, "ﾍﾙﾌﾟ", "help", true},
+        {0, 0, nullptr, nullptr, false},
+    };
+    for (const Button& b : buttons) {
+        if (!b.hint) {
+            Tb->addSeparator();
+            continue;
+        }
+        const QString hint = QString::fromUtf8(b.hint);
+        QAction* a = makeAction(QStringLiteral("ToolButton%1").arg(b.number), b.tag, hint);
+        a->setIcon(QIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1String(b.icon))));
+        a->setToolTip(hint);
+        a->setEnabled(b.enabled);
+        Tb->addAction(a);
+    }
+    addToolBar(Qt::TopToolBarArea, Tb);
+}
+
+void TMain::buildPages()
+{
+    Pc = new QTabWidget(this);
+    Pc->setObjectName(QStringLiteral("Pc"));
+    Pc->tabBar()->setFont(uiFont("ＭＳ ゴシック"));
+    Pc->tabBar()->setExpanding(false);
+    Pc->setUsesScrollButtons(true);
+    for (int p = 0; p < kPages; ++p) {
+        auto* area = new QScrollArea;
+        area->setObjectName(QStringLiteral("Sb%1").arg(p + 1, 2, 10, QLatin1Char('0')));
+        area->setBackgroundRole(QPalette::Button);
+        area->setWidgetResizable(false);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        auto* content = new QWidget;
+        content->setObjectName(area->objectName() + QStringLiteral("Content"));
+        content->resize(0, 0);
+        area->setWidget(content);
+        const QString caption = QStringLiteral("%1ﾍﾟｰｼﾞ").arg(p + 1, 2, 10, QLatin1Char(' '));
+        Pc->addTab(area, caption);
+    }
+    setCentralWidget(Pc);
+}
+
+void TMain::FormCreate()
+{
+    LoadSettings();
+    QPalette tip = QToolTip::palette();
+    tip.setColor(QPalette::ToolTipBase, QColor(0, 255, 0));
+    tip.setColor(QPalette::ToolTipText, Qt::black);
+    QToolTip::setPalette(tip);
+    setStatusText(0, QString());
+    setStatusText(1, QString());
+    PartSlots.fill(nullptr);
+    PartCounts.fill(0);
+    PageSetup = TPageSetup();
+    DragMode = dzNone;
+    Modified = false;
+}
+
+void TMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!Shown) {
+        Shown = true;
+        FormShow();
+    }
+}
+
+void TMain::FormShow() { Pc->setCurrentIndex(0); }
+
+void TMain::closeEvent(QCloseEvent* event)
+{
+    if (!Closing) {
+        Closing = true;
+        FormClose();
+    }
+    event->accept();
+}
+
+void TMain::FormClose()
+{
+    ConfirmSave();
+    SaveSettings();
+}
+
+bool TMain::ConfirmSave()
+{
+    if (!Modified)
+        return false;
+    if (Ui->askYesNo(this, QStringLiteral("内容が変更されてます、保存しますか？")))
+        runCommand(13);
+    return true;
+}
+
+int TMain::activePage() const { return Pc->currentIndex(); }
+void TMain::setActivePage(int page) { Pc->setCurrentIndex(page); }
+
+QScrollArea* TMain::pageArea(int page) const
+{
+    return findChild<QScrollArea*>(QStringLiteral("Sb%1").arg(page + 1, 2, 10, QLatin1Char('0')));
+}
+
+QWidget* TMain::pageContent(int page) const { return pageArea(page)->widget(); }
+
+QPoint TMain::scrollOffset(int page) const
+{
+    const QScrollArea* a = pageArea(page);
+    return QPoint(a->horizontalScrollBar()->value(), a->verticalScrollBar()->value());
+}
+
+QPoint TMain::pagePosition(const TImageEx* part) const
+{
+    // The content widget moves as the area scrolls, so a part's position within it is
+    // its on-screen position plus the scroll offsets: its page coordinates.
+    return part->pos();
+}
+
+QString TMain::statusText(int panel) const { return SbPanel[panel]->text(); }
+void TMain::setStatusText(int panel, const QString& text) { SbPanel[panel]->setText(text); }
+
+void TMain::enableDocumentCommands()
+{
+    static const char* const names[] = {
+        "Mm1_2",       "Mm1_3",       "Mm1_4",       "Mm1_6",        "Mm1_7",
+        "Mm2",         "Mm3_2",       "Mm3_5",       "ToolButton2",  "ToolButton3",
+        "ToolButton16", "ToolButton4", "ToolButton6", "ToolButton7",  "ToolButton8",
+        "ToolButton9", "ToolButton17", "ToolButton11", "ToolButton15", "ToolButton13"};
+    for (const char* n : names)
+        if (QAction* a = findAction(this, QString::fromLatin1(n)))
+            a->setEnabled(true);
+    DocumentExists = true;
+}
+
+// ---- settings ----
+
+void TMain::LoadSettings()
+{
+    QSize screen(1024, 768);
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        screen = s->size();
+    const WindowSettings w = LoadWindowSettings(SettingsPath, screen);
+    move(w.FormLeft, w.FormTop);
+    resize(w.FormWidth, w.FormHeight);
+    QAction* toolBarItem = findAction(this, QStringLiteral("Mm3_1"));
+    toolBarItem->setChecked(!w.ToolBar);
+    MenuItemClick(toolBarItem);
+    QAction* style = findAction(this, QStringLiteral("Mm3_3_%1").arg(w.TabStyle + 1));
+    style->setChecked(true);
+    MenuItemClick(style);
+    QAction* position = findAction(this, QStringLiteral("Mm3_4_%1").arg(w.TabPosition + 1));
+    position->setChecked(true);
+    MenuItemClick(position);
+}
+
+WindowSettings TMain::currentSettings() const
+{
+    WindowSettings w;
+    w.FormLeft = pos().x();
+    w.FormTop = pos().y();
+    w.FormWidth = width();
+    w.FormHeight = height();
+    w.ToolBar = findAction(this, QStringLiteral("Mm3_1"))->isChecked();
+    w.TabStyle = findAction(this, QStringLiteral("Mm3_3_1"))->isChecked()   ? 0
+                 : findAction(this, QStringLiteral("Mm3_3_2"))->isChecked() ? 1
+                                                                             : 2;
+    w.TabPosition = findAction(this, QStringLiteral("Mm3_4_1"))->isChecked()   ? 0
+                    : findAction(this, QStringLiteral("Mm3_4_2"))->isChecked() ? 1
+                    : findAction(this, QStringLiteral("Mm3_4_3"))->isChecked() ? 2
+                                                                                : 3;
+    return w;
+}
+
+void TMain::SaveSettings() { SaveWindowSettings(SettingsPath, currentSettings()); }
+
+void TMain::applyTabStyle(int style)
+{
+    static const char* const sheets[3] = {
+        "",
+        "QTabBar::tab { border: 2px outset palette(mid); background: palette(button);"
+        " padding: 2px 6px; margin: 1px; }"
+        "QTabBar::tab:selected { border-style: inset; background: palette(midlight); }",
+        "QTabBar::tab { border: none; background: transparent; padding: 3px 7px; margin: 1px; }"
+        "QTabBar::tab:hover { border: 1px solid palette(mid); }"
+        "QTabBar::tab:selected { border: 1px solid palette(dark); background: palette(midlight); }"};
+    Pc->setDocumentMode(style != 0);
+    Pc->tabBar()->setStyleSheet(QString::fromLatin1(sheets[style]));
+}
+
+void TMain::applyTabPosition(int position)
+{
+    static const QTabWidget::TabPosition positions[4] = {QTabWidget::North, QTabWidget::South,
+                                                         QTabWidget::West, QTabWidget::East};
+    Pc->setTabPosition(positions[position]);
+}
+
+// ---- mouse wheel ----
+
+bool TMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Wheel) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == this && Pc->isAncestorOf(w)) {
+            auto* wheel = static_cast<QWheelEvent*>(event);
+            WheelRemainder += wheel->angleDelta().y();
+            const int steps = WheelRemainder / 120;
+            WheelRemainder -= steps * 120;
+            if (steps != 0)
+                FormMouseWheel(-steps);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMain::FormMouseWheel(int steps)
+{
+    // Positive steps are the wheel turned down: the content moves up by 20 pixels each.
+    QScrollBar* bar = pageArea(activePage())->verticalScrollBar();
+    bar->setValue(bar->value() + 20 * steps);
+}

@@ -1,0 +1,165 @@
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include "model/PartRecord.h"
+#include "ui/DragZones.h"
+#include "ui/ModalUi.h"
+#include "ui/WindowSettings.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPrinter;
+class QScrollArea;
+class QTabWidget;
+class QToolBar;
+class TImageEx;
+class PrintSink;
+
+inline constexpr int kPages = 12;
+inline constexpr int kSlots = 40;
+
+// The main window and the open document: twelve pages as tabs, each a scrolling area
+// whose content widget holds the page's part controls in page coordinates. Owns every
+// part control (through Qt parenting) and keeps plain references to them in PartSlots,
+// page × 40 + slot, slot 0 being the page frame; owns the page setup, the Modified flag,
+// the drag state and the modal seam through which every dialog and message is shown.
+// Page operations, part editing, dragging, documents and output live in their own files.
+class TMain : public QMainWindow {
+    Q_OBJECT
+public:
+    struct Options {
+        ModalUi* ui = nullptr;  // null: the real Qt dialogs
+        QString settingsPath;   // empty: beside the executable (or the config folder)
+    };
+    TMain();
+    explicit TMain(const Options& options);
+    ~TMain() override;
+
+    // ---- document state ----
+    std::array<TImageEx*, kPages * kSlots> PartSlots{};
+    TImageEx* CurrentPart = nullptr;
+    int PressX = 0, PressY = 0, PressWidth = 0, PressHeight = 0;
+    TDragZone DragMode = dzNone;
+    TDragZone HoverZone = dzNone;
+    bool Modified = false;
+    TPageSetup PageSetup;
+
+    TImageEx*& slot(int page, int s) { return PartSlots[page * kSlots + s]; }
+    TImageEx* slot(int page, int s) const { return PartSlots[page * kSlots + s]; }
+    int PartCount(int page) const { return PartCounts[page]; }
+    void setPartCount(int page, int count) { PartCounts[page] = count; }
+    bool hasDocument() const { return DocumentExists; }
+    int activePage() const;
+    void setActivePage(int page);
+    QScrollArea* pageArea(int page) const; // "Sb01".."Sb12"
+    QWidget* pageContent(int page) const;  // parent of the page's part controls
+    QPoint scrollOffset(int page) const;
+    QPoint pagePosition(const TImageEx* part) const; // page coordinates of a part
+    ModalUi& modalUi() { return *Ui; }
+    QString statusText(int panel) const;
+    void setStatusText(int panel, const QString& text);
+
+    // ---- commands ----
+    void MenuItemClick(QObject* sender);
+    void runCommand(int tag, QObject* sender = nullptr);
+    bool ConfirmSave();
+
+    // ---- settings ----
+    void LoadSettings();
+    void SaveSettings();
+    QString settingsPath() const { return SettingsPath; }
+    WindowSettings currentSettings() const;
+
+    // ---- page operations ----
+    void NewDocument();
+    void ClearPage(int page);
+    void CopyPage();
+
+    // ---- parts ----
+    TImageEx* CreatePartControl(const TPartRecord& rec, int page, int slot);
+    int FindFreeSlot(int page, int slot); // -1: none
+    void EditCalendarPart(int page, int slot);
+    void EditImagePart(int page, int slot);
+    void EditTextPart(int page, int slot);
+    void SetFrameColours(int page, uint32_t fill, uint32_t outline);
+    void ImageDblClick(TImageEx* sender);
+    void BringPartToFront();
+    void SendPartToBack();
+    void DeletePart();
+    void updatePageExtent(int page);
+
+    // ---- dragging ----
+    void ImageMouseDown(TImageEx* sender, Qt::MouseButton button, QPoint pos);
+    void ImageMouseMove(TImageEx* sender, QPoint pos);
+    void ImageMouseUp(TImageEx* sender, Qt::MouseButton button);
+
+    // ---- documents ----
+    bool SaveDocument(const QString& path);
+    bool OpenDocument(const QString& path);
+    QString OpenFileName;  // Od's file name
+    QString SaveFileName;  // Sd's file name
+    QString ImageFileName; // Spd's file name
+    QString PictureFolder; // Opd's initial folder
+
+    // ---- output ----
+    bool RenderPage(int page, QImage& dest) const;
+    void SavePageImage(int page, const QString& path);
+    void PrintPages();
+    void PrintPagesTo(PrintSink& sink, int first, int end);
+    void PageSetupCommand();
+    void ApplyPageSize();
+    void OpenHelp();
+    void CloseHelpWindow();
+    void ShowAbout();
+
+    // Shows the text of a drawing error, as the program's general error handler would.
+    void showRenderError(const QString& message);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolBar();
+    void buildPages();
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void FormMouseWheel(int steps);
+    void enableDocumentCommands();
+    void applyTabStyle(int style);
+    void applyTabPosition(int position);
+    QAction* makeAction(const QString& name, int tag, const QString& caption);
+    void attachPartHandlers(TImageEx* part);
+    void renderPartReporting(TImageEx* part, QStringList* errors = nullptr);
+    void destroyPart(TImageEx* part);
+
+    std::unique_ptr<ModalUi> OwnedUi;
+    ModalUi* Ui = nullptr;
+    QString SettingsPath;
+    bool DocumentExists = false;
+    bool Shown = false;
+    bool Closing = false;
+    int WheelRemainder = 0;
+    std::array<int, kPages> PartCounts{};
+
+public:
+    // Widgets, named as the program's forms name them.
+    QToolBar* Tb = nullptr;
+    QTabWidget* Pc = nullptr;
+    QLabel* SbPanel[2] = {nullptr, nullptr};
+    QMenu* Pm = nullptr;
+    QMenu* Mm3 = nullptr;
+    std::unique_ptr<QPrinter> Printer;
+};
+
+// Finds an action or menu by its object name ("Mm1_3", "ToolButton6", "Pm2").
+QAction* findAction(const QObject* root, const QString& name);

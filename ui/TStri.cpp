@@ -1,0 +1,263 @@
+#include "ui/TStri.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStatusBar>
+
+#include "model/Cp932.h"
+#include "render/Colors.h"
+#include "render/PartFonts.h"
+#include "render/PartRenderers.h"
+#include "ui/ModalUi.h"
+#include "ui/RenderPart.h"
+#include "ui/TImageEx.h"
+
+namespace {
+constexpr int kClientWidth = 240;
+constexpr int kClientHeight = 140;
+// The smallest outer window is 166 x 128; less a sizeable frame of 4 pixels a side and a
+// 19-pixel caption that leaves this client area.
+constexpr int kMinClientWidth = 158;
+constexpr int kMinClientHeight = 101;
+
+void copyFont(const TPartFont& from, TPartFont& to)
+{
+    std::memcpy(to.Name, from.Name, kFontNameSize);
+    to.Name[kFontNameSize - 1] = '\0';
+    to.Size = from.Size;
+    to.Style = from.Style;
+    to.Color = from.Color;
+}
+
+QAction* addItem(QMenu* menu, const QString& caption, int tag, bool checkable, bool checked)
+{
+    QAction* action = menu->addAction(caption);
+    action->setData(tag);
+    action->setCheckable(checkable);
+    action->setChecked(checked);
+    return action;
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& caption, int tag, int x)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setGeometry(x, 4, 49, 21);
+    button->setProperty("Tag", tag);
+    // Enter must not confirm the dialog.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+} // namespace
+
+Cp932Validator::Cp932Validator(int maxBytes, QObject* parent)
+    : QValidator(parent), MaxBytes(maxBytes)
+{
+}
+
+void Cp932Validator::setCurrentText(const QString& text) { CurrentBytes = Cp932Length(text); }
+
+QValidator::State Cp932Validator::validate(QString& input, int&) const
+{
+    const int bytes = Cp932Length(input);
+    if (bytes < 0)
+        return Invalid;
+    // A stored text longer than the budget may still be shortened.
+    return bytes <= MaxBytes || bytes < CurrentBytes ? Acceptable : Invalid;
+}
+
+TStri::TStri(QWidget* owner, ModalUi& ui)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Ui(ui)
+{
+    setWindowTitle(QStringLiteral("文字"));
+    QFont font(QString::fromUtf8(kDefaultFaceName));
+    font.setPixelSize(12);
+    setFont(font);
+    Fd = DefaultPartFont();
+
+    Panel2 = new QFrame(this);
+    Label1 = new QLabel(QStringLiteral("文字:"), Panel2);
+    Label1->move(4, 8);
+    Str = new QLineEdit(Panel2);
+    Str->setGeometry(36, 4, 121, 20);
+    auto* validator = new Cp932Validator(kMaxTextBytes, Str);
+    Str->setValidator(validator);
+
+    SBox = new QScrollArea(this);
+    SBox->setWidgetResizable(true);
+    SBoxContent = new QWidget;
+    SBoxContent->setAutoFillBackground(true);
+    QPalette white = SBoxContent->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    SBoxContent->setPalette(white);
+    Preview = new TImageEx(SBoxContent);
+    Preview->move(kPreviewOffset, kPreviewOffset);
+    Preview->resize(0, 0);
+    SBox->setWidget(SBoxContent);
+
+    Panel3 = new QFrame(this);
+    BitBtn1 = makeButton(Panel3, QStringLiteral("決定"), 0, 4);
+    BitBtn2 = makeButton(Panel3, QStringLiteral("中止"), 1, 56);
+
+    Sb = new QStatusBar(this);
+    SbPanel0 = new QLabel(Sb);
+    SbPanel0->setFixedWidth(84);
+    SbPanel1 = new QLabel(Sb);
+    SbPanel1->setFixedWidth(50);
+    Sb->addWidget(SbPanel0);
+    Sb->addWidget(SbPanel1);
+
+    Pm = new QMenu(this);
+    Pm1 = addItem(Pm, QStringLiteral("ﾌｫﾝﾄ"), 1, false, false);
+    Pm->addSeparator();
+    Pm2 = addItem(Pm, QStringLiteral("背景透明"), 2, true, true);
+    Pm3 = addItem(Pm, QStringLiteral("背景色"), 3, false, false);
+    for (QAction* action : {Pm1, Pm2, Pm3})
+        connect(action, &QAction::triggered, this, [this, action] { MenuItemClick(action); });
+    connect(Pm, &QMenu::aboutToShow, this, [this] { MenuItemClick(nullptr); });
+    MenuItemClick(nullptr);
+
+    for (QWidget* source : {static_cast<QWidget*>(SBoxContent), static_cast<QWidget*>(Preview)}) {
+        source->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(source, &QWidget::customContextMenuRequested, this,
+                [this, source](const QPoint& pos) { Pm->popup(source->mapToGlobal(pos)); });
+    }
+
+    connect(Str, &QLineEdit::textChanged, this, [this, validator](const QString& text) {
+        validator->setCurrentText(text);
+        EditChange();
+    });
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+
+    setMinimumSize(kMinClientWidth, kMinClientHeight);
+    resize(kClientWidth, kClientHeight);
+    arrangeControls();
+
+    // Key preview: the dialog sees the keys of its controls first.
+    for (QWidget* child : findChildren<QWidget*>())
+        if (!child->isWindow())
+            child->installEventFilter(this);
+}
+
+void TStri::arrangeControls()
+{
+    const int w = width();
+    const int h = height();
+    Panel2->setGeometry(0, 0, w, kPanel2Height);
+    Sb->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
+    Panel3->setGeometry(0, h - kStatusHeight - kPanel3Height, w, kPanel3Height);
+    SBox->setGeometry(0, kPanel2Height, w,
+                      std::max(0, h - kPanel2Height - kPanel3Height - kStatusHeight));
+}
+
+void TStri::LoadFromRecord(const TPartRecord& record)
+{
+    Str->setText(ReadCp932Field(record.Text, kTextSize));
+    copyFont(record.Font1, Fd);
+    Pm2->setChecked(record.Param1 != 0);
+    Cd = uint32_t(record.Param2);
+}
+
+void TStri::SaveToRecord(TPartRecord& record) const
+{
+    record = TPartRecord{};
+    WriteCp932Field(record.Text, kTextSize, Str->text());
+    copyFont(Fd, record.Font1);
+    record.Param1 = Pm2->isChecked() ? 1 : 0;
+    record.Param2 = int32_t(Cd);
+    record.Kind = pkText;
+}
+
+void TStri::EditChange()
+{
+    const RenderContext ctx = ScreenRenderContext();
+    SaveToRecord(PreviewRecord);
+    SetPartRecord(*Preview, PreviewRecord);
+    RenderPart(*Preview, ctx); // the text renderer sizes the preview to its text
+    const QSize text = MeasureTextOnly(PreviewRecord, ctx);
+    SbPanel0->setText(QString::asprintf("W:%d  H:%d", text.width(), text.height()));
+    // The box scrolls over the preview when the text is larger than the box.
+    SBoxContent->setMinimumSize(Preview->width() + 2 * kPreviewOffset,
+                                Preview->height() + 2 * kPreviewOffset);
+}
+
+void TStri::MenuItemClick(QAction* sender)
+{
+    switch (sender ? sender->data().toInt() : 0) {
+    case 0:
+        Pm3->setEnabled(!Pm2->isChecked());
+        break;
+    case 1:
+        if (const std::optional<TPartFont> chosen = Ui.chooseFont(this, Fd)) {
+            copyFont(*chosen, Fd);
+            EditChange();
+        }
+        break;
+    case 2:
+        // The action has already toggled its check.
+        EditChange();
+        break;
+    case 3:
+        if (const std::optional<QColor> chosen = Ui.chooseColor(this, ResolveColor(Cd))) {
+            Cd = PackColor(*chosen);
+            EditChange();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool TStri::FormKeyPress(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape)
+        return false;
+    reject();
+    return true;
+}
+
+QString TStri::statusText() const { return SbPanel0->text(); }
+
+void TStri::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    arrangeControls();
+}
+
+void TStri::keyPressEvent(QKeyEvent* event)
+{
+    if (FormKeyPress(event))
+        event->accept();
+    else
+        QDialog::keyPressEvent(event);
+}
+
+bool TStri::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && FormKeyPress(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+bool ShowTextDialog(TStri& dialog, TPartRecord& record)
+{
+    if (record.Kind == pkText) {
+        dialog.LoadFromRecord(record);
+        dialog.EditChange();
+    } else {
+        dialog.Str->setText(QStringLiteral("新しい文字"));
+    }
+    if (dialog.modalUi().runDialog(dialog) != QDialog::Accepted)
+        return false;
+    GetPartRecord(*dialog.Preview, record);
+    return true;
+}

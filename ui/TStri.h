@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QDialog>
+#include <QValidator>
+
+#include "model/PartRecord.h"
+
+class ModalUi;
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QStatusBar;
+class TImageEx;
+
+// Accepts only text that code page 932 can hold within a byte budget, so the edit never
+// shows what the record could not store. Edits that break either rule are refused whole.
+class Cp932Validator : public QValidator {
+    Q_OBJECT
+public:
+    Cp932Validator(int maxBytes, QObject* parent);
+    State validate(QString& input, int& pos) const override;
+    // The text the edit shows now; a stored text over the budget may still shrink.
+    void setCurrentText(const QString& text);
+
+private:
+    int MaxBytes;
+    int CurrentBytes = 0;
+};
+
+// The text part dialog: one line of text, its font and its background (transparent or a
+// colour), with a live preview of the part at its true size in a scrolling box and the
+// size of the text in the status bar. It owns its controls, the preview control with its
+// record buffer, the record font and the background colour; the font and colour dialogs,
+// messages and the modal run go through the ModalUi it is given. One dialog serves one
+// add or edit.
+class TStri : public QDialog {
+    Q_OBJECT
+public:
+    TStri(QWidget* owner, ModalUi& ui);
+
+    void LoadFromRecord(const TPartRecord& record);
+    void SaveToRecord(TPartRecord& record) const;
+
+    // The preview redraw after every change of the text or the menu settings.
+    void EditChange();
+    void MenuItemClick(QAction* sender); // nullptr: the menu opening (tag 0)
+    bool FormKeyPress(QKeyEvent* event); // true when the key was consumed
+
+    ModalUi& modalUi() const { return Ui; }
+    QString statusText() const;
+
+    static constexpr int kMaxTextBytes = 180;
+    static constexpr int kPanel2Height = 29;
+    static constexpr int kPanel3Height = 26;
+    static constexpr int kStatusHeight = 19;
+    static constexpr int kPreviewOffset = 2;
+
+    QFrame* Panel2;
+    QLabel* Label1;
+    QLineEdit* Str;
+    QScrollArea* SBox;
+    QWidget* SBoxContent;
+    QFrame* Panel3;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+    QStatusBar* Sb;
+    QLabel* SbPanel0;
+    QLabel* SbPanel1;
+    QMenu* Pm;
+    QAction* Pm1;
+    QAction* Pm2;
+    QAction* Pm3;
+
+    TImageEx* Preview;
+    TPartRecord PreviewRecord;
+    TPartFont Fd;
+    uint32_t Cd = kWhite; // background colour, 0x00BBGGRR
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void arrangeControls();
+    void showMenu(QWidget* source, const QPoint& pos);
+
+    ModalUi& Ui;
+};
+
+// Runs the dialog for `record`: an existing text part fills it, anything else starts as
+// "新しい文字". On OK the record becomes the preview's record, sized to its text.
+bool ShowTextDialog(TStri& dialog, TPartRecord& record);

@@ -1,0 +1,132 @@
+#include "ui/TVers.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include "render/PartFonts.h"
+#include "ui/ModalUi.h"
+
+namespace {
+QLabel* makeLabel(QWidget* parent, const QString& text, int x, int y)
+{
+    auto* label = new QLabel(text, parent);
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+QLabel* makeLink(QWidget* parent, const QString& text, int tag, int y, const QString& hint)
+{
+    QLabel* label = makeLabel(parent, text, 40, y);
+    label->setProperty("Tag", tag);
+    label->setCursor(Qt::PointingHandCursor);
+    label->setToolTip(hint);
+    return label;
+}
+} // namespace
+
+TVers::TVers(QWidget* owner, ModalUi& ui)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint),
+      Ui(ui)
+{
+    setWindowTitle(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
+    QFont font(QString::fromUtf8(kDefaultFaceName));
+    font.setPixelSize(12);
+    setFont(font);
+    setFixedSize(281, 85);
+
+    Panel1 = new QFrame(this);
+    Panel1->setGeometry(8, 8, 37, 37);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Image1 = new QLabel(Panel1);
+    const QPixmap icon(QStringLiteral(":/icons/pelmora.png"));
+    Image1->setPixmap(icon);
+    Image1->setGeometry(2, 2, icon.width(), icon.height());
+
+    Label1 = makeLabel(this, QStringLiteral("Pelmora"), 56, 12);
+    QFont title = font;
+    title.setPixelSize(16);
+    Label1->setFont(title);
+    Label1->adjustSize();
+    Label2 = makeLabel(this, QStringLiteral("Version 1.00"), 56, 32);
+    Label5 = makeLabel(this, QStringLiteral("Mail:"), 8, 52);
+    Mai = makeLink(this, QStringLiteral(PELMORA_AUTHOR_MAIL), 0, 52,
+                   QStringLiteral("ﾒｰﾙを送る"));
+    Label4 = makeLabel(this, QStringLiteral("URL:"), 8, 68);
+    Url = makeLink(this, QStringLiteral(PELMORA_AUTHOR_URL), 1, 68,
+                   QString::fromUtf8(PELMORA_AUTHOR_NAME) + QStringLiteral("のﾎｰﾑﾍﾟｰｼﾞを開く"));
+
+    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    BitBtn1->setGeometry(196, 12, 75, 21);
+    BitBtn1->setDefault(true);
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+
+    Mai->installEventFilter(this);
+    Url->installEventFilter(this);
+    // Key preview: the dialog sees the keys of its controls first.
+    for (QWidget* child : findChildren<QWidget*>())
+        if (!child->isWindow() && child != Mai && child != Url)
+            child->installEventFilter(this);
+}
+
+void TVers::setLinkColour(QLabel* label, const QColor& colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+void TVers::LabelClick(QLabel* sender)
+{
+    const QString caption = sender->text();
+    Ui.openUrl(sender->property("Tag").toInt() == 0 ? QStringLiteral("mailto:") + caption
+                                                    : caption);
+}
+
+bool TVers::FormKeyPress(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape)
+        return false;
+    reject();
+    return true;
+}
+
+void TVers::keyPressEvent(QKeyEvent* event)
+{
+    if (FormKeyPress(event))
+        event->accept();
+    else
+        QDialog::keyPressEvent(event);
+}
+
+bool TVers::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* link = qobject_cast<QLabel*>(watched);
+    if (link && (link == Mai || link == Url)) {
+        switch (event->type()) {
+        case QEvent::Enter:
+            setLinkColour(link, Qt::blue);
+            return true;
+        case QEvent::Leave:
+            setLinkColour(link, Qt::black);
+            return true;
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton && link->rect().contains(mouse->position().toPoint())) {
+                LabelClick(link);
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (event->type() == QEvent::KeyPress && FormKeyPress(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}

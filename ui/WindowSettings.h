@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+// The window settings kept between runs: position, size, tool bar and tab appearance,
+// in section "Main" of an INI file named after the executable. Reading never fails:
+// missing or non-integer keys take their defaults, and values the menus could never
+// produce fall back to the default of the offending value.
+struct WindowSettings {
+    int FormLeft = 0;
+    int FormTop = 0;
+    int FormWidth = 339;
+    int FormHeight = 421;
+    bool ToolBar = true;
+    int TabStyle = 0;    // 0 tabs, 1 buttons, 2 flat buttons
+    int TabPosition = 0; // 0 top, 1 bottom, 2 left, 3 right
+
+    bool operator==(const WindowSettings&) const = default;
+};
+
+inline constexpr int kDesignWidth = 339;
+inline constexpr int kDesignHeight = 421;
+inline constexpr int kMinWidth = 339;
+inline constexpr int kMinHeight = 210;
+// Far beyond any screen; a larger stored size would only exhaust memory.
+inline constexpr int kMaxWindowExtent = 16384;
+
+// Defaults centre the design size on a screen of `screen` size (truncating divisions).
+WindowSettings LoadWindowSettings(const QString& path, QSize screen);
+void SaveWindowSettings(const QString& path, const WindowSettings& settings);
+
+// The file beside the executable, or in the user's configuration folder when the
+// program folder cannot be written.
+QString WindowSettingsPath(const QString& programFolder, const QString& executableName);

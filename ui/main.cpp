@@ -1,0 +1,29 @@
+#include <exception>
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "render/PartFonts.h"
+#include "ui/TMain.h"
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Pelmora"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Pelmora"));
+    QApplication::setOrganizationName(QStringLiteral("Pelmora"));
+    RegisterFontSubstitutions();
+    try {
+        TMain window;
+        window.show();
+        const QStringList args = QApplication::arguments();
+        if (args.size() > 1) {
+            window.OpenFileName = args.at(1);
+            window.OpenDocument(args.at(1));
+        }
+        return app.exec();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, QStringLiteral("Pelmora"), QString::fromUtf8(e.what()));
+        return 0;
+    }
+}
