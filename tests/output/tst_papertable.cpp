@@ -1,0 +1,329 @@
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "model/Cp932.h"
+#include "model/PageGeometry.h"
+#include "output/PageSetupForm.h"
+#include "output/PaperTable.h"
+
+// The paper table and the page setup dialog's logic: what the size list offers, what the
+// edits show, and what a confirmation writes into the page setup.
+
+namespace {
+
+QByteArray cp932(const QString& s) { return ToCp932(s).value(); }
+
+QList<QByteArray> rowsOf(const QStringList& lines)
+{
+    QList<QByteArray> rows;
+    for (const QString& l : lines)
+        rows.append(cp932(l));
+    return rows;
+}
+
+const QStringList kBuiltInNames = {QStringLiteral("ﾕｰｻﾞｰ定義"), QStringLiteral("A4"),
+                                   QStringLiteral("A5"),       QStringLiteral("A6ｶｰﾄﾞ"),
+                                   QStringLiteral("B5"),       QStringLiteral("はがき")};
+
+PageSetupForm builtInForm(const TPageSetup& setup = TPageSetup{})
+{
+    return PageSetupForm(PaperTable(BuiltInPaperRows()), setup);
+}
+
+} // namespace
+
+class TestPaperTable : public QObject {
+    Q_OBJECT
+
+private slots:
+    void builtInRowsWithoutFile()
+    {
+        QTemporaryDir dir;
+        const QList<QByteArray> rows = LoadPaperRows(dir.path());
+        QCOMPARE(rows, BuiltInPaperRows());
+        QCOMPARE(rows.size(), 6);
+        for (const QByteArray& row : rows)
+            QCOMPARE(row.size(), 21); // names padded to 9 bytes
+        QCOMPARE(rows[3], QByteArray("A6\xB6\xB0\xC4\xDE   ,105.0,148.5"));
+        const PaperTable table(rows);
+        QCOMPARE(table.names(), kBuiltInNames);
+        QCOMPARE(table.widthText(2), QStringLiteral("148.5"));
+        QCOMPARE(table.heightText(5), QStringLiteral("148.0"));
+    }
+
+    void emptyFileFallsBackToBuiltInRows()
+    {
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("用紙設定.tbl")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QCOMPARE(LoadPaperRows(dir.path()), BuiltInPaperRows());
+    }
+
+    void shippedTable()
+    {
+        const QList<QByteArray> rows = LoadPaperRows(QStringLiteral(PELMORA_SOURCE_DIR "/resources"));
+        QCOMPARE(rows.mid(0, 6), BuiltInPaperRows());
+        const PaperTable table(rows);
+        QCOMPARE(table.names().mid(6), (QStringList{"A3", "B4", "Letter", "Legal"}));
+        QCOMPARE(table.widthText(8), QStringLiteral("215.9"));
+        QCOMPARE(table.heightText(9), QStringLiteral("355.6"));
+        QCOMPARE(table.heightText(7), QStringLiteral("364.0"));
+        QFile f(QStringLiteral(PELMORA_SOURCE_DIR "/resources/用紙設定.tbl"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QCOMPARE(bytes.count("\r\n"), 10);
+        QCOMPARE(bytes.count('\n'), 10);
+    }
+
+    void freshDialogShowsA4()
+    {
+        const PageSetupForm form = builtInForm();
+        QCOMPARE(form.selectedEntry(), 1);
+        QCOMPARE(form.Wid, QStringLiteral("210.0"));
+        QCOMPARE(form.Hei, QStringLiteral("297.0"));
+        QVERIFY(!form.sizeEditable());
+        for (const QString& margin : {form.Top, form.Bot, form.Lef, form.Rig})
+            QCOMPARE(margin, QStringLiteral("0"));
+    }
+
+    void userDefinedRowShowsAndKeepsUserSize()
+    {
+        PageSetupForm form = builtInForm();
+        form.selectEntry(0);
+        QCOMPARE(form.Wid, QStringLiteral("210"));
+        QCOMPARE(form.Hei, QStringLiteral("297"));
+        QVERIFY(form.sizeEditable());
+        form.Wid = QStringLiteral(" 123.5 ");
+        form.leaveWidth();
+        form.selectEntry(2);
+        QCOMPARE(form.Wid, QStringLiteral("148.5"));
+        form.selectEntry(0);
+        QCOMPARE(form.Wid, QStringLiteral("123.5"));
+        TPageSetup setup;
+        QVERIFY(ConfirmPageSetup(form, setup));
+        QCOMPARE(setup.PaperIndex, 0u);
+        QCOMPARE(setup.Width, 123.5);
+        QCOMPARE(setup.Height, 297.0);
+    }
+
+    void confirmA5()
+    {
+        PageSetupForm form = builtInForm();
+        form.selectEntry(2);
+        TPageSetup setup;
+        QVERIFY(ConfirmPageSetup(form, setup));
+        QCOMPARE(setup.PaperIndex, 2u);
+        QCOMPARE(setup.Width, 148.5);
+        QCOMPARE(setup.Height, 210.0);
+        QCOMPARE(PageSizePixels(setup, 96, 96), QSize(561, 793));
+    }
+
+    void margins_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::newRow("negative") << "-5" << -5.0;
+        QTest::newRow("blank padded") << "  7.5  " << 7.5;
+        QTest::newRow("point") << "." << 0.0;
+    }
+
+    void margins()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        PageSetupForm form = builtInForm();
+        form.Top = form.Bot = form.Lef = form.Rig = text;
+        TPageSetup setup;
+        QVERIFY(ConfirmPageSetup(form, setup));
+        QCOMPARE(setup.TopMargin, value);
+        QCOMPARE(setup.BottomMargin, value);
+        QCOMPARE(setup.LeftMargin, value);
+        QCOMPARE(setup.RightMargin, value);
+    }
+
+    void letterInMarginFailsAfterStoringSize()
+    {
+        PageSetupForm form = builtInForm();
+        form.selectEntry(4); // B5
+        form.Bot = QStringLiteral("3");
+        form.Top = QStringLiteral("1a");
+        TPageSetup setup;
+        setup.BottomMargin = 9.0;
+        QVERIFY(!ConfirmPageSetup(form, setup));
+        QCOMPARE(setup.PaperIndex, 4u);
+        QCOMPARE(setup.Width, 182.0);
+        QCOMPARE(setup.Height, 257.0);
+        QCOMPARE(setup.BottomMargin, 9.0); // after the failing field: untouched
+    }
+
+    void lettersInUserWidthBecomeZeroAndAreRefused()
+    {
+        PageSetupForm form = builtInForm();
+        form.selectEntry(0);
+        form.Wid = QStringLiteral("abc");
+        form.leaveWidth();
+        QCOMPARE(form.UserWidth, 0.0);
+        QCOMPARE(form.Wid, QStringLiteral("abc"));
+        TPageSetup setup;
+        setup.Width = 111.0;
+        QVERIFY(!ConfirmPageSetup(form, setup));
+        QCOMPARE(setup.PaperIndex, 0u);
+        QCOMPARE(setup.Width, 111.0);
+    }
+
+    void sizesMustBePositive_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<double>("width");
+        QTest::newRow("zero width") << "Zero,0,100" << false << 50.0;
+        QTest::newRow("negative height") << "Neg,100,-1" << false << 100.0;
+        QTest::newRow("tiny") << "Tiny,0.1,0.1" << true << 0.1;
+    }
+
+    void sizesMustBePositive()
+    {
+        QFETCH(QString, row);
+        QFETCH(bool, ok);
+        QFETCH(double, width);
+        PageSetupForm form(PaperTable(rowsOf({"User,1,1", row})), TPageSetup{});
+        form.selectEntry(1);
+        TPageSetup setup;
+        setup.Width = setup.Height = 50.0;
+        QCOMPARE(ConfirmPageSetup(form, setup), ok);
+        QCOMPARE(setup.PaperIndex, 1u);
+        QCOMPARE(setup.Width, width);
+    }
+
+    void negativeUserHeightRefused()
+    {
+        PageSetupForm form = builtInForm();
+        form.selectEntry(0);
+        form.Hei = QStringLiteral("-297");
+        form.leaveHeight();
+        TPageSetup setup;
+        QVERIFY(!ConfirmPageSetup(form, setup));
+    }
+
+    void twoWordNames_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("unquoted") << "Letter size 215.9 279.4" << "Letter" << false;
+        QTest::newRow("quoted") << "\"Letter size\" 215.9 279.4" << "Letter size" << true;
+        QTest::newRow("quoted, commas") << "\"Letter size\",215.9,279.4" << "Letter size" << true;
+    }
+
+    void twoWordNames()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, name);
+        QFETCH(bool, ok);
+        const PaperTable table(rowsOf({QStringLiteral("ﾕｰｻﾞｰ定義,210.0,297.0"), row}));
+        QCOMPARE(table.names().value(1), name);
+        PageSetupForm form(table, TPageSetup{});
+        form.selectEntry(1);
+        TPageSetup setup;
+        QCOMPARE(ConfirmPageSetup(form, setup), ok);
+        QCOMPARE(setup.PaperIndex, 1u);
+        if (ok) {
+            QCOMPARE(setup.Width, 215.9);
+            QCOMPARE(setup.Height, 279.4);
+        } else {
+            QCOMPARE(setup.Width, 210.0); // the width field was the word "size"
+        }
+    }
+
+    void firstRowIsUserDefinedWhateverItsName()
+    {
+        const PaperTable table(rowsOf({"A4,210.0,297.0", "A5,148.5,210.0"}));
+        TPageSetup stored;
+        stored.PaperIndex = 0;
+        stored.Width = 100.0;
+        stored.Height = 150.0;
+        const PageSetupForm form(table, stored);
+        QCOMPARE(form.table().names().value(0), QStringLiteral("A4"));
+        QCOMPARE(form.Wid, QStringLiteral("100"));
+        QCOMPARE(form.Hei, QStringLiteral("150"));
+        QVERIFY(form.sizeEditable());
+    }
+
+    void namelessRowsAreLeftOutButKeepTheirPositions()
+    {
+        const PaperTable table(
+            rowsOf({"User,1,1", "", "A4,210,297", "   ", "B5 182 257", ",100,100"}));
+        QCOMPARE(table.names(), (QStringList{"User", "A4", "B5", ""}));
+        QCOMPARE(table.rowOfEntry(2), 4);
+        QCOMPARE(table.entryOfRow(1), -1);
+        PageSetupForm form(table, TPageSetup{});
+        form.selectEntry(2);
+        QCOMPARE(form.Wid, QStringLiteral("182"));
+        TPageSetup setup;
+        QVERIFY(ConfirmPageSetup(form, setup));
+        QCOMPARE(setup.PaperIndex, 4u);
+
+        // Reopened with that setup, the same entry is selected again.
+        QCOMPARE(PageSetupForm(table, setup).selectedEntry(), 2);
+    }
+
+    void storedIndexWithoutRowFallsBackToUserSize_data()
+    {
+        QTest::addColumn<uint>("paperIndex");
+        QTest::newRow("beyond the table") << 17u;
+        QTest::newRow("huge") << 0xFFFFFFFFu;
+        QTest::newRow("nameless row") << 1u;
+    }
+
+    void storedIndexWithoutRowFallsBackToUserSize()
+    {
+        QFETCH(uint, paperIndex);
+        const PaperTable table(rowsOf({"User,1,1", "", "A4,210,297"}));
+        TPageSetup stored;
+        stored.PaperIndex = paperIndex;
+        stored.Width = 123.4;
+        stored.Height = 200.0;
+        const PageSetupForm form(table, stored);
+        QCOMPARE(form.selectedRow(), 0);
+        QCOMPARE(form.Wid, QStringLiteral("123.4"));
+        QCOMPARE(form.Hei, QStringLiteral("200"));
+        TPageSetup setup = stored;
+        QVERIFY(ConfirmPageSetup(form, setup));
+        QCOMPARE(setup.PaperIndex, 0u);
+        QCOMPARE(setup.Width, 123.4);
+    }
+
+    void rowWithoutSizeFieldsFailsToConfirm()
+    {
+        const PaperTable table(rowsOf({"User,1,1", "Short,100", "Name"}));
+        PageSetupForm form(table, TPageSetup{});
+        form.selectEntry(1);
+        QCOMPARE(form.Hei, QString());
+        TPageSetup setup;
+        QVERIFY(!ConfirmPageSetup(form, setup));
+        QCOMPARE(setup.Width, 100.0);
+        QCOMPARE(setup.Height, 297.0);
+        form.selectEntry(2);
+        QCOMPARE(form.Wid, QString());
+        QVERIFY(!ConfirmPageSetup(form, setup));
+        QCOMPARE(setup.PaperIndex, 2u);
+    }
+
+    void sizeTextsAreTrimmed()
+    {
+        const PaperTable table({cp932("U,1,1"), QByteArray("X,\" 99.5\t\",\"\x01 120 \"")});
+        QCOMPARE(table.widthText(1), QStringLiteral("99.5"));
+        QCOMPARE(table.heightText(1), QStringLiteral("120"));
+    }
+
+    void warningText()
+    {
+        QCOMPARE(ToCp932(BadPageSetupMessage())->toHex(),
+                 QByteArray("8ad488e182c182bd926c82aa90dd92e882b382ea82c482a282dc82b78142"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPaperTable)
+#include "tst_papertable.moc"

@@ -1,0 +1,293 @@
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "model/Cp932.h"
+#include "render/HolidayList.h"
+
+namespace {
+
+QByteArray sj(const char* utf8) { return *ToCp932(QString::fromUtf8(utf8)); }
+
+QList<QByteArray> sjRows(const QStringList& rows)
+{
+    QList<QByteArray> out;
+    for (const QString& r : rows)
+        out.append(*ToCp932(r));
+    return out;
+}
+
+// Every holiday of the built year as "m/d", in calendar order.
+QStringList holidaysOf(const THolidayList& list)
+{
+    QStringList out;
+    for (int m = 1; m <= 12; ++m) {
+        for (int d = 1; d <= 31; ++d) {
+            if (list.IsHoliday(m, d))
+                out << QStringLiteral("%1/%2").arg(m).arg(d);
+        }
+    }
+    return out;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+class TestHolidayList : public QObject {
+    Q_OBJECT
+private slots:
+    void dates_data();
+    void dates();
+    void defaultYears_data();
+    void defaultYears();
+    void resolvedRows();
+    void tableRows_data();
+    void tableRows();
+    void failures_data();
+    void failures();
+    void fileLoading();
+    void shippedTable();
+};
+
+void TestHolidayList::dates_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("day");
+    QTest::addColumn<int>("weekday"); // 0 = not a date
+
+    QTest::newRow("2001-01-01 Monday") << 2001 << 1 << 1 << 2;
+    QTest::newRow("2000-01-01 Saturday") << 2000 << 1 << 1 << 7;
+    QTest::newRow("2009-02-01 Sunday") << 2009 << 2 << 1 << 1;
+    QTest::newRow("leap 2000-02-29") << 2000 << 2 << 29 << 3;
+    QTest::newRow("1900 not leap") << 1900 << 2 << 29 << 0;
+    QTest::newRow("2001-02-29") << 2001 << 2 << 29 << 0;
+    QTest::newRow("0001-01-01 Monday") << 1 << 1 << 1 << 2;
+    QTest::newRow("9999-12-31 Friday") << 9999 << 12 << 31 << 6;
+    QTest::newRow("year 0") << 0 << 1 << 1 << 0;
+    QTest::newRow("year 10000") << 10000 << 1 << 1 << 0;
+    QTest::newRow("month 13") << 2001 << 13 << 1 << 0;
+    QTest::newRow("day 0") << 2001 << 1 << 0 << 0;
+    QTest::newRow("April 31") << 2001 << 4 << 31 << 0;
+    QTest::newRow("negative") << -5 << -1 << -1 << 0;
+}
+
+void TestHolidayList::dates()
+{
+    QFETCH(int, year);
+    QFETCH(int, month);
+    QFETCH(int, day);
+    QFETCH(int, weekday);
+    QCOMPARE(IsValidDate(year, month, day), weekday != 0);
+    if (weekday != 0)
+        QCOMPARE(DayOfWeek(year, month, day), weekday);
+}
+
+void TestHolidayList::defaultYears_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("2001") << 2001
+                          << "1/1 1/8 2/11 2/12 3/20 4/29 4/30 5/3 5/4 5/5 7/20 9/15 9/23 9/24 "
+                             "10/8 11/3 11/23 12/24";
+    QTest::newRow("2002") << 2002
+                          << "1/1 1/14 2/11 3/20 4/29 5/3 5/4 5/5 5/6 7/20 9/15 9/16 9/23 10/8 "
+                             "11/3 11/4 11/23 12/24";
+    // 5/3 on a Sunday gives 5/4 once more: harmless.
+    QTest::newRow("2009") << 2009
+                          << "1/1 1/12 2/11 3/20 4/29 5/3 5/4 5/5 7/20 9/15 9/23 10/8 11/3 11/23 "
+                             "12/24";
+}
+
+void TestHolidayList::defaultYears()
+{
+    QFETCH(int, year);
+    QFETCH(QString, expected);
+    THolidayList list(THolidayList::DefaultRows());
+    list.BuildYear(year);
+    QCOMPARE(holidaysOf(list).join(' '), expected);
+    QVERIFY(!list.IsHoliday(0, 0));
+    QVERIFY(!list.IsHoliday(13, 1));
+}
+
+void TestHolidayList::resolvedRows()
+{
+    THolidayList list(THolidayList::DefaultRows());
+    QCOMPARE(list.rows().size(), 15);
+    QCOMPARE(list.rows().at(1), sj("  1, 0, 2, 2, 成人の日"));
+    list.BuildYear(2001);
+    const QList<QByteArray> expected = {
+        sj("  1, 1, 0, 0,元旦"),     sj(" 1, 8, 0, 0,成人の日"),   sj("  2,11, 0, 0,建国記念の日"),
+        sj(" 2,12,振替休日"),        sj("  3,20, 0, 0,春分の日"),  sj("  4,29, 0, 0,みどりの日"),
+        sj(" 4,30,振替休日"),        sj("  5, 3, 0, 0,憲法記念日"), sj("  5, 4, 0, 0,国民の休日"),
+        sj("  5, 5, 0, 0,こどもの日"), sj("  7,20, 0, 0,海の日"),    sj("  9,15, 0, 0,敬老の日"),
+        sj("  9,23, 0, 0,秋分の日"),  sj(" 9,24,振替休日"),         sj(" 10, 8, 0, 0,体育の日"),
+        sj(" 11, 3, 0, 0,文化の日"),  sj(" 11,23, 0, 0,勤労感謝の日"), sj(" 12,24, 0, 0,天皇誕生日"),
+    };
+    QCOMPARE(list.rows(), expected);
+}
+
+void TestHolidayList::tableRows_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("second Sunday of May, then its substitute")
+        << QStringList{"5,0,2,1,母の日"} << 2001 << "5/13 5/14";
+    QTest::newRow("two rules, the first at the top")
+        << QStringList{"1,0,2,2,a", "10,0,2,2,b", "3,3,0,0,c"} << 2001 << "1/8 3/3 10/8";
+    QTest::newRow("blanks only between fields") << QStringList{"1 1 0 0 元旦", "1 0 2 2 成人の日"}
+                                                << 2001 << "1/1 1/8";
+    QTest::newRow("occurrence 0 is the first") << QStringList{"3,0,0,4,x"} << 2001 << "3/7";
+    QTest::newRow("occurrence 1 is the first") << QStringList{"3,0,1,4,x"} << 2001 << "3/7";
+    QTest::newRow("negative occurrence is the first") << QStringList{"3,0,-3,4,x"} << 2001 << "3/7";
+    QTest::newRow("fifth Monday on day 30") << QStringList{"4,0,5,2,x"} << 2001 << "4/30";
+    QTest::newRow("fixed row needs two fields only") << QStringList{"6 6"} << 2001 << "6/6";
+    QTest::newRow("quoted name with comma") << QStringList{"1,0,2,2,\"a, b\""} << 2001 << "1/8";
+    QTest::newRow("substitute already a holiday") << QStringList{"9,23,0,0,a", "9,24,0,0,b"}
+                                                  << 2001 << "9/23 9/24";
+    QTest::newRow("leap day") << QStringList{"2,29,0,0,x"} << 2008 << "2/29";
+    QTest::newRow("leap February rule up to day 29") << QStringList{"2,0,5,2,x"} << 2016 << "2/29";
+    QTest::newRow("number with text counts as 0 day, rule")
+        << QStringList{"1,x,2,2,a"} << 2001 << "1/8";
+    QTest::newRow("comment rows go") << QStringList{";1,1,0,0,x", "2,2,0,0,y", ";"} << 2001
+                                     << "2/2";
+    QTest::newRow("empty table") << QStringList{} << 2001 << "";
+    QTest::newRow("year 1") << QStringList{"1,0,1,1,x"} << 1 << "1/7 1/8";
+    QTest::newRow("year 9999") << QStringList{"12,0,1,1,x"} << 9999 << "12/5 12/6";
+}
+
+void TestHolidayList::tableRows()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(int, year);
+    QFETCH(QString, expected);
+    THolidayList list(sjRows(rows));
+    list.BuildYear(year);
+    QCOMPARE(holidaysOf(list).join(' '), expected);
+}
+
+void TestHolidayList::failures_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<QString>("badRow");
+
+    QTest::newRow("empty row") << QStringList{"1,1,0,0,a", "", "2,2,0,0,b"} << 2001 << "";
+    QTest::newRow("blanks-only row") << QStringList{"   "} << 2001 << "   ";
+    QTest::newRow("one field") << QStringList{"5"} << 2001 << "5";
+    QTest::newRow("trailing comma gives no field") << QStringList{"5,"} << 2001 << "5,";
+    QTest::newRow("rule with three fields") << QStringList{"1,0,2"} << 2001 << "1,0,2";
+    QTest::newRow("rule without a name") << QStringList{"1,0,2,2"} << 2001 << "1,0,2,2";
+    QTest::newRow("rule month 13") << QStringList{"13,0,1,2,x"} << 2001 << "13,0,1,2,x";
+    QTest::newRow("rule month 0") << QStringList{"0,0,1,2,x"} << 2001 << "0,0,1,2,x";
+    QTest::newRow("February rule past day 28") << QStringList{"2,0,5,3,x"} << 2001
+                                               << "2,0,5,3,x";
+    QTest::newRow("fifth Saturday on day 31 is never tried")
+        << QStringList{"3,0,5,7,x"} << 2001 << "3,0,5,7,x";
+    QTest::newRow("weekday 8") << QStringList{"1,0,1,8,x"} << 2001 << "1,0,1,8,x";
+    QTest::newRow("weekday 0") << QStringList{"1,0,1,0,x"} << 2001 << "1,0,1,0,x";
+    QTest::newRow("February 30") << QStringList{"2,30,0,0,x"} << 2004 << "2,30,0,0,x";
+    QTest::newRow("February 29 of 2001") << QStringList{"2,29,0,0,x"} << 2001 << "2,29,0,0,x";
+    QTest::newRow("month 13") << QStringList{"13,1,0,0,x"} << 2001 << "13,1,0,0,x";
+    QTest::newRow("negative day") << QStringList{"1,-1,0,0,x"} << 2001 << "1,-1,0,0,x";
+    QTest::newRow("Sunday on a month's last day") << QStringList{"1,1,0,0,a", "9,30,0,0,b"}
+                                                  << 2001 << "9,30,0,0,b";
+    QTest::newRow("fifth Sunday is February 29, its last day") << QStringList{"2,0,5,1,x"}
+                                                               << 2004 << "2,0,5,1,x";
+    QTest::newRow("not a number in both columns") << QStringList{"abc,def"} << 2001 << "abc,def";
+    QTest::newRow("blank before ; is no comment") << QStringList{" ;note"} << 2001 << " ;note";
+    QTest::newRow("year 0 with a fixed row") << QStringList{" 1, 1, 0, 0,元旦"} << 0
+                                             << " 1, 1, 0, 0,元旦";
+    QTest::newRow("year 10000 with a rule") << QStringList{"  1, 0, 2, 2, 成人の日"} << 10000
+                                            << "  1, 0, 2, 2, 成人の日";
+    QTest::newRow("huge numbers") << QStringList{"99999999999,1"} << 2001 << "99999999999,1";
+}
+
+void TestHolidayList::failures()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(int, year);
+    QFETCH(QString, badRow);
+    THolidayList list(sjRows(rows));
+    try {
+        list.BuildYear(year);
+        QFAIL("BuildYear accepted a faulty table");
+    } catch (const THolidayError& e) {
+        const QString message = e.message();
+        QVERIFY2(message.startsWith(QStringLiteral("祝日表の行 \"%1\" が正しくありません: ")
+                                        .arg(badRow)),
+                 qPrintable(message));
+        QVERIFY(message.size() > badRow.size() + 20);
+    }
+}
+
+void TestHolidayList::fileLoading()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+
+    // A missing file falls back to the defaults and is not created.
+    const QString missing = dir.filePath("祭日設定.tbl");
+    THolidayList fallback(missing);
+    QCOMPARE(fallback.rows(), THolidayList::DefaultRows());
+    QVERIFY(!QFile::exists(missing));
+
+    const QString empty = dir.filePath("empty.tbl");
+    writeFile(empty, QByteArray());
+    THolidayList none(empty);
+    none.BuildYear(2001);
+    QVERIFY(none.rows().isEmpty());
+    QVERIFY(!none.IsHoliday(1, 1));
+
+    const QString comments = dir.filePath("comments.tbl");
+    writeFile(comments, ";only a comment\r\n");
+    QVERIFY(THolidayList(comments).rows().isEmpty());
+
+    // Line ends of every kind, a comment between rows, cp932 names.
+    const QString mixed = dir.filePath("mixed.tbl");
+    writeFile(mixed, sj("  1, 1, 0, 0,元日\r\n;注\n 1, 0, 2, 2,成人の日\r 5,5,0,0\r\n"));
+    THolidayList table(mixed);
+    QCOMPARE(table.rows().size(), 3);
+    table.BuildYear(2027);
+    QCOMPARE(holidaysOf(table).join(' '), QStringLiteral("1/1 1/11 5/5"));
+
+    // A folder cannot be read as a file: defaults.
+    QCOMPARE(THolidayList(dir.path()).rows(), THolidayList::DefaultRows());
+}
+
+void TestHolidayList::shippedTable()
+{
+    const QString path = QStringLiteral(PELMORA_SOURCE_DIR "/resources/祭日設定.tbl");
+    QVERIFY(QFile::exists(path));
+    THolidayList list(path);
+    QCOMPARE(list.rows().size(), 16); // the explanation is all comment rows
+    for (const QByteArray& row : list.rows())
+        QVERIFY2(!row.contains('\r') && !row.contains('\n'), row.constData());
+    list.BuildYear(2027);
+    const QStringList holidays = holidaysOf(list);
+    for (const char* day : {"1/1", "1/11", "2/11", "2/23", "4/29", "5/3", "5/4", "5/5", "7/19",
+                            "8/11", "9/20", "9/23", "10/11", "11/3", "11/23"})
+        QVERIFY2(holidays.contains(QLatin1String(day)), day);
+    for (const char* day : {"1/10", "7/20", "9/15", "10/8", "12/23", "12/24"})
+        QVERIFY2(!holidays.contains(QLatin1String(day)), day);
+    QCOMPARE(holidays.size(), 16);
+
+    // 2026: 5/3 is a Sunday.
+    THolidayList year2026(path);
+    year2026.BuildYear(2026);
+    QVERIFY(year2026.IsHoliday(1, 12));
+    QVERIFY(year2026.IsHoliday(5, 4));
+    QVERIFY(year2026.rows().contains(sj(" 5, 4,振替休日")));
+}
+
+QTEST_GUILESS_MAIN(TestHolidayList)
+#include "tst_holidaylist.moc"

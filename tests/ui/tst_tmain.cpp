@@ -1,0 +1,318 @@
+#include <QtTest>
+
+#include <QAction>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include "ui/RenderPart.h"
+#include "ui/TImageEx.h"
+#include "ui/TMain.h"
+#include "ui/WindowSettings.h"
+
+class TestTMain : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void firstRunDefaults();
+    void settingsRoundTrip();
+    void badSettingsFallBack_data();
+    void badSettingsFallBack();
+    void designStateEnabling();
+    void newDocumentEnablesCommands();
+    void viewMenuTabRule();
+    void toolBarToggle();
+    void wheelScrollsActivePage();
+    void closeAsksAndWritesSettings();
+    void saveCancelledKeepsModified();
+
+private:
+    std::unique_ptr<TMain> makeMain();
+    void writeSettings(const QMap<QString, QString>& values);
+    QString iniPath() const { return Dir->filePath(QStringLiteral("pelmora.ini")); }
+    bool enabled(TMain& w, const char* name) const
+    {
+        return findAction(&w, QString::fromLatin1(name))->isEnabled();
+    }
+
+    std::unique_ptr<QTemporaryDir> Dir;
+    ScriptedModalUi Ui;
+};
+
+void TestTMain::init()
+{
+    Dir = std::make_unique<QTemporaryDir>();
+    SetProgramFolder(Dir->path());
+    Ui = ScriptedModalUi();
+}
+
+void TestTMain::cleanup()
+{
+    QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+    Dir.reset();
+}
+
+std::unique_ptr<TMain> TestTMain::makeMain()
+{
+    TMain::Options o;
+    o.ui = &Ui;
+    o.settingsPath = iniPath();
+    return std::make_unique<TMain>(o);
+}
+
+void TestTMain::writeSettings(const QMap<QString, QString>& values)
+{
+    QFile f(iniPath());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QByteArray text = "[Main]\n";
+    for (auto it = values.begin(); it != values.end(); ++it)
+        text += it.key().toUtf8() + '=' + it.value().toUtf8() + '\n';
+    f.write(text);
+}
+
+void TestTMain::firstRunDefaults()
+{
+    auto w = makeMain();
+    w->show();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Pelmora"));
+    QCOMPARE(w->size(), QSize(339, 421));
+    QCOMPARE(w->minimumSize(), QSize(339, 210));
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    QCOMPARE(w->pos(), QPoint((screen.width() - 339) / 2, (screen.height() - 421) / 2));
+    QVERIFY(w->Tb->isVisible());
+    QVERIFY(findAction(w.get(), "Mm3_1")->isChecked());
+    QCOMPARE(w->Pc->tabPosition(), QTabWidget::North);
+    QCOMPARE(w->Pc->count(), 12);
+    QCOMPARE(w->Pc->tabText(0), QStringLiteral(" 1ﾍﾟｰｼﾞ"));
+    QCOMPARE(w->Pc->tabText(9), QStringLiteral("10ﾍﾟｰｼﾞ"));
+    QCOMPARE(w->Pc->widget(11)->objectName(), QStringLiteral("Sb12"));
+    QCOMPARE(w->activePage(), 0);
+    QVERIFY(!w->hasDocument());
+    QVERIFY(!w->Modified);
+    QCOMPARE(w->PageSetup, TPageSetup());
+    QCOMPARE(w->statusText(0), QString());
+}
+
+void TestTMain::settingsRoundTrip()
+{
+    writeSettings({{"FormLeft", "40"},
+                   {"FormTop", "30"},
+                   {"FormWidth", "500"},
+                   {"FormHeight", "600"},
+                   {"ToolBar", "0"},
+                   {"TabStyle", "2"},
+                   {"TabPosition", "0"}});
+    {
+        auto w = makeMain();
+        QCOMPARE(w->pos(), QPoint(40, 30));
+        QCOMPARE(w->size(), QSize(500, 600));
+        QVERIFY(!findAction(w.get(), "Mm3_1")->isChecked());
+        QVERIFY(w->Tb->isHidden());
+        QVERIFY(findAction(w.get(), "Mm3_3_3")->isChecked());
+        QVERIFY(w->Pc->documentMode());
+        w->close();
+    }
+    QSettings s(iniPath(), QSettings::IniFormat);
+    s.beginGroup("Main");
+    QCOMPARE(s.value("FormLeft").toInt(), 40);
+    QCOMPARE(s.value("FormTop").toInt(), 30);
+    QCOMPARE(s.value("FormWidth").toInt(), 500);
+    QCOMPARE(s.value("FormHeight").toInt(), 600);
+    QCOMPARE(s.value("ToolBar").toInt(), 0);
+    QCOMPARE(s.value("TabStyle").toInt(), 2);
+    QCOMPARE(s.value("TabPosition").toInt(), 0);
+}
+
+void TestTMain::badSettingsFallBack_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("otherKey");
+    QTest::addColumn<QString>("otherValue");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("position");
+    QTest::newRow("narrow window") << "FormWidth" << "100" << "" << "" << 339 << 0 << 0;
+    QTest::newRow("huge window") << "FormWidth" << "2000000000" << "" << "" << kMaxWindowExtent
+                                 << 0 << 0;
+    QTest::newRow("not a number") << "FormWidth" << "wide" << "" << "" << 339 << 0 << 0;
+    QTest::newRow("style too big") << "TabStyle" << "3" << "" << "" << 339 << 0 << 0;
+    QTest::newRow("style negative") << "TabStyle" << "-1" << "" << "" << 339 << 0 << 0;
+    QTest::newRow("position too big") << "TabPosition" << "4" << "" << "" << 339 << 0 << 0;
+    QTest::newRow("left tabs") << "TabPosition" << "2" << "" << "" << 339 << 0 << 2;
+    QTest::newRow("buttons off the top") << "TabStyle" << "1" << "TabPosition" << "3" << 339 << 1
+                                         << 0;
+}
+
+void TestTMain::badSettingsFallBack()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, otherKey);
+    QFETCH(QString, otherValue);
+    QFETCH(int, width);
+    QFETCH(int, style);
+    QFETCH(int, position);
+    QMap<QString, QString> values{{key, value}};
+    if (!otherKey.isEmpty())
+        values.insert(otherKey, otherValue);
+    writeSettings(values);
+    auto w = makeMain();
+    QCOMPARE(w->width(), width);
+    const WindowSettings now = w->currentSettings();
+    QCOMPARE(now.TabStyle, style);
+    QCOMPARE(now.TabPosition, position);
+    static const QTabWidget::TabPosition sides[] = {QTabWidget::North, QTabWidget::South,
+                                                    QTabWidget::West, QTabWidget::East};
+    QCOMPARE(w->Pc->tabPosition(), sides[position]);
+}
+
+void TestTMain::designStateEnabling()
+{
+    auto w = makeMain();
+    for (const char* on : {"Mm1_1", "Mm1_2", "Mm1_5", "Mm3_1", "Mm3_3", "Mm3_4", "Mm4_1", "Mm4_2",
+                           "ToolButton1", "ToolButton2", "ToolButton13"})
+        QVERIFY2(enabled(*w, on), on);
+    for (const char* off : {"Mm1_3", "Mm1_7", "Mm1_6", "Mm1_4", "Mm2", "Mm3_2", "Mm3_5",
+                            "ToolButton3", "ToolButton16", "ToolButton4", "ToolButton6",
+                            "ToolButton7", "ToolButton8", "ToolButton9", "ToolButton17",
+                            "ToolButton11", "ToolButton15"})
+        QVERIFY2(!enabled(*w, off), off);
+    // A disabled command cannot be chosen: triggering it does nothing.
+    findAction(w.get(), "Mm1_3")->trigger();
+    QCOMPARE(Ui.count(ScriptedModalUi::Kind::File), 0);
+    // Help and about respond without a document.
+    findAction(w.get(), "Mm4_1")->trigger();
+    QCOMPARE(Ui.count(ScriptedModalUi::Kind::Url), 1);
+    QVERIFY(Ui.last(ScriptedModalUi::Kind::Url)->text.endsWith(QStringLiteral("/ヘルプ.htm")));
+    findAction(w.get(), "Mm4_2")->trigger();
+    QCOMPARE(Ui.last(ScriptedModalUi::Kind::Dialog)->text, QStringLiteral("TVers"));
+}
+
+void TestTMain::newDocumentEnablesCommands()
+{
+    auto w = makeMain();
+    w->show();
+    w->setActivePage(4);
+    findAction(w.get(), "ToolButton1")->trigger();
+    QVERIFY(w->hasDocument());
+    for (const char* on : {"Mm1_3", "Mm1_7", "Mm1_6", "Mm1_4", "Mm2", "Mm3_2", "Mm3_5",
+                           "ToolButton3", "ToolButton16", "ToolButton4", "ToolButton6",
+                           "ToolButton7", "ToolButton8", "ToolButton9", "ToolButton17",
+                           "ToolButton11", "ToolButton15"})
+        QVERIFY2(enabled(*w, on), on);
+    QCOMPARE(w->activePage(), 0);
+    QCOMPARE(w->statusText(0), QStringLiteral("新規ｶﾚﾝﾀﾞｰ"));
+    for (int p = 0; p < kPages; ++p) {
+        QCOMPARE(w->PartCount(p), 1);
+        TImageEx* frame = w->slot(p, 0);
+        QVERIFY(frame);
+        QCOMPARE(frame->Kind, int32_t(pkFrame));
+        QCOMPARE(frame->size(), QSize(793, 1122));
+        QCOMPARE(frame->pos(), QPoint(0, 0));
+        QCOMPARE(frame->picture().image.pixel(400, 500), qRgb(255, 255, 255));
+        QVERIFY(!w->slot(p, 1));
+    }
+    QVERIFY(!w->Modified);
+}
+
+void TestTMain::viewMenuTabRule()
+{
+    auto w = makeMain();
+    QAction* buttons = findAction(w.get(), "Mm3_3_2");
+    buttons->trigger();
+    QVERIFY(buttons->isChecked());
+    QVERIFY(!findAction(w.get(), "Mm3_3_1")->isChecked());
+    w->Mm3->aboutToShow(); // opening the View menu
+    QVERIFY(!enabled(*w, "Mm3_4"));
+    QVERIFY(enabled(*w, "Mm3_3"));
+    findAction(w.get(), "Mm3_3_1")->trigger();
+    w->Mm3->aboutToShow();
+    QVERIFY(enabled(*w, "Mm3_4"));
+    findAction(w.get(), "Mm3_4_2")->trigger();
+    QCOMPARE(w->Pc->tabPosition(), QTabWidget::South);
+    w->Mm3->aboutToShow();
+    QVERIFY(!enabled(*w, "Mm3_3"));
+    QVERIFY(enabled(*w, "Mm3_4"));
+}
+
+void TestTMain::toolBarToggle()
+{
+    auto w = makeMain();
+    w->show();
+    QAction* item = findAction(w.get(), "Mm3_1");
+    item->trigger();
+    QVERIFY(!item->isChecked());
+    QVERIFY(!w->Tb->isVisible());
+    item->trigger();
+    QVERIFY(item->isChecked());
+    QVERIFY(w->Tb->isVisible());
+}
+
+void TestTMain::wheelScrollsActivePage()
+{
+    auto w = makeMain();
+    w->show();
+    findAction(w.get(), "Mm1_1")->trigger();
+    w->setActivePage(2);
+    QScrollArea* area = w->pageArea(2);
+    QVERIFY(area->verticalScrollBar()->maximum() > 100);
+    const auto wheel = [&](int delta) {
+        QWidget* target = area->viewport();
+        const QPointF at(10, 10);
+        QWheelEvent e(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &e);
+    };
+    wheel(-120);
+    QCOMPARE(area->verticalScrollBar()->value(), 20);
+    wheel(-240);
+    QCOMPARE(area->verticalScrollBar()->value(), 60);
+    wheel(120);
+    QCOMPARE(area->verticalScrollBar()->value(), 40);
+    wheel(1200);
+    QCOMPARE(area->verticalScrollBar()->value(), 0); // kept within range
+    QCOMPARE(w->pageArea(0)->verticalScrollBar()->value(), 0);
+}
+
+void TestTMain::closeAsksAndWritesSettings()
+{
+    auto w = makeMain();
+    w->show();
+    findAction(w.get(), "Mm1_1")->trigger();
+    w->Modified = true;
+    Ui.yesNo = {false};
+    findAction(w.get(), "Mm1_5")->trigger(); // Exit
+    QCOMPARE(Ui.count(ScriptedModalUi::Kind::Question), 1);
+    QCOMPARE(Ui.last(ScriptedModalUi::Kind::Question)->text,
+             QStringLiteral("内容が変更されてます、保存しますか？"));
+    QCOMPARE(Ui.count(ScriptedModalUi::Kind::File), 0);
+    QVERIFY(!w->isVisible());
+    QSettings s(iniPath(), QSettings::IniFormat);
+    QCOMPARE(s.childGroups(), QStringList{"Main"});
+    s.beginGroup("Main");
+    QCOMPARE(s.childKeys().size(), 7);
+}
+
+void TestTMain::saveCancelledKeepsModified()
+{
+    auto w = makeMain();
+    findAction(w.get(), "Mm1_1")->trigger();
+    w->Modified = true;
+    // Yes to the question, then the save dialog is cancelled: New goes on anyway.
+    Ui.yesNo = {true};
+    Ui.files = {std::nullopt};
+    findAction(w.get(), "Mm1_1")->trigger();
+    QCOMPARE(Ui.count(ScriptedModalUi::Kind::File), 1);
+    QCOMPARE(Ui.last(ScriptedModalUi::Kind::File)->file.title,
+             QStringLiteral("Pelmoraﾌｧｲﾙを保存"));
+    QVERIFY(!w->Modified); // the new document starts clean
+}
+
+QTEST_MAIN(TestTMain)
+#include "tst_tmain.moc"
