@@ -37,7 +37,9 @@ PartPicture imagePicture(const TPartRecord& rec)
 
 QString colourText(int32_t value)
 {
-    return QStringLiteral("0x%1").arg(static_cast<uint32_t>(value), 6, 16, QLatin1Char('0'));
+    return QStringLiteral("0x") + QString::number(static_cast<uint32_t>(value), 16)
+                                      .toUpper()
+                                      .rightJustified(6, QLatin1Char('0'));
 }
 
 QJsonObject fontInfo(const TPartFont& font)

@@ -110,10 +110,12 @@ void THolidayList::removeComments()
 void THolidayList::BuildYear(int32_t year)
 {
     Dates.clear();
+    // Errors name the row as the table file has it, also once it has been rewritten.
+    QList<QByteArray> source = Rows;
 
     // Weekday rules ("the n-th Monday of January") become fixed rows of this year.
     for (qsizetype i = 0; i < Rows.size(); ++i) {
-        const QByteArray row = Rows[i];
+        const QByteArray& row = source[i];
         if (numberField(row, 1, noMonthDay()) != 0)
             continue;
         const QString tooShort = QStringLiteral("曜日の指定には月, 0, 何回目, 曜日の4つの欄が要ります");
@@ -142,19 +144,21 @@ void THolidayList::BuildYear(int32_t year)
     // A holiday on a Sunday makes the next day a substitute holiday.
     for (qsizetype i = 0; i < Rows.size(); ++i) {
         const QByteArray row = Rows[i];
+        const QByteArray from = source[i];
         const int month = numberField(row, 0, noMonthDay());
         const int day = numberField(row, 1, noMonthDay());
         if (!IsValidDate(year, month, day))
-            fail(row, invalidDateReason(year, month, day));
+            fail(from, invalidDateReason(year, month, day));
         if (DayOfWeek(year, month, day) != 1)
             continue;
         if (!IsValidDate(year, month, day + 1))
-            fail(row, QStringLiteral("%1年%2月%3日は月末の日曜日なので振替休日の日付がありません")
-                          .arg(year)
-                          .arg(month)
-                          .arg(day));
+            fail(from, QStringLiteral("%1年%2月%3日は月末の日曜日なので振替休日の日付がありません")
+                           .arg(year)
+                           .arg(month)
+                           .arg(day));
         Rows.insert(i + 1, QString::asprintf("%2d,%2d,", month, day + 1).toLatin1() +
                                substituteName());
+        source.insert(i + 1, from);
     }
 
     QList<THolidayDate> dates;

@@ -69,12 +69,12 @@ icon add-text \
     "${PLUS[@]}"
 
 # A page filled with colour: the page's background colour.
-icon background-colour \
+icon background \
     -fill '#ffa030' -stroke '#606060' -draw 'polygon 2,0 9,0 13,4 13,15 2,15' \
     -fill '#ffd8a0' -draw 'polygon 9,0 9,4 13,4'
 
 # A white page with a thick red outline: the page's outline colour.
-icon outline-colour \
+icon outline \
     -fill white -stroke '#e02020' -strokewidth 2 -draw 'rectangle 2,1 13,14' \
     -strokewidth 1 -stroke '#a0a0a0' -draw 'line 5,5 10,5 line 5,8 10,8 line 5,11 10,11'
 

@@ -9,6 +9,17 @@
 #include "render/PartFonts.h"
 #include "ui/ModalUi.h"
 
+// The icons live in the static ui library, whose resource initialiser nothing else
+// references; register them explicitly before the first use.
+static void registerResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(pelmora);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
 namespace {
 QLabel* makeLabel(QWidget* parent, const QString& text, int x, int y)
 {
@@ -39,6 +50,7 @@ TVers::TVers(QWidget* owner, ModalUi& ui)
     setFont(font);
     setFixedSize(281, 85);
 
+    registerResources();
     Panel1 = new QFrame(this);
     Panel1->setGeometry(8, 8, 37, 37);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);

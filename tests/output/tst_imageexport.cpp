@@ -22,6 +22,16 @@ QImage samplePage(int w = 97, int h = 61)
     return page;
 }
 
+// Smooth colours: JPEG keeps them within a few levels, so a colour mix-up shows.
+QImage smoothPage(int w, int h)
+{
+    QImage page(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            page.setPixel(x, y, qRgb((x * 255) / w, (y * 255) / h, 255 - (x * 255) / w));
+    return page;
+}
+
 QByteArray readAll(const QString& path)
 {
     QFile f(path);
@@ -169,7 +179,7 @@ private slots:
         QFETCH(int, format);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("p.jpg"));
-        const QImage page = samplePage(793, 1122).convertToFormat(QImage::Format(format));
+        const QImage page = smoothPage(793, 1122).convertToFormat(QImage::Format(format));
         QVERIFY(WritePageImage(page, path));
         const JpegHeader h = parseJpeg(readAll(path));
         QVERIFY(h.markers.contains(0xC0));
@@ -180,7 +190,7 @@ private slots:
 
         const QImage back(path);
         QCOMPARE(back.size(), page.size());
-        QVERIFY(meanDifference(back, page.convertToFormat(QImage::Format_RGB32)) < 8.0);
+        QVERIFY(meanDifference(back, page.convertToFormat(QImage::Format_RGB32)) < 2.0);
     }
 
     void failuresAreReported_data()

@@ -1,0 +1,402 @@
+#include <QtTest>
+
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "model/Cp932.h"
+#include "render/HolidayList.h"
+#include "render/PictureLoader.h"
+#include "TestSupport.h"
+#include "ui/DragZones.h"
+#include "ui/TCale.h"
+#include "ui/TImageEx.h"
+#include "ui/TStri.h"
+
+using Kind = ScriptedModalUi::Kind;
+
+class TestEditing : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { QCOMPARE(QApplication::topLevelWidgets().size(), 0); }
+    void addEditCancelCalendar();
+    void addEditText();
+    void addImageByExtension_data();
+    void addImageByExtension();
+    void imagePathsThatCannotBeStored();
+    void editImageStartsInItsFolder();
+    void newPartAtVisibleTopLeft();
+    void partLimit();
+    void reorderAndDelete();
+    void frameColours();
+    void calendarErrorIsShown();
+    void dragZones_data();
+    void dragZones();
+    void edgeDrags();
+    void mouseDragMovesAndSetsModified();
+    void noDragAfterDoubleClick();
+
+private:
+    static TImageEx* addText(MainFixture& f, const QString& text);
+};
+
+TImageEx* TestEditing::addText(MainFixture& f, const QString& text)
+{
+    f.ui.dialogs.push_back(dialogScript<TStri>([text](TStri& d) { d.Str->setText(text); }));
+    f.main->EditTextPart(f.main->activePage(), -1);
+    const int page = f.main->activePage();
+    return f.main->slot(page, f.main->PartCount(page) - 1);
+}
+
+void TestEditing::addEditCancelCalendar()
+{
+    MainFixture f;
+    f.ui.dialogs.push_back(dialogScript<TCale>([](TCale& d) {
+        d.Yea->setEditText(QStringLiteral("2027"));
+        d.Mon->setCurrentIndex(2);
+    }));
+    findAction(f.main.get(), "ToolButton6")->trigger();
+    QCOMPARE(f.main->PartCount(0), 2);
+    TImageEx* cal = f.main->slot(0, 1);
+    QCOMPARE(cal->Kind, int32_t(pkCalendar));
+    QCOMPARE(cal->Tag, 1);
+    QCOMPARE(cal->size(), QSize(136, 120));
+    QCOMPARE(cal->PartRec.Param6, 2027);
+    QCOMPARE(cal->PartRec.Param1, 3);
+    QCOMPARE(cal->toolTip(), QStringLiteral("2027年3月"));
+    QVERIFY(cal->Transparent());
+    QVERIFY(!cal->picture().image.isNull());
+    QVERIFY(f.main->Modified);
+
+    // Editing keeps the place, takes the preview's size; cancelling changes nothing.
+    cal->move(30, 40);
+    f.main->Modified = false;
+    f.ui.dialogs.push_back(dialogScript<TCale>([](TCale& d) { d.resize(d.width() + 50, d.height() + 50); }));
+    f.main->CurrentPart = cal;
+    findAction(f.main.get(), "Pm1")->trigger();
+    QCOMPARE(cal->pos(), QPoint(30, 40));
+    QCOMPARE(cal->size(), QSize(186, 170));
+    QVERIFY(f.main->Modified);
+    f.main->Modified = false;
+    f.ui.dialogs.push_back(dialogScript<TCale>([](TCale& d) { d.Mon->setCurrentIndex(11); },
+                                               QDialog::Rejected));
+    f.main->ImageDblClick(cal);
+    QCOMPARE(cal->PartRec.Param1, 3);
+    QVERIFY(!f.main->Modified);
+}
+
+void TestEditing::addEditText()
+{
+    MainFixture f;
+    TImageEx* text = addText(f, QStringLiteral("令和九年"));
+    QCOMPARE(text->Kind, int32_t(pkText));
+    QCOMPARE(ReadCp932Field(text->PartRec.Text, kTextSize), QStringLiteral("令和九年"));
+    QCOMPARE(text->toolTip(), QStringLiteral("令和九年"));
+    QVERIFY(text->width() > 0);
+    const int oneLine = text->width();
+    f.ui.dialogs.push_back(dialogScript<TStri>([](TStri& d) { d.Str->setText(QStringLiteral("令和九年 カレンダー")); }));
+    f.main->ImageDblClick(text);
+    QVERIFY(text->width() > oneLine);
+    QCOMPARE(text->toolTip(), QStringLiteral("令和九年 カレンダー"));
+}
+
+void TestEditing::addImageByExtension_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("bmp capitals") << "photo.BMP" << QByteArray("BMP") << QSize(100, 80);
+    QTest::newRow("jpeg") << "photo.jpeg" << QByteArray("JPG") << QSize(100, 80);
+    QTest::newRow("no extension") << "photo" << QByteArray("JPG") << QSize(100, 80);
+    QTest::newRow("bmp under jpg") << "fake.jpg" << QByteArray("BMP") << QSize(32, 32);
+    QTest::newRow("missing file") << "" << QByteArray() << QSize(32, 32);
+}
+
+void TestEditing::addImageByExtension()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, format);
+    QFETCH(QSize, size);
+    MainFixture f;
+    QString path = f.path(name.isEmpty() ? QStringLiteral("gone.jpg") : name);
+    if (!format.isEmpty()) {
+        QImage img(100, 80, QImage::Format_RGB32);
+        img.fill(qRgb(10, 120, 200));
+        QVERIFY(img.save(path, format.constData()));
+    }
+    f.ui.files.push_back(path);
+    findAction(f.main.get(), "Mm2_2")->trigger();
+    TImageEx* part = f.main->slot(0, 1);
+    QVERIFY(part);
+    QCOMPARE(part->Kind, int32_t(pkImage));
+    QCOMPARE(part->size(), size);
+    QCOMPARE(part->PartRec.Width, size.width());
+    QVERIFY(part->Stretch);
+    QCOMPARE(FromCp932(StoredPathBytes(part->PartRec)), path);
+    QCOMPARE(part->toolTip(), QFileInfo(path).fileName());
+    if (size == QSize(32, 32))
+        QCOMPARE(part->picture().image, ErrorPicture().convertToFormat(part->picture().image.format()));
+}
+
+void TestEditing::imagePathsThatCannotBeStored()
+{
+    MainFixture f;
+    f.ui.files.push_back(f.path(QStringLiteral("café.jpg")));
+    f.main->EditImagePart(0, -1);
+    f.ui.files.push_back(f.path(QString(260, u'x') + QStringLiteral(".jpg")));
+    f.main->EditImagePart(0, -1);
+    QCOMPARE(f.ui.count(Kind::Warning), 2);
+    QCOMPARE(f.main->PartCount(0), 1);
+    QVERIFY(!f.main->Modified);
+}
+
+void TestEditing::editImageStartsInItsFolder()
+{
+    MainFixture f;
+    QImage img(20, 10, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QVERIFY(img.save(f.path("a.bmp"), "BMP"));
+    f.ui.files.push_back(f.path("a.bmp"));
+    f.main->EditImagePart(0, -1);
+    TImageEx* part = f.main->slot(0, 1);
+    part->resize(200, 100); // resized by the mouse
+    f.ui.files.push_back(f.path("a.bmp"));
+    f.main->ImageDblClick(part);
+    const auto* request = f.ui.last(Kind::File);
+    QCOMPARE(request->file.directory, f.dir.path());
+    QCOMPARE(request->file.fileName, QStringLiteral("a"));
+    QCOMPARE(part->size(), QSize(20, 10)); // a changed file gives its natural size
+}
+
+void TestEditing::newPartAtVisibleTopLeft()
+{
+    MainFixture f;
+    f.main->resize(339, 421);
+    QScrollArea* area = f.main->pageArea(0);
+    area->horizontalScrollBar()->setValue(100);
+    area->verticalScrollBar()->setValue(50);
+    QCOMPARE(f.main->scrollOffset(0), QPoint(100, 50));
+    TImageEx* text = addText(f, QStringLiteral("a"));
+    QCOMPARE(f.main->pagePosition(text), QPoint(100, 50));
+}
+
+void TestEditing::partLimit()
+{
+    MainFixture f;
+    for (int i = 1; i < 40; ++i) {
+        TPartRecord rec;
+        rec.Kind = pkText;
+        WriteCp932Field(rec.Text, kTextSize, QString::number(i));
+        TImageEx* part = f.main->CreatePartControl(rec, 0, i);
+        SetPartRecord(*part, rec);
+        RenderPart(*part);
+    }
+    QCOMPARE(f.main->PartCount(0), 40);
+    findAction(f.main.get(), "Mm2_1")->trigger();
+    findAction(f.main.get(), "Mm2_2")->trigger();
+    findAction(f.main.get(), "Mm2_3")->trigger();
+    QCOMPARE(f.ui.count(Kind::Warning), 3);
+    QCOMPARE(f.ui.last(Kind::Warning)->text,
+             QStringLiteral("これ以上は部品の追加は出来ません。\n部品は1ﾍﾟｰｼﾞに最大40個までです。"));
+    QCOMPARE(f.ui.count(Kind::Dialog), 0);
+    QCOMPARE(f.main->PartCount(0), 40);
+    // Editing a part of a full page still works.
+    f.ui.dialogs.push_back(dialogScript<TStri>([](TStri& d) { d.Str->setText(QStringLiteral("edited")); }));
+    f.main->ImageDblClick(f.main->slot(0, 39));
+    QCOMPARE(ReadCp932Field(f.main->slot(0, 39)->PartRec.Text, kTextSize), QStringLiteral("edited"));
+}
+
+void TestEditing::reorderAndDelete()
+{
+    MainFixture f;
+    for (int i = 1; i <= 6; ++i)
+        addText(f, QString::number(i));
+    QCOMPARE(f.main->PartCount(0), 7);
+    const auto order = [&] {
+        QString s;
+        for (int i = 1; i < f.main->PartCount(0); ++i) {
+            if (f.main->slot(0, i)->Tag != i)
+                return QStringLiteral("tag %1 in slot %2").arg(f.main->slot(0, i)->Tag).arg(i);
+            s += ReadCp932Field(f.main->slot(0, i)->PartRec.Text, kTextSize);
+        }
+        return s;
+    };
+    const auto stacking = [&] {
+        // The controls' on-screen order, backmost first, must equal the slot order.
+        QString s;
+        for (QObject* c : f.main->pageContent(0)->children())
+            if (auto* p = qobject_cast<TImageEx*>(c); p && p->Kind == pkText)
+                s += ReadCp932Field(p->PartRec.Text, kTextSize);
+        return s;
+    };
+    QCOMPARE(f.main->pageContent(0)->children().first(), f.main->slot(0, 0));
+    f.main->Modified = false;
+    f.main->CurrentPart = f.main->slot(0, 5);
+    findAction(f.main.get(), "Pm3")->trigger(); // send to back
+    QCOMPARE(order(), QStringLiteral("512346"));
+    QCOMPARE(stacking(), order());
+    QCOMPARE(f.main->pageContent(0)->children().first(), f.main->slot(0, 0));
+    QVERIFY(f.main->Modified);
+    f.main->CurrentPart = f.main->slot(0, 2);
+    findAction(f.main.get(), "Pm2")->trigger(); // bring to front
+    QCOMPARE(order(), QStringLiteral("523461"));
+    QCOMPARE(stacking(), order());
+    // Bring to front of the topmost part keeps the order and still sets Modified.
+    f.main->Modified = false;
+    f.main->CurrentPart = f.main->slot(0, 6);
+    f.main->BringPartToFront();
+    QCOMPARE(order(), QStringLiteral("523461"));
+    QVERIFY(f.main->Modified);
+
+    f.main->CurrentPart = f.main->slot(0, 3);
+    f.ui.yesNo = {false};
+    findAction(f.main.get(), "Pm4")->trigger();
+    QCOMPARE(f.main->PartCount(0), 7);
+    f.ui.yesNo = {true};
+    findAction(f.main.get(), "Pm4")->trigger();
+    QCOMPARE(f.ui.last(Kind::Question)->text, QStringLiteral("このｱｲﾃﾑを削除してもいいですか？"));
+    QCOMPARE(f.main->PartCount(0), 6);
+    QCOMPARE(order(), QStringLiteral("52461"));
+    QVERIFY(!f.main->slot(0, 6));
+    QVERIFY(!f.main->CurrentPart);
+}
+
+void TestEditing::frameColours()
+{
+    MainFixture f;
+    f.ui.colours.push_back(std::nullopt);
+    findAction(f.main.get(), "ToolButton9")->trigger();
+    QVERIFY(!f.main->Modified);
+    f.ui.colours.push_back(QColor(0, 0, 255));
+    findAction(f.main.get(), "ToolButton9")->trigger();
+    f.ui.colours.push_back(QColor(255, 0, 0));
+    findAction(f.main.get(), "ToolButton17")->trigger();
+    TImageEx* frame = f.main->slot(0, 0);
+    QCOMPARE(uint32_t(frame->PartRec.Param1), 0xFF0000u);
+    QCOMPARE(uint32_t(frame->PartRec.Param2), 0x0000FFu);
+    QCOMPARE(frame->picture().image.pixel(10, 10), qRgb(0, 0, 255));
+    QCOMPARE(frame->picture().image.pixel(0, 10), qRgb(255, 0, 0));
+    QVERIFY(f.main->Modified);
+}
+
+void TestEditing::calendarErrorIsShown()
+{
+    MainFixture f;
+    QFile table(f.path(QStringLiteral("祭日設定.tbl")));
+    QVERIFY(table.open(QIODevice::WriteOnly));
+    table.write(" 2,30, 0, 0,bad\r\n");
+    table.close();
+    f.ui.dialogs.push_back(dialogScript<TCale>([](TCale&) {}));
+    const int errorsBefore = f.ui.count(Kind::Error);
+    f.main->EditCalendarPart(0, -1);
+    QVERIFY(f.ui.count(Kind::Error) > errorsBefore);
+    QVERIFY(f.ui.last(Kind::Error)->text.contains(QStringLiteral("2,30")));
+    // The part exists with its record and the grid drawn so far; Modified is not set.
+    QCOMPARE(f.main->PartCount(0), 2);
+    QCOMPARE(f.main->slot(0, 1)->Kind, int32_t(pkCalendar));
+    QVERIFY(!f.main->Modified);
+}
+
+void TestEditing::dragZones_data()
+{
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<int>("zone");
+    QTest::newRow("2,2") << QPoint(2, 2) << int(dzTopLeft);
+    QTest::newRow("96,0") << QPoint(96, 0) << int(dzTopRight);
+    QTest::newRow("95,0") << QPoint(95, 0) << int(dzTop);
+    QTest::newRow("96,40") << QPoint(96, 40) << int(dzMove);
+    QTest::newRow("97,40") << QPoint(97, 40) << int(dzRight);
+    QTest::newRow("3,40") << QPoint(3, 40) << int(dzLeft);
+    QTest::newRow("4,40") << QPoint(4, 40) << int(dzMove);
+    QTest::newRow("50,76") << QPoint(50, 76) << int(dzMove);
+    QTest::newRow("50,77") << QPoint(50, 77) << int(dzBottom);
+    QTest::newRow("96,76") << QPoint(96, 76) << int(dzBottomRight);
+    QTest::newRow("0,79") << QPoint(0, 79) << int(dzBottomLeft);
+    QTest::newRow("50,3") << QPoint(50, 3) << int(dzTop);
+}
+
+void TestEditing::dragZones()
+{
+    QFETCH(QPoint, at);
+    QFETCH(int, zone);
+    QCOMPARE(int(HitZone(true, 100, 80, at.x(), at.y())), zone);
+    QCOMPARE(int(HitZone(false, 100, 80, at.x(), at.y())), int(dzMove));
+}
+
+void TestEditing::edgeDrags()
+{
+    const QRect r(10, 20, 100, 80);
+    // Right edge from X = 98 to X = 148: 150 wide, left unchanged.
+    QCOMPARE(DragBounds(dzRight, r, 148, 40, 98, 40, 100, 80), QRect(10, 20, 150, 80));
+    // Left edge 10 to the right: left +10, width −10, right edge stays.
+    QCOMPARE(DragBounds(dzLeft, r, 12, 40, 2, 40, 100, 80), QRect(20, 20, 90, 80));
+    QCOMPARE(DragBounds(dzMove, r, 60, 50, 50, 40, 100, 80), QRect(20, 30, 100, 80));
+    QCOMPARE(DragBounds(dzBottomRight, r, 120, 100, 98, 78, 100, 80), QRect(10, 20, 122, 102));
+    QCOMPARE(DragBounds(dzTopLeft, r, 5, 7, 2, 2, 100, 80), QRect(13, 25, 97, 75));
+    // No part is resized below one pixel, and its far edge stays put.
+    QCOMPARE(DragBounds(dzLeft, r, 500, 40, 2, 40, 100, 80), QRect(109, 20, 1, 80));
+    QCOMPARE(DragBounds(dzBottom, r, 40, -300, 40, 78, 100, 80), QRect(10, 20, 100, 1));
+}
+
+void TestEditing::mouseDragMovesAndSetsModified()
+{
+    MainFixture f;
+    QImage img(100, 80, QImage::Format_RGB32);
+    img.fill(Qt::green);
+    QVERIFY(img.save(f.path("p.bmp"), "BMP"));
+    f.ui.files.push_back(f.path("p.bmp"));
+    f.main->EditImagePart(0, -1);
+    TImageEx* part = f.main->slot(0, 1);
+    part->move(0, 0);
+    f.main->Modified = false;
+    // Hover over the right edge, press, drag 50 pixels: the part widens.
+    QTest::mouseMove(part, QPoint(98, 40));
+    QCOMPARE(f.main->HoverZone, dzRight);
+    QCOMPARE(part->cursor().shape(), Qt::SizeHorCursor);
+    QTest::mousePress(part, Qt::LeftButton, {}, QPoint(98, 40));
+    QTest::mouseMove(part, QPoint(148, 40));
+    QCOMPARE(part->size(), QSize(150, 80));
+    QVERIFY(f.main->Modified);
+    QTest::mouseRelease(part, Qt::LeftButton, {}, QPoint(148, 40));
+    QCOMPARE(f.main->DragMode, dzNone);
+    // A move in the body drags the whole part; a move that changes nothing still marks.
+    QTest::mouseMove(part, QPoint(50, 40));
+    QTest::mousePress(part, Qt::LeftButton, {}, QPoint(50, 40));
+    f.main->Modified = false;
+    f.main->ImageMouseMove(part, QPoint(50, 40));
+    QVERIFY(f.main->Modified);
+    QTest::mouseMove(part, QPoint(60, 45));
+    QCOMPARE(part->pos(), QPoint(10, 5));
+    QTest::mouseRelease(part, Qt::LeftButton, {}, QPoint(60, 45));
+    // The saved record reads the new size from the control.
+    TPartRecord rec;
+    GetPartRecord(*part, rec);
+    QCOMPARE(rec.Width, 150);
+    // A right press selects the part and starts no drag.
+    f.main->CurrentPart = nullptr;
+    f.main->ImageMouseDown(part, Qt::RightButton, QPoint(5, 5));
+    QCOMPARE(f.main->CurrentPart, part);
+    QCOMPARE(f.main->DragMode, dzNone);
+}
+
+void TestEditing::noDragAfterDoubleClick()
+{
+    MainFixture f;
+    TImageEx* text = addText(f, QStringLiteral("abc"));
+    text->move(0, 0);
+    QTest::mouseMove(text, QPoint(3, 3));
+    QCOMPARE(f.main->HoverZone, dzMove);
+    f.ui.dialogs.push_back(dialogScript<TStri>([](TStri&) {}, QDialog::Rejected));
+    f.main->ImageDblClick(text);
+    f.main->ImageMouseDown(text, Qt::LeftButton, QPoint(3, 3));
+    f.main->ImageMouseMove(text, QPoint(30, 30));
+    QCOMPARE(text->pos(), QPoint(0, 0));
+    f.main->ImageMouseUp(text, Qt::LeftButton);
+    f.main->ImageMouseMove(text, QPoint(3, 3));
+    f.main->ImageMouseDown(text, Qt::LeftButton, QPoint(3, 3));
+    f.main->ImageMouseMove(text, QPoint(13, 3));
+    QCOMPARE(text->pos(), QPoint(10, 0));
+}
+
+QTEST_MAIN(TestEditing)
+#include "tst_editing.moc"
