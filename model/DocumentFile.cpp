@@ -6,7 +6,8 @@
 #include <QFile>
 #include <QSaveFile>
 
-namespace {
+namespace
+{
 
 void putI32(char* p, int32_t value)
 {
@@ -25,9 +26,15 @@ int32_t getI32(const char* p)
 
 // Slots actually written or read for a page: a count outside 1..40 never reaches past
 // the forty records of the block.
-int usedSlots(int32_t partCount) { return std::clamp<int32_t>(partCount, 0, kSlotsPerPage); }
+int usedSlots(int32_t partCount)
+{
+    return std::clamp<int32_t>(partCount, 0, kSlotsPerPage);
+}
 
-DecodedDocument refused(const QString& why) { return DecodedDocument{nullptr, why}; }
+DecodedDocument refused(const QString& why)
+{
+    return DecodedDocument{nullptr, why};
+}
 
 } // namespace
 
@@ -92,11 +99,9 @@ DecodedDocument ReadDocumentFile(const QString& path)
 bool WriteDocumentFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    if (!file.open(QIODevice::WriteOnly)) return false;
     // An unfinished save file is discarded when it goes out of scope, never committed.
-    if (file.write(bytes) != bytes.size())
-        return false;
+    if (file.write(bytes) != bytes.size()) return false;
     return file.commit();
 }
 

@@ -11,7 +11,8 @@
 #include "render/PartRenderers.h"
 #include "render/PictureLoader.h"
 
-namespace {
+namespace
+{
 
 PartPicture framePicture(const DocumentImage& doc, int page, const RenderContext& ctx)
 {
@@ -30,8 +31,7 @@ PartPicture imagePicture(const TPartRecord& rec)
 {
     PartPicture picture;
     picture.image = LoadPartPicture(FromCp932(StoredPathBytes(rec)));
-    if (picture.image.isNull())
-        picture.image = ErrorPicture();
+    if (picture.image.isNull()) picture.image = ErrorPicture();
     return picture;
 }
 
@@ -55,12 +55,9 @@ QJsonObject fontInfo(const TPartFont& font)
 QJsonObject partInfo(const TPartRecord& rec, int slot)
 {
     QJsonObject part{
-        {QStringLiteral("slot"), slot},
-        {QStringLiteral("kind"), PartKindName(rec.Kind)},
-        {QStringLiteral("left"), rec.Left},
-        {QStringLiteral("top"), rec.Top},
-        {QStringLiteral("width"), rec.Width},
-        {QStringLiteral("height"), rec.Height},
+        {QStringLiteral("slot"), slot},       {QStringLiteral("kind"), PartKindName(rec.Kind)},
+        {QStringLiteral("left"), rec.Left},   {QStringLiteral("top"), rec.Top},
+        {QStringLiteral("width"), rec.Width}, {QStringLiteral("height"), rec.Height},
     };
     switch (rec.Kind) {
     case pkText:
@@ -100,11 +97,10 @@ bool PageHasParts(const DocumentImage& doc, int page)
     return page >= 0 && page < kPageCount && doc.partCount[page] > 1;
 }
 
-bool ComposeDocumentPage(const DocumentImage& doc, int page, const RenderContext& ctx,
-                         QImage& dest, QStringList* errors)
+bool ComposeDocumentPage(const DocumentImage& doc, int page, const RenderContext& ctx, QImage& dest,
+                         QStringList* errors)
 {
-    if (!PageHasParts(doc, page))
-        return false;
+    if (!PageHasParts(doc, page)) return false;
     const int count = std::min<int>(doc.partCount[page], kSlotsPerPage);
 
     // Pictures are kept alive here; the layers only point at them.
@@ -120,8 +116,7 @@ bool ComposeDocumentPage(const DocumentImage& doc, int page, const RenderContext
         } else {
             // Unknown kinds draw nothing, as a part control without a picture would.
             RenderedPart rendered = RenderPartPicture(rec, ctx);
-            if (rendered.error && errors)
-                errors->append(*rendered.error);
+            if (rendered.error && errors) errors->append(*rendered.error);
             pictures[s] = std::move(rendered.picture);
             layer.rect = QRect(QPoint(rec.Left, rec.Top), pictures[s].size());
         }

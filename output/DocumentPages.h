@@ -19,8 +19,8 @@ bool PageHasParts(const DocumentImage& doc, int page);
 // an unloadable picture shown as the placeholder). False, `dest` untouched, for a page
 // without parts. Calendar failures (a faulty holiday table) are appended to `errors`;
 // the page is still composed with what could be drawn.
-bool ComposeDocumentPage(const DocumentImage& doc, int page, const RenderContext& ctx,
-                         QImage& dest, QStringList* errors = nullptr);
+bool ComposeDocumentPage(const DocumentImage& doc, int page, const RenderContext& ctx, QImage& dest,
+                         QStringList* errors = nullptr);
 
 // Kind names used in listings: "text", "image", "calendar", "frame", or "unknown".
 QString PartKindName(int32_t kind);

@@ -4,7 +4,8 @@
 
 #include "model/FileNames.h"
 
-namespace {
+namespace
+{
 
 // Qt writes 24-bit BMP and colour JPEG from RGB32 directly; any other format (alpha,
 // grey, palette) would change the depth or the colour model of the file.
@@ -18,8 +19,7 @@ QImage asRgb32(const QImage& page)
 
 bool WritePageImage(const QImage& page, const QString& path)
 {
-    if (page.isNull())
-        return false;
+    if (page.isNull()) return false;
     const QImage image = asRgb32(page);
     if (HasBmpExtension(path)) {
         QImageWriter writer(path, "bmp");

@@ -6,9 +6,13 @@
 
 #include <QByteArray>
 
-namespace {
+namespace
+{
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 // Keeps absurd exponents representable; values this far out are over- or underflows
 // whatever the mantissa.
@@ -38,8 +42,7 @@ std::optional<double> ParseDecimal(const QString& text)
         else
             break;
     }
-    if (intDigits.isEmpty() && fracDigits.isEmpty() && !point)
-        return std::nullopt;
+    if (intDigits.isEmpty() && fracDigits.isEmpty() && !point) return std::nullopt;
 
     long long exponent = 0;
     if (i < n && (text[i] == u'e' || text[i] == u'E')) {
@@ -52,25 +55,20 @@ std::optional<double> ParseDecimal(const QString& text)
         const qsizetype start = i;
         for (; i < n && isDigit(text[i]); ++i)
             exponent = std::min(exponent * 10 + (text[i].unicode() - u'0'), kExponentLimit);
-        if (i == start)
-            return std::nullopt;
-        if (negativeExponent)
-            exponent = -exponent;
+        if (i == start) return std::nullopt;
+        if (negativeExponent) exponent = -exponent;
     }
     while (i < n && text[i] == u' ')
         ++i;
-    if (i != n)
-        return std::nullopt;
+    if (i != n) return std::nullopt;
 
     const QByteArray digits = intDigits + fracDigits;
     const qsizetype firstNonZero = [&] {
         for (qsizetype k = 0; k < digits.size(); ++k)
-            if (digits[k] != '0')
-                return k;
+            if (digits[k] != '0') return k;
         return qsizetype(-1);
     }();
-    if (firstNonZero < 0)
-        return negative ? -0.0 : 0.0;
+    if (firstNonZero < 0) return negative ? -0.0 : 0.0;
 
     const QByteArray normal = (intDigits.isEmpty() ? QByteArray("0") : intDigits) + '.' +
                               (fracDigits.isEmpty() ? QByteArray("0") : fracDigits) + 'e' +
@@ -82,8 +80,7 @@ std::optional<double> ParseDecimal(const QString& text)
         // Decimal magnitude of the leading digit decides between underflow (reads as 0)
         // and overflow (not a usable number).
         const long long magnitude = (intDigits.size() - firstNonZero - 1) + exponent;
-        if (magnitude >= 0)
-            return std::nullopt;
+        if (magnitude >= 0) return std::nullopt;
         value = 0.0;
     } else if (ec != std::errc() || end != normal.constData() + normal.size() ||
                !std::isfinite(value)) {
@@ -94,12 +91,9 @@ std::optional<double> ParseDecimal(const QString& text)
 
 QString FormatGeneral(double value)
 {
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (value == 0.0)
-        return QStringLiteral("0");
+    if (std::isnan(value)) return QStringLiteral("NAN");
+    if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (value == 0.0) return QStringLiteral("0");
 
     // 15 significant digits, rounded once, then laid out by hand so no locale is involved.
     char buf[64];
@@ -125,11 +119,9 @@ QString FormatGeneral(double value)
         }
     } else {
         out = digits.left(1);
-        if (digits.size() > 1)
-            out += '.' + digits.mid(1);
+        if (digits.size() > 1) out += '.' + digits.mid(1);
         out += 'E' + QByteArray::number(exponent);
     }
-    if (negative)
-        out.prepend('-');
+    if (negative) out.prepend('-');
     return QString::fromLatin1(out);
 }

@@ -2,7 +2,10 @@
 
 #include "output/NumberText.h"
 
-QString BadPageSetupMessage() { return QStringLiteral("間違った値が設定されています。"); }
+QString BadPageSetupMessage()
+{
+    return QStringLiteral("間違った値が設定されています。");
+}
 
 PageSetupForm::PageSetupForm(const PaperTable& table, const TPageSetup& setup)
     : UserWidth(setup.Width), UserHeight(setup.Height), Top(FormatGeneral(setup.TopMargin)),
@@ -25,39 +28,44 @@ void PageSetupForm::selectEntry(int entry)
     }
 }
 
-void PageSetupForm::leaveWidth() { UserWidth = ParseDecimal(Wid).value_or(0.0); }
+void PageSetupForm::leaveWidth()
+{
+    UserWidth = ParseDecimal(Wid).value_or(0.0);
+}
 
-void PageSetupForm::leaveHeight() { UserHeight = ParseDecimal(Hei).value_or(0.0); }
+void PageSetupForm::leaveHeight()
+{
+    UserHeight = ParseDecimal(Hei).value_or(0.0);
+}
 
-namespace {
+namespace
+{
 
 // A page size must be above zero; NaN never reaches here since conversion refuses it.
-bool isPageLength(double mm) { return mm > 0.0; }
+bool isPageLength(double mm)
+{
+    return mm > 0.0;
+}
 
 } // namespace
 
 bool ConfirmPageSetup(const PageSetupForm& form, TPageSetup& setup)
 {
     const int row = form.selectedRow();
-    if (row < 0)
-        return false;
+    if (row < 0) return false;
     setup.PaperIndex = static_cast<uint32_t>(row);
 
     if (row == 0) {
-        if (!isPageLength(form.UserWidth))
-            return false;
+        if (!isPageLength(form.UserWidth)) return false;
         setup.Width = form.UserWidth;
-        if (!isPageLength(form.UserHeight))
-            return false;
+        if (!isPageLength(form.UserHeight)) return false;
         setup.Height = form.UserHeight;
     } else {
         const auto width = ParseDecimal(form.Wid);
-        if (!width || !isPageLength(*width))
-            return false;
+        if (!width || !isPageLength(*width)) return false;
         setup.Width = *width;
         const auto height = ParseDecimal(form.Hei);
-        if (!height || !isPageLength(*height))
-            return false;
+        if (!height || !isPageLength(*height)) return false;
         setup.Height = *height;
     }
 
@@ -66,8 +74,7 @@ bool ConfirmPageSetup(const PageSetupForm& form, TPageSetup& setup)
     const QString* const texts[] = {&form.Top, &form.Bot, &form.Lef, &form.Rig};
     for (int i = 0; i < 4; ++i) {
         const auto value = ParseDecimal(*texts[i]);
-        if (!value)
-            return false;
+        if (!value) return false;
         *margins[i] = *value;
     }
     return true;

@@ -12,7 +12,8 @@ QString BadPageSetupMessage();
 // paper table, the selected list entry, the user-defined size and the six edit texts.
 // The dialog copies the texts in and out and only displays; confirmation writes into the
 // caller's TPageSetup. Owns its table and texts; holds no reference to the page setup.
-class PageSetupForm {
+class PageSetupForm
+{
 public:
     // Fills the form as the dialog opens: selects the stored PaperIndex (row 0 when the
     // table has no such listed row), takes the stored size as the user-defined size and

@@ -5,9 +5,13 @@
 #include "model/Cp932.h"
 #include "model/TableText.h"
 
-namespace {
+namespace
+{
 
-QByteArray cp932(const QString& text) { return ToCp932(text).value_or(QByteArray()); }
+QByteArray cp932(const QString& text)
+{
+    return ToCp932(text).value_or(QByteArray());
+}
 
 // Trims bytes 0..32 at both ends; cp932 trail bytes are never that low, so no character
 // is cut.
@@ -39,8 +43,7 @@ QList<QByteArray> LoadPaperRows(const QString& programFolder)
 {
     const auto rows =
         ReadTableFile(QDir(programFolder).filePath(QString::fromUtf8(kPaperTableName)));
-    if (!rows || rows->isEmpty())
-        return BuiltInPaperRows();
+    if (!rows || rows->isEmpty()) return BuiltInPaperRows();
     return *rows;
 }
 
@@ -48,8 +51,7 @@ PaperTable::PaperTable(const QList<QByteArray>& rows) : Rows(rows)
 {
     for (int r = 0; r < Rows.size(); ++r) {
         const auto name = GetField(Rows[r], 0);
-        if (!name && r != 0)
-            continue;
+        if (!name && r != 0) continue;
         EntryRows.append(r);
         Names.append(name ? FromCp932(*name) : QString());
     }
@@ -63,8 +65,7 @@ int PaperTable::rowOfEntry(int entry) const
 int PaperTable::entryOfRow(qint64 row) const
 {
     for (int e = 0; e < EntryRows.size(); ++e)
-        if (EntryRows[e] == row)
-            return e;
+        if (EntryRows[e] == row) return e;
     return -1;
 }
 
@@ -76,8 +77,7 @@ int PaperTable::entryForPaperIndex(uint32_t paperIndex) const
 
 QString PaperTable::sizeText(int row, int field) const
 {
-    if (row < 0 || row >= Rows.size())
-        return QString();
+    if (row < 0 || row >= Rows.size()) return QString();
     const auto text = GetField(Rows[row], field);
     return text ? FromCp932(trimmed(*text)) : QString();
 }

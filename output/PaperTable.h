@@ -23,7 +23,8 @@ QList<QByteArray> LoadPaperRows(const QString& programFolder);
 // PaperIndex stores. Rows without a name (empty or blank lines) are left out of the list,
 // so list entries map to row positions; row 0, the user-defined size, is always listed
 // because a stored PaperIndex without a row falls back to it. Owns a copy of the rows.
-class PaperTable {
+class PaperTable
+{
 public:
     explicit PaperTable(const QList<QByteArray>& rows);
 

@@ -5,14 +5,15 @@
 
 #include "model/PageGeometry.h"
 
-namespace {
+namespace
+{
 
 // Absurd margins (a damaged document) must not overflow the subtraction.
 int lessMargin(int extent, int margin)
 {
     const long long v = static_cast<long long>(extent) - margin;
-    return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(),
-                                                  std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 } // namespace

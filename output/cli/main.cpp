@@ -16,7 +16,8 @@
 #include "output/ImageExport.h"
 #include "render/PartFonts.h"
 
-namespace {
+namespace
+{
 
 enum ExitCode { exitOk = 0, exitEmptyPage = 1, exitUsage = 2, exitWriteFailed = 3 };
 
@@ -94,8 +95,7 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
             opt.files.append(a);
         }
     }
-    if (opt.help)
-        return true;
+    if (opt.help) return true;
     if (opt.all && pageGiven) {
         error = QStringLiteral("--page and --all exclude each other");
         return false;
@@ -159,21 +159,18 @@ int run(const Options& opt)
 
     RenderContext ctx;
     ctx.dpiX = ctx.dpiY = 96.0;
-    ctx.tableFolder =
-        opt.tables.isEmpty() ? QCoreApplication::applicationDirPath() : opt.tables;
+    ctx.tableFolder = opt.tables.isEmpty() ? QCoreApplication::applicationDirPath() : opt.tables;
 
     QImage bitmap; // reused page after page
-    if (!opt.all)
-        return exportPage(doc, opt.page - 1, ctx, opt.files[1], bitmap);
+    if (!opt.all) return exportPage(doc, opt.page - 1, ctx, opt.files[1], bitmap);
 
     bool any = false;
     for (int p = 0; p < kPageCount; ++p) {
-        if (!PageHasParts(doc, p))
-            continue;
+        if (!PageHasParts(doc, p)) continue;
         any = true;
-        const ExitCode code = exportPage(doc, p, ctx, NumberedPageName(opt.files[1], p + 1), bitmap);
-        if (code != exitOk)
-            return code;
+        const ExitCode code =
+            exportPage(doc, p, ctx, NumberedPageName(opt.files[1], p + 1), bitmap);
+        if (code != exitOk) return code;
     }
     if (!any) {
         printError(QStringLiteral("no page holds parts; nothing written"));
@@ -187,8 +184,7 @@ int run(const Options& opt)
 int main(int argc, char** argv)
 {
     // Fonts need a GUI application; no window is ever shown.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     RegisterFontSubstitutions();
 

@@ -14,7 +14,8 @@
 // The expected bytes are laid out by hand at the file's absolute offsets, independently of
 // the record codec, so a shifted or swapped field shows up as a byte mismatch.
 
-namespace {
+namespace
+{
 
 void poke32(QByteArray& buf, int offset, uint32_t v)
 {
@@ -35,7 +36,10 @@ void pokeBytes(QByteArray& buf, int offset, const QByteArray& bytes)
     buf.replace(offset, bytes.size(), bytes);
 }
 
-QByteArray cp932(const QString& s) { return ToCp932(s).value(); }
+QByteArray cp932(const QString& s)
+{
+    return ToCp932(s).value();
+}
 
 void setField(char* field, int size, const QByteArray& bytes)
 {
@@ -43,7 +47,10 @@ void setField(char* field, int size, const QByteArray& bytes)
     std::memcpy(field, bytes.constData(), std::min<int>(size, bytes.size()));
 }
 
-int recordAt(int page, int slot) { return page * 15532 + slot * 388; }
+int recordAt(int page, int slot)
+{
+    return page * 15532 + slot * 388;
+}
 
 QString firstDifference(const QByteArray& a, const QByteArray& b)
 {
@@ -245,7 +252,8 @@ QByteArray readAll(const QString& path)
 
 } // namespace
 
-class TestDocumentFile : public QObject {
+class TestDocumentFile : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -331,8 +339,7 @@ private slots:
         QFETCH(bool, accepted);
         const DecodedDocument decoded = DecodeDocument(withPartCount(page, count));
         QCOMPARE(bool(decoded.doc), accepted);
-        if (accepted)
-            QCOMPARE(decoded.doc->partCount[page], count);
+        if (accepted) QCOMPARE(decoded.doc->partCount[page], count);
     }
 
     void damagedStringsStayInTheirFields()
@@ -412,8 +419,7 @@ private slots:
         QVERIFY(WriteDocumentFile(path, old));
         QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
         const bool written = WriteDocumentFile(path, EncodeDocument(sample().doc));
-        QFile::setPermissions(dir.path(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(!written);
         QCOMPARE(readAll(path), old);
     }

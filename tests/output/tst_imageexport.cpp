@@ -9,7 +9,8 @@
 // Page images as files: the format by extension, the BMP depth, the JPEG settings, and
 // the messages and names around them. The files are inspected byte by byte.
 
-namespace {
+namespace
+{
 
 QImage samplePage(int w = 97, int h = 61)
 {
@@ -17,8 +18,7 @@ QImage samplePage(int w = 97, int h = 61)
     QRandomGenerator rng(42);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            page.setPixel(x, y,
-                          qRgb((x * 255) / w, (y * 255) / h, int(rng.bounded(256u))));
+            page.setPixel(x, y, qRgb((x * 255) / w, (y * 255) / h, int(rng.bounded(256u))));
     return page;
 }
 
@@ -38,8 +38,14 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-int u16le(const QByteArray& b, int at) { return uchar(b[at]) | (uchar(b[at + 1]) << 8); }
-int u16be(const QByteArray& b, int at) { return (uchar(b[at]) << 8) | uchar(b[at + 1]); }
+int u16le(const QByteArray& b, int at)
+{
+    return uchar(b[at]) | (uchar(b[at + 1]) << 8);
+}
+int u16be(const QByteArray& b, int at)
+{
+    return (uchar(b[at]) << 8) | uchar(b[at + 1]);
+}
 
 // Markers of a JPEG header up to the start of scan, and its first quantisation table.
 struct JpegHeader {
@@ -51,16 +57,14 @@ struct JpegHeader {
 JpegHeader parseJpeg(const QByteArray& b)
 {
     JpegHeader h;
-    if (b.size() < 4 || uchar(b[0]) != 0xFF || uchar(b[1]) != 0xD8)
-        return h;
+    if (b.size() < 4 || uchar(b[0]) != 0xFF || uchar(b[1]) != 0xD8) return h;
     int at = 2;
     while (at + 4 <= b.size() && uchar(b[at]) == 0xFF) {
         const int marker = uchar(b[at + 1]);
         const int length = u16be(b, at + 2);
         h.markers.append(marker);
         const int body = at + 4;
-        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2)
-            h.components = uchar(b[body + 5]);
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) h.components = uchar(b[body + 5]);
         if (marker == 0xDB) {
             for (int t = body; t < at + 2 + length; t += 65) {
                 if ((uchar(b[t]) & 0x0F) == 0 && (uchar(b[t]) >> 4) == 0)
@@ -68,8 +72,7 @@ JpegHeader parseJpeg(const QByteArray& b)
                         h.lumaTable.append(uchar(b[t + 1 + k]));
             }
         }
-        if (marker == 0xDA)
-            break;
+        if (marker == 0xDA) break;
         at += 2 + length;
     }
     return h;
@@ -78,16 +81,15 @@ JpegHeader parseJpeg(const QByteArray& b)
 // The standard luminance table scaled to quality 90 (scale 20 %), in zigzag order.
 QList<int> quality90LumaTable()
 {
-    static const int base[64] = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,
-                                 58, 60, 55, 14, 13,  16,  24,  40,  57, 69, 56, 14, 17,
-                                 22, 29, 51, 87, 80,  62,  18,  22,  37, 56, 68, 109, 103,
-                                 77, 24, 35, 55, 64,  81,  104, 113, 92, 49, 64, 78, 87,
-                                 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
-    static const int natural[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18,
-                                    11, 4,  5,  12, 19, 26, 33, 40, 48, 41, 34, 27, 20,
-                                    13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43,
-                                    36, 29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52, 45,
-                                    38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+    static const int base[64] = {16,  11,  10,  16,  24, 40, 51,  61,  12,  12,  14,  19,  26,
+                                 58,  60,  55,  14,  13, 16, 24,  40,  57,  69,  56,  14,  17,
+                                 22,  29,  51,  87,  80, 62, 18,  22,  37,  56,  68,  109, 103,
+                                 77,  24,  35,  55,  64, 81, 104, 113, 92,  49,  64,  78,  87,
+                                 103, 121, 120, 101, 72, 92, 95,  98,  112, 100, 103, 99};
+    static const int natural[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                    12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                    35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                    58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
     QList<int> table;
     for (int k = 0; k < 64; ++k)
         table.append(std::clamp((base[natural[k]] * 20 + 50) / 100, 1, 255));
@@ -108,7 +110,8 @@ double meanDifference(const QImage& a, const QImage& b)
 
 } // namespace
 
-class TestImageExport : public QObject {
+class TestImageExport : public QObject
+{
     Q_OBJECT
 
 private slots:

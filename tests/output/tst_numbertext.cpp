@@ -6,7 +6,8 @@
 
 // Reading typed sizes and margins, and showing stored ones, independent of the locale.
 
-class TestNumberText : public QObject {
+class TestNumberText : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -67,8 +68,7 @@ private slots:
         QFETCH(double, value);
         const auto parsed = ParseDecimal(text);
         QCOMPARE(parsed.has_value(), ok);
-        if (ok)
-            QCOMPARE(*parsed, value);
+        if (ok) QCOMPARE(*parsed, value);
     }
 
     void format_data()

@@ -10,9 +10,13 @@
 // The paper table and the page setup dialog's logic: what the size list offers, what the
 // edits show, and what a confirmation writes into the page setup.
 
-namespace {
+namespace
+{
 
-QByteArray cp932(const QString& s) { return ToCp932(s).value(); }
+QByteArray cp932(const QString& s)
+{
+    return ToCp932(s).value();
+}
 
 QList<QByteArray> rowsOf(const QStringList& lines)
 {
@@ -23,8 +27,8 @@ QList<QByteArray> rowsOf(const QStringList& lines)
 }
 
 const QStringList kBuiltInNames = {QStringLiteral("ﾕｰｻﾞｰ定義"), QStringLiteral("A4"),
-                                   QStringLiteral("A5"),       QStringLiteral("A6ｶｰﾄﾞ"),
-                                   QStringLiteral("B5"),       QStringLiteral("はがき")};
+                                   QStringLiteral("A5"),        QStringLiteral("A6ｶｰﾄﾞ"),
+                                   QStringLiteral("B5"),        QStringLiteral("はがき")};
 
 PageSetupForm builtInForm(const TPageSetup& setup = TPageSetup{})
 {
@@ -33,7 +37,8 @@ PageSetupForm builtInForm(const TPageSetup& setup = TPageSetup{})
 
 } // namespace
 
-class TestPaperTable : public QObject {
+class TestPaperTable : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -63,7 +68,8 @@ private slots:
 
     void shippedTable()
     {
-        const QList<QByteArray> rows = LoadPaperRows(QStringLiteral(PELMORA_SOURCE_DIR "/resources"));
+        const QList<QByteArray> rows =
+            LoadPaperRows(QStringLiteral(PELMORA_SOURCE_DIR "/resources"));
         QCOMPARE(rows.mid(0, 6), BuiltInPaperRows());
         const PaperTable table(rows);
         QCOMPARE(table.names().mid(6), (QStringList{"A3", "B4", "Letter", "Legal"}));
@@ -212,9 +218,12 @@ private slots:
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("unquoted") << "Letter size 215.9 279.4" << "Letter" << false;
-        QTest::newRow("quoted") << "\"Letter size\" 215.9 279.4" << "Letter size" << true;
-        QTest::newRow("quoted, commas") << "\"Letter size\",215.9,279.4" << "Letter size" << true;
+        QTest::newRow("unquoted") << "Letter size 215.9 279.4"
+                                  << "Letter" << false;
+        QTest::newRow("quoted") << "\"Letter size\" 215.9 279.4"
+                                << "Letter size" << true;
+        QTest::newRow("quoted, commas") << "\"Letter size\",215.9,279.4"
+                                        << "Letter size" << true;
     }
 
     void twoWordNames()

@@ -4,7 +4,8 @@
 
 // The printed page's rectangle: the printable area less the margins, truncated per side.
 
-class TestPrintGeometry : public QObject {
+class TestPrintGeometry : public QObject
+{
     Q_OBJECT
 
 private slots:

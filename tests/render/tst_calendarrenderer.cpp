@@ -150,20 +150,22 @@ void TestCalendarRenderer::gridLines_data()
     QTest::addColumn<int>("month");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
+    QTest::addColumn<int>("points");
     QTest::addColumn<QList<int>>("columns");
     QTest::addColumn<QList<int>>("rows");
 
     QTest::newRow("700 x 300, six rows")
-        << 2001 << 1 << 700 << 300 << QList<int>{0, 100, 200, 300, 400, 500, 600, 699}
+        << 2001 << 1 << 700 << 300 << 9 << QList<int>{0, 100, 200, 300, 400, 500, 600, 699}
         << QList<int>{0, 50, 100, 150, 200, 250, 299};
-    // C = 14.28...: the running sum is truncated, not each product rounded.
+    // C = 14.28...: the running sum is truncated, not each product rounded. A small font
+    // keeps the texts off the lines.
     QTest::newRow("100 wide, fractional columns")
-        << 2001 << 1 << 100 << 600 << QList<int>{0, 14, 28, 42, 57, 71, 85, 99}
+        << 2001 << 1 << 100 << 600 << 5 << QList<int>{0, 14, 28, 42, 57, 71, 85, 99}
         << QList<int>{0, 100, 200, 300, 400, 500, 599};
-    // 5 rows of 61: the 5 pixels below 5 x 61 get no row of their own.
+    // 5 rows of 62: the pixels below 5 x 62 get no row of their own.
     QTest::newRow("February 2009, remainder left over")
-        << 2009 << 2 << 350 << 310 << QList<int>{0, 50, 100, 150, 200, 250, 300, 349}
-        << QList<int>{0, 62, 124, 186, 248, 309};
+        << 2009 << 2 << 350 << 314 << 9 << QList<int>{0, 50, 100, 150, 200, 250, 300, 349}
+        << QList<int>{0, 62, 124, 186, 248, 313};
 }
 
 void TestCalendarRenderer::gridLines()
@@ -172,9 +174,12 @@ void TestCalendarRenderer::gridLines()
     QFETCH(int, month);
     QFETCH(int, width);
     QFETCH(int, height);
+    QFETCH(int, points);
     QFETCH(QList<int>, columns);
     QFETCH(QList<int>, rows);
-    const CalendarPicture pic = RenderCalendar(calendar(year, month, width, height, true), ctx);
+    TPartRecord rec = calendar(year, month, width, height, true);
+    rec.Font1.Size = rec.Font2.Size = points;
+    const CalendarPicture pic = RenderCalendar(rec, ctx);
     QVERIFY(!pic.error);
     QCOMPARE(pic.picture.image.size(), QSize(width, height));
     QCOMPARE(pic.picture.image.format(), QImage::Format_RGB32);

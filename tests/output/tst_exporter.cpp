@@ -1,0 +1,440 @@
+#include <cstring>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "model/Cp932.h"
+#include "model/DocumentFile.h"
+#include "output/DocumentPages.h"
+#include "render/PartFonts.h"
+#include "render/PartRenderers.h"
+
+// Stored documents composed without a window, directly and through pelmora-export: the
+// pages it writes, the listing it prints and its exit codes.
+
+namespace
+{
+
+constexpr QRgb kPageBlue = 0xFF0000FF;
+constexpr QRgb kOutlineRed = 0xFFFF0000;
+constexpr QRgb kGreen = 0xFF00FF00;
+constexpr QRgb kMagenta = 0xFFFF00FF;
+constexpr QRgb kYellow = 0xFFFFFF00;
+
+const QString kText = QStringLiteral("Pelmora 暦");
+
+void setField(char* field, int size, const QString& text)
+{
+    QVERIFY(WriteCp932Field(field, size, text) == FieldFit::Fits);
+}
+
+TPartRecord imagePart(const QString& path, QRect rect)
+{
+    TPartRecord r;
+    r.Kind = pkImage;
+    r.Left = rect.left();
+    r.Top = rect.top();
+    r.Width = rect.width();
+    r.Height = rect.height();
+    SetPathAreaBytes(r, ToCp932(path).value());
+    return r;
+}
+
+QString solidPicture(const QString& path, QRgb colour)
+{
+    QImage image(10, 10, QImage::Format_RGB32);
+    image.fill(colour);
+    image.save(path, "BMP");
+    return path;
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    DocumentImage doc;
+    QString documentPath;
+    QString greenPath;
+    QString badTables; // a folder whose holiday table cannot be built
+};
+
+void addPart(DocumentImage& doc, int page, const TPartRecord& rec)
+{
+    doc.records[page][doc.partCount[page]++] = rec;
+}
+
+void makeFixture(Fixture& f)
+{
+    DocumentImage& d = f.doc;
+    for (int p = 0; p < kPageCount; ++p) {
+        d.partCount[p] = 1;
+        TPartRecord& frame = d.records[p][0];
+        frame.Kind = pkFrame;
+        frame.Width = 793;
+        frame.Height = 1122;
+        frame.Param1 = 0x00FF0000; // blue
+        frame.Param2 = 0x000000FF; // red
+    }
+    f.greenPath = solidPicture(f.dir.filePath(QStringLiteral("緑.bmp")), kGreen);
+    const QString magenta = solidPicture(f.dir.filePath(QStringLiteral("m.bmp")), kMagenta);
+
+    addPart(d, 0, imagePart(f.greenPath, QRect(20, 30, 40, 30)));
+    TPartRecord text;
+    text.Kind = pkText;
+    text.Left = 100;
+    text.Top = 200;
+    text.Width = 1; // text parts take their drawn size
+    text.Height = 1;
+    setField(text.Text, kTextSize, kText);
+    setField(text.Font1.Name, kFontNameSize, QStringLiteral("ＭＳ Ｐゴシック"));
+    text.Font1.Size = 20;
+    text.Param1 = 0;
+    text.Param2 = 0x0000FFFF; // yellow
+    addPart(d, 0, text);
+    addPart(d, 0, imagePart(f.dir.filePath(QStringLiteral("gone.jpg")), QRect(500, 600, 64, 64)));
+    addPart(d, 0, imagePart(magenta, QRect(40, 30, 40, 30)));
+
+    TPartRecord cal;
+    cal.Kind = pkCalendar;
+    cal.Left = 50;
+    cal.Top = 60;
+    cal.Width = 300;
+    cal.Height = 250;
+    cal.Param1 = 5;
+    cal.Param2 = 1;
+    cal.Param4 = 1;
+    cal.Param5 = 1;
+    cal.Param6 = 2024;
+    cal.Font1 = DefaultPartFont();
+    cal.Font2 = DefaultPartFont();
+    setField(cal.Font2.Name, kFontNameSize, QStringLiteral("ＭＳ 明朝"));
+    addPart(d, 2, cal);
+
+    TPartRecord late = text;
+    late.Left = 10;
+    late.Top = 10;
+    addPart(d, 11, late);
+
+    f.documentPath = f.dir.filePath(QStringLiteral("暦.pmr"));
+    QVERIFY(WriteDocumentFile(f.documentPath, EncodeDocument(d)));
+
+    f.badTables = f.dir.filePath(QStringLiteral("tables"));
+    QVERIFY(QDir().mkpath(f.badTables));
+    QFile table(QDir(f.badTables).filePath(QStringLiteral("祭日設定.tbl")));
+    QVERIFY(table.open(QIODevice::WriteOnly));
+    table.write("13,1, 0, 0,x\r\n");
+}
+
+RenderContext context(const QString& tables)
+{
+    RenderContext ctx;
+    ctx.tableFolder = tables;
+    return ctx;
+}
+
+int countColour(const QImage& image, const QRect& area, QRgb colour)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += image.pixel(x, y) == colour;
+    return n;
+}
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+Run runExporter(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral(PELMORA_PROGRAM_DIR "/pelmora-export"), args);
+    Run run;
+    if (!process.waitForFinished(60000)) return run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.out = process.readAllStandardOutput();
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QByteArray magicOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(4) : QByteArray();
+}
+
+} // namespace
+
+class TestExporter : public QObject
+{
+    Q_OBJECT
+
+    Fixture f;
+
+private slots:
+    void initTestCase()
+    {
+        RegisterFontSubstitutions();
+        makeFixture(f);
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(QFile::exists(QStringLiteral(PELMORA_PROGRAM_DIR "/pelmora-export")));
+    }
+
+    void composesLayersInSlotOrder()
+    {
+        QImage page;
+        QStringList errors;
+        QVERIFY(ComposeDocumentPage(f.doc, 0, context(f.dir.path()), page, &errors));
+        QVERIFY(errors.isEmpty());
+        QCOMPARE(page.size(), QSize(793, 1122));
+        QCOMPARE(page.pixel(0, 0), kOutlineRed);
+        QCOMPARE(page.pixel(792, 1121), kOutlineRed);
+        QCOMPARE(page.pixel(5, 5), kPageBlue);
+        QCOMPARE(page.pixel(25, 35), kGreen);   // stretched from 10 × 10
+        QCOMPARE(page.pixel(50, 35), kMagenta); // the higher slot covers the lower
+        QCOMPARE(page.pixel(79, 59), kMagenta);
+        QCOMPARE(page.pixel(80, 35), kPageBlue);
+        QCOMPARE(page.pixel(25, 60), kPageBlue);
+
+        // The text part has its drawn size whatever its record says, on its background.
+        const QSize textSize = RenderText(f.doc.records[0][2], context(f.dir.path())).size();
+        QVERIFY(textSize.width() > 50 && textSize.height() > 15);
+        const QRect textRect(QPoint(100, 200), textSize);
+        QVERIFY(countColour(page, textRect, kYellow) > textSize.width() * textSize.height() / 2);
+        QCOMPARE(page.pixel(99, 200), kPageBlue);
+        QCOMPARE(page.pixel(100 + textSize.width(), 200), kPageBlue);
+
+        // The missing picture shows the placeholder's red disc at the stored size.
+        const QRect missing(500, 600, 64, 64);
+        QVERIFY(countColour(page, missing, kPageBlue) == 0);
+        int reddish = 0;
+        for (int y = missing.top(); y <= missing.bottom(); ++y)
+            for (int x = missing.left(); x <= missing.right(); ++x) {
+                const QRgb p = page.pixel(x, y);
+                reddish += qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90;
+            }
+        QVERIFY(reddish > 64 * 64 / 5);
+    }
+
+    void pageWithoutPartsIsLeftAlone()
+    {
+        QImage page(3, 3, QImage::Format_RGB32);
+        page.fill(Qt::black);
+        const QImage before = page;
+        QVERIFY(!ComposeDocumentPage(f.doc, 1, context(f.dir.path()), page));
+        QCOMPARE(page, before);
+        QVERIFY(!ComposeDocumentPage(f.doc, 12, context(f.dir.path()), page));
+        QVERIFY(!ComposeDocumentPage(f.doc, -1, context(f.dir.path()), page));
+    }
+
+    void calendarOverPageColour()
+    {
+        QImage page;
+        QStringList errors;
+        QVERIFY(ComposeDocumentPage(f.doc, 2, context(f.dir.path()), page, &errors));
+        QVERIFY(errors.isEmpty());
+        const QRect area(50, 60, 300, 250);
+        // White cells let the page colour through; Sundays and holidays come out red.
+        QVERIFY(countColour(page, area, kPageBlue) > area.width() * area.height() / 2);
+        QCOMPARE(countColour(page, area, 0xFFFFFFFF), 0);
+        QVERIFY(countColour(page, area, kOutlineRed) > 20);
+    }
+
+    void faultyHolidayTableStillComposes()
+    {
+        QImage page;
+        QStringList errors;
+        QVERIFY(ComposeDocumentPage(f.doc, 2, context(f.badTables), page, &errors));
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(page.size(), QSize(793, 1122));
+    }
+
+    void pageFollowsPageSetup()
+    {
+        DocumentImage doc = f.doc;
+        doc.setup.Width = 100.0;
+        doc.setup.Height = 148.0;
+        QImage page;
+        QVERIFY(ComposeDocumentPage(doc, 0, context(f.dir.path()), page));
+        QCOMPARE(page.size(), QSize(377, 559));
+        QCOMPARE(page.pixel(376, 558), kOutlineRed);
+    }
+
+    void help()
+    {
+        const Run run = runExporter({QStringLiteral("--help")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.out.contains("--all"));
+        QVERIFY(run.out.contains(".png"));
+    }
+
+    void infoListsWhatWasSaved()
+    {
+        const Run run = runExporter({QStringLiteral("--info"), f.documentPath});
+        QCOMPARE(run.exitCode, 0);
+        QJsonParseError error;
+        const QJsonObject info = QJsonDocument::fromJson(run.out, &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(info[u"pageSetup"][u"width"].toDouble(), 210.0);
+        QCOMPARE(info[u"pageSetup"][u"paperIndex"].toInt(), 1);
+        const QJsonArray pages = info[u"pages"].toArray();
+        QCOMPARE(pages.size(), 12);
+
+        const QJsonArray first = pages[0][u"parts"].toArray();
+        QCOMPARE(first.size(), 5);
+        QCOMPARE(first[0][u"kind"].toString(), QStringLiteral("frame"));
+        QCOMPARE(first[0][u"fill"].toString(), QStringLiteral("0xFF0000"));
+        QCOMPARE(first[0][u"outline"].toString(), QStringLiteral("0x0000FF"));
+        QCOMPARE(first[1][u"kind"].toString(), QStringLiteral("image"));
+        QCOMPARE(first[1][u"path"].toString(), f.greenPath);
+        QCOMPARE(first[1][u"left"].toInt(), 20);
+        QCOMPARE(first[1][u"top"].toInt(), 30);
+        QCOMPARE(first[1][u"width"].toInt(), 40);
+        QCOMPARE(first[1][u"height"].toInt(), 30);
+        QCOMPARE(first[2][u"slot"].toInt(), 2);
+        QCOMPARE(first[2][u"kind"].toString(), QStringLiteral("text"));
+        QCOMPARE(first[2][u"text"].toString(), kText);
+        QCOMPARE(first[2][u"font"][u"name"].toString(), QStringLiteral("ＭＳ Ｐゴシック"));
+        QCOMPARE(first[2][u"font"][u"size"].toInt(), 20);
+
+        QCOMPARE(pages[1][u"parts"].toArray().size(), 1);
+        const QJsonObject cal = pages[2][u"parts"][1].toObject();
+        QCOMPARE(cal[u"kind"].toString(), QStringLiteral("calendar"));
+        QCOMPARE(cal[u"year"].toInt(), 2024);
+        QCOMPARE(cal[u"month"].toInt(), 5);
+        QCOMPARE(cal[u"grid"].toBool(), true);
+        QCOMPARE(cal[u"english"].toBool(), false);
+        QCOMPARE(cal[u"red"].toBool(), true);
+        QCOMPARE(cal[u"blue"].toBool(), true);
+        QCOMPARE(cal[u"weekdayFont"][u"name"].toString(), QStringLiteral("ＭＳ 明朝"));
+        QCOMPARE(cal[u"dayFont"][u"name"].toString(), QStringLiteral("ＭＳ Ｐゴシック"));
+    }
+
+    void allWritesExactlyThePagesWithParts()
+    {
+        QTemporaryDir out;
+        const Run run = runExporter({QStringLiteral("--all"), QStringLiteral("--tables"),
+                                     f.dir.path(), f.documentPath, out.filePath("cal.jpg")});
+        QCOMPARE(run.exitCode, 0);
+        const QStringList names{"cal-01.jpg", "cal-03.jpg", "cal-12.jpg"};
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files, QDir::Name), names);
+        for (const QString& name : names) {
+            QCOMPARE(magicOf(out.filePath(name)).left(3), QByteArray("\xFF\xD8\xFF"));
+            QCOMPARE(QImage(out.filePath(name)).size(), QSize(793, 1122));
+        }
+    }
+
+    void pageAsBmpMatchesTheComposedPage()
+    {
+        QTemporaryDir out;
+        const QString path = out.filePath(QStringLiteral("p.BMP"));
+        const Run run =
+            runExporter({QStringLiteral("--page"), QStringLiteral("1"), QStringLiteral("--tables"),
+                         f.dir.path(), f.documentPath, path});
+        QCOMPARE(run.exitCode, 0);
+        QImage expected;
+        QVERIFY(ComposeDocumentPage(f.doc, 0, context(f.dir.path()), expected));
+        QCOMPARE(QImage(path).convertToFormat(QImage::Format_RGB32), expected);
+    }
+
+    void pngOnlyForPngNames()
+    {
+        QTemporaryDir out;
+        const QString path = out.filePath(QStringLiteral("p.png"));
+        QCOMPARE(runExporter({f.documentPath, path}).exitCode, 0);
+        QCOMPARE(magicOf(path), QByteArray("\x89PNG"));
+    }
+
+    void emptyPageWritesNothing()
+    {
+        QTemporaryDir out;
+        const Run run = runExporter(
+            {QStringLiteral("--page"), QStringLiteral("2"), f.documentPath, out.filePath("p.jpg")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(!run.err.isEmpty());
+        QVERIFY(QDir(out.path()).isEmpty());
+    }
+
+    void faultyHolidayTableStillWrites()
+    {
+        QTemporaryDir out;
+        const Run run =
+            runExporter({QStringLiteral("--page"), QStringLiteral("3"), QStringLiteral("--tables"),
+                         f.badTables, f.documentPath, out.filePath("p.jpg")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(!run.err.isEmpty());
+        QVERIFY(QFile::exists(out.filePath("p.jpg")));
+    }
+
+    void badArguments_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        const QString doc = QStringLiteral("DOC");
+        const QString out = QStringLiteral("OUT");
+        QTest::newRow("nothing") << QStringList{};
+        QTest::newRow("no output") << QStringList{doc};
+        QTest::newRow("page 13") << QStringList{"--page", "13", doc, out};
+        QTest::newRow("page 0") << QStringList{"--page", "0", doc, out};
+        QTest::newRow("page word") << QStringList{"--page", "one", doc, out};
+        QTest::newRow("page without value") << QStringList{doc, out, "--page"};
+        QTest::newRow("unknown option") << QStringList{"--bogus", doc, out};
+        QTest::newRow("all and page") << QStringList{"--all", "--page", "2", doc, out};
+        QTest::newRow("info with output") << QStringList{"--info", doc, out};
+        QTest::newRow("three files") << QStringList{doc, out, out};
+    }
+
+    void badArguments()
+    {
+        QFETCH(QStringList, args);
+        QTemporaryDir out;
+        args.replaceInStrings(QStringLiteral("DOC"), f.documentPath);
+        args.replaceInStrings(QStringLiteral("OUT"), out.filePath(QStringLiteral("p.jpg")));
+        const Run run = runExporter(args);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(!run.err.isEmpty());
+        QVERIFY(QDir(out.path()).isEmpty());
+    }
+
+    void unreadableDocument_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("missing") << -1;
+        QTest::newRow("one byte short") << 186439;
+    }
+
+    void unreadableDocument()
+    {
+        QFETCH(int, size);
+        QTemporaryDir out;
+        const QString doc = out.filePath(QStringLiteral("d.pmr"));
+        if (size >= 0) {
+            QFile file(doc);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(EncodeDocument(f.doc).left(size));
+        }
+        for (const QStringList& args :
+             {QStringList{doc, out.filePath("p.jpg")}, QStringList{"--info", doc}}) {
+            const Run run = runExporter(args);
+            QCOMPARE(run.exitCode, 2);
+            QVERIFY(run.err.contains(QStringLiteral("ﾌｧｲﾙの読み込みが出来ません。")));
+            QVERIFY(run.out.isEmpty());
+        }
+        QVERIFY(!QFile::exists(out.filePath("p.jpg")));
+    }
+
+    void unwritableOutput()
+    {
+        QTemporaryDir out;
+        const Run run = runExporter({f.documentPath, out.filePath("no/such/p.jpg")});
+        QCOMPARE(run.exitCode, 3);
+        QVERIFY(run.err.contains(QStringLiteral("画像の保存が出来ません。")));
+    }
+};
+
+QTEST_MAIN(TestExporter)
+#include "tst_exporter.moc"

@@ -1,0 +1,264 @@
+#include <QFontMetrics>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "model/Cp932.h"
+#include "render/PartFonts.h"
+#include "render/PartRenderers.h"
+
+namespace {
+
+const QRgb kWhitePixel = qRgb(255, 255, 255);
+
+TPartRecord textPart(const QString& text, uint8_t style = 0)
+{
+    TPartRecord rec;
+    rec.Kind = pkText;
+    WriteCp932Field(rec.Text, kTextSize, text);
+    rec.Font1 = DefaultPartFont();
+    rec.Font1.Size = 20;
+    rec.Font1.Style = style;
+    rec.Font1.Color = 0x000000; // black
+    rec.Param1 = 1;
+    rec.Param2 = 0x00FFFF; // yellow
+    return rec;
+}
+
+QSet<QRgb> colours(const QImage& image)
+{
+    QSet<QRgb> out;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            out.insert(image.pixel(x, y));
+    return out;
+}
+
+int firstInkColumn(const QImage& image, QRgb background)
+{
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixel(x, y) != background)
+                return x;
+    return -1;
+}
+
+} // namespace
+
+class TestTextFrameRenderer : public QObject {
+    Q_OBJECT
+private slots:
+    void italicBlank();
+    void emptyText();
+    void opaqueText();
+    void transparentText();
+    void sizeFollowsFont();
+    void frame_data();
+    void frame();
+    void dispatch();
+
+private:
+    RenderContext ctx;
+};
+
+void TestTextFrameRenderer::italicBlank()
+{
+    const TPartRecord upright = textPart(QStringLiteral("暦 Abc"));
+    const TPartRecord italic = textPart(QStringLiteral("暦 Abc"), fsItalic);
+    const QSize u = MeasureText(upright, ctx);
+    const QSize i = MeasureText(italic, ctx);
+    const QFontMetrics italicMetrics(MakePartFont(italic.Font1, ctx.dpiY));
+    QCOMPARE(i.width(), MeasureTextOnly(italic, ctx).width() + italicMetrics.horizontalAdvance(' '));
+    QCOMPARE(MeasureTextOnly(upright, ctx), u);
+    QCOMPARE(i.height(), u.height());
+
+    const PartPicture pic = RenderText(italic, ctx);
+    QCOMPARE(pic.size(), i);
+    // The text starts at the left edge; the added blank leaves the right end empty.
+    QVERIFY(firstInkColumn(pic.image, kWhitePixel) <= 3);
+    const int blank = italicMetrics.horizontalAdvance(' ');
+    QVERIFY(blank >= 2);
+    for (int y = 0; y < pic.image.height(); ++y)
+        QCOMPARE(pic.image.pixel(pic.image.width() - 1, y), kWhitePixel);
+}
+
+void TestTextFrameRenderer::emptyText()
+{
+    const TPartRecord upright = textPart(QString());
+    QCOMPARE(MeasureText(upright, ctx).width(), 0);
+    const PartPicture none = RenderText(upright, ctx);
+    QVERIFY(none.image.isNull());
+    QVERIFY(none.keyed.isNull());
+
+    TPartRecord opaque = upright;
+    opaque.Param1 = 0;
+    QVERIFY(RenderText(opaque, ctx).image.isNull());
+
+    // Italic: one blank wide.
+    const TPartRecord italic = textPart(QString(), fsItalic);
+    const QFontMetrics metrics(MakePartFont(italic.Font1, ctx.dpiY));
+    const PartPicture blank = RenderText(italic, ctx);
+    QCOMPARE(blank.size(), QSize(metrics.horizontalAdvance(' '), metrics.height()));
+    QCOMPARE(MeasureTextOnly(italic, ctx).width(), 0);
+}
+
+void TestTextFrameRenderer::opaqueText()
+{
+    TPartRecord rec = textPart(QStringLiteral("Pelmora 暦"));
+    rec.Param1 = 0;
+    rec.Param2 = 0xFF0000; // blue background
+    rec.Font1.Color = 0x0000FF; // red text
+    const PartPicture pic = RenderText(rec, ctx);
+    QVERIFY(!pic.transparent);
+    QVERIFY(pic.keyed.isNull());
+    QCOMPARE(pic.image.format(), QImage::Format_RGB32);
+    const QRgb blue = qRgb(0, 0, 255);
+    const QRgb red = qRgb(255, 0, 0);
+    const QImage& img = pic.image;
+    QCOMPARE(img.pixel(0, 0), blue);
+    QCOMPARE(img.pixel(img.width() - 1, img.height() - 1), blue);
+    QCOMPARE(img.pixel(0, img.height() - 1), blue);
+    // No antialiasing: the letters are exactly the font colour, nothing in between.
+    QCOMPARE(colours(img), (QSet<QRgb>{blue, red}));
+}
+
+void TestTextFrameRenderer::transparentText()
+{
+    TPartRecord rec = textPart(QStringLiteral("Pelmora"));
+    rec.Font1.Color = 0x80000008; // window text: black
+    const PartPicture pic = RenderText(rec, ctx);
+    QVERIFY(pic.transparent);
+    QCOMPARE(pic.transparentColor & 0xFFFFFF, kWhitePixel & 0xFFFFFF);
+    QCOMPARE(colours(pic.image), (QSet<QRgb>{kWhitePixel, qRgb(0, 0, 0)}));
+    QCOMPARE(qAlpha(pic.keyed.pixel(0, 0)), 0);
+
+    // The key is whatever colour the bottom-left pixel has: an underlined text whose line
+    // runs through that corner turns its own line transparent.
+    for (int size = 8; size <= 40; ++size) {
+        TPartRecord under = textPart(QStringLiteral("___"), fsUnderline);
+        under.Font1.Size = size;
+        const PartPicture u = RenderText(under, ctx);
+        const QRgb corner = u.image.pixel(0, u.image.height() - 1);
+        QCOMPARE(u.transparentColor | 0xFF000000, corner | 0xFF000000);
+        if (corner != kWhitePixel) {
+            QCOMPARE(qAlpha(u.keyed.pixel(0, u.image.height() - 1)), 0);
+            QVERIFY(!colours(u.keyed).contains(qRgb(0, 0, 0)));
+            return;
+        }
+    }
+    QSKIP("no font size puts ink into the bottom-left pixel");
+}
+
+void TestTextFrameRenderer::sizeFollowsFont()
+{
+    TPartRecord rec = textPart(QStringLiteral("Abc"));
+    rec.Width = 999;
+    rec.Height = 999;
+    const QSize small = RenderText(rec, ctx).size();
+    rec.Font1.Size = 40;
+    const QSize large = RenderText(rec, ctx).size();
+    QVERIFY(large.width() > small.width());
+    QVERIFY(large.height() > small.height());
+    QVERIFY(large.width() < 999);
+    // At 192 dpi the same point size is twice as many pixels.
+    RenderContext hi = ctx;
+    hi.dpiY = 192;
+    QVERIFY(RenderText(rec, hi).size().height() > large.height() * 3 / 2);
+}
+
+void TestTextFrameRenderer::frame_data()
+{
+    QTest::addColumn<uint32_t>("fill");
+    QTest::addColumn<uint32_t>("outline");
+    QTest::addColumn<QRgb>("fillPixel");
+    QTest::addColumn<QRgb>("outlinePixel");
+    QTest::newRow("white on white") << 0xFFFFFFu << 0xFFFFFFu << kWhitePixel << kWhitePixel;
+    QTest::newRow("black outline") << 0xFFFFFFu << 0x000000u << kWhitePixel << qRgb(0, 0, 0);
+    QTest::newRow("green fill, red outline")
+        << 0x00FF00u << 0x0000FFu << qRgb(0, 255, 0) << qRgb(255, 0, 0);
+}
+
+void TestTextFrameRenderer::frame()
+{
+    QFETCH(uint32_t, fill);
+    QFETCH(uint32_t, outline);
+    QFETCH(QRgb, fillPixel);
+    QFETCH(QRgb, outlinePixel);
+    TPartRecord rec;
+    rec.Kind = pkFrame;
+    rec.Width = 50;
+    rec.Height = 40;
+    rec.Param1 = int32_t(fill);
+    rec.Param2 = int32_t(outline);
+    const PartPicture pic = RenderFrame(rec);
+    QVERIFY(!pic.transparent);
+    QCOMPARE(pic.size(), QSize(50, 40));
+    const QImage& img = pic.image;
+    for (int x = 0; x < 50; ++x) {
+        QCOMPARE(img.pixel(x, 0), outlinePixel);
+        QCOMPARE(img.pixel(x, 39), outlinePixel);
+        if (x > 0 && x < 49)
+            QCOMPARE(img.pixel(x, 1), fillPixel);
+    }
+    for (int y = 0; y < 40; ++y) {
+        QCOMPARE(img.pixel(0, y), outlinePixel);
+        QCOMPARE(img.pixel(49, y), outlinePixel);
+        if (y > 0 && y < 39)
+            QCOMPARE(img.pixel(48, y), fillPixel);
+    }
+    QCOMPARE(img.pixel(25, 20), fillPixel);
+
+    rec.Width = 0;
+    QVERIFY(RenderFrame(rec).image.isNull());
+}
+
+void TestTextFrameRenderer::dispatch()
+{
+    TPartRecord image;
+    image.Kind = pkImage;
+    image.Width = 30;
+    image.Height = 30;
+    QVERIFY(!RenderPartPicture(image, ctx).redrawn);
+    image.Kind = 0;
+    QVERIFY(!RenderPartPicture(image, ctx).redrawn);
+    image.Kind = 77;
+    QVERIFY(!RenderPartPicture(image, ctx).redrawn);
+
+    const RenderedPart text = RenderPartPicture(textPart(QStringLiteral("x")), ctx);
+    QVERIFY(text.redrawn);
+    QVERIFY(text.picture.transparent);
+    QVERIFY(!text.error);
+
+    TPartRecord frame;
+    frame.Kind = pkFrame;
+    frame.Width = 20;
+    frame.Height = 10;
+    const RenderedPart f = RenderPartPicture(frame, ctx);
+    QVERIFY(f.redrawn);
+    QCOMPARE(f.picture.size(), QSize(20, 10));
+
+    // A faulty holiday table reaches the caller with the picture drawn so far.
+    QTemporaryDir dir;
+    QFile table(dir.filePath(QStringLiteral("祭日設定.tbl")));
+    QVERIFY(table.open(QIODevice::WriteOnly));
+    table.write("5\r\n");
+    table.close();
+    RenderContext faulty = ctx;
+    faulty.tableFolder = dir.path();
+    TPartRecord cal;
+    cal.Kind = pkCalendar;
+    cal.Width = 140;
+    cal.Height = 120;
+    cal.Font1 = cal.Font2 = DefaultPartFont();
+    cal.Param1 = 5;
+    cal.Param2 = 1;
+    cal.Param6 = 2001;
+    const RenderedPart c = RenderPartPicture(cal, faulty);
+    QVERIFY(c.redrawn);
+    QVERIFY(c.error);
+    QCOMPARE(c.picture.size(), QSize(140, 120));
+    QVERIFY(!RenderPartPicture(cal, ctx).error);
+}
+
+QTEST_MAIN(TestTextFrameRenderer)
+#include "tst_textframerenderer.moc"

@@ -1,0 +1,411 @@
+#include <csignal>
+
+#include <sys/resource.h>
+
+#include <QtTest>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "model/Cp932.h"
+#include "model/DocumentFile.h"
+#include "TestSupport.h"
+#include "ui/TCale.h"
+#include "ui/TCopy.h"
+#include "ui/TImageEx.h"
+#include "ui/TStri.h"
+
+using Kind = ScriptedModalUi::Kind;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TImageEx* addPart(TMain& w, int page, TPartRecord rec)
+{
+    const int s = w.PartCount(page);
+    const QPoint at(rec.Left, rec.Top);
+    rec.Left -= w.scrollOffset(page).x();
+    rec.Top -= w.scrollOffset(page).y();
+    TImageEx* part = w.CreatePartControl(rec, page, s);
+    rec.Left = at.x();
+    rec.Top = at.y();
+    SetPartRecord(*part, rec);
+    RenderPart(*part);
+    return part;
+}
+
+TPartRecord textRecord(const QString& text, int left, int top)
+{
+    TPartRecord r;
+    r.Kind = pkText;
+    r.Left = left;
+    r.Top = top;
+    WriteCp932Field(r.Text, kTextSize, text);
+    WriteCp932Field(r.Font1.Name, kFontNameSize, QStringLiteral("ＭＳ Ｐゴシック"));
+    r.Font1.Size = 12;
+    r.Font1.Color = kWindowTextColor;
+    r.Param1 = 0;
+    r.Param2 = 0x00FFFF;
+    return r;
+}
+
+TPartRecord calendarRecord(int left, int top)
+{
+    TPartRecord r;
+    r.Kind = pkCalendar;
+    r.Left = left;
+    r.Top = top;
+    r.Width = 300;
+    r.Height = 200;
+    WriteCp932Field(r.Font1.Name, kFontNameSize, QStringLiteral("ＭＳ Ｐゴシック"));
+    r.Font1.Size = 9;
+    r.Font1.Color = kWindowTextColor;
+    r.Font2 = r.Font1;
+    r.Param1 = 5;
+    r.Param2 = 1;
+    r.Param4 = 1;
+    r.Param5 = 1;
+    r.Param6 = 2027;
+    return r;
+}
+
+TPartRecord imageRecord(const QString& path, int left, int top, int w, int h)
+{
+    TPartRecord r;
+    r.Kind = pkImage;
+    SetPathAreaBytes(r, *ToCp932(path));
+    r.Left = left;
+    r.Top = top;
+    r.Width = w;
+    r.Height = h;
+    return r;
+}
+
+} // namespace
+
+class TestDocuments : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { QCOMPARE(QApplication::topLevelWidgets().size(), 0); }
+    void saveOpenSaveIsByteIdentical();
+    void saveCommandProposesBareName();
+    void scrolledPageSavesPageCoordinates();
+    void frameOnlyPageAndMissingImage();
+    void failedSaveKeepsOldFile();
+    void refusedOpenChangesNothing();
+    void damagedKindsAndFaultyTable();
+    void clearPage();
+    void copyDialogDefaults_data();
+    void copyDialogDefaults();
+    void copyPageOntoScrolledPage();
+    void copyFullPage();
+    void newKeepsPageSetup();
+};
+
+void TestDocuments::saveOpenSaveIsByteIdentical()
+{
+    MainFixture f;
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    QVERIFY(img.save(f.path("pic.bmp"), "BMP"));
+    addPart(*f.main, 0, calendarRecord(20, 30));
+    addPart(*f.main, 0, textRecord(QStringLiteral("令和九年"), 5, 6));
+    addPart(*f.main, 3, imageRecord(f.path("pic.bmp"), 7, 8, 120, 90));
+    f.main->SetFrameColours(3, 0x00CCFF, 0x000000);
+    f.main->PageSetup.TopMargin = 12.5;
+    const QString first = f.path("2027.pmr");
+    QVERIFY(f.main->SaveDocument(first));
+    QCOMPARE(f.main->statusText(0), QStringLiteral("2027"));
+    const QByteArray bytes = readAll(first);
+    QCOMPARE(bytes.size(), kDocumentSize);
+    // Spot checks at absolute offsets: page 3's PartCount and the top margin.
+    QCOMPARE(bytes.at(3 * 15532 + 15528), char(2));
+    QCOMPARE(bytes.at(0 * 15532 + 15528), char(3));
+
+    f.main->Modified = true;
+    QVERIFY(f.main->OpenDocument(first));
+    QVERIFY(!f.main->Modified);
+    QCOMPARE(f.main->PartCount(0), 3);
+    QCOMPARE(f.main->slot(0, 1)->Kind, int32_t(pkCalendar));
+    QCOMPARE(f.main->slot(0, 1)->size(), QSize(300, 200));
+    QCOMPARE(f.main->pagePosition(f.main->slot(0, 2)), QPoint(5, 6));
+    QCOMPARE(f.main->slot(3, 1)->size(), QSize(120, 90));
+    QCOMPARE(uint32_t(f.main->slot(3, 0)->PartRec.Param1), 0x00CCFFu);
+    QCOMPARE(f.main->PageSetup.TopMargin, 12.5);
+    const QString second = f.path("again.pmr");
+    QVERIFY(f.main->SaveDocument(second));
+    QCOMPARE(readAll(second), bytes);
+}
+
+void TestDocuments::saveCommandProposesBareName()
+{
+    MainFixture f;
+    const QString path = f.path("2002.pmr");
+    QVERIFY(f.main->SaveDocument(path));
+    f.ui.files = {path};
+    findAction(f.main.get(), "Mm1_2")->trigger(); // Open
+    f.main->Modified = true;
+    f.ui.files = {f.path("saved.pmr")};
+    findAction(f.main.get(), "Mm1_3")->trigger(); // Save proposes the opened name
+    const auto* request = f.ui.last(Kind::File);
+    QCOMPARE(request->file.fileName, QStringLiteral("2002"));
+    QCOMPARE(request->file.defaultSuffix, QStringLiteral("pmr"));
+    QVERIFY(request->file.confirmOverwrite);
+    QVERIFY(!f.main->Modified);
+    QVERIFY(QFile::exists(f.path("saved.pmr")));
+    f.ui.files = {std::nullopt};
+    findAction(f.main.get(), "Mm1_3")->trigger(); // later saves propose the last saved name
+    QCOMPARE(f.ui.last(Kind::File)->file.fileName, QStringLiteral("saved"));
+}
+
+void TestDocuments::scrolledPageSavesPageCoordinates()
+{
+    MainFixture f;
+    QScrollArea* area = f.main->pageArea(0);
+    area->horizontalScrollBar()->setValue(120);
+    area->verticalScrollBar()->setValue(80);
+    addPart(*f.main, 0, textRecord(QStringLiteral("x"), 200, 300));
+    QVERIFY(f.main->SaveDocument(f.path("s.pmr")));
+    const QByteArray bytes = readAll(f.path("s.pmr"));
+    const TPartRecord rec = DecodeRecord(bytes.constData() + 388);
+    QCOMPARE(QPoint(rec.Left, rec.Top), QPoint(200, 300));
+    QVERIFY(f.main->OpenDocument(f.path("s.pmr")));
+    QCOMPARE(f.main->scrollOffset(0), QPoint(0, 0));
+    QCOMPARE(f.main->slot(0, 1)->pos(), QPoint(200, 300));
+}
+
+void TestDocuments::frameOnlyPageAndMissingImage()
+{
+    MainFixture f;
+    f.main->SetFrameColours(1, 0x0000FF, 0x00FF00);
+    addPart(*f.main, 2, imageRecord(f.path("gone.jpg"), 10, 10, 150, 60));
+    QVERIFY(f.main->SaveDocument(f.path("d.pmr")));
+    QVERIFY(f.main->OpenDocument(f.path("d.pmr")));
+    QCOMPARE(f.main->PartCount(1), 1);
+    QCOMPARE(f.main->slot(1, 0)->picture().image.pixel(50, 50), qRgb(255, 0, 0));
+    TImageEx* image = f.main->slot(2, 1);
+    QCOMPARE(image->size(), QSize(150, 60)); // the placeholder at the stored size
+    QCOMPARE(image->picture().image.size(), QSize(32, 32));
+    QCOMPARE(image->toolTip(), QStringLiteral("gone.jpg"));
+    QVERIFY(f.main->SaveDocument(f.path("e.pmr")));
+    QCOMPARE(readAll(f.path("e.pmr")), readAll(f.path("d.pmr")));
+}
+
+void TestDocuments::failedSaveKeepsOldFile()
+{
+    MainFixture f;
+    const QString path = f.path("doc.pmr");
+    QVERIFY(f.main->SaveDocument(path));
+    const QByteArray before = readAll(path);
+    addPart(*f.main, 0, textRecord(QStringLiteral("new"), 0, 0));
+    f.main->Modified = true;
+    // A file size limit below a document's size makes the write fail part-way, as a full
+    // disk would, whatever the user's rights.
+    struct rlimit old;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 100000;
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    f.ui.files = {path};
+    findAction(f.main.get(), "Mm1_3")->trigger();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    QCOMPARE(f.ui.count(Kind::Error), 1);
+    QCOMPARE(f.ui.last(Kind::Error)->text,
+             QStringLiteral("ﾌｧｲﾙに書込みが出来ません。\n書込み先ﾃﾞｨｽｸを確認して下さい。"));
+    QVERIFY(f.main->Modified);
+    QCOMPARE(readAll(path), before);
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files).filter(QStringLiteral("doc")),
+             QStringList{QStringLiteral("doc.pmr")});
+}
+
+void TestDocuments::refusedOpenChangesNothing()
+{
+    MainFixture f;
+    addPart(*f.main, 0, textRecord(QStringLiteral("keep"), 0, 0));
+    f.main->Modified = true;
+    QFile shortFile(f.path("short.pmr"));
+    QVERIFY(shortFile.open(QIODevice::WriteOnly));
+    shortFile.write(QByteArray(kDocumentSize - 1, '\0'));
+    shortFile.close();
+    for (const QString& name : {QStringLiteral("short.pmr"), QStringLiteral("none.pmr")}) {
+        QVERIFY(!f.main->OpenDocument(f.path(name)));
+        QCOMPARE(f.ui.last(Kind::Error)->text,
+                 QStringLiteral("ﾌｧｲﾙの読み込みが出来ません。\n"
+                                "ﾌｨﾙが壊れているか、Pelmoraﾌｧｲﾙではありません。"));
+    }
+    QCOMPARE(f.main->PartCount(0), 2);
+    QVERIFY(f.main->Modified);
+    // A cancelled open dialog changes nothing either; one byte too many is fine.
+    f.ui.yesNo = {false};
+    f.ui.files = {std::nullopt};
+    findAction(f.main.get(), "Mm1_2")->trigger();
+    QCOMPARE(f.main->PartCount(0), 2);
+    QVERIFY(f.main->SaveDocument(f.path("ok.pmr")));
+    QFile longer(f.path("ok.pmr"));
+    QVERIFY(longer.open(QIODevice::Append));
+    longer.write("x");
+    longer.close();
+    QVERIFY(f.main->OpenDocument(f.path("ok.pmr")));
+    QCOMPARE(f.main->PartCount(0), 2);
+}
+
+void TestDocuments::damagedKindsAndFaultyTable()
+{
+    MainFixture f;
+    auto doc = std::make_unique<DocumentImage>();
+    doc->partCount.fill(1);
+    for (auto& page : doc->records)
+        page[0].Kind = pkFrame;
+    doc->partCount[0] = 4;
+    doc->records[0][1].Kind = 77;
+    doc->records[0][1].Width = 10;
+    doc->records[0][1].Height = 10;
+    doc->records[0][2] = calendarRecord(0, 0);
+    doc->records[0][3] = textRecord(QStringLiteral("after"), 0, 0);
+    QFile file(f.path("damaged.pmr"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(EncodeDocument(*doc));
+    file.close();
+    QFile table(f.path(QStringLiteral("祭日設定.tbl")));
+    QVERIFY(table.open(QIODevice::WriteOnly));
+    table.write("1\r\n"); // a row with one field
+    table.close();
+
+    QVERIFY(f.main->OpenDocument(f.path("damaged.pmr")));
+    QCOMPARE(f.ui.count(Kind::Error), 1); // one message for the calendar that failed
+    QCOMPARE(f.main->PartCount(0), 4);
+    for (int s = 0; s < 4; ++s)
+        QVERIFY(f.main->slot(0, s));
+    QVERIFY(!f.main->Modified);
+    QVERIFY(f.main->SaveDocument(f.path("resaved.pmr")));
+    const QByteArray bytes = readAll(f.path("resaved.pmr"));
+    QCOMPARE(DecodeRecord(bytes.constData() + 388).Kind, 77);
+    QCOMPARE(DecodeRecord(bytes.constData() + 2 * 388).Param6, 2027);
+}
+
+void TestDocuments::clearPage()
+{
+    MainFixture f;
+    f.main->setActivePage(2);
+    f.main->SetFrameColours(2, 0x112233, 0x445566);
+    addPart(*f.main, 2, textRecord(QStringLiteral("a"), 0, 0));
+    f.ui.yesNo = {false, true};
+    findAction(f.main.get(), "ToolButton15")->trigger();
+    QCOMPARE(f.ui.last(Kind::Question)->text, QStringLiteral("3ﾍﾟｰｼﾞをｸﾘｱします、宜しいですか？"));
+    QCOMPARE(f.main->PartCount(2), 2);
+    QVERIFY(!f.main->Modified);
+    findAction(f.main.get(), "ToolButton15")->trigger();
+    QCOMPARE(f.main->PartCount(2), 1);
+    QVERIFY(!f.main->slot(2, 1));
+    QCOMPARE(uint32_t(f.main->slot(2, 0)->PartRec.Param1), kWhite);
+    QCOMPARE(uint32_t(f.main->slot(2, 0)->PartRec.Param2), kWhite);
+    QVERIFY(f.main->Modified);
+}
+
+void TestDocuments::copyDialogDefaults_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("page 5") << 4 << "05" << "06";
+    QTest::newRow("page 12") << 11 << "12" << "01";
+}
+
+void TestDocuments::copyDialogDefaults()
+{
+    QFETCH(int, page);
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    MainFixture f;
+    f.main->setActivePage(page);
+    QString shownSource, shownTarget;
+    f.ui.dialogs.push_back(dialogScript<TCopy>(
+        [&](TCopy& d) {
+            shownSource = d.C1->currentText();
+            shownTarget = d.C2->currentText();
+            d.C2->setCurrentIndex(d.C1->currentIndex());
+            d.BitBtnClick(); // equal pages: the dialog stays open
+            QVERIFY(d.isVisible());
+        },
+        QDialog::Rejected));
+    findAction(f.main.get(), "ToolButton11")->trigger();
+    QCOMPARE(shownSource, source);
+    QCOMPARE(shownTarget, target);
+}
+
+void TestDocuments::copyPageOntoScrolledPage()
+{
+    MainFixture f;
+    f.main->SetFrameColours(0, 0x0000FF, 0x000000);
+    addPart(*f.main, 0, textRecord(QStringLiteral("one"), 50, 60));
+    addPart(*f.main, 0, calendarRecord(300, 400));
+    addPart(*f.main, 1, textRecord(QStringLiteral("old"), 0, 0));
+    QScrollArea* target = f.main->pageArea(1);
+    target->horizontalScrollBar()->setValue(100);
+    target->verticalScrollBar()->setValue(200);
+    f.main->Modified = false;
+    // The target holds parts: No keeps both pages, Yes copies.
+    f.ui.dialogs.push_back(dialogScript<TCopy>([](TCopy&) {}));
+    f.ui.yesNo = {false};
+    findAction(f.main.get(), "Mm3_2")->trigger();
+    QCOMPARE(f.ui.last(Kind::Question)->text,
+             QStringLiteral("2ﾍﾟｰｼﾞには既に部品が存在します。\n"
+                            "ﾍﾟｰｼﾞｺﾋﾟｰを行うと現在の部品は消えてしまいます。\n"
+                            "ﾍﾟｰｼﾞｺﾋﾟｰを実行してもいいですか？"));
+    QCOMPARE(f.main->PartCount(1), 2);
+    QVERIFY(!f.main->Modified);
+    f.ui.dialogs.push_back(dialogScript<TCopy>([](TCopy&) {}));
+    f.ui.yesNo = {true};
+    findAction(f.main.get(), "Mm3_2")->trigger();
+    QCOMPARE(f.main->PartCount(1), 3);
+    QCOMPARE(f.main->pagePosition(f.main->slot(1, 1)), QPoint(50, 60));
+    QCOMPARE(f.main->pagePosition(f.main->slot(1, 2)), QPoint(300, 400));
+    QCOMPARE(f.main->slot(1, 2)->Kind, int32_t(pkCalendar));
+    QCOMPARE(uint32_t(f.main->slot(1, 0)->PartRec.Param1), 0x0000FFu);
+    QVERIFY(f.main->Modified);
+    QImage a, b;
+    QVERIFY(f.main->RenderPage(0, a));
+    QVERIFY(f.main->RenderPage(1, b));
+    QCOMPARE(a, b);
+}
+
+void TestDocuments::copyFullPage()
+{
+    MainFixture f;
+    for (int i = 1; i < 40; ++i)
+        addPart(*f.main, 0, textRecord(QString::number(i), i * 3, i * 5));
+    f.ui.dialogs.push_back(dialogScript<TCopy>([](TCopy& d) { d.C2->setCurrentIndex(6); }));
+    f.main->CopyPage();
+    QCOMPARE(f.main->PartCount(6), 40);
+    for (int s = 0; s < 40; ++s)
+        QCOMPARE(f.main->slot(6, s)->Tag, s);
+    f.main->setActivePage(6);
+    findAction(f.main.get(), "Mm2_3")->trigger();
+    QCOMPARE(f.ui.count(Kind::Warning), 1);
+}
+
+void TestDocuments::newKeepsPageSetup()
+{
+    MainFixture f;
+    f.main->PageSetup.Width = 148.5;
+    f.main->PageSetup.Height = 210.0;
+    f.main->Modified = true;
+    f.ui.yesNo = {false};
+    findAction(f.main.get(), "Mm1_1")->trigger();
+    QCOMPARE(f.ui.count(Kind::Question), 1);
+    QCOMPARE(f.main->slot(5, 0)->size(), QSize(561, 793));
+    QVERIFY(!f.main->Modified);
+}
+
+QTEST_MAIN(TestDocuments)
+#include "tst_documents.moc"

@@ -1,0 +1,445 @@
+#include <cstring>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "model/Cp932.h"
+#include "render/PartFonts.h"
+#include "ui/ModalUi.h"
+#include "ui/RenderPart.h"
+#include "ui/TCale.h"
+#include "ui/TImageEx.h"
+
+namespace {
+TPartFont makeFont(const char* face, int size, uint8_t style, uint32_t colour)
+{
+    TPartFont f;
+    WriteCp932Field(f.Name, kFontNameSize, QString::fromUtf8(face));
+    f.Size = size;
+    f.Style = style;
+    f.Color = colour;
+    return f;
+}
+
+TPartRecord calendarRecord(int width, int height, int year, int month)
+{
+    TPartRecord r;
+    r.Width = width;
+    r.Height = height;
+    r.Font1 = DefaultPartFont();
+    r.Font2 = DefaultPartFont();
+    r.Param1 = month;
+    r.Param4 = 1;
+    r.Param5 = 1;
+    r.Param6 = year;
+    r.Kind = pkCalendar;
+    return r;
+}
+
+bool sameFont(const TPartFont& a, const TPartFont& b)
+{
+    return std::memcmp(a.Name, b.Name, kFontNameSize) == 0 && a.Size == b.Size &&
+           a.Style == b.Style && a.Color == b.Color;
+}
+
+// What a script saw while the dialog was up.
+struct Seen {
+    QString year;
+    QString month;
+    QSize preview;
+    QString status;
+    bool visibleAfterEnter = false;
+};
+} // namespace
+
+class TestTCale : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void newPartStartsInCurrentYearAtDesignedSize();
+    void editingKeepsThePartSizeAndEnlargingGrowsIt();
+    void recordRoundTrip_data();
+    void recordRoundTrip();
+    void englishWeekdaysCheckTheEnglishItem();
+    void fontDialogOkRedrawsCancelChangesNothing();
+    void menuChecksRedrawAndReachTheRecord();
+    void escCancelsEnterDoesNotConfirm();
+    void yearText_data();
+    void yearText();
+    void yearBoxRefusesLetters();
+    void storedYearOutsideListShownAsNumber_data();
+    void storedYearOutsideListShownAsNumber();
+    void yearListRunsTenYearsAhead();
+    void faultyHolidayTableReportedOnceAndStatusKept();
+
+private:
+    QTemporaryDir Folder;
+};
+
+void TestTCale::initTestCase()
+{
+    RegisterFontSubstitutions();
+    QVERIFY(Folder.isValid());
+    SetProgramFolder(Folder.path()); // no holiday table: the built-in rows
+}
+
+void TestTCale::cleanup()
+{
+    QFile::remove(Folder.filePath(QStringLiteral("祭日設定.tbl")));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible(), qPrintable(w->objectName() + w->metaObject()->className()));
+}
+
+void TestTCale::newPartStartsInCurrentYearAtDesignedSize()
+{
+    ScriptedModalUi ui;
+    TCale dialog(nullptr, ui);
+    Seen seen;
+    ui.dialogs.push_back([&](QDialog& d) {
+        d.show();
+        seen.year = dialog.Yea->currentText();
+        seen.month = dialog.Mon->currentText();
+        seen.preview = dialog.Preview->size();
+        seen.status = dialog.statusText();
+        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        return d.result();
+    });
+    TPartRecord record;
+    QVERIFY(ShowCalendarDialog(dialog, record));
+
+    const int year = QDate::currentDate().year();
+    QCOMPARE(seen.year, QString::number(year));
+    QCOMPARE(seen.month, QStringLiteral("01"));
+    QCOMPARE(seen.preview, QSize(136, 120));
+    QCOMPARE(seen.status, QStringLiteral("W:136  H:120"));
+    QVERIFY(!dialog.isVisible());
+
+    QCOMPARE(record.Kind, int32_t(pkCalendar));
+    QCOMPARE(record.Width, 136);
+    QCOMPARE(record.Height, 120);
+    QCOMPARE(record.Param6, year);
+    QCOMPARE(record.Param1, 1);
+    QCOMPARE(record.Param2, 0); // no grid
+    QCOMPARE(record.Param3, 0); // Japanese
+    QCOMPARE(record.Param4, 1);
+    QCOMPARE(record.Param5, 1);
+    QVERIFY(sameFont(record.Font1, DefaultPartFont()));
+    QVERIFY(sameFont(record.Font2, DefaultPartFont()));
+    QVERIFY(!dialog.Preview->picture().image.isNull());
+}
+
+void TestTCale::editingKeepsThePartSizeAndEnlargingGrowsIt()
+{
+    ScriptedModalUi ui;
+    TCale dialog(nullptr, ui);
+    Seen opened, enlarged;
+    ui.dialogs.push_back([&](QDialog& d) {
+        d.show();
+        opened.preview = dialog.Preview->size();
+        opened.status = dialog.statusText();
+        d.resize(d.width() + 50, d.height() + 50);
+        enlarged.preview = dialog.Preview->size();
+        enlarged.status = dialog.statusText();
+        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        return d.result();
+    });
+    TPartRecord record = calendarRecord(300, 200, 2009, 2);
+    record.Left = 40;
+    record.Top = 70;
+    QVERIFY(ShowCalendarDialog(dialog, record));
+
+    QCOMPARE(opened.preview, QSize(300, 200));
+    QCOMPARE(opened.status, QStringLiteral("W:300  H:200"));
+    QCOMPARE(enlarged.preview, QSize(350, 250));
+    QCOMPARE(enlarged.status, QStringLiteral("W:350  H:250"));
+    QCOMPARE(record.Width, 350);
+    QCOMPARE(record.Height, 250);
+    QCOMPARE(record.Param6, 2009);
+    QCOMPARE(record.Param1, 2);
+    QCOMPARE(record.Left, 0); // a dialog edit never carries the place
+    QCOMPARE(record.Top, 0);
+    // The picture follows the preview.
+    QCOMPARE(dialog.Preview->picture().size(), QSize(350, 250));
+}
+
+void TestTCale::recordRoundTrip_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("grid");
+    QTest::addColumn<int>("english");
+    QTest::addColumn<int>("red");
+    QTest::addColumn<int>("blue");
+    QTest::addColumn<int>("style1");
+
+    const int last = TCale::lastListedYear();
+    QTest::newRow("defaults") << 136 << 120 << 1 << 2001 << 0 << 0 << 1 << 1 << 0;
+    QTest::newRow("all flags flipped") << 210 << 180 << 12 << 2020 << 1 << 1 << 0 << 0 << 3;
+    QTest::newRow("first listed year") << 400 << 300 << 7 << 2000 << 1 << 0 << 1 << 0 << 2;
+    QTest::newRow("last listed year") << 150 << 140 << 6 << last << 0 << 1 << 0 << 1 << 15;
+    QTest::newRow("before the list") << 250 << 160 << 3 << 1999 << 0 << 0 << 0 << 0 << 1;
+    QTest::newRow("after the list") << 250 << 160 << 11 << last + 1 << 1 << 1 << 1 << 1 << 0;
+}
+
+void TestTCale::recordRoundTrip()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, month);
+    QFETCH(int, year);
+    QFETCH(int, grid);
+    QFETCH(int, english);
+    QFETCH(int, red);
+    QFETCH(int, blue);
+    QFETCH(int, style1);
+
+    TPartRecord in = calendarRecord(width, height, year, month);
+    in.Param2 = grid;
+    in.Param3 = english;
+    in.Param4 = red;
+    in.Param5 = blue;
+    in.Font1 = makeFont("ＭＳ 明朝", 14, uint8_t(style1), 0x000080FFu);
+    in.Font2 = makeFont("ＭＳ ゴシック", 8, fsBold, kWindowTextColor);
+    in.Left = 5; // not carried
+    std::strcpy(in.Text, "x"); // not carried
+
+    ScriptedModalUi ui;
+    TCale dialog(nullptr, ui);
+    dialog.LoadFromRecord(in);
+    TPartRecord out;
+    dialog.SaveToRecord(out);
+
+    QCOMPARE(out.Width, width);
+    QCOMPARE(out.Height, height);
+    QCOMPARE(out.Param1, month);
+    QCOMPARE(out.Param2, grid);
+    QCOMPARE(out.Param3, english);
+    QCOMPARE(out.Param4, red);
+    QCOMPARE(out.Param5, blue);
+    QCOMPARE(out.Param6, year);
+    QVERIFY(sameFont(out.Font1, in.Font1));
+    QVERIFY(sameFont(out.Font2, in.Font2));
+    QCOMPARE(out.Kind, int32_t(pkCalendar));
+    QCOMPARE(out.Left, 0);
+    QCOMPARE(out.Text[0], '\0');
+    // The preview already holds the same record before the dialog is shown.
+    TPartRecord preview;
+    GetPartRecord(*dialog.Preview, preview);
+    QVERIFY(SameRecord(preview, out));
+}
+
+void TestTCale::englishWeekdaysCheckTheEnglishItem()
+{
+    ScriptedModalUi ui;
+    TCale dialog(nullptr, ui);
+    TPartRecord record = calendarRecord(200, 150, 2010, 4);
+    record.Param3 = 1;
+    dialog.LoadFromRecord(record);
+    QVERIFY(dialog.Pm2_2->isChecked());
+    QVERIFY(!dialog.Pm2_1->isChecked());
+
+    // Choosing Japanese again moves the radio check and reaches the record.
+    dialog.Pm2_1->trigger();
+    QVERIFY(dialog.Pm2_1->isChecked());
+    QVERIFY(!dialog.Pm2_2->isChecked());
+    TPartRecord out;
+    dialog.SaveToRecord(out);
+    QCOMPARE(out.Param3, 0);
+}
+
+void TestTCale::fontDialogOkRedrawsCancelChangesNothing()
+{
+    ScriptedModalUi ui;
+    TCale dialog(nullptr, ui);
+    dialog.show();
+    const qint64 before = dialog.Preview->picture().image.cacheKey();
+
+    dialog.Pm1->trigger(); // the script has no answer: cancelled
+    QCOMPARE(ui.count(ScriptedModalUi::Kind::Font), 1);
+    QCOMPARE(dialog.Preview->picture().image.cacheKey(), before);
+    QVERIFY(sameFont(dialog.Fd1, DefaultPartFont()));
+
+    const TPartFont big = makeFont("ＭＳ Ｐ明朝", 20, fsBold, 0x00FF0000u);
+    ui.fonts.push_back(big);
+    dialog.Pm2_5->trigger(); // weekday font
+    QVERIFY(sameFont(dialog.Fd2, big));
+    QVERIFY(sameFont(dialog.Fd1, DefaultPartFont()));
+    QVERIFY(dialog.Preview->picture().image.cacheKey() != before);
+    QVERIFY(sameFont(dialog.Preview->PartRec.Font2, big));
+    dialog.reject();
+}
+
+void TestTCale::menuChecksRedrawAndReachTheRecord()
+{
+    ScriptedModalUi ui;
+    TCale dialog(nullptr, ui);
+    dialog.show();
+    // Opening the menu changes nothing.
+    emit dialog.Pm->aboutToShow();
+    QCOMPARE(dialog.Preview->PartRec.Param2, 0);
+
+    const qint64 before = dialog.Preview->picture().image.cacheKey();
+    dialog.Pm3->trigger();
+    dialog.Pm2_3->trigger();
+    dialog.Pm2_4->trigger();
+    QVERIFY(dialog.Preview->picture().image.cacheKey() != before);
+    QCOMPARE(dialog.Preview->PartRec.Param2, 1);
+    QCOMPARE(dialog.Preview->PartRec.Param4, 0);
+    QCOMPARE(dialog.Preview->PartRec.Param5, 0);
+    // With the grid on, the picture's top-left pixel is a grid line.
+    QCOMPARE(QColor(dialog.Preview->picture().image.pixel(0, 0)), QColor(Qt::black));
+    dialog.reject();
+}
+
+void TestTCale::escCancelsEnterDoesNotConfirm()
+{
+    ScriptedModalUi ui;
+    TCale dialog(nullptr, ui);
+    Seen seen;
+    ui.dialogs.push_back([&](QDialog& d) {
+        d.show();
+        d.resize(d.width() + 20, d.height());
+        dialog.BitBtn1->setFocus();
+        QTest::keyClick(dialog.BitBtn1, Qt::Key_Return);
+        QTest::keyClick(dialog.Yea, Qt::Key_Enter);
+        seen.visibleAfterEnter = d.isVisible() && d.result() != QDialog::Accepted;
+        // Esc pressed in a control reaches the dialog first.
+        QTest::keyClick(dialog.Yea, Qt::Key_Escape);
+        return d.result();
+    });
+    TPartRecord record = calendarRecord(300, 200, 2005, 5);
+    const TPartRecord original = record;
+    QVERIFY(!ShowCalendarDialog(dialog, record));
+    QVERIFY(seen.visibleAfterEnter);
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(SameRecord(record, original));
+}
+
+void TestTCale::yearText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("year");
+    QTest::newRow("not a number") << QStringLiteral("abc") << 2000;
+    QTest::newRow("empty") << QString() << 2000;
+    QTest::newRow("zero") << QStringLiteral("0") << 2000;
+    QTest::newRow("beyond 9999") << QStringLiteral("10000") << 2000;
+    QTest::newRow("first valid year") << QStringLiteral("1") << 1;
+    QTest::newRow("last valid year") << QStringLiteral("9999") << 9999;
+    QTest::newRow("unlisted") << QStringLiteral("1999") << 1999;
+}
+
+void TestTCale::yearText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, year);
+    ScriptedModalUi ui;
+    TCale dialog(nullptr, ui);
+    dialog.Yea->setEditText(text);
+    TPartRecord out;
+    dialog.SaveToRecord(out);
+    QCOMPARE(out.Param6, year);
+}
+
+void TestTCale::yearBoxRefusesLetters()
+{
+    ScriptedModalUi ui;
+    TCale dialog(nullptr, ui);
+    dialog.show();
+    QLineEdit* edit = dialog.Yea->lineEdit();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("abc"));
+    QCOMPARE(dialog.Yea->currentText(), QString());
+    TPartRecord out;
+    dialog.SaveToRecord(out);
+    QCOMPARE(out.Param6, 2000);
+
+    // Typing a year redraws the preview with it.
+    QTest::keyClicks(edit, QStringLiteral("1987"));
+    QCOMPARE(dialog.Yea->currentText(), QStringLiteral("1987"));
+    QCOMPARE(dialog.Preview->PartRec.Param6, 1987);
+    QTest::keyClicks(edit, QStringLiteral("5")); // a fifth digit is refused
+    QCOMPARE(dialog.Yea->currentText(), QStringLiteral("1987"));
+    dialog.reject();
+}
+
+void TestTCale::storedYearOutsideListShownAsNumber_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::newRow("1999") << 1999;
+    QTest::newRow("2050") << 2050;
+}
+
+void TestTCale::storedYearOutsideListShownAsNumber()
+{
+    QFETCH(int, year);
+    ScriptedModalUi ui;
+    TCale dialog(nullptr, ui);
+    Seen seen;
+    ui.dialogs.push_back([&](QDialog& d) {
+        d.show();
+        seen.year = dialog.Yea->currentText();
+        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        return d.result();
+    });
+    TPartRecord record = calendarRecord(200, 150, year, 3);
+    QVERIFY(ShowCalendarDialog(dialog, record));
+    QCOMPARE(seen.year, QString::number(year));
+    QCOMPARE(record.Param6, year);
+}
+
+void TestTCale::yearListRunsTenYearsAhead()
+{
+    ScriptedModalUi ui;
+    TCale dialog(nullptr, ui);
+    const int last = QDate::currentDate().year() + 10;
+    QCOMPARE(dialog.Yea->count(), last - 2000 + 1);
+    QCOMPARE(dialog.Yea->itemText(0), QStringLiteral("2000"));
+    QCOMPARE(dialog.Yea->itemText(dialog.Yea->count() - 1), QString::number(last));
+    QCOMPARE(dialog.Mon->count(), 12);
+    QCOMPARE(dialog.Mon->itemText(11), QStringLiteral("12"));
+}
+
+void TestTCale::faultyHolidayTableReportedOnceAndStatusKept()
+{
+    ScriptedModalUi ui;
+    TCale dialog(nullptr, ui);
+    dialog.show();
+    QCOMPARE(dialog.statusText(), QStringLiteral("W:136  H:120"));
+
+    // February 30 is no date: building the year fails on every redraw.
+    QFile table(Folder.filePath(QStringLiteral("祭日設定.tbl")));
+    QVERIFY(table.open(QIODevice::WriteOnly));
+    table.write(" 2,30, 0, 0,bad\r\n");
+    table.close();
+
+    for (int step = 1; step <= 5; ++step)
+        dialog.resize(dialog.width() + 10, dialog.height() + 10);
+    QCOMPARE(dialog.Preview->size(), QSize(186, 170));
+    QCOMPARE(dialog.statusText(), QStringLiteral("W:136  H:120"));
+    QTRY_COMPARE(ui.count(ScriptedModalUi::Kind::Error), 1);
+    QVERIFY(!ui.last(ScriptedModalUi::Kind::Error)->text.isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(ui.count(ScriptedModalUi::Kind::Error), 1);
+    QVERIFY(dialog.isVisible()); // the dialog goes on
+
+    // Once the table is mended the status follows again.
+    QFile::remove(table.fileName());
+    dialog.resize(dialog.width() + 1, dialog.height());
+    QCOMPARE(dialog.statusText(), QStringLiteral("W:187  H:170"));
+    dialog.reject();
+}
+
+QTEST_MAIN(TestTCale)
+#include "tst_tcale.moc"
