@@ -29,7 +29,7 @@ void RegisterFontSubstitutions()
     for (const Substitution& s : kSubstitutions) {
         const QString face = QString::fromUtf8(s.face);
         const QString installed = QString::fromUtf8(s.installed);
-        if (!QFont::substitutes(face).contains(installed))
+        if (!QFont::substitutes(face).contains(installed, Qt::CaseInsensitive))
             QFont::insertSubstitution(face, installed);
     }
 }

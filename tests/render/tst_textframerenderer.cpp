@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QFontMetrics>
 #include <QSet>
 #include <QTemporaryDir>

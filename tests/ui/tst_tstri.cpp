@@ -40,6 +40,16 @@ TPartFont italicFont()
     return f;
 }
 
+// QTest::keyClicks takes Latin-1 only; Japanese text is typed as key events with text.
+void type(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        const auto key = Qt::Key(c.toUpper().unicode());
+        QTest::sendKeyEvent(QTest::Press, widget, key, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, key, QString(c), Qt::NoModifier);
+    }
+}
+
 bool sameFont(const TPartFont& a, const TPartFont& b)
 {
     return std::memcmp(a.Name, b.Name, kFontNameSize) == 0 && a.Size == b.Size &&
@@ -224,7 +234,7 @@ void TestTStri::typingRedrawsAndUpdatesStatus()
     QString typed;
     for (const QChar c : QStringLiteral("Ab字ｶ")) {
         const qint64 before = dialog.Preview->picture().image.cacheKey();
-        QTest::keyClicks(dialog.Str, QString(c));
+        type(dialog.Str, QString(c));
         typed += c;
         const TPartRecord now = textRecord(typed, DefaultPartFont(), true, kWhite);
         QCOMPARE(dialog.Str->text(), typed);
@@ -268,20 +278,20 @@ void TestTStri::textLimitAndCp932()
     TStri dialog(nullptr, ui);
     dialog.show();
     dialog.Str->clear();
-    QTest::keyClicks(dialog.Str, QString(89, QChar(u'あ'))); // 178 bytes
+    type(dialog.Str, QString(89, QChar(u'あ'))); // 178 bytes
     QCOMPARE(dialog.Str->text().size(), 89);
-    QTest::keyClicks(dialog.Str, QStringLiteral("ab")); // 180 bytes: still fits
+    type(dialog.Str, QStringLiteral("ab")); // 180 bytes: still fits
     QCOMPARE(Cp932Length(dialog.Str->text()), 180);
-    QTest::keyClicks(dialog.Str, QStringLiteral("c")); // 181: refused
+    type(dialog.Str, QStringLiteral("c")); // 181: refused
     QCOMPARE(Cp932Length(dialog.Str->text()), 180);
     dialog.Str->backspace();
-    QTest::keyClicks(dialog.Str, QStringLiteral("い")); // would be 181
+    type(dialog.Str, QStringLiteral("い")); // would be 181
     QCOMPARE(Cp932Length(dialog.Str->text()), 179);
     dialog.Str->insert(QStringLiteral("long paste")); // refused whole
     QCOMPARE(Cp932Length(dialog.Str->text()), 179);
 
     dialog.Str->clear();
-    QTest::keyClicks(dialog.Str, QStringLiteral("a한b")); // Hangul has no cp932 form
+    type(dialog.Str, QStringLiteral("a한b")); // Hangul has no cp932 form
     QCOMPARE(dialog.Str->text(), QStringLiteral("ab"));
 
     TPartRecord out;
@@ -301,7 +311,7 @@ void TestTStri::longStoredTextCanBeShortened()
     dialog.Str->end(false);
     QTest::keyClick(dialog.Str, Qt::Key_Backspace);
     QCOMPARE(dialog.Str->text().size(), 182);
-    QTest::keyClicks(dialog.Str, QStringLiteral("y")); // growing again is refused
+    type(dialog.Str, QStringLiteral("y")); // growing again is refused
     QCOMPARE(dialog.Str->text().size(), 182);
     dialog.reject();
 }
@@ -313,7 +323,7 @@ void TestTStri::escCancelsEnterDoesNotConfirm()
     bool stayedOpen = false;
     ui.dialogs.push_back([&](QDialog& d) {
         d.show();
-        QTest::keyClicks(dialog.Str, QStringLiteral("zz"));
+        type(dialog.Str, QStringLiteral("zz"));
         QTest::keyClick(dialog.Str, Qt::Key_Return);
         dialog.BitBtn1->setFocus();
         QTest::keyClick(dialog.BitBtn1, Qt::Key_Return);

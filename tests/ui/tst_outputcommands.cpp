@@ -1,0 +1,293 @@
+#include <QtTest>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+
+#include "model/Cp932.h"
+#include "output/dialogs/PagePrinter.h"
+#include "output/dialogs/TSett.h"
+#include "TestSupport.h"
+#include "ui/TImageEx.h"
+
+using Kind = ScriptedModalUi::Kind;
+
+namespace {
+
+void addText(TMain& w, int page, const QString& text)
+{
+    TPartRecord r;
+    r.Kind = pkText;
+    WriteCp932Field(r.Text, kTextSize, text);
+    WriteCp932Field(r.Font1.Name, kFontNameSize, QStringLiteral("ＭＳ Ｐゴシック"));
+    r.Font1.Size = 20;
+    r.Font1.Color = 0x0000FF;
+    TImageEx* part = w.CreatePartControl(r, page, w.PartCount(page));
+    SetPartRecord(*part, r);
+    RenderPart(*part);
+}
+
+QByteArray head(const QString& path, int n)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(n) : QByteArray();
+}
+
+// Records the jobs a print run would send.
+class RecordingSink final : public PrintSink {
+public:
+    QStringList titles;
+    QList<QRect> targets;
+    QList<QSize> pages;
+    bool failBegin = false;
+    QSize printableSize() const override { return {4760, 6812}; }
+    double dpiX() const override { return 600; }
+    double dpiY() const override { return 600; }
+    bool beginJob(const QString& title, int) override
+    {
+        if (failBegin)
+            return false;
+        titles << title;
+        return true;
+    }
+    void drawPage(const QImage& page, const QRect& target) override
+    {
+        pages << page.size();
+        targets << target;
+    }
+    bool endJob() override { return true; }
+    QString errorText() const override { return QStringLiteral("printer is off"); }
+};
+
+} // namespace
+
+class TestOutputCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { QCOMPARE(QApplication::topLevelWidgets().size(), 0); }
+    void exportByExtension_data();
+    void exportByExtension();
+    void exportFrameOnlyAndFailure();
+    void pageSetupDialog();
+    void pageSetupFailures();
+    void printRangeAndTitles();
+    void printMarginsAndErrors();
+    void printToPdfFiles();
+};
+
+void TestOutputCommands::exportByExtension_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("magic");
+    QTest::newRow(".bmp") << "p.bmp" << QByteArray("BM");
+    QTest::newRow(".BMP") << "p.BMP" << QByteArray("BM");
+    QTest::newRow(".Bmp") << "p.Bmp" << QByteArray("BM");
+    QTest::newRow(".jpg") << "p.jpg" << QByteArray("\xFF\xD8");
+    QTest::newRow(".png") << "p.png" << QByteArray("\xFF\xD8");
+    QTest::newRow("none") << "p" << QByteArray("\xFF\xD8");
+    QTest::newRow("page.bmp.txt") << "page.bmp.txt" << QByteArray("\xFF\xD8");
+}
+
+void TestOutputCommands::exportByExtension()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, magic);
+    MainFixture f;
+    addText(*f.main, 0, QStringLiteral("書き出し"));
+    f.ui.files = {f.path(name)};
+    findAction(f.main.get(), "ToolButton16")->trigger();
+    const auto* request = f.ui.last(Kind::File);
+    QCOMPARE(request->file.title, QStringLiteral("画像としてｲﾒｰｼﾞの保存"));
+    QCOMPARE(request->file.defaultSuffix, QStringLiteral("jpg"));
+    QCOMPARE(head(f.path(name), 2), magic);
+    QImage page;
+    QVERIFY(f.main->RenderPage(0, page));
+    const QImage written(f.path(name), magic == "BM" ? "BMP" : "JPEG");
+    QCOMPARE(written.size(), QSize(793, 1122));
+    if (magic == "BM")
+        QCOMPARE(written.convertToFormat(QImage::Format_RGB32), page);
+    // The next export proposes the bare name.
+    f.ui.files = {std::nullopt};
+    findAction(f.main.get(), "Mm1_7")->trigger();
+    const QString bare = name.contains(u'.') ? name.left(name.lastIndexOf(u'.')) : name;
+    QCOMPARE(f.ui.last(Kind::File)->file.fileName, bare);
+    QCOMPARE(f.ui.last(Kind::File)->file.directory, f.dir.path());
+}
+
+void TestOutputCommands::exportFrameOnlyAndFailure()
+{
+    MainFixture f;
+    QFile existing(f.path("keep.jpg"));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("old");
+    existing.close();
+    f.main->SavePageImage(0, f.path("keep.jpg"));
+    QCOMPARE(head(f.path("keep.jpg"), 10), QByteArray("old"));
+    QCOMPARE(f.ui.calls.size(), size_t(0));
+    addText(*f.main, 0, QStringLiteral("x"));
+    f.main->SavePageImage(0, f.path("no/such/folder/p.jpg"));
+    QCOMPARE(f.ui.count(Kind::Warning), 1);
+    QCOMPARE(f.ui.last(Kind::Warning)->text,
+             QStringLiteral("画像の保存が出来ません。\n保存先のﾃﾞｨｽｸを確認しまくって下さい。"));
+}
+
+void TestOutputCommands::pageSetupDialog()
+{
+    MainFixture f;
+    // Without a table file: the built-in list, A4 selected, sizes shown and locked.
+    QStringList names;
+    QString wid, hei, top;
+    bool editable = true;
+    f.ui.dialogs.push_back(dialogScript<TSett>([&](TSett& d) {
+        for (int i = 0; i < d.Siz->count(); ++i)
+            names << d.Siz->itemText(i);
+        wid = d.Wid->text();
+        hei = d.Hei->text();
+        top = d.Top->text();
+        editable = d.Wid->isEnabled();
+        d.Siz->setCurrentIndex(0); // the user-defined row shows the stored size, editable
+        QCOMPARE(d.Wid->text(), QStringLiteral("210"));
+        QVERIFY(d.Wid->isEnabled());
+        d.Siz->setCurrentIndex(2); // A5
+        d.Lef->setText(QStringLiteral("  7.5  "));
+        d.Rig->setText(QStringLiteral("-5"));
+        d.BitBtnClick();
+        QVERIFY(d.result() == QDialog::Accepted);
+    }));
+    f.main->Modified = false;
+    findAction(f.main.get(), "Mm1_6")->trigger();
+    QCOMPARE(names, (QStringList{"ﾕｰｻﾞｰ定義", "A4", "A5", "A6ｶｰﾄﾞ", "B5", "はがき"}));
+    QCOMPARE(wid, QStringLiteral("210.0"));
+    QCOMPARE(hei, QStringLiteral("297.0"));
+    QCOMPARE(top, QStringLiteral("0"));
+    QVERIFY(!editable);
+    QCOMPARE(f.main->PageSetup.PaperIndex, 2u);
+    QCOMPARE(f.main->PageSetup.Width, 148.5);
+    QCOMPARE(f.main->PageSetup.LeftMargin, 7.5);
+    QCOMPARE(f.main->PageSetup.RightMargin, -5.0);
+    for (int p = 0; p < kPages; ++p)
+        QCOMPARE(f.main->slot(p, 0)->size(), QSize(561, 793));
+    QVERIFY(!f.main->Modified);
+}
+
+void TestOutputCommands::pageSetupFailures()
+{
+    MainFixture f;
+    // A letter in a margin with B5 selected: the warning, the dialog stays, and what was
+    // written before the failing field stays written; frames keep their size on cancel.
+    f.ui.dialogs.push_back(dialogScript<TSett>(
+        [&](TSett& d) {
+            d.Siz->setCurrentIndex(4);
+            d.Top->setText(QStringLiteral("1x"));
+            d.BitBtnClick();
+            QVERIFY(d.result() != QDialog::Accepted);
+        },
+        QDialog::Rejected));
+    f.main->runCommand(16);
+    QCOMPARE(f.ui.last(Kind::Warning)->text, QStringLiteral("間違った値が設定されています。"));
+    QCOMPARE(f.main->PageSetup.PaperIndex, 4u);
+    QCOMPARE(f.main->PageSetup.Width, 182.0);
+    QCOMPARE(f.main->PageSetup.Height, 257.0);
+    QCOMPARE(f.main->slot(0, 0)->size(), QSize(793, 1122));
+
+    // Letters in the user-defined width become 0.0 silently on leaving the edit; a page
+    // without width is then refused at confirmation.
+    f.ui.dialogs.push_back(dialogScript<TSett>(
+        [&](TSett& d) {
+            d.Siz->setCurrentIndex(0);
+            d.Wid->setText(QStringLiteral("abc"));
+            d.EditExit(d.Wid);
+            const int warnings = f.ui.count(Kind::Warning);
+            QCOMPARE(warnings, 1);
+            d.BitBtnClick();
+            QCOMPARE(f.ui.count(Kind::Warning), 2);
+        },
+        QDialog::Rejected));
+    f.main->runCommand(16);
+    QCOMPARE(f.main->PageSetup.PaperIndex, 0u);
+    QCOMPARE(f.main->slot(0, 0)->size(), QSize(793, 1122));
+
+    // A paper table beside the program: quoted two-word names list whole.
+    QFile table(f.path(QStringLiteral("用紙設定.tbl")));
+    QVERIFY(table.open(QIODevice::WriteOnly));
+    table.write(*ToCp932(QStringLiteral("ﾕｰｻﾞｰ定義,1,1\r\n\"Letter size\",215.9,279.4\r\n")));
+    table.close();
+    f.ui.dialogs.push_back(dialogScript<TSett>([&](TSett& d) {
+        QCOMPARE(d.Siz->itemText(1), QStringLiteral("Letter size"));
+        d.Siz->setCurrentIndex(1);
+        d.Top->setText(QStringLiteral("0"));
+        d.BitBtnClick();
+    }));
+    f.main->runCommand(16);
+    QCOMPARE(f.main->PageSetup.Width, 215.9);
+    // 279.4 mm comes to 1055.99999… pixels, and the formula truncates.
+    QCOMPARE(f.main->slot(0, 0)->size(), QSize(816, 1055));
+}
+
+void TestOutputCommands::printRangeAndTitles()
+{
+    MainFixture f;
+    addText(*f.main, 2, QStringLiteral("three"));
+    addText(*f.main, 0, QStringLiteral("one"));
+    addText(*f.main, 11, QStringLiteral("twelve"));
+    RecordingSink range;
+    f.main->PrintPagesTo(range, 1, 4); // pages 2 to 4
+    QCOMPARE(range.titles, QStringList{QStringLiteral("Pelmora 3ﾍﾟｰｼﾞ")});
+    QCOMPARE(range.targets, QList<QRect>{QRect(0, 0, 4760, 6812)});
+    QCOMPARE(range.pages, QList<QSize>{QSize(793, 1122)});
+    RecordingSink all;
+    f.main->PrintPagesTo(all, 0, 12);
+    QCOMPARE(all.titles, (QStringList{"Pelmora 1ﾍﾟｰｼﾞ", "Pelmora 3ﾍﾟｰｼﾞ", "Pelmora 12ﾍﾟｰｼﾞ"}));
+    // Through the command: the dialog's range picks the pages; cancelling prints nothing.
+    f.ui.prints = {std::nullopt};
+    findAction(f.main.get(), "Mm1_4")->trigger();
+    QCOMPARE(f.ui.count(Kind::Print), 1);
+}
+
+void TestOutputCommands::printMarginsAndErrors()
+{
+    MainFixture f;
+    addText(*f.main, 0, QStringLiteral("a"));
+    addText(*f.main, 1, QStringLiteral("b"));
+    f.main->PageSetup.TopMargin = f.main->PageSetup.BottomMargin = 10;
+    f.main->PageSetup.LeftMargin = f.main->PageSetup.RightMargin = 10;
+    RecordingSink sink;
+    f.main->PrintPagesTo(sink, 0, 12);
+    QCOMPARE(sink.targets.first(), QRect(QPoint(236, 236), QPoint(4523, 6575)));
+    // Margins that leave no room print nothing and say so once.
+    f.main->PageSetup.LeftMargin = f.main->PageSetup.RightMargin = 150;
+    RecordingSink none;
+    f.main->PrintPagesTo(none, 0, 12);
+    QVERIFY(none.titles.isEmpty());
+    QCOMPARE(f.ui.count(Kind::Warning), 1);
+    // A printer failure is shown and the remaining pages are not sent.
+    f.main->PageSetup.LeftMargin = f.main->PageSetup.RightMargin = 0;
+    RecordingSink broken;
+    broken.failBegin = true;
+    f.main->PrintPagesTo(broken, 0, 12);
+    QCOMPARE(f.ui.count(Kind::Error), 1);
+    QCOMPARE(f.ui.last(Kind::Error)->text, QStringLiteral("printer is off"));
+}
+
+void TestOutputCommands::printToPdfFiles()
+{
+    MainFixture f;
+    addText(*f.main, 0, QStringLiteral("one"));
+    addText(*f.main, 4, QStringLiteral("five"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(f.path("cal.pdf"));
+    {
+        PrinterSink sink(printer);
+        f.main->PrintPagesTo(sink, 0, 12);
+    }
+    QCOMPARE(head(f.path("cal-01.pdf"), 4), QByteArray("%PDF"));
+    QCOMPARE(head(f.path("cal-05.pdf"), 4), QByteArray("%PDF"));
+    QVERIFY(!QFile::exists(f.path("cal.pdf")));
+    QVERIFY(!QFile::exists(f.path("cal-02.pdf")));
+    QCOMPARE(printer.outputFileName(), f.path("cal.pdf"));
+}
+
+QTEST_MAIN(TestOutputCommands)
+#include "tst_outputcommands.moc"
