@@ -46,5 +46,6 @@ private:
 // Confirmation: writes PaperIndex, the size and the margins into `setup` one by one, each
 // the moment it converts, and stops at the first text that does not convert or at a width
 // or height that is not above zero (a page needs an area). False then; the values written
-// before stay. `setup` is untouched by a form without a selection.
+// before stay. `setup` is untouched by a form without a selection. For row 0 the
+// user-defined values are taken, not the texts, so a size edit must be left first.
 bool ConfirmPageSetup(const PageSetupForm& form, TPageSetup& setup);

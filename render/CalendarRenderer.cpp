@@ -7,7 +7,8 @@
 #include "render/HolidayList.h"
 #include "render/PartFonts.h"
 
-namespace {
+namespace
+{
 
 const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);
@@ -25,8 +26,14 @@ void textOut(QPainter& p, double x, double y, const QString& text)
 }
 
 // One-pixel lines without their end point, as pixel-exact rectangles.
-void verticalLine(QPainter& p, int x, int height) { p.fillRect(QRect(x, 0, 1, height), kBlack); }
-void horizontalLine(QPainter& p, int y, int width) { p.fillRect(QRect(0, y, width, 1), kBlack); }
+void verticalLine(QPainter& p, int x, int height)
+{
+    p.fillRect(QRect(x, 0, 1, height), kBlack);
+}
+void horizontalLine(QPainter& p, int y, int width)
+{
+    p.fillRect(QRect(0, y, width, 1), kBlack);
+}
 
 } // namespace
 
@@ -43,12 +50,9 @@ int CalendarRowCount(int year, int month)
     const int last = DaysInMonth(year, month);
     int rows = 2;
     for (int d = 1; d <= 31; ++d) {
-        if (d == last)
-            continue;
-        if (!IsValidDate(year, month, d))
-            break;
-        if (DayOfWeek(year, month, d) == 7)
-            ++rows;
+        if (d == last) continue;
+        if (!IsValidDate(year, month, d)) break;
+        if (DayOfWeek(year, month, d) == 7) ++rows;
     }
     return rows;
 }
@@ -117,8 +121,7 @@ std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const 
             colour = kBlue;
         p.setPen(colour);
         textOut(p, x + 1, y + 1, text);
-        if (weekday == 7)
-            ++row;
+        if (weekday == 7) ++row;
     }
     return std::nullopt;
 }
@@ -128,11 +131,9 @@ CalendarPicture RenderCalendar(const TPartRecord& rec, const RenderContext& ctx)
     CalendarPicture out;
     out.picture.transparent = true;
     out.picture.transparentColor = qRgb(255, 255, 255);
-    if (rec.Width <= 0 || rec.Height <= 0)
-        return out;
+    if (rec.Width <= 0 || rec.Height <= 0) return out;
     QImage image(rec.Width, rec.Height, QImage::Format_RGB32);
-    if (image.isNull())
-        return out;
+    if (image.isNull()) return out;
     image.fill(Qt::white);
     {
         QPainter p(&image);

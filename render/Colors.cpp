@@ -5,7 +5,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-namespace {
+namespace
+{
 
 constexpr uint32_t kSystemColorFlag = 0x80000000u;
 
@@ -52,8 +53,7 @@ QColor ResolveColor(uint32_t value)
         return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
     const uint32_t index = value & ~kSystemColorFlag;
     // Without a GUI application there is no palette to ask; text stays black then.
-    if (index >= kSystemRoles.size() || qGuiApp == nullptr)
-        return QColor(0, 0, 0);
+    if (index >= kSystemRoles.size() || qGuiApp == nullptr) return QColor(0, 0, 0);
     const SystemColorRole& r = kSystemRoles[index];
     QColor c = QGuiApplication::palette().color(r.group, r.role);
     c.setAlpha(255);

@@ -5,17 +5,20 @@
 #include "model/Cp932.h"
 #include "model/TableText.h"
 
-namespace {
+namespace
+{
 
 int monthLength(int year, int month)
 {
     static constexpr int kLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0))
-        return 29;
+    if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0)) return 29;
     return kLengths[month - 1];
 }
 
-QByteArray cp932(const char* utf8) { return ToCp932(QString::fromUtf8(utf8)).value_or(QByteArray()); }
+QByteArray cp932(const char* utf8)
+{
+    return ToCp932(QString::fromUtf8(utf8)).value_or(QByteArray());
+}
 
 const QByteArray& substituteName()
 {
@@ -25,8 +28,8 @@ const QByteArray& substituteName()
 
 [[noreturn]] void fail(const QByteArray& row, const QString& reason)
 {
-    throw THolidayError(QStringLiteral("祝日表の行 \"%1\" が正しくありません: %2")
-                            .arg(FromCp932(row), reason));
+    throw THolidayError(
+        QStringLiteral("祝日表の行 \"%1\" が正しくありません: %2").arg(FromCp932(row), reason));
 }
 
 // Why year-month-day is no date, in the words of the error message.
@@ -34,16 +37,14 @@ QString invalidDateReason(int year, int month, int day)
 {
     if (year < 1 || year > 9999)
         return QStringLiteral("%1年は扱える年 (1～9999) ではありません").arg(year);
-    if (month < 1 || month > 12)
-        return QStringLiteral("%1月という月はありません").arg(month);
+    if (month < 1 || month > 12) return QStringLiteral("%1月という月はありません").arg(month);
     return QStringLiteral("%1年%2月%3日という日付はありません").arg(year).arg(month).arg(day);
 }
 
 QByteArray field(const QByteArray& row, int index, const QString& missing)
 {
     std::optional<QByteArray> f = GetField(row, index);
-    if (!f)
-        fail(row, missing);
+    if (!f) fail(row, missing);
     return *f;
 }
 
@@ -52,7 +53,10 @@ int numberField(const QByteArray& row, int index, const QString& missing)
     return TableNumber(field(row, index, missing));
 }
 
-QString noMonthDay() { return QStringLiteral("月と日の欄がありません"); }
+QString noMonthDay()
+{
+    return QStringLiteral("月と日の欄がありません");
+}
 
 } // namespace
 
@@ -71,8 +75,7 @@ int DayOfWeek(int year, int month, int day)
 {
     // Sakamoto's method on the proleptic Gregorian calendar; 0 = Sunday.
     static constexpr int kOffsets[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-    if (month < 3)
-        year -= 1;
+    if (month < 3) year -= 1;
     return (year + year / 4 - year / 100 + year / 400 + kOffsets[month - 1] + day) % 7 + 1;
 }
 
@@ -85,7 +88,10 @@ THolidayList::THolidayList(const QString& tablePath)
     removeComments();
 }
 
-THolidayList::THolidayList(const QList<QByteArray>& rows) : Rows(rows) { removeComments(); }
+THolidayList::THolidayList(const QList<QByteArray>& rows) : Rows(rows)
+{
+    removeComments();
+}
 
 QList<QByteArray> THolidayList::DefaultRows()
 {
@@ -116,19 +122,17 @@ void THolidayList::BuildYear(int32_t year)
     // Weekday rules ("the n-th Monday of January") become fixed rows of this year.
     for (qsizetype i = 0; i < Rows.size(); ++i) {
         const QByteArray& row = source[i];
-        if (numberField(row, 1, noMonthDay()) != 0)
-            continue;
-        const QString tooShort = QStringLiteral("曜日の指定には月, 0, 何回目, 曜日の4つの欄が要ります");
+        if (numberField(row, 1, noMonthDay()) != 0) continue;
+        const QString tooShort =
+            QStringLiteral("曜日の指定には月, 0, 何回目, 曜日の4つの欄が要ります");
         const int month = numberField(row, 0, tooShort);
         const int occurrence = numberField(row, 2, tooShort);
         const int weekday = numberField(row, 3, tooShort);
         int matches = 0;
         bool resolved = false;
         for (int d = 1; d <= 30 && !resolved; ++d) {
-            if (!IsValidDate(year, month, d))
-                fail(row, invalidDateReason(year, month, d));
-            if (DayOfWeek(year, month, d) != weekday)
-                continue;
+            if (!IsValidDate(year, month, d)) fail(row, invalidDateReason(year, month, d));
+            if (DayOfWeek(year, month, d) != weekday) continue;
             if (++matches >= occurrence) {
                 const QByteArray name = field(row, 4, QStringLiteral("祝日の名前の欄がありません"));
                 Rows[i] = QString::asprintf(" %2d,%2d, 0, 0,", month, d).toLatin1() + name;
@@ -147,17 +151,15 @@ void THolidayList::BuildYear(int32_t year)
         const QByteArray from = source[i];
         const int month = numberField(row, 0, noMonthDay());
         const int day = numberField(row, 1, noMonthDay());
-        if (!IsValidDate(year, month, day))
-            fail(from, invalidDateReason(year, month, day));
-        if (DayOfWeek(year, month, day) != 1)
-            continue;
+        if (!IsValidDate(year, month, day)) fail(from, invalidDateReason(year, month, day));
+        if (DayOfWeek(year, month, day) != 1) continue;
         if (!IsValidDate(year, month, day + 1))
             fail(from, QStringLiteral("%1年%2月%3日は月末の日曜日なので振替休日の日付がありません")
                            .arg(year)
                            .arg(month)
                            .arg(day));
-        Rows.insert(i + 1, QString::asprintf("%2d,%2d,", month, day + 1).toLatin1() +
-                               substituteName());
+        Rows.insert(i + 1,
+                    QString::asprintf("%2d,%2d,", month, day + 1).toLatin1() + substituteName());
         source.insert(i + 1, from);
     }
 
@@ -171,8 +173,7 @@ void THolidayList::BuildYear(int32_t year)
 bool THolidayList::IsHoliday(int32_t month, int32_t day) const
 {
     for (const THolidayDate& d : Dates) {
-        if (d.Month == month && d.Day == day)
-            return true;
+        if (d.Month == month && d.Day == day) return true;
     }
     return false;
 }

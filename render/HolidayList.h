@@ -11,7 +11,10 @@
 // fifteen built-in rows. Weekday rules are resolved and substitute holidays added by
 // BuildYear; an instance serves one year.
 
-class THolidayError : public std::runtime_error {
+// The failure of BuildYear on a faulty table row. Its text, ready to be shown, names the
+// row as the file has it and says what is wrong with it.
+class THolidayError : public std::runtime_error
+{
 public:
     explicit THolidayError(const QString& message);
     QString message() const { return QString::fromUtf8(what()); }
@@ -27,7 +30,10 @@ struct THolidayDate {
     int32_t Day = 0;
 };
 
-class THolidayList {
+// Answers whether a month and day of one year is a public holiday. Owns the table rows
+// (resolved in place by BuildYear) and the dates compiled from them.
+class THolidayList
+{
 public:
     explicit THolidayList(const QString& tablePath);
     // From rows already read (comment rows are removed here too).

@@ -4,7 +4,8 @@
 
 #include <QPainter>
 
-namespace {
+namespace
+{
 
 QImage asRgb32(const QImage& image)
 {
@@ -27,11 +28,9 @@ void copyFrame(const QImage& frame, QImage& dest)
 void drawLayer(QPainter& p, const PageLayer& layer)
 {
     const PartPicture& picture = *layer.picture;
-    if (picture.image.isNull())
-        return;
+    if (picture.image.isNull()) return;
     if (layer.isImage) {
-        if (layer.rect.isEmpty())
-            return;
+        if (layer.rect.isEmpty()) return;
         // Opaque and nearest-neighbour: no smoothing hint is set on this painter.
         p.drawImage(layer.rect, asRgb32(picture.image));
         return;
@@ -49,8 +48,7 @@ void drawLayer(QPainter& p, const PageLayer& layer)
 
 bool ComposePage(const PartPicture& frame, const QList<PageLayer>& layers, QImage& dest)
 {
-    if (layers.isEmpty())
-        return false;
+    if (layers.isEmpty()) return false;
     if (frame.image.isNull()) {
         dest = QImage();
         return true;
@@ -58,8 +56,7 @@ bool ComposePage(const PartPicture& frame, const QList<PageLayer>& layers, QImag
     copyFrame(frame.image, dest);
     QPainter p(&dest);
     for (const PageLayer& layer : layers) {
-        if (layer.picture != nullptr)
-            drawLayer(p, layer);
+        if (layer.picture != nullptr) drawLayer(p, layer);
     }
     return true;
 }

@@ -8,7 +8,8 @@
 
 #include "model/Cp932.h"
 
-namespace {
+namespace
+{
 
 struct Substitution {
     const char* face;
@@ -67,9 +68,9 @@ TPartFont PartFontFromQFont(const QFont& font, uint32_t colour, double dpiY)
         out.Size = int(std::lround(font.pixelSize() * 72.0 / dpiY));
     else
         out.Size = int(std::lround(font.pointSizeF()));
-    out.Style = uint8_t((font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0) |
-                        (font.underline() ? fsUnderline : 0) |
-                        (font.strikeOut() ? fsStrikeOut : 0));
+    out.Style =
+        uint8_t((font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0) |
+                (font.underline() ? fsUnderline : 0) | (font.strikeOut() ? fsStrikeOut : 0));
     out.Color = colour;
     return out;
 }

@@ -6,8 +6,9 @@ void PartPicture::updateKeyed()
         keyed = QImage();
         return;
     }
-    const QImage src =
-        image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    const QImage src = image.format() == QImage::Format_RGB32
+                           ? image
+                           : image.convertToFormat(QImage::Format_RGB32);
     const int w = src.width();
     const int h = src.height();
     if (keyed.size() != src.size() || keyed.format() != QImage::Format_ARGB32_Premultiplied)

@@ -33,7 +33,7 @@ PartPicture RenderText(const TPartRecord& rec, const RenderContext& ctx);
 PartPicture RenderFrame(const TPartRecord& rec);
 
 struct RenderedPart {
-    bool redrawn = false;         // false for image parts and unknown kinds
+    bool redrawn = false; // false for image parts and unknown kinds
     PartPicture picture;
     std::optional<QString> error; // from the calendar renderer
 };

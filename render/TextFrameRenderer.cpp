@@ -7,28 +7,29 @@
 #include "render/Colors.h"
 #include "render/PartFonts.h"
 
-namespace {
+namespace
+{
 
-QString recordText(const TPartRecord& rec) { return ReadCp932Field(rec.Text, kTextSize); }
+QString recordText(const TPartRecord& rec)
+{
+    return ReadCp932Field(rec.Text, kTextSize);
+}
 
 // The extent that sizes the picture: an italic text gets one blank more so that the slant
 // of its last letter stays inside.
 QSize measure(const TPartRecord& rec, const RenderContext& ctx, bool withItalicBlank)
 {
     QString text = recordText(rec);
-    if (withItalicBlank && (rec.Font1.Style & fsItalic) != 0)
-        text += QLatin1Char(' ');
+    if (withItalicBlank && (rec.Font1.Style & fsItalic) != 0) text += QLatin1Char(' ');
     const QFontMetrics metrics(MakePartFont(rec.Font1, ctx.dpiY));
     return QSize(metrics.horizontalAdvance(text), metrics.height());
 }
 
 QImage whiteImage(QSize size)
 {
-    if (size.width() <= 0 || size.height() <= 0)
-        return QImage();
+    if (size.width() <= 0 || size.height() <= 0) return QImage();
     QImage image(size, QImage::Format_RGB32);
-    if (!image.isNull())
-        image.fill(Qt::white);
+    if (!image.isNull()) image.fill(Qt::white);
     return image;
 }
 
@@ -63,14 +64,12 @@ PartPicture RenderText(const TPartRecord& rec, const RenderContext& ctx)
     PartPicture out;
     out.transparent = rec.Param1 != 0;
     out.image = whiteImage(MeasureText(rec, ctx));
-    if (out.image.isNull())
-        return out;
+    if (out.image.isNull()) return out;
     {
         QPainter p(&out.image);
         PaintText(p, rec, ctx);
     }
-    if (out.transparent)
-        out.transparentColor = out.image.pixel(0, out.image.height() - 1);
+    if (out.transparent) out.transparentColor = out.image.pixel(0, out.image.height() - 1);
     out.updateKeyed();
     return out;
 }
@@ -79,8 +78,7 @@ void PaintFrame(QPainter& p, const TPartRecord& rec)
 {
     const int w = rec.Width;
     const int h = rec.Height;
-    if (w <= 0 || h <= 0)
-        return;
+    if (w <= 0 || h <= 0) return;
     p.fillRect(QRect(0, 0, w, h), ResolveColor(uint32_t(rec.Param1)));
     const QColor outline = ResolveColor(uint32_t(rec.Param2));
     p.fillRect(QRect(0, 0, w, 1), outline);
@@ -93,8 +91,7 @@ PartPicture RenderFrame(const TPartRecord& rec)
 {
     PartPicture out;
     out.image = whiteImage(QSize(rec.Width, rec.Height));
-    if (out.image.isNull())
-        return out;
+    if (out.image.isNull()) return out;
     {
         QPainter p(&out.image);
         PaintFrame(p, rec);

@@ -1,5 +1,7 @@
 // Saving the document to its file and opening a document file.
 
+#include <QFileInfo>
+
 #include "model/DocumentFile.h"
 #include "model/FileNames.h"
 #include "ui/RenderPart.h"
@@ -66,4 +68,11 @@ bool TMain::OpenDocument(const QString& path)
     if (!firstError.isEmpty())
         showRenderError(firstError);
     return true;
+}
+
+void TMain::OpenAtStart(const QString& path)
+{
+    const QString full = QFileInfo(path).absoluteFilePath();
+    OpenFileName = full;
+    OpenDocument(full);
 }

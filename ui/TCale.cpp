@@ -21,7 +21,8 @@
 #include "ui/RenderPart.h"
 #include "ui/TImageEx.h"
 
-namespace {
+namespace
+{
 // The designed client area; the preview inside it is 136 x 120.
 constexpr int kClientWidth = 140;
 constexpr int kClientHeight = 198;
@@ -68,7 +69,10 @@ QPushButton* makeButton(QWidget* parent, const QString& caption, int tag, int x)
 }
 } // namespace
 
-int TCale::lastListedYear() { return QDate::currentDate().year() + 10; }
+int TCale::lastListedYear()
+{
+    return QDate::currentDate().year() + 10;
+}
 
 TCale::TCale(QWidget* owner, ModalUi& ui)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Ui(ui)
@@ -101,6 +105,12 @@ TCale::TCale(QWidget* owner, ModalUi& ui)
     Mon->setCurrentIndex(0);
     Label1 = new QLabel(QStringLiteral("月"), Panel1);
     Label1->move(112, 8);
+    // The lists are as narrow as the classic ones; a slimmer drop button leaves room for
+    // four digits.
+    const QString slim = QStringLiteral("QComboBox { padding-left: 2px; padding-right: 0px; }"
+                                        "QComboBox::drop-down { width: 13px; }");
+    Yea->setStyleSheet(slim);
+    Mon->setStyleSheet(slim);
 
     Panel2 = new QFrame(this);
     Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -140,8 +150,7 @@ TCale::TCale(QWidget* owner, ModalUi& ui)
 
     // Key preview: the dialog sees the keys of its controls first.
     for (QWidget* child : findChildren<QWidget*>())
-        if (!child->isWindow())
-            child->installEventFilter(this);
+        if (!child->isWindow()) child->installEventFilter(this);
 }
 
 void TCale::buildMenu()
@@ -247,16 +256,14 @@ void TCale::reportRenderError(const QString& text)
 {
     // A resize drag redraws many times: say each fault once, and only after the event
     // that drew it has finished.
-    if (ShownErrors.contains(text))
-        return;
+    if (ShownErrors.contains(text)) return;
     ShownErrors.insert(text);
     QTimer::singleShot(0, this, [this, text] { Ui.showError(this, text); });
 }
 
 void TCale::ComboBoxChange()
 {
-    if (!Loading)
-        PanelResize();
+    if (!Loading) PanelResize();
 }
 
 void TCale::MenuItemClick(QAction* sender)
@@ -295,15 +302,20 @@ void TCale::BitBtnClick(QPushButton* sender)
 
 bool TCale::FormKeyPress(QKeyEvent* event)
 {
-    if (event->key() != Qt::Key_Escape)
-        return false;
+    if (event->key() != Qt::Key_Escape) return false;
     reject();
     return true;
 }
 
-void TCale::FormShow() { ComboBoxChange(); }
+void TCale::FormShow()
+{
+    ComboBoxChange();
+}
 
-QString TCale::statusText() const { return SbPanel0->text(); }
+QString TCale::statusText() const
+{
+    return SbPanel0->text();
+}
 
 void TCale::showEvent(QShowEvent* event)
 {
@@ -329,8 +341,7 @@ bool TCale::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && FormKeyPress(static_cast<QKeyEvent*>(event)))
         return true;
-    if (watched == Panel2 && event->type() == QEvent::Resize)
-        PanelResize();
+    if (watched == Panel2 && event->type() == QEvent::Resize) PanelResize();
     return QDialog::eventFilter(watched, event);
 }
 
@@ -344,8 +355,7 @@ bool ShowCalendarDialog(TCale& dialog, TPartRecord& record)
         dialog.Mon->setCurrentIndex(0);
         dialog.ComboBoxChange();
     }
-    if (dialog.modalUi().runDialog(dialog) != QDialog::Accepted)
-        return false;
+    if (dialog.modalUi().runDialog(dialog) != QDialog::Accepted) return false;
     GetPartRecord(*dialog.Preview, record);
     return true;
 }

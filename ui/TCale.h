@@ -23,7 +23,8 @@ class TImageEx;
 // bar with the preview's size. It owns its controls, the preview control with its record
 // buffer and the two record fonts; everything else (font dialog, messages, the modal run)
 // goes through the ModalUi it is given. One dialog serves one add or edit.
-class TCale : public QDialog {
+class TCale : public QDialog
+{
     Q_OBJECT
 public:
     TCale(QWidget* owner, ModalUi& ui);

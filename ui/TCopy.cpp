@@ -9,7 +9,8 @@
 #include "render/PartFonts.h"
 #include "ui/ModalUi.h"
 
-namespace {
+namespace
+{
 constexpr int kPages = 12;
 
 QComboBox* makePageList(QWidget* parent, int x, int y)
@@ -80,8 +81,7 @@ TCopy::TCopy(QWidget* owner, int sourcePage)
 
     // Key preview: the dialog sees the keys of its controls first.
     for (QWidget* child : findChildren<QWidget*>())
-        if (!child->isWindow())
-            child->installEventFilter(this);
+        if (!child->isWindow()) child->installEventFilter(this);
 }
 
 void TCopy::FormShow()
@@ -93,14 +93,12 @@ void TCopy::FormShow()
 void TCopy::BitBtnClick()
 {
     // The same page twice is no copy: stay open without a word.
-    if (C1->currentIndex() != C2->currentIndex())
-        accept();
+    if (C1->currentIndex() != C2->currentIndex()) accept();
 }
 
 bool TCopy::FormKeyPress(QKeyEvent* event)
 {
-    if (event->key() != Qt::Key_Escape)
-        return false;
+    if (event->key() != Qt::Key_Escape) return false;
     reject();
     return true;
 }
@@ -109,8 +107,7 @@ void TCopy::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // Only the dialog's own showing chooses the default target, not a window manager's.
-    if (!event->spontaneous())
-        FormShow();
+    if (!event->spontaneous()) FormShow();
 }
 
 void TCopy::keyPressEvent(QKeyEvent* event)
@@ -130,8 +127,7 @@ bool TCopy::eventFilter(QObject* watched, QEvent* event)
 
 bool ShowPageCopyDialog(TCopy& dialog, ModalUi& ui, int& source, int& target)
 {
-    if (ui.runDialog(dialog) != QDialog::Accepted)
-        return false;
+    if (ui.runDialog(dialog) != QDialog::Accepted) return false;
     source = dialog.C1->currentIndex();
     target = dialog.C2->currentIndex();
     return true;

@@ -11,7 +11,8 @@ class QPushButton;
 // The page copy dialog: picks a source and a different target page, the target starting
 // at the page after the source. It owns its controls only and never touches the document;
 // the caller reads the two lists after the modal run.
-class TCopy : public QDialog {
+class TCopy : public QDialog
+{
     Q_OBJECT
 public:
     TCopy(QWidget* owner, int sourcePage);

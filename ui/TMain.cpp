@@ -47,6 +47,8 @@ TMain::TMain() : TMain(Options()) {}
 
 TMain::TMain(const Options& options)
 {
+    Q_INIT_RESOURCE(pelmora); // the icons live in a static library
+
     if (options.ui) {
         Ui = options.ui;
     } else {

@@ -102,6 +102,8 @@ public:
     // ---- documents ----
     bool SaveDocument(const QString& path);
     bool OpenDocument(const QString& path);
+    // A document named on the command line opens as the Open command would after its dialog.
+    void OpenAtStart(const QString& path);
     QString OpenFileName;  // Od's file name
     QString SaveFileName;  // Sd's file name
     QString ImageFileName; // Spd's file name

@@ -20,7 +20,8 @@
 #include "ui/RenderPart.h"
 #include "ui/TImageEx.h"
 
-namespace {
+namespace
+{
 constexpr int kClientWidth = 240;
 constexpr int kClientHeight = 140;
 // The smallest outer window is 166 x 128; less a sizeable frame of 4 pixels a side and a
@@ -63,13 +64,15 @@ Cp932Validator::Cp932Validator(int maxBytes, QObject* parent)
 {
 }
 
-void Cp932Validator::setCurrentText(const QString& text) { CurrentBytes = Cp932Length(text); }
+void Cp932Validator::setCurrentText(const QString& text)
+{
+    CurrentBytes = Cp932Length(text);
+}
 
 QValidator::State Cp932Validator::validate(QString& input, int&) const
 {
     const int bytes = Cp932Length(input);
-    if (bytes < 0)
-        return Invalid;
+    if (bytes < 0) return Invalid;
     // A stored text longer than the budget may still be shortened.
     return bytes <= MaxBytes || bytes < CurrentBytes ? Acceptable : Invalid;
 }
@@ -144,8 +147,7 @@ TStri::TStri(QWidget* owner, ModalUi& ui)
 
     // Key preview: the dialog sees the keys of its controls first.
     for (QWidget* child : findChildren<QWidget*>())
-        if (!child->isWindow())
-            child->installEventFilter(this);
+        if (!child->isWindow()) child->installEventFilter(this);
 }
 
 void TStri::arrangeControls()
@@ -219,13 +221,15 @@ void TStri::MenuItemClick(QAction* sender)
 
 bool TStri::FormKeyPress(QKeyEvent* event)
 {
-    if (event->key() != Qt::Key_Escape)
-        return false;
+    if (event->key() != Qt::Key_Escape) return false;
     reject();
     return true;
 }
 
-QString TStri::statusText() const { return SbPanel0->text(); }
+QString TStri::statusText() const
+{
+    return SbPanel0->text();
+}
 
 void TStri::resizeEvent(QResizeEvent* event)
 {
@@ -256,8 +260,7 @@ bool ShowTextDialog(TStri& dialog, TPartRecord& record)
     } else {
         dialog.Str->setText(QStringLiteral("新しい文字"));
     }
-    if (dialog.modalUi().runDialog(dialog) != QDialog::Accepted)
-        return false;
+    if (dialog.modalUi().runDialog(dialog) != QDialog::Accepted) return false;
     GetPartRecord(*dialog.Preview, record);
     return true;
 }

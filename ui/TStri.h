@@ -18,7 +18,8 @@ class TImageEx;
 
 // Accepts only text that code page 932 can hold within a byte budget, so the edit never
 // shows what the record could not store. Edits that break either rule are refused whole.
-class Cp932Validator : public QValidator {
+class Cp932Validator : public QValidator
+{
     Q_OBJECT
 public:
     Cp932Validator(int maxBytes, QObject* parent);
@@ -37,7 +38,8 @@ private:
 // record buffer, the record font and the background colour; the font and colour dialogs,
 // messages and the modal run go through the ModalUi it is given. One dialog serves one
 // add or edit.
-class TStri : public QDialog {
+class TStri : public QDialog
+{
     Q_OBJECT
 public:
     TStri(QWidget* owner, ModalUi& ui);

@@ -20,7 +20,8 @@ static void registerResources()
     Q_UNUSED(done);
 }
 
-namespace {
+namespace
+{
 QLabel* makeLabel(QWidget* parent, const QString& text, int x, int y)
 {
     auto* label = new QLabel(text, parent);
@@ -66,8 +67,7 @@ TVers::TVers(QWidget* owner, ModalUi& ui)
     Label1->adjustSize();
     Label2 = makeLabel(this, QStringLiteral("Version 1.00"), 56, 32);
     Label5 = makeLabel(this, QStringLiteral("Mail:"), 8, 52);
-    Mai = makeLink(this, QStringLiteral(PELMORA_AUTHOR_MAIL), 0, 52,
-                   QStringLiteral("ﾒｰﾙを送る"));
+    Mai = makeLink(this, QStringLiteral(PELMORA_AUTHOR_MAIL), 0, 52, QStringLiteral("ﾒｰﾙを送る"));
     Label4 = makeLabel(this, QStringLiteral("URL:"), 8, 68);
     Url = makeLink(this, QStringLiteral(PELMORA_AUTHOR_URL), 1, 68,
                    QString::fromUtf8(PELMORA_AUTHOR_NAME) + QStringLiteral("のﾎｰﾑﾍﾟｰｼﾞを開く"));
@@ -81,8 +81,7 @@ TVers::TVers(QWidget* owner, ModalUi& ui)
     Url->installEventFilter(this);
     // Key preview: the dialog sees the keys of its controls first.
     for (QWidget* child : findChildren<QWidget*>())
-        if (!child->isWindow() && child != Mai && child != Url)
-            child->installEventFilter(this);
+        if (!child->isWindow() && child != Mai && child != Url) child->installEventFilter(this);
 }
 
 void TVers::setLinkColour(QLabel* label, const QColor& colour)
@@ -101,8 +100,7 @@ void TVers::LabelClick(QLabel* sender)
 
 bool TVers::FormKeyPress(QKeyEvent* event)
 {
-    if (event->key() != Qt::Key_Escape)
-        return false;
+    if (event->key() != Qt::Key_Escape) return false;
     reject();
     return true;
 }
@@ -128,7 +126,8 @@ bool TVers::eventFilter(QObject* watched, QEvent* event)
             return true;
         case QEvent::MouseButtonRelease: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton && link->rect().contains(mouse->position().toPoint())) {
+            if (mouse->button() == Qt::LeftButton &&
+                link->rect().contains(mouse->position().toPoint())) {
                 LabelClick(link);
                 return true;
             }

@@ -10,7 +10,8 @@ class QPushButton;
 // The about dialog: the program's icon, name and version and the author's mail and web
 // addresses as links that turn blue under the mouse and open the mail program or the
 // browser through the ModalUi. It owns its controls only.
-class TVers : public QDialog {
+class TVers : public QDialog
+{
     Q_OBJECT
 public:
     TVers(QWidget* owner, ModalUi& ui);

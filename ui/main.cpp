@@ -17,10 +17,8 @@ int main(int argc, char* argv[])
         TMain window;
         window.show();
         const QStringList args = QApplication::arguments();
-        if (args.size() > 1) {
-            window.OpenFileName = args.at(1);
-            window.OpenDocument(args.at(1));
-        }
+        if (args.size() > 1)
+            window.OpenAtStart(args.at(1));
         return app.exec();
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, QStringLiteral("Pelmora"), QString::fromUtf8(e.what()));

@@ -7,16 +7,20 @@
 #include "render/PartFonts.h"
 #include "render/PartRenderers.h"
 
-namespace {
+namespace
+{
 
 const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kBlue = qRgb(0, 0, 255);
 const QRgb kBlack = qRgb(0, 0, 0);
 const QRgb kWhitePixel = qRgb(255, 255, 255);
-const QRgb kGreen = qRgb(0, 160, 0);   // day numbers
-const QRgb kTeal = qRgb(0, 128, 128);  // weekday names
+const QRgb kGreen = qRgb(0, 160, 0);  // day numbers
+const QRgb kTeal = qRgb(0, 128, 128); // weekday names
 
-uint32_t packed(QRgb c) { return uint32_t(qRed(c)) | uint32_t(qGreen(c)) << 8 | uint32_t(qBlue(c)) << 16; }
+uint32_t packed(QRgb c)
+{
+    return uint32_t(qRed(c)) | uint32_t(qGreen(c)) << 8 | uint32_t(qBlue(c)) << 16;
+}
 
 TPartRecord calendar(int year, int month, int w, int h, bool grid)
 {
@@ -42,8 +46,7 @@ QList<int> blackColumns(const QImage& image)
         bool all = true;
         for (int y = 0; y < image.height() && all; ++y)
             all = image.pixel(x, y) == kBlack;
-        if (all)
-            out << x;
+        if (all) out << x;
     }
     return out;
 }
@@ -55,8 +58,7 @@ QList<int> blackRows(const QImage& image)
         bool all = true;
         for (int x = 0; x < image.width() && all; ++x)
             all = image.pixel(x, y) == kBlack;
-        if (all)
-            out << y;
+        if (all) out << y;
     }
     return out;
 }
@@ -68,8 +70,7 @@ QSet<QRgb> inkIn(const QImage& image, const QRect& rect)
     const QRect r = rect & image.rect();
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
-            if (image.pixel(x, y) != kWhitePixel)
-                out.insert(image.pixel(x, y));
+            if (image.pixel(x, y) != kWhitePixel) out.insert(image.pixel(x, y));
     return out;
 }
 
@@ -82,7 +83,8 @@ QRect cell(int w, int h, int rows, int column, int row)
 
 } // namespace
 
-class TestCalendarRenderer : public QObject {
+class TestCalendarRenderer : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -281,8 +283,8 @@ void TestCalendarRenderer::whiteKey()
     QCOMPARE(pic.picture.transparentColor & 0xFFFFFF, kWhitePixel & 0xFFFFFF);
     const QImage& keyed = pic.picture.keyed;
     QCOMPARE(keyed.format(), QImage::Format_ARGB32_Premultiplied);
-    QCOMPARE(qAlpha(keyed.pixel(5, 5)), 0);      // white inside a cell
-    QCOMPARE(qAlpha(keyed.pixel(0, 0)), 255);    // the frame of the grid
+    QCOMPARE(qAlpha(keyed.pixel(5, 5)), 0);   // white inside a cell
+    QCOMPARE(qAlpha(keyed.pixel(0, 0)), 255); // the frame of the grid
     QCOMPARE(keyed.pixel(20, 0), kBlack);
 }
 

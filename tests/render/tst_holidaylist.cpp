@@ -5,9 +5,13 @@
 #include "model/Cp932.h"
 #include "render/HolidayList.h"
 
-namespace {
+namespace
+{
 
-QByteArray sj(const char* utf8) { return *ToCp932(QString::fromUtf8(utf8)); }
+QByteArray sj(const char* utf8)
+{
+    return *ToCp932(QString::fromUtf8(utf8));
+}
 
 QList<QByteArray> sjRows(const QStringList& rows)
 {
@@ -23,8 +27,7 @@ QStringList holidaysOf(const THolidayList& list)
     QStringList out;
     for (int m = 1; m <= 12; ++m) {
         for (int d = 1; d <= 31; ++d) {
-            if (list.IsHoliday(m, d))
-                out << QStringLiteral("%1/%2").arg(m).arg(d);
+            if (list.IsHoliday(m, d)) out << QStringLiteral("%1/%2").arg(m).arg(d);
         }
     }
     return out;
@@ -39,7 +42,8 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-class TestHolidayList : public QObject {
+class TestHolidayList : public QObject
+{
     Q_OBJECT
 private slots:
     void dates_data();
@@ -85,8 +89,7 @@ void TestHolidayList::dates()
     QFETCH(int, day);
     QFETCH(int, weekday);
     QCOMPARE(IsValidDate(year, month, day), weekday != 0);
-    if (weekday != 0)
-        QCOMPARE(DayOfWeek(year, month, day), weekday);
+    if (weekday != 0) QCOMPARE(DayOfWeek(year, month, day), weekday);
 }
 
 void TestHolidayList::defaultYears_data()
@@ -124,12 +127,24 @@ void TestHolidayList::resolvedRows()
     QCOMPARE(list.rows().at(1), sj("  1, 0, 2, 2, 成人の日"));
     list.BuildYear(2001);
     const QList<QByteArray> expected = {
-        sj("  1, 1, 0, 0,元旦"),     sj("  1, 8, 0, 0,成人の日"),   sj("  2,11, 0, 0,建国記念の日"),
-        sj(" 2,12,振替休日"),        sj("  3,20, 0, 0,春分の日"),  sj("  4,29, 0, 0,みどりの日"),
-        sj(" 4,30,振替休日"),        sj("  5, 3, 0, 0,憲法記念日"), sj("  5, 4, 0, 0,国民の休日"),
-        sj("  5, 5, 0, 0,こどもの日"), sj("  7,20, 0, 0,海の日"),    sj("  9,15, 0, 0,敬老の日"),
-        sj("  9,23, 0, 0,秋分の日"),  sj(" 9,24,振替休日"),         sj(" 10, 8, 0, 0,体育の日"),
-        sj(" 11, 3, 0, 0,文化の日"),  sj(" 11,23, 0, 0,勤労感謝の日"), sj(" 12,24, 0, 0,天皇誕生日"),
+        sj("  1, 1, 0, 0,元旦"),
+        sj("  1, 8, 0, 0,成人の日"),
+        sj("  2,11, 0, 0,建国記念の日"),
+        sj(" 2,12,振替休日"),
+        sj("  3,20, 0, 0,春分の日"),
+        sj("  4,29, 0, 0,みどりの日"),
+        sj(" 4,30,振替休日"),
+        sj("  5, 3, 0, 0,憲法記念日"),
+        sj("  5, 4, 0, 0,国民の休日"),
+        sj("  5, 5, 0, 0,こどもの日"),
+        sj("  7,20, 0, 0,海の日"),
+        sj("  9,15, 0, 0,敬老の日"),
+        sj("  9,23, 0, 0,秋分の日"),
+        sj(" 9,24,振替休日"),
+        sj(" 10, 8, 0, 0,体育の日"),
+        sj(" 11, 3, 0, 0,文化の日"),
+        sj(" 11,23, 0, 0,勤労感謝の日"),
+        sj(" 12,24, 0, 0,天皇誕生日"),
     };
     QCOMPARE(list.rows(), expected);
 }
@@ -144,22 +159,22 @@ void TestHolidayList::tableRows_data()
         << QStringList{"5,0,2,1,母の日"} << 2001 << "5/13 5/14";
     QTest::newRow("two rules, the first at the top")
         << QStringList{"1,0,2,2,a", "10,0,2,2,b", "3,3,0,0,c"} << 2001 << "1/8 3/3 10/8";
-    QTest::newRow("blanks only between fields") << QStringList{"1 1 0 0 元旦", "1 0 2 2 成人の日"}
-                                                << 2001 << "1/1 1/8";
+    QTest::newRow("blanks only between fields")
+        << QStringList{"1 1 0 0 元旦", "1 0 2 2 成人の日"} << 2001 << "1/1 1/8";
     QTest::newRow("occurrence 0 is the first") << QStringList{"3,0,0,4,x"} << 2001 << "3/7";
     QTest::newRow("occurrence 1 is the first") << QStringList{"3,0,1,4,x"} << 2001 << "3/7";
     QTest::newRow("negative occurrence is the first") << QStringList{"3,0,-3,4,x"} << 2001 << "3/7";
     QTest::newRow("fifth Monday on day 30") << QStringList{"4,0,5,2,x"} << 2001 << "4/30";
     QTest::newRow("fixed row needs two fields only") << QStringList{"6 6"} << 2001 << "6/6";
     QTest::newRow("quoted name with comma") << QStringList{"1,0,2,2,\"a, b\""} << 2001 << "1/8";
-    QTest::newRow("substitute already a holiday") << QStringList{"9,23,0,0,a", "9,24,0,0,b"}
-                                                  << 2001 << "9/23 9/24";
+    QTest::newRow("substitute already a holiday")
+        << QStringList{"9,23,0,0,a", "9,24,0,0,b"} << 2001 << "9/23 9/24";
     QTest::newRow("leap day") << QStringList{"2,29,0,0,x"} << 2008 << "2/29";
     QTest::newRow("leap February rule up to day 29") << QStringList{"2,0,5,2,x"} << 2016 << "2/29";
     QTest::newRow("number with text counts as 0 day, rule")
         << QStringList{"1,x,2,2,a"} << 2001 << "1/8";
-    QTest::newRow("comment rows go") << QStringList{";1,1,0,0,x", "2,2,0,0,y", ";"} << 2001
-                                     << "2/2";
+    QTest::newRow("comment rows go")
+        << QStringList{";1,1,0,0,x", "2,2,0,0,y", ";"} << 2001 << "2/2";
     QTest::newRow("empty table") << QStringList{} << 2001 << "";
     QTest::newRow("year 1") << QStringList{"1,0,1,1,x"} << 1 << "1/7 1/8";
     QTest::newRow("year 9999") << QStringList{"12,0,1,1,x"} << 9999 << "12/5 12/6";
@@ -189,8 +204,7 @@ void TestHolidayList::failures_data()
     QTest::newRow("rule without a name") << QStringList{"1,0,2,2"} << 2001 << "1,0,2,2";
     QTest::newRow("rule month 13") << QStringList{"13,0,1,2,x"} << 2001 << "13,0,1,2,x";
     QTest::newRow("rule month 0") << QStringList{"0,0,1,2,x"} << 2001 << "0,0,1,2,x";
-    QTest::newRow("February rule past day 28") << QStringList{"2,0,5,3,x"} << 2001
-                                               << "2,0,5,3,x";
+    QTest::newRow("February rule past day 28") << QStringList{"2,0,5,3,x"} << 2001 << "2,0,5,3,x";
     QTest::newRow("fifth Saturday on day 31 is never tried")
         << QStringList{"3,0,5,7,x"} << 2001 << "3,0,5,7,x";
     QTest::newRow("weekday 8") << QStringList{"1,0,1,8,x"} << 2001 << "1,0,1,8,x";
@@ -199,16 +213,16 @@ void TestHolidayList::failures_data()
     QTest::newRow("February 29 of 2001") << QStringList{"2,29,0,0,x"} << 2001 << "2,29,0,0,x";
     QTest::newRow("month 13") << QStringList{"13,1,0,0,x"} << 2001 << "13,1,0,0,x";
     QTest::newRow("negative day") << QStringList{"1,-1,0,0,x"} << 2001 << "1,-1,0,0,x";
-    QTest::newRow("Sunday on a month's last day") << QStringList{"1,1,0,0,a", "9,30,0,0,b"}
-                                                  << 2001 << "9,30,0,0,b";
-    QTest::newRow("fifth Sunday is February 29, its last day") << QStringList{"2,0,5,1,x"}
-                                                               << 2004 << "2,0,5,1,x";
+    QTest::newRow("Sunday on a month's last day")
+        << QStringList{"1,1,0,0,a", "9,30,0,0,b"} << 2001 << "9,30,0,0,b";
+    QTest::newRow("fifth Sunday is February 29, its last day")
+        << QStringList{"2,0,5,1,x"} << 2004 << "2,0,5,1,x";
     QTest::newRow("not a number in both columns") << QStringList{"abc,def"} << 2001 << "abc,def";
     QTest::newRow("blank before ; is no comment") << QStringList{" ;note"} << 2001 << " ;note";
-    QTest::newRow("year 0 with a fixed row") << QStringList{" 1, 1, 0, 0,元旦"} << 0
-                                             << " 1, 1, 0, 0,元旦";
-    QTest::newRow("year 10000 with a rule") << QStringList{"  1, 0, 2, 2, 成人の日"} << 10000
-                                            << "  1, 0, 2, 2, 成人の日";
+    QTest::newRow("year 0 with a fixed row")
+        << QStringList{" 1, 1, 0, 0,元旦"} << 0 << " 1, 1, 0, 0,元旦";
+    QTest::newRow("year 10000 with a rule")
+        << QStringList{"  1, 0, 2, 2, 成人の日"} << 10000 << "  1, 0, 2, 2, 成人の日";
     QTest::newRow("huge numbers") << QStringList{"99999999999,1"} << 2001 << "99999999999,1";
 }
 
@@ -223,8 +237,8 @@ void TestHolidayList::failures()
         QFAIL("BuildYear accepted a faulty table");
     } catch (const THolidayError& e) {
         const QString message = e.message();
-        QVERIFY2(message.startsWith(QStringLiteral("祝日表の行 \"%1\" が正しくありません: ")
-                                        .arg(badRow)),
+        QVERIFY2(message.startsWith(
+                     QStringLiteral("祝日表の行 \"%1\" が正しくありません: ").arg(badRow)),
                  qPrintable(message));
         QVERIFY(message.size() > badRow.size() + 20);
     }

@@ -7,7 +7,8 @@
 #include "render/PartFonts.h"
 #include "render/PartRenderers.h"
 
-namespace {
+namespace
+{
 
 const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kGreen = qRgb(0, 255, 0);
@@ -44,14 +45,14 @@ bool allPixels(const QImage& image, const QRect& rect, QRgb colour)
 {
     for (int y = rect.top(); y <= rect.bottom(); ++y)
         for (int x = rect.left(); x <= rect.right(); ++x)
-            if (image.pixel(x, y) != colour)
-                return false;
+            if (image.pixel(x, y) != colour) return false;
     return true;
 }
 
 } // namespace
 
-class TestPageCompositor : public QObject {
+class TestPageCompositor : public QObject
+{
     Q_OBJECT
 private slots:
     void noLayers();
@@ -140,10 +141,10 @@ void TestPageCompositor::calendarOverColouredPage()
     for (int y = 0; y < dest.height(); ++y)
         for (int x = 0; x < dest.width(); ++x)
             QVERIFY(dest.pixel(x, y) != kWhitePixel);
-    QCOMPARE(dest.pixel(20, 30), kBlack);     // grid corner
-    QCOMPARE(dest.pixel(159, 149), kBlack);   // opposite corner
-    QCOMPARE(dest.pixel(25, 35), kGreen);     // inside the first cell
-    QCOMPARE(dest.pixel(160, 150), kGreen);   // beside the part
+    QCOMPARE(dest.pixel(20, 30), kBlack);   // grid corner
+    QCOMPARE(dest.pixel(159, 149), kBlack); // opposite corner
+    QCOMPARE(dest.pixel(25, 35), kGreen);   // inside the first cell
+    QCOMPARE(dest.pixel(160, 150), kGreen); // beside the part
 }
 
 void TestPageCompositor::textBackgrounds()
@@ -230,8 +231,7 @@ void TestPageCompositor::cutAtPageEdge()
     QImage dest;
     QVERIFY(ComposePage(page,
                         {layer(a, -10, -20), layer(b, 85, 70),
-                         PageLayer{&photo, QRect(-50, 40, 200, 500), true},
-                         layer(a, 5000, 5000)},
+                         PageLayer{&photo, QRect(-50, 40, 200, 500), true}, layer(a, 5000, 5000)},
                         dest));
     QCOMPARE(dest.size(), QSize(100, 80));
     QCOMPARE(dest.pixel(0, 0), kRed);

@@ -9,7 +9,8 @@
 #include "render/PartPicture.h"
 
 // Fonts, colours and colour-keyed pictures of part records.
-class TestPartFonts : public QObject {
+class TestPartFonts : public QObject
+{
     Q_OBJECT
 private slots:
     void resolveColor_data();

@@ -8,7 +8,8 @@
 #include "render/PartFonts.h"
 #include "render/PartRenderers.h"
 
-namespace {
+namespace
+{
 
 const QRgb kWhitePixel = qRgb(255, 255, 255);
 
@@ -39,14 +40,14 @@ int firstInkColumn(const QImage& image, QRgb background)
 {
     for (int x = 0; x < image.width(); ++x)
         for (int y = 0; y < image.height(); ++y)
-            if (image.pixel(x, y) != background)
-                return x;
+            if (image.pixel(x, y) != background) return x;
     return -1;
 }
 
 } // namespace
 
-class TestTextFrameRenderer : public QObject {
+class TestTextFrameRenderer : public QObject
+{
     Q_OBJECT
 private slots:
     void italicBlank();
@@ -69,7 +70,8 @@ void TestTextFrameRenderer::italicBlank()
     const QSize u = MeasureText(upright, ctx);
     const QSize i = MeasureText(italic, ctx);
     const QFontMetrics italicMetrics(MakePartFont(italic.Font1, ctx.dpiY));
-    QCOMPARE(i.width(), MeasureTextOnly(italic, ctx).width() + italicMetrics.horizontalAdvance(' '));
+    QCOMPARE(i.width(),
+             MeasureTextOnly(italic, ctx).width() + italicMetrics.horizontalAdvance(' '));
     QCOMPARE(MeasureTextOnly(upright, ctx), u);
     QCOMPARE(i.height(), u.height());
 
@@ -107,7 +109,7 @@ void TestTextFrameRenderer::opaqueText()
 {
     TPartRecord rec = textPart(QStringLiteral("Pelmora 暦"));
     rec.Param1 = 0;
-    rec.Param2 = 0xFF0000; // blue background
+    rec.Param2 = 0xFF0000;      // blue background
     rec.Font1.Color = 0x0000FF; // red text
     const PartPicture pic = RenderText(rec, ctx);
     QVERIFY(!pic.transparent);
@@ -198,14 +200,12 @@ void TestTextFrameRenderer::frame()
     for (int x = 0; x < 50; ++x) {
         QCOMPARE(img.pixel(x, 0), outlinePixel);
         QCOMPARE(img.pixel(x, 39), outlinePixel);
-        if (x > 0 && x < 49)
-            QCOMPARE(img.pixel(x, 1), fillPixel);
+        if (x > 0 && x < 49) QCOMPARE(img.pixel(x, 1), fillPixel);
     }
     for (int y = 0; y < 40; ++y) {
         QCOMPARE(img.pixel(0, y), outlinePixel);
         QCOMPARE(img.pixel(49, y), outlinePixel);
-        if (y > 0 && y < 39)
-            QCOMPARE(img.pixel(48, y), fillPixel);
+        if (y > 0 && y < 39) QCOMPARE(img.pixel(48, y), fillPixel);
     }
     QCOMPARE(img.pixel(25, 20), fillPixel);
 

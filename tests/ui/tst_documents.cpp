@@ -108,6 +108,7 @@ private slots:
     void copyPageOntoScrolledPage();
     void copyFullPage();
     void newKeepsPageSetup();
+    void openFromCommandLine();
 };
 
 void TestDocuments::saveOpenSaveIsByteIdentical()
@@ -405,6 +406,22 @@ void TestDocuments::newKeepsPageSetup()
     QCOMPARE(f.ui.count(Kind::Question), 1);
     QCOMPARE(f.main->slot(5, 0)->size(), QSize(561, 793));
     QVERIFY(!f.main->Modified);
+}
+
+void TestDocuments::openFromCommandLine()
+{
+    MainFixture f;
+    addPart(*f.main, 0, textRecord(QStringLiteral("x"), 1, 2));
+    QVERIFY(f.main->SaveDocument(f.path("start.pmr")));
+    MainFixture g;
+    QDir::setCurrent(f.dir.path());
+    g.main->OpenAtStart(QStringLiteral("start.pmr")); // relative to the working folder
+    QCOMPARE(g.main->PartCount(0), 2);
+    QCOMPARE(g.main->statusText(0), QStringLiteral("start"));
+    QCOMPARE(g.main->OpenFileName, f.path("start.pmr"));
+    g.main->OpenAtStart(f.path("missing.pmr"));
+    QCOMPARE(g.ui.count(Kind::Error), 1);
+    QCOMPARE(g.main->PartCount(0), 2);
 }
 
 QTEST_MAIN(TestDocuments)

@@ -18,7 +18,8 @@
 #include "ui/TCale.h"
 #include "ui/TImageEx.h"
 
-namespace {
+namespace
+{
 TPartFont makeFont(const char* face, int size, uint8_t style, uint32_t colour)
 {
     TPartFont f;
@@ -60,7 +61,8 @@ struct Seen {
 };
 } // namespace
 
-class TestTCale : public QObject {
+class TestTCale : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -212,7 +214,7 @@ void TestTCale::recordRoundTrip()
     in.Param5 = blue;
     in.Font1 = makeFont("ＭＳ 明朝", 14, uint8_t(style1), 0x000080FFu);
     in.Font2 = makeFont("ＭＳ ゴシック", 8, fsBold, kWindowTextColor);
-    in.Left = 5; // not carried
+    in.Left = 5;               // not carried
     std::strcpy(in.Text, "x"); // not carried
 
     ScriptedModalUi ui;

@@ -17,8 +17,12 @@
 #include "ui/TImageEx.h"
 #include "ui/TStri.h"
 
-namespace {
-QString status(QSize size) { return QString::asprintf("W:%d  H:%d", size.width(), size.height()); }
+namespace
+{
+QString status(QSize size)
+{
+    return QString::asprintf("W:%d  H:%d", size.width(), size.height());
+}
 
 TPartRecord textRecord(const QString& text, const TPartFont& font, bool transparent,
                        uint32_t background)
@@ -57,7 +61,8 @@ bool sameFont(const TPartFont& a, const TPartFont& b)
 }
 } // namespace
 
-class TestTStri : public QObject {
+class TestTStri : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -181,11 +186,11 @@ void TestTStri::backgroundColourOnlyWhenOpaque()
         dialog.Pm2->trigger(); // "背景透明" off
         emit dialog.Pm->aboutToShow();
         const bool enabledWhileOpaque = dialog.Pm3->isEnabled();
-        if (enabledWhileTransparent || !enabledWhileOpaque)
-            return int(QDialog::Rejected);
+        if (enabledWhileTransparent || !enabledWhileOpaque) return int(QDialog::Rejected);
         // White until another colour is chosen.
         const QImage white = dialog.Preview->picture().image;
-        if (dialog.Preview->Transparent() || QColor(white.pixel(0, white.height() - 1)) != Qt::white)
+        if (dialog.Preview->Transparent() ||
+            QColor(white.pixel(0, white.height() - 1)) != Qt::white)
             return int(QDialog::Rejected);
         ui.colours.push_back(QColor(Qt::red));
         dialog.Pm3->trigger();
@@ -261,9 +266,8 @@ void TestTStri::emptyAndItalicWidths()
     QVERIFY(dialog.statusText().startsWith(QStringLiteral("W:0  H:")));
 
     dialog.Str->setText(QStringLiteral("Italic"));
-    const QSize textOnly =
-        MeasureTextOnly(textRecord(QStringLiteral("Italic"), italicFont(), true, kWhite),
-                        ScreenRenderContext());
+    const QSize textOnly = MeasureTextOnly(
+        textRecord(QStringLiteral("Italic"), italicFont(), true, kWhite), ScreenRenderContext());
     QCOMPARE(dialog.statusText(), status(textOnly));
     QCOMPARE(dialog.Preview->width(), textOnly.width() + blank);
 

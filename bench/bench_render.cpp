@@ -1,0 +1,156 @@
+// Redraw and composition costs of the picture makers: a calendar at a small and a large
+// size (holiday table file read included), a text part, and a full A4 page of 39 parts.
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include "model/Cp932.h"
+#include "render/HolidayList.h"
+#include "render/PageCompositor.h"
+#include "render/PartFonts.h"
+#include "render/PartRenderers.h"
+
+namespace
+{
+
+// A program folder holding a holiday table, so that each redraw reads the file.
+struct TableFolder {
+    QTemporaryDir dir;
+    RenderContext ctx;
+
+    TableFolder()
+    {
+        QFile f(dir.filePath(QStringLiteral("祭日設定.tbl")));
+        if (f.open(QIODevice::WriteOnly)) {
+            for (const QByteArray& row : THolidayList::DefaultRows())
+                f.write(row + "\r\n");
+        }
+        ctx.tableFolder = dir.path();
+    }
+};
+
+TableFolder& tables()
+{
+    static TableFolder folder;
+    return folder;
+}
+
+TPartRecord calendarRecord(int w, int h, int month)
+{
+    TPartRecord rec;
+    rec.Kind = pkCalendar;
+    rec.Width = w;
+    rec.Height = h;
+    rec.Font1 = DefaultPartFont();
+    rec.Font2 = DefaultPartFont();
+    rec.Font1.Size = qMax(9, h / 12);
+    rec.Param1 = month;
+    rec.Param2 = 1;
+    rec.Param4 = 1;
+    rec.Param5 = 1;
+    rec.Param6 = 2027;
+    return rec;
+}
+
+TPartRecord textRecord(const QString& text, bool transparent)
+{
+    TPartRecord rec;
+    rec.Kind = pkText;
+    WriteCp932Field(rec.Text, kTextSize, text);
+    rec.Font1 = DefaultPartFont();
+    rec.Font1.Size = 24;
+    rec.Param1 = transparent ? 1 : 0;
+    rec.Param2 = 0x00FFFF;
+    return rec;
+}
+
+void BM_CalendarRedraw(benchmark::State& state)
+{
+    const TPartRecord rec = calendarRecord(int(state.range(0)), int(state.range(1)), 5);
+    const RenderContext& ctx = tables().ctx;
+    for (auto _ : state) {
+        CalendarPicture pic = RenderCalendar(rec, ctx);
+        benchmark::DoNotOptimize(pic.picture.keyed.constBits());
+    }
+}
+BENCHMARK(BM_CalendarRedraw)->Args({136, 120})->Args({800, 600})->Unit(benchmark::kMillisecond);
+
+void BM_TextRedraw(benchmark::State& state)
+{
+    const TPartRecord rec = textRecord(QStringLiteral("2027年 5月 Pelmora"), true);
+    const RenderContext& ctx = tables().ctx;
+    for (auto _ : state) {
+        PartPicture pic = RenderText(rec, ctx);
+        benchmark::DoNotOptimize(pic.keyed.constBits());
+    }
+}
+BENCHMARK(BM_TextRedraw)->Unit(benchmark::kMillisecond);
+
+void BM_ComposeA4Page(benchmark::State& state)
+{
+    TPartRecord frameRec;
+    frameRec.Kind = pkFrame;
+    frameRec.Width = 793;
+    frameRec.Height = 1122;
+    frameRec.Param1 = 0xE0F0FF;
+    frameRec.Param2 = 0x000000;
+    const PartPicture frame = RenderFrame(frameRec);
+
+    // A camera-sized photo shown small, as image parts usually are.
+    PartPicture photo;
+    photo.image = QImage(1600, 1200, QImage::Format_RGB32);
+    {
+        QPainter p(&photo.image);
+        p.fillRect(photo.image.rect(), QColor(40, 90, 160));
+        p.fillRect(200, 200, 800, 600, QColor(220, 180, 60));
+    }
+
+    // 13 calendars, 13 texts and 13 images: 39 parts, the most a page holds.
+    QList<PartPicture> pictures;
+    QList<PageLayer> layers;
+    pictures.reserve(39);
+    for (int i = 0; i < 13; ++i) {
+        const bool big = i == 0;
+        const CalendarPicture cal = RenderCalendar(
+            calendarRecord(big ? 600 : 136, big ? 400 : 120, i % 12 + 1), tables().ctx);
+        pictures.append(cal.picture);
+        pictures.append(RenderText(
+            textRecord(QStringLiteral("%1月 Pelmora").arg(i % 12 + 1), i % 2 == 0), tables().ctx));
+    }
+    for (int i = 0; i < 26; ++i) {
+        const int col = i % 5;
+        const int row = i / 5;
+        const QPoint at(20 + col * 150, 20 + row * 200);
+        layers.append(PageLayer{&pictures[i], QRect(at, pictures[i].size()), false});
+    }
+    for (int i = 0; i < 13; ++i) {
+        const QRect rect(30 + (i % 4) * 190, 100 + (i / 4) * 260, 180, 135);
+        layers.append(PageLayer{&photo, rect, true});
+    }
+
+    QImage dest;
+    for (auto _ : state) {
+        const bool drawn = ComposePage(frame, layers, dest);
+        benchmark::DoNotOptimize(drawn);
+        benchmark::DoNotOptimize(dest.constBits());
+    }
+    state.counters["parts"] = double(layers.size());
+}
+BENCHMARK(BM_ComposeA4Page)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# Installs a finished build into a fresh temporary prefix and checks that the result is
+# a working, self-contained installation: the program folder, the command links, the
+# desktop entry, the MIME type, the icons, and an exporter that runs from its link and
+# reads the tables beside it. Needs no root and writes nothing outside its temporary
+# folder (the build's install_manifest.txt is put back as it was).
+#
+#   scripts/check-install.sh BUILD_DIR
+#
+# Exit status: 0 when every check passed, 1 when one failed, 2 for bad arguments.
+set -uo pipefail
+
+if [ $# -ne 1 ] || [ ! -f "$1/cmake_install.cmake" ]; then
+  echo "usage: $0 BUILD_DIR (a configured and built Pelmora build folder)" >&2
+  exit 2
+fi
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/pelmora-install.XXXXXX") || exit 2
+prefix="$work/prefix"
+manifest="$build/install_manifest.txt"
+had_manifest=0
+if [ -e "$manifest" ]; then
+  cp -p "$manifest" "$work/install_manifest.saved" && had_manifest=1
+fi
+restore() {
+  if [ "$had_manifest" = 1 ]; then
+    cp -p "$work/install_manifest.saved" "$manifest"
+  else
+    rm -f "$manifest"
+  fi
+  rm -rf "$work"
+}
+trap restore EXIT
+
+passed=0
+failed=0
+ok() { passed=$((passed + 1)); echo "ok   - $*"; }
+fail() { failed=$((failed + 1)); echo "FAIL - $*"; }
+skip() { echo "skip - $*"; }
+check() { # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@"; then ok "$what"; else fail "$what"; fi
+}
+
+# Width and height of a PNG file, from its IHDR chunk.
+png_size() {
+  local b
+  read -r -a b < <(od -An -tu1 -j16 -N8 "$1" 2>/dev/null)
+  [ ${#b[@]} -eq 8 ] || return 1
+  echo "$(((b[0] << 24) | (b[1] << 16) | (b[2] << 8) | b[3]))x$(((b[4] << 24) | (b[5] << 16) | (b[6] << 8) | b[7]))"
+}
+png_is() { [ "$(png_size "$1")" = "$2" ]; }
+link_to() { [ -L "$1" ] && [ "$(readlink -f "$1")" = "$(readlink -f "$2")" ]; }
+
+# --- install -----------------------------------------------------------------
+if ! env -u DESTDIR cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+  cat "$work/install.log"
+  fail "cmake --install into a fresh prefix"
+  echo "install check: the installation itself failed"
+  exit 1
+fi
+ok "cmake --install into a fresh prefix"
+
+program="$prefix/lib/pelmora"
+check "lib/pelmora/pelmora is an executable" test -x "$program/pelmora" -a -f "$program/pelmora"
+check "bin/pelmora links to the program" link_to "$prefix/bin/pelmora" "$program/pelmora"
+for f in 祭日設定.tbl 用紙設定.tbl ヘルプ.htm; do
+  check "lib/pelmora/$f is the shipped file" cmp -s "$program/$f" "$source_dir/resources/$f"
+done
+
+entry="$prefix/share/applications/pelmora.desktop"
+check "the desktop entry starts the installed program" \
+  grep -qxF "Exec=\"$program/pelmora\" %f" "$entry"
+check "the desktop entry names the icon and the document type" \
+  bash -c 'grep -qx "Icon=pelmora" "$1" && grep -qx "MimeType=application/x-pelmora;" "$1"' _ "$entry"
+if command -v desktop-file-validate >/dev/null; then
+  check "desktop-file-validate accepts the entry" desktop-file-validate "$entry"
+else
+  skip "desktop-file-validate is not installed"
+fi
+
+mime="$prefix/share/mime/packages/pelmora.xml"
+check "the MIME package maps *.pmr to application/x-pelmora" \
+  bash -c 'grep -q "type=\"application/x-pelmora\"" "$1" && grep -q "pattern=\"\*\.pmr\"" "$1"' _ "$mime"
+
+icons="$prefix/share/icons/hicolor"
+check "32x32/apps/pelmora.png is 32 x 32" png_is "$icons/32x32/apps/pelmora.png" 32x32
+check "256x256/apps/pelmora.png is 256 x 256" png_is "$icons/256x256/apps/pelmora.png" 256x256
+check "256x256/mimetypes/application-x-pelmora.png is 256 x 256" \
+  png_is "$icons/256x256/mimetypes/application-x-pelmora.png" 256x256
+
+# --- the exporter --------------------------------------------------------------
+if [ ! -e "$build/pelmora-export" ]; then
+  skip "pelmora-export is not part of this build; exporter checks left out"
+else
+  export QT_QPA_PLATFORM=offscreen
+  exporter="$prefix/bin/pelmora-export"
+  check "lib/pelmora/pelmora-export is an executable" test -x "$program/pelmora-export"
+  check "bin/pelmora-export links to the exporter" link_to "$exporter" "$program/pelmora-export"
+
+  "$exporter" --help >"$work/help.out" 2>&1
+  rc=$?
+  check "pelmora-export --help exits 0 (got $rc)" test "$rc" = 0
+  check "pelmora-export --help prints its usage" grep -q "^Usage:" "$work/help.out"
+
+  # A small document: page 1 holds a text part and a calendar part for January 2024,
+  # the other pages only their white frames; A4, no margins.
+  doc="$work/check.pmr"
+  head -c 186440 /dev/zero >"$doc"
+  put() { printf "$2" | dd of="$doc" bs=1 seek="$1" conv=notrunc status=none; }
+  le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) \
+    $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
+  put32() { put "$1" "$(le32 "$2")"; }
+  for p in $(seq 0 11); do
+    block=$((p * 15532))
+    put32 $((block + 8)) 793
+    put32 $((block + 12)) 1122
+    put32 $((block + 352)) 0xFFFFFF
+    put32 $((block + 356)) 0xFFFFFF
+    put32 $((block + 384)) 4
+    put32 $((block + 15528)) 1
+  done
+  put32 15528 3
+  text=388
+  put32 $((text + 0)) 20
+  put32 $((text + 4)) 20
+  put $((text + 16)) 'Pelmora'
+  put $((text + 200)) 'IPAGothic'
+  put32 $((text + 264)) 9
+  put32 $((text + 352)) 1
+  put32 $((text + 384)) 1
+  cal=776
+  put32 $((cal + 0)) 20
+  put32 $((cal + 4)) 60
+  put32 $((cal + 8)) 136
+  put32 $((cal + 12)) 120
+  put $((cal + 200)) 'IPAGothic'
+  put32 $((cal + 264)) 9
+  put $((cal + 276)) 'IPAGothic'
+  put32 $((cal + 340)) 9
+  put32 $((cal + 352)) 1
+  put32 $((cal + 364)) 1
+  put32 $((cal + 368)) 1
+  put32 $((cal + 372)) 2024
+  put32 $((cal + 384)) 3
+  put32 186384 1
+  put 186388 '\x00\x00\x00\x00\x00\x40\x6a\x40'
+  put 186396 '\x00\x00\x00\x00\x00\x90\x72\x40'
+
+  "$program/pelmora-export" --info "$doc" >"$work/info.json" 2>"$work/info.err"
+  rc=$?
+  check "pelmora-export --info exits 0 (got $rc)" test "$rc" = 0
+  check "pelmora-export --info lists the parts of page 1" \
+    bash -c 'grep -q "\"text\": \"Pelmora\"" "$1" && grep -q "\"year\": 2024" "$1" &&
+             grep -q "\"partCount\": 3" "$1"' _ "$work/info.json"
+
+  "$exporter" --page 1 "$doc" "$work/page1.bmp" 2>"$work/page1.err"
+  rc=$?
+  check "exporting page 1 through bin/ exits 0 (got $rc)" test "$rc" = 0
+  check "the exported page is a BMP picture" \
+    bash -c '[ "$(head -c 2 "$1" 2>/dev/null)" = BM ]' _ "$work/page1.bmp"
+  check "the installed holiday table draws without complaint" \
+    bash -c '! grep -q "祝日表の行" "$1"' _ "$work/page1.err"
+
+  "$exporter" --page 2 "$doc" "$work/page2.bmp" 2>/dev/null
+  rc=$?
+  check "exporting a page without parts exits 1 and writes nothing (got $rc)" \
+    test "$rc" = 1 -a ! -e "$work/page2.bmp"
+
+  # The exporter must read the tables beside the real executable, also when it is
+  # started through its link in bin/: a faulty row put into the installed holiday
+  # table has to show up in its report.
+  printf ' 13, 1, 0, 0,check\r\n' >"$program/祭日設定.tbl"
+  "$exporter" --page 1 "$doc" "$work/faulty.bmp" 2>"$work/faulty.err"
+  check "the exporter reads the holiday table of its program folder" \
+    bash -c 'grep -q "祝日表の行" "$1" && grep -q "13, 1, 0, 0,check" "$1"' _ "$work/faulty.err"
+fi
+
+total=$((passed + failed))
+if [ "$failed" -ne 0 ]; then
+  echo "install check: $failed of $total checks failed"
+  exit 1
+fi
+echo "install check: all $total checks passed"

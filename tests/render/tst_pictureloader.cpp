@@ -1,0 +1,265 @@
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "render/PictureLoader.h"
+
+namespace
+{
+
+// A picture with a distinct colour in each quarter, easy to recognise after JPEG.
+QImage quarters(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y,
+                         x < w / 2 ? (y < h / 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255))
+                                   : (y < h / 2 ? qRgb(0, 255, 0) : qRgb(255, 255, 0)));
+    return img;
+}
+
+QImage noise(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    QRandomGenerator gen(42);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, gen.generate() | 0xFF000000u);
+    return img;
+}
+
+QByteArray encode(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+bool near(QRgb a, QRgb b)
+{
+    return qAbs(qRed(a) - qRed(b)) < 24 && qAbs(qGreen(a) - qGreen(b)) < 24 &&
+           qAbs(qBlue(a) - qBlue(b)) < 24;
+}
+
+// An Exif APP1 segment holding only the orientation tag.
+QByteArray exifOrientation(quint16 orientation)
+{
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    const char ifd[] = {1,
+                        0, // one entry
+                        0x12,
+                        0x01,
+                        3,
+                        0,
+                        1,
+                        0,
+                        0,
+                        0, // orientation, SHORT, 1
+                        char(orientation),
+                        0,
+                        0,
+                        0, // value
+                        0,
+                        0,
+                        0,
+                        0}; // no next IFD
+    tiff.append(ifd, sizeof ifd);
+    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = int(body.size()) + 2;
+    return QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + body;
+}
+
+} // namespace
+
+class TestPictureLoader : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void bitmap();
+    void jpegByName_data();
+    void jpegByName();
+    void wrongContent_data();
+    void wrongContent();
+    void damagedFiles_data();
+    void damagedFiles();
+    void exifOrientation();
+    void largePhoto();
+    void errorPicture();
+
+private:
+    QTemporaryDir dir;
+    QByteArray jpeg;
+    int defaultLimit = 0;
+};
+
+void TestPictureLoader::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    defaultLimit = QImageReader::allocationLimit();
+    jpeg = encode(quarters(64, 48), "jpeg");
+    QVERIFY(jpeg.startsWith("\xFF\xD8"));
+}
+
+void TestPictureLoader::bitmap()
+{
+    const QImage source = quarters(40, 30);
+    for (const char* name : {"a.BMP", "b.bmp", "c.Bmp"}) {
+        const QString path = dir.filePath(QLatin1String(name));
+        QVERIFY(source.save(path, "BMP"));
+        const QImage img = LoadPartPicture(path);
+        QCOMPARE(img.format(), QImage::Format_RGB32);
+        QCOMPARE(img, source); // lossless
+    }
+}
+
+void TestPictureLoader::jpegByName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow(".jpg") << "photo.jpg";
+    QTest::newRow(".JPEG") << "photo.JPEG";
+    QTest::newRow("no extension") << "photo";
+    QTest::newRow(".png holding JPEG") << "photo.png";
+    QTest::newRow("dot in folder only") << "x.bmp.d/photo";
+}
+
+void TestPictureLoader::jpegByName()
+{
+    QFETCH(QString, name);
+    const QString path = dir.filePath(name);
+    QDir().mkpath(QFileInfo(path).path());
+    writeFile(path, jpeg);
+    const QImage img = LoadPartPicture(path);
+    QCOMPARE(img.size(), QSize(64, 48));
+    QCOMPARE(img.format(), QImage::Format_RGB32);
+    QVERIFY(near(img.pixel(8, 8), qRgb(255, 0, 0)));
+    QVERIFY(near(img.pixel(56, 40), qRgb(255, 255, 0)));
+}
+
+void TestPictureLoader::wrongContent_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    const QImage image = quarters(16, 16);
+    QTest::newRow("BMP named .jpg") << "bmp.jpg" << encode(image, "bmp");
+    QTest::newRow("PNG named .jpg") << "png.jpg" << encode(image, "png");
+    QTest::newRow("JPEG named .bmp") << "jpeg.bmp" << encode(image, "jpeg");
+    QTest::newRow("text named .jpg") << "text.jpg" << QByteArray("not a picture");
+}
+
+void TestPictureLoader::wrongContent()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    const QString path = dir.filePath(name);
+    writeFile(path, bytes);
+    QVERIFY(LoadPartPicture(path).isNull());
+}
+
+void TestPictureLoader::damagedFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray photo = encode(noise(200, 150), "jpeg");
+    const QByteArray progressive = [] {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        writer.write(noise(200, 150));
+        return bytes;
+    }();
+    const QByteArray bmp = encode(noise(200, 150), "bmp");
+    QTest::newRow("JPEG cut in its scan") << "cut.jpg" << photo.left(photo.size() * 6 / 10);
+    QTest::newRow("JPEG without its end marker") << "noend.jpg" << photo.left(photo.size() - 2);
+    QTest::newRow("JPEG cut in its header") << "head.jpg" << photo.left(100);
+    QTest::newRow("JPEG start marker only") << "soi.jpg" << photo.left(2);
+    QTest::newRow("progressive JPEG cut") << "prog.jpg" << progressive.left(progressive.size() / 2);
+    QTest::newRow("JPEG scan data scrambled")
+        << "scrambled.jpg" << photo.left(700) + QByteArray(600, '\xFF') + photo.mid(1300);
+    QTest::newRow("BMP cut") << "cut.bmp" << bmp.left(bmp.size() / 2);
+    QTest::newRow("BMP header only") << "head.bmp" << bmp.left(20);
+    QTest::newRow("empty file") << "empty.jpg" << QByteArray();
+    QByteArray huge = encode(quarters(16, 16), "jpeg");
+    // Claim 60000 x 60000 pixels in the frame header: far beyond what memory may hold.
+    const qsizetype sof = huge.indexOf("\xFF\xC0");
+    huge[sof + 5] = char(0xEA);
+    huge[sof + 6] = char(0x60);
+    huge[sof + 7] = char(0xEA);
+    huge[sof + 8] = char(0x60);
+    QTest::newRow("JPEG claiming 60000 x 60000") << "huge.jpg" << huge;
+}
+
+void TestPictureLoader::damagedFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    const QString path = dir.filePath(name);
+    writeFile(path, bytes);
+    QVERIFY(LoadPartPicture(path).isNull());
+
+    // Missing files and folders are no pictures either.
+    QVERIFY(LoadPartPicture(dir.filePath("missing.jpg")).isNull());
+    QVERIFY(LoadPartPicture(dir.path()).isNull());
+    QVERIFY(LoadPartPicture(QString()).isNull());
+    // The reader's limit is left as it was for everyone else.
+    QCOMPARE(QImageReader::allocationLimit(), defaultLimit);
+}
+
+void TestPictureLoader::exifOrientation()
+{
+    // Orientation 6: the stored 40 x 20 picture is shown turned a quarter clockwise.
+    const QByteArray plain = encode(quarters(40, 20), "jpeg");
+    const QByteArray tagged = plain.left(2) + ::exifOrientation(6) + plain.mid(2);
+    const QString path = dir.filePath("turned.jpg");
+    writeFile(path, tagged);
+    const QImage img = LoadPartPicture(path);
+    QCOMPARE(img.size(), QSize(20, 40));
+    // The stored top-left (red) quarter is now at the top right.
+    QVERIFY(near(img.pixel(15, 5), qRgb(255, 0, 0)));
+    QVERIFY(near(img.pixel(5, 5), qRgb(0, 0, 255)));
+}
+
+void TestPictureLoader::largePhoto()
+{
+    // 6000 x 6000 decodes to 144 MB, more than the reader allows by default.
+    QImage big(6000, 6000, QImage::Format_RGB32);
+    big.fill(qRgb(30, 60, 90));
+    const QString path = dir.filePath("big.jpg");
+    QVERIFY(big.save(path, "JPEG", 50));
+    big = QImage();
+    const QImage img = LoadPartPicture(path);
+    QCOMPARE(img.size(), QSize(6000, 6000));
+    QVERIFY(near(img.pixel(3000, 3000), qRgb(30, 60, 90)));
+}
+
+void TestPictureLoader::errorPicture()
+{
+    const QImage img = ErrorPicture();
+    QCOMPARE(img.size(), QSize(32, 32));
+    QCOMPARE(img.format(), QImage::Format_RGB32);
+    QCOMPARE(img.pixel(0, 0), qRgb(255, 255, 255));
+    QCOMPARE(img.pixel(31, 31), qRgb(255, 255, 255));
+    QCOMPARE(img.pixel(16, 4), qRgb(255, 0, 0)); // the disc
+    QCOMPARE(img.pixel(4, 16), qRgb(255, 0, 0));
+    QCOMPARE(img.pixel(16, 16), qRgb(255, 255, 255)); // the cross
+    QCOMPARE(img.pixel(12, 12), qRgb(255, 255, 255));
+    QCOMPARE(img.pixel(20, 12), qRgb(255, 255, 255));
+}
+
+QTEST_MAIN(TestPictureLoader)
+#include "tst_pictureloader.moc"
