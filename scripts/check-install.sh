@@ -54,6 +54,18 @@ png_size() {
 }
 png_is() { [ "$(png_size "$1")" = "$2" ]; }
 link_to() { [ -L "$1" ] && [ "$(readlink -f "$1")" = "$(readlink -f "$2")" ]; }
+has_lines() { # has_lines FILE LINE...: every LINE is a whole line of FILE
+  local file=$1 line
+  shift
+  for line; do grep -qxF -- "$line" "$file" || return 1; done
+}
+has_text() { # has_text FILE TEXT...: every TEXT occurs in FILE
+  local file=$1 text
+  shift
+  for text; do grep -qF -- "$text" "$file" || return 1; done
+}
+lacks_text() { ! grep -qF -- "$2" "$1"; }
+starts_with() { [ "$(head -c "${#2}" "$1" 2>/dev/null)" = "$2" ]; }
 
 # --- install -----------------------------------------------------------------
 if ! env -u DESTDIR cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
@@ -73,9 +85,9 @@ done
 
 entry="$prefix/share/applications/pelmora.desktop"
 check "the desktop entry starts the installed program" \
-  grep -qxF "Exec=\"$program/pelmora\" %f" "$entry"
+  has_lines "$entry" "Exec=\"$program/pelmora\" %f"
 check "the desktop entry names the icon and the document type" \
-  bash -c 'grep -qx "Icon=pelmora" "$1" && grep -qx "MimeType=application/x-pelmora;" "$1"' _ "$entry"
+  has_lines "$entry" "Icon=pelmora" "MimeType=application/x-pelmora;"
 if command -v desktop-file-validate >/dev/null; then
   check "desktop-file-validate accepts the entry" desktop-file-validate "$entry"
 else
@@ -84,7 +96,7 @@ fi
 
 mime="$prefix/share/mime/packages/pelmora.xml"
 check "the MIME package maps *.pmr to application/x-pelmora" \
-  bash -c 'grep -q "type=\"application/x-pelmora\"" "$1" && grep -q "pattern=\"\*\.pmr\"" "$1"' _ "$mime"
+  has_text "$mime" 'type="application/x-pelmora"' 'pattern="*.pmr"'
 
 icons="$prefix/share/icons/hicolor"
 check "32x32/apps/pelmora.png is 32 x 32" png_is "$icons/32x32/apps/pelmora.png" 32x32
@@ -110,7 +122,7 @@ else
   # the other pages only their white frames; A4, no margins.
   doc="$work/check.pmr"
   head -c 186440 /dev/zero >"$doc"
-  put() { printf "$2" | dd of="$doc" bs=1 seek="$1" conv=notrunc status=none; }
+  put() { printf '%b' "$2" | dd of="$doc" bs=1 seek="$1" conv=notrunc status=none; }
   le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) \
     $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
   put32() { put "$1" "$(le32 "$2")"; }
@@ -154,16 +166,15 @@ else
   rc=$?
   check "pelmora-export --info exits 0 (got $rc)" test "$rc" = 0
   check "pelmora-export --info lists the parts of page 1" \
-    bash -c 'grep -q "\"text\": \"Pelmora\"" "$1" && grep -q "\"year\": 2024" "$1" &&
-             grep -q "\"partCount\": 3" "$1"' _ "$work/info.json"
+    has_text "$work/info.json" '"text": "Pelmora"' '"year": 2024' '"partCount": 3'
 
   "$exporter" --page 1 "$doc" "$work/page1.bmp" 2>"$work/page1.err"
   rc=$?
   check "exporting page 1 through bin/ exits 0 (got $rc)" test "$rc" = 0
   check "the exported page is a BMP picture" \
-    bash -c '[ "$(head -c 2 "$1" 2>/dev/null)" = BM ]' _ "$work/page1.bmp"
+    starts_with "$work/page1.bmp" BM
   check "the installed holiday table draws without complaint" \
-    bash -c '! grep -q "祝日表の行" "$1"' _ "$work/page1.err"
+    lacks_text "$work/page1.err" "祝日表の行"
 
   "$exporter" --page 2 "$doc" "$work/page2.bmp" 2>/dev/null
   rc=$?
@@ -176,7 +187,7 @@ else
   printf ' 13, 1, 0, 0,check\r\n' >"$program/祭日設定.tbl"
   "$exporter" --page 1 "$doc" "$work/faulty.bmp" 2>"$work/faulty.err"
   check "the exporter reads the holiday table of its program folder" \
-    bash -c 'grep -q "祝日表の行" "$1" && grep -q "13, 1, 0, 0,check" "$1"' _ "$work/faulty.err"
+    has_text "$work/faulty.err" "祝日表の行" "13, 1, 0, 0,check"
 fi
 
 total=$((passed + failed))

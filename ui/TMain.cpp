@@ -258,6 +258,7 @@ void TMain::buildToolBar()
         a->setToolTip(hint);
         a->setEnabled(b.enabled);
         Tb->addAction(a);
+        Tb->widgetForAction(a)->setFixedSize(23, 22);
     }
     addToolBar(Qt::TopToolBarArea, Tb);
 }
