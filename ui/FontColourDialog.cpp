@@ -1,6 +1,10 @@
 #include "ui/FontColourDialog.h"
 
+#include <cstring>
+
+#include <QCheckBox>
 #include <QColorDialog>
+#include <QFontInfo>
 #include <QDialogButtonBox>
 #include <QFontDialog>
 #include <QGuiApplication>
@@ -14,7 +18,7 @@
 #include "render/PartFonts.h"
 
 FontColourDialog::FontColourDialog(const TPartFont& initial, QWidget* parent)
-    : QDialog(parent), Colour(initial.Color), Dpi(96.0)
+    : QDialog(parent), Colour(initial.Color), Initial(initial), Dpi(96.0)
 {
     if (const QScreen* s = QGuiApplication::primaryScreen())
         Dpi = s->logicalDotsPerInchY();
@@ -22,7 +26,10 @@ FontColourDialog::FontColourDialog(const TPartFont& initial, QWidget* parent)
     Fonts = new QFontDialog(this);
     Fonts->setWindowFlags(Qt::Widget);
     Fonts->setOption(QFontDialog::NoButtons);
-    Fonts->setCurrentFont(MakePartFont(initial, Dpi));
+    // The chooser lists installed families: show the one that stands in for the stored name.
+    QFont shown = MakePartFont(initial, Dpi);
+    shown.setFamily(QFontInfo(shown).family());
+    Fonts->setCurrentFont(shown);
 
     ColourButton = new QPushButton(this);
     ColourButton->setFixedWidth(60);
@@ -39,7 +46,14 @@ FontColourDialog::FontColourDialog(const TPartFont& initial, QWidget* parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+    Bold = new QCheckBox(QStringLiteral("太字"), this);
+    Bold->setChecked(initial.Style & fsBold);
+    Italic = new QCheckBox(QStringLiteral("斜体"), this);
+    Italic->setChecked(initial.Style & fsItalic);
+
     auto* colourRow = new QHBoxLayout;
+    colourRow->addWidget(Bold);
+    colourRow->addWidget(Italic);
     colourRow->addWidget(new QLabel(QStringLiteral("色:"), this));
     colourRow->addWidget(ColourButton);
     colourRow->addStretch();
@@ -58,5 +72,14 @@ void FontColourDialog::showColour()
 
 TPartFont FontColourDialog::selectedFont() const
 {
-    return PartFontFromQFont(Fonts->currentFont(), Colour, Dpi);
+    const QFont chosen = Fonts->currentFont();
+    TPartFont font = PartFontFromQFont(chosen, Colour, Dpi);
+    font.Style &= uint8_t(~(fsBold | fsItalic));
+    font.Style |= (Bold->isChecked() ? fsBold : 0) | (Italic->isChecked() ? fsItalic : 0);
+    // The dialog shows the installed family standing in for a stored face name; keep the
+    // stored name unless the user picked another family.
+    const QFont initial = MakePartFont(Initial, Dpi);
+    if (QFontInfo(initial).family() == chosen.family())
+        std::memcpy(font.Name, Initial.Name, kFontNameSize);
+    return font;
 }

@@ -6,10 +6,12 @@
 #include "model/PartRecord.h"
 
 class QFontDialog;
+class QCheckBox;
 class QPushButton;
 
 // The font dialog of the part editors: face, size and style from Qt's font chooser plus
-// a colour button, since part fonts carry their colour. Works on record fonts at the
+// a colour button, since part fonts carry their colour, and bold and italic boxes, since
+// the Japanese fonts come in one style and are slanted or thickened when drawn. Works on record fonts at the
 // screen's resolution.
 class FontColourDialog : public QDialog {
     Q_OBJECT
@@ -22,6 +24,9 @@ private:
 
     QFontDialog* Fonts;
     QPushButton* ColourButton;
+    QCheckBox* Bold;
+    QCheckBox* Italic;
     uint32_t Colour;
+    TPartFont Initial;
     double Dpi;
 };

@@ -11,7 +11,6 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pelmora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Pelmora"));
-    QApplication::setOrganizationName(QStringLiteral("Pelmora"));
     RegisterFontSubstitutions();
     try {
         TMain window;
