@@ -16,7 +16,8 @@
 #include "render/PartFonts.h"
 #include "render/PartRenderers.h"
 
-namespace {
+namespace
+{
 
 // Smooth gradients with sensor-like noise: about as hard to encode as a real photo.
 QImage photoLike(int w, int h)
@@ -82,14 +83,19 @@ void exportAs(benchmark::State& state, const char* name)
     QTemporaryDir dir;
     const QString path = dir.filePath(QString::fromLatin1(name));
     for (auto _ : state) {
-        if (!WritePageImage(page, path))
-            state.SkipWithError("write failed");
+        if (!WritePageImage(page, path)) state.SkipWithError("write failed");
     }
     state.counters["bytes"] = double(QFileInfo(path).size());
 }
 
-void BM_ExportJpeg(benchmark::State& state) { exportAs(state, "page.jpg"); }
-void BM_ExportBmp(benchmark::State& state) { exportAs(state, "page.bmp"); }
+void BM_ExportJpeg(benchmark::State& state)
+{
+    exportAs(state, "page.jpg");
+}
+void BM_ExportBmp(benchmark::State& state)
+{
+    exportAs(state, "page.bmp");
+}
 
 BENCHMARK(BM_ExportJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportBmp)->Unit(benchmark::kMillisecond);
@@ -98,15 +104,13 @@ BENCHMARK(BM_ExportBmp)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     RegisterFontSubstitutions();
     if (const QString ppm = qEnvironmentVariable("PELMORA_BENCH_PAGE_PPM"); !ppm.isEmpty())
         a4Page().save(ppm, "PPM");
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

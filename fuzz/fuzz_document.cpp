@@ -14,12 +14,12 @@
 #include "model/DocumentFile.h"
 #include "output/DocumentPages.h"
 
-namespace {
+namespace
+{
 
 void check(bool ok)
 {
-    if (!ok)
-        std::abort();
+    if (!ok) std::abort();
 }
 
 int32_t getI32(const QByteArray& b, int at)

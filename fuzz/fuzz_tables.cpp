@@ -13,12 +13,12 @@
 #include "output/PaperTable.h"
 #include "render/HolidayList.h"
 
-namespace {
+namespace
+{
 
 void check(bool ok)
 {
-    if (!ok)
-        std::abort();
+    if (!ok) std::abort();
 }
 
 void fields(const QList<QByteArray>& rows)
@@ -28,8 +28,7 @@ void fields(const QList<QByteArray>& rows)
         qsizetype total = 0;
         for (int i = 0;; ++i) {
             const auto field = GetField(row, i);
-            if (!field)
-                break;
+            if (!field) break;
             total += field->size();
             check(total <= row.size());
             check(i <= row.size());
@@ -41,8 +40,7 @@ void fields(const QList<QByteArray>& rows)
 // Mostly real years, sometimes any 16-bit value (invalid years must fail cleanly).
 int yearFrom(const QByteArray& text)
 {
-    if (text.size() < 2)
-        return 2001;
+    if (text.size() < 2) return 2001;
     const auto lo = uint8_t(text[0]), hi = uint8_t(text[1]);
     return (lo & 1) ? int(int16_t(uint16_t(lo | (hi << 8)))) : 1950 + hi % 120;
 }
@@ -62,8 +60,7 @@ void holidays(const QList<QByteArray>& rows, int year)
 
 void paper(const QList<QByteArray>& rows, const QByteArray& text)
 {
-    if (rows.isEmpty())
-        return;
+    if (rows.isEmpty()) return;
     const PaperTable table(rows);
     check(table.entryCount() == table.names().size());
     TPageSetup setup;

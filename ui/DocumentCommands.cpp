@@ -51,14 +51,7 @@ bool TMain::OpenDocument(const QString& path)
         SetFrameColours(p, uint32_t(frame.Param1), uint32_t(frame.Param2));
         for (int s = 1; s < doc.partCount[p]; ++s) {
             const TPartRecord& rec = doc.records[p][s];
-            TImageEx* part = CreatePartControl(rec, p, s);
-            SetPartRecord(*part, rec);
-            try {
-                RenderPart(*part, ctx);
-            } catch (const RenderError& e) {
-                if (firstError.isEmpty())
-                    firstError = e.message();
-            }
+            recreatePart(rec, QPoint(rec.Left, rec.Top), p, s, ctx, firstError);
         }
         setPartCount(p, doc.partCount[p]);
         updatePageExtent(p);

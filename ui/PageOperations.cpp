@@ -82,25 +82,33 @@ void TMain::CopyPage()
     // Every part is copied even when its calendar cannot be drawn, so the page always
     // holds what its count says; the first drawing error is reported once at the end.
     QString firstError;
-    const QPoint targetScroll = scrollOffset(target);
     for (int s = 1; s < PartCount(source); ++s) {
         GetPartRecord(*slot(source, s), rec);
-        const QPoint at = pagePosition(slot(source, s));
-        rec.Left = at.x();
-        rec.Top = at.y();
-        TPartRecord placed = rec;
-        placed.Left -= targetScroll.x();
-        placed.Top -= targetScroll.y();
-        TImageEx* part = CreatePartControl(placed, target, s);
-        SetPartRecord(*part, rec);
-        try {
-            RenderPart(*part, ctx);
-        } catch (const RenderError& e) {
-            if (firstError.isEmpty())
-                firstError = e.message();
-        }
+        recreatePart(rec, pagePosition(slot(source, s)), target, s, ctx, firstError);
     }
     updatePageExtent(target);
     if (!firstError.isEmpty())
         showRenderError(firstError);
+}
+
+TImageEx* TMain::recreatePart(const TPartRecord& rec, QPoint at, int page, int s,
+                              const RenderContext& ctx, QString& firstError)
+{
+    // The control is placed relative to the visible part of the page; the record keeps
+    // the page coordinates.
+    TPartRecord placed = rec;
+    placed.Left = at.x() - scrollOffset(page).x();
+    placed.Top = at.y() - scrollOffset(page).y();
+    TImageEx* part = CreatePartControl(placed, page, s);
+    TPartRecord stored = rec;
+    stored.Left = at.x();
+    stored.Top = at.y();
+    SetPartRecord(*part, stored);
+    try {
+        RenderPart(*part, ctx);
+    } catch (const RenderError& e) {
+        if (firstError.isEmpty())
+            firstError = e.message();
+    }
+    return part;
 }

@@ -101,7 +101,17 @@ int TMain::FindFreeSlot(int page, int s)
 
 void TMain::showRenderError(const QString& message) { Ui->showError(this, message); }
 
-void TMain::EditCalendarPart(int page, int s)
+void TMain::EditCalendarPart(int page, int s) { editInDialog<TCale>(page, s, ShowCalendarDialog, calendarHint); }
+
+void TMain::EditTextPart(int page, int s)
+{
+    editInDialog<TStri>(page, s, ShowTextDialog,
+                        [](const TPartRecord& rec) { return ReadCp932Field(rec.Text, kTextSize); });
+}
+
+template <typename Dialog>
+void TMain::editInDialog(int page, int s, bool (*show)(Dialog&, TPartRecord&),
+                         QString (*hint)(const TPartRecord&))
 {
     const int target = FindFreeSlot(page, s);
     if (target < 0)
@@ -110,41 +120,21 @@ void TMain::EditCalendarPart(int page, int s)
     if (s != -1)
         GetPartRecord(*slot(page, s), rec);
     {
-        TCale dialog(this, *Ui);
-        if (!ShowCalendarDialog(dialog, rec))
+        Dialog dialog(this, *Ui);
+        if (!show(dialog, rec))
             return;
     }
     TImageEx* part = s == -1 ? CreatePartControl(rec, page, target) : slot(page, target);
-    part->setToolTip(calendarHint(rec));
+    part->setToolTip(hint(rec));
     SetPartRecord(*part, rec);
     try {
         RenderPart(*part);
     } catch (const RenderError& e) {
+        // The part keeps its new record; the edit ends here without marking the document.
         updatePageExtent(page);
         showRenderError(e.message());
         return;
     }
-    updatePageExtent(page);
-    Modified = true;
-}
-
-void TMain::EditTextPart(int page, int s)
-{
-    const int target = FindFreeSlot(page, s);
-    if (target < 0)
-        return;
-    TPartRecord rec;
-    if (s != -1)
-        GetPartRecord(*slot(page, s), rec);
-    {
-        TStri dialog(this, *Ui);
-        if (!ShowTextDialog(dialog, rec))
-            return;
-    }
-    TImageEx* part = s == -1 ? CreatePartControl(rec, page, target) : slot(page, target);
-    part->setToolTip(ReadCp932Field(rec.Text, kTextSize));
-    SetPartRecord(*part, rec);
-    RenderPart(*part);
     updatePageExtent(page);
     Modified = true;
 }

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "model/PartRecord.h"
+#include "render/RenderContext.h"
 #include "ui/DragZones.h"
 #include "ui/ModalUi.h"
 #include "ui/WindowSettings.h"
@@ -143,6 +144,13 @@ private:
     void attachPartHandlers(TImageEx* part);
     void renderPartReporting(TImageEx* part, QStringList* errors = nullptr);
     void destroyPart(TImageEx* part);
+    template <typename Dialog>
+    void editInDialog(int page, int slot, bool (*show)(Dialog&, TPartRecord&),
+                      QString (*hint)(const TPartRecord&));
+    // Recreates a part from its record in a page slot, at the page coordinates `at`,
+    // and draws it; a drawing error is kept in `firstError` when that is still empty.
+    TImageEx* recreatePart(const TPartRecord& rec, QPoint at, int page, int slot,
+                           const RenderContext& ctx, QString& firstError);
 
     std::unique_ptr<ModalUi> OwnedUi;
     ModalUi* Ui = nullptr;
