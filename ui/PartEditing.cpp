@@ -62,6 +62,7 @@ TImageEx* TMain::CreatePartControl(const TPartRecord& rec, int page, int s)
     if (rec.Kind != pkFrame) {
         // Left and Top count from the top-left corner of the visible part of the page.
         part->move(QPoint(rec.Left, rec.Top) + scrollOffset(page));
+        part->setToolTipDuration(5000);
         attachPartHandlers(part);
     }
     switch (rec.Kind) {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPrinter>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -24,6 +25,20 @@
 namespace {
 
 const char* const kTagProperty = "tag";
+
+// Hints show almost at once (10 ms) and stay five seconds.
+class HintStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override
+    {
+        if (hint == SH_ToolTip_WakeUpDelay)
+            return 10;
+        if (hint == SH_ToolTip_FallAsleepDelay)
+            return 5000;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
 
 QFont uiFont(const char* face)
 {
@@ -294,6 +309,8 @@ void TMain::FormCreate()
     tip.setColor(QPalette::ToolTipBase, QColor(0, 255, 0));
     tip.setColor(QPalette::ToolTipText, Qt::black);
     QToolTip::setPalette(tip);
+    if (!dynamic_cast<HintStyle*>(QApplication::style()))
+        QApplication::setStyle(new HintStyle);
     setStatusText(0, QString());
     setStatusText(1, QString());
     PartSlots.fill(nullptr);
