@@ -75,7 +75,7 @@ int TCale::lastListedYear()
 }
 
 TCale::TCale(QWidget* owner, ModalUi& ui)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Ui(ui)
+    : KeyPreviewDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Ui(ui)
 {
     setWindowTitle(QStringLiteral("ｶﾚﾝﾀﾞｰ"));
     QFont font(QString::fromUtf8(kDefaultFaceName));
@@ -148,9 +148,7 @@ TCale::TCale(QWidget* owner, ModalUi& ui)
     resize(kClientWidth, kClientHeight);
     arrangeControls();
 
-    // Key preview: the dialog sees the keys of its controls first.
-    for (QWidget* child : findChildren<QWidget*>())
-        if (!child->isWindow()) child->installEventFilter(this);
+    previewKeys();
 }
 
 void TCale::buildMenu()
@@ -300,13 +298,6 @@ void TCale::BitBtnClick(QPushButton* sender)
         reject();
 }
 
-bool TCale::FormKeyPress(QKeyEvent* event)
-{
-    if (event->key() != Qt::Key_Escape) return false;
-    reject();
-    return true;
-}
-
 void TCale::FormShow()
 {
     ComboBoxChange();
@@ -319,22 +310,14 @@ QString TCale::statusText() const
 
 void TCale::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    KeyPreviewDialog::showEvent(event);
     FormShow();
 }
 
 void TCale::resizeEvent(QResizeEvent* event)
 {
-    QDialog::resizeEvent(event);
+    KeyPreviewDialog::resizeEvent(event);
     arrangeControls();
-}
-
-void TCale::keyPressEvent(QKeyEvent* event)
-{
-    if (FormKeyPress(event))
-        event->accept();
-    else
-        QDialog::keyPressEvent(event);
 }
 
 bool TCale::eventFilter(QObject* watched, QEvent* event)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/KeyPreviewDialog.h"
 #include <QSet>
 #include <QString>
 
@@ -23,7 +23,7 @@ class TImageEx;
 // bar with the preview's size. It owns its controls, the preview control with its record
 // buffer and the two record fonts; everything else (font dialog, messages, the modal run)
 // goes through the ModalUi it is given. One dialog serves one add or edit.
-class TCale : public QDialog
+class TCale : public KeyPreviewDialog
 {
     Q_OBJECT
 public:
@@ -37,7 +37,6 @@ public:
     void ComboBoxChange();
     void MenuItemClick(QAction* sender); // nullptr: the menu opening (tag 0)
     void BitBtnClick(QPushButton* sender);
-    bool FormKeyPress(QKeyEvent* event); // true when the key was consumed
     void FormShow();
 
     ModalUi& modalUi() const { return Ui; }
@@ -82,7 +81,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

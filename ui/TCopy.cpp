@@ -35,7 +35,7 @@ QPushButton* makeButton(QWidget* parent, const QString& caption, int x)
 } // namespace
 
 TCopy::TCopy(QWidget* owner, int sourcePage)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : KeyPreviewDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setWindowTitle(QStringLiteral("ﾍﾟｰｼﾞｺﾋﾟｰ"));
     QFont font(QString::fromUtf8(kDefaultFaceName));
@@ -79,9 +79,7 @@ TCopy::TCopy(QWidget* owner, int sourcePage)
     // Callers that never show the dialog still get a sensible pair.
     FormShow();
 
-    // Key preview: the dialog sees the keys of its controls first.
-    for (QWidget* child : findChildren<QWidget*>())
-        if (!child->isWindow()) child->installEventFilter(this);
+    previewKeys();
 }
 
 void TCopy::FormShow()
@@ -96,33 +94,11 @@ void TCopy::BitBtnClick()
     if (C1->currentIndex() != C2->currentIndex()) accept();
 }
 
-bool TCopy::FormKeyPress(QKeyEvent* event)
-{
-    if (event->key() != Qt::Key_Escape) return false;
-    reject();
-    return true;
-}
-
 void TCopy::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    KeyPreviewDialog::showEvent(event);
     // Only the dialog's own showing chooses the default target, not a window manager's.
     if (!event->spontaneous()) FormShow();
-}
-
-void TCopy::keyPressEvent(QKeyEvent* event)
-{
-    if (FormKeyPress(event))
-        event->accept();
-    else
-        QDialog::keyPressEvent(event);
-}
-
-bool TCopy::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress && FormKeyPress(static_cast<QKeyEvent*>(event)))
-        return true;
-    return QDialog::eventFilter(watched, event);
 }
 
 bool ShowPageCopyDialog(TCopy& dialog, ModalUi& ui, int& source, int& target)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/KeyPreviewDialog.h"
 
 class ModalUi;
 class QComboBox;
@@ -11,7 +11,7 @@ class QPushButton;
 // The page copy dialog: picks a source and a different target page, the target starting
 // at the page after the source. It owns its controls only and never touches the document;
 // the caller reads the two lists after the modal run.
-class TCopy : public QDialog
+class TCopy : public KeyPreviewDialog
 {
     Q_OBJECT
 public:
@@ -19,7 +19,6 @@ public:
 
     void FormShow();
     void BitBtnClick();
-    bool FormKeyPress(QKeyEvent* event); // true when the key was consumed
 
     QLabel* Label1;
     QComboBox* C1;
@@ -32,8 +31,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // Shows the dialog through `ui`; on OK sets the chosen page indices (0..11) and answers true.

@@ -78,7 +78,7 @@ QValidator::State Cp932Validator::validate(QString& input, int&) const
 }
 
 TStri::TStri(QWidget* owner, ModalUi& ui)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Ui(ui)
+    : KeyPreviewDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Ui(ui)
 {
     setWindowTitle(QStringLiteral("文字"));
     QFont font(QString::fromUtf8(kDefaultFaceName));
@@ -145,9 +145,7 @@ TStri::TStri(QWidget* owner, ModalUi& ui)
     resize(kClientWidth, kClientHeight);
     arrangeControls();
 
-    // Key preview: the dialog sees the keys of its controls first.
-    for (QWidget* child : findChildren<QWidget*>())
-        if (!child->isWindow()) child->installEventFilter(this);
+    previewKeys();
 }
 
 void TStri::arrangeControls()
@@ -219,13 +217,6 @@ void TStri::MenuItemClick(QAction* sender)
     }
 }
 
-bool TStri::FormKeyPress(QKeyEvent* event)
-{
-    if (event->key() != Qt::Key_Escape) return false;
-    reject();
-    return true;
-}
-
 QString TStri::statusText() const
 {
     return SbPanel0->text();
@@ -233,23 +224,8 @@ QString TStri::statusText() const
 
 void TStri::resizeEvent(QResizeEvent* event)
 {
-    QDialog::resizeEvent(event);
+    KeyPreviewDialog::resizeEvent(event);
     arrangeControls();
-}
-
-void TStri::keyPressEvent(QKeyEvent* event)
-{
-    if (FormKeyPress(event))
-        event->accept();
-    else
-        QDialog::keyPressEvent(event);
-}
-
-bool TStri::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress && FormKeyPress(static_cast<QKeyEvent*>(event)))
-        return true;
-    return QDialog::eventFilter(watched, event);
 }
 
 bool ShowTextDialog(TStri& dialog, TPartRecord& record)

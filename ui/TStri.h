@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/KeyPreviewDialog.h"
 #include <QValidator>
 
 #include "model/PartRecord.h"
@@ -38,7 +38,7 @@ private:
 // record buffer, the record font and the background colour; the font and colour dialogs,
 // messages and the modal run go through the ModalUi it is given. One dialog serves one
 // add or edit.
-class TStri : public QDialog
+class TStri : public KeyPreviewDialog
 {
     Q_OBJECT
 public:
@@ -50,7 +50,6 @@ public:
     // The preview redraw after every change of the text or the menu settings.
     void EditChange();
     void MenuItemClick(QAction* sender); // nullptr: the menu opening (tag 0)
-    bool FormKeyPress(QKeyEvent* event); // true when the key was consumed
 
     ModalUi& modalUi() const { return Ui; }
     QString statusText() const;
@@ -84,8 +83,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void arrangeControls();

@@ -41,7 +41,7 @@ QLabel* makeLink(QWidget* parent, const QString& text, int tag, int y, const QSt
 } // namespace
 
 TVers::TVers(QWidget* owner, ModalUi& ui)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    : KeyPreviewDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint),
       Ui(ui)
 {
@@ -79,9 +79,7 @@ TVers::TVers(QWidget* owner, ModalUi& ui)
 
     Mai->installEventFilter(this);
     Url->installEventFilter(this);
-    // Key preview: the dialog sees the keys of its controls first.
-    for (QWidget* child : findChildren<QWidget*>())
-        if (!child->isWindow() && child != Mai && child != Url) child->installEventFilter(this);
+    previewKeys();
 }
 
 void TVers::setLinkColour(QLabel* label, const QColor& colour)
@@ -96,21 +94,6 @@ void TVers::LabelClick(QLabel* sender)
     const QString caption = sender->text();
     Ui.openUrl(sender->property("Tag").toInt() == 0 ? QStringLiteral("mailto:") + caption
                                                     : caption);
-}
-
-bool TVers::FormKeyPress(QKeyEvent* event)
-{
-    if (event->key() != Qt::Key_Escape) return false;
-    reject();
-    return true;
-}
-
-void TVers::keyPressEvent(QKeyEvent* event)
-{
-    if (FormKeyPress(event))
-        event->accept();
-    else
-        QDialog::keyPressEvent(event);
 }
 
 bool TVers::eventFilter(QObject* watched, QEvent* event)
@@ -137,7 +120,5 @@ bool TVers::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     }
-    if (event->type() == QEvent::KeyPress && FormKeyPress(static_cast<QKeyEvent*>(event)))
-        return true;
-    return QDialog::eventFilter(watched, event);
+    return KeyPreviewDialog::eventFilter(watched, event);
 }

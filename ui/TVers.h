@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/KeyPreviewDialog.h"
 
 class ModalUi;
 class QFrame;
@@ -10,14 +10,13 @@ class QPushButton;
 // The about dialog: the program's icon, name and version and the author's mail and web
 // addresses as links that turn blue under the mouse and open the mail program or the
 // browser through the ModalUi. It owns its controls only.
-class TVers : public QDialog
+class TVers : public KeyPreviewDialog
 {
     Q_OBJECT
 public:
     TVers(QWidget* owner, ModalUi& ui);
 
     void LabelClick(QLabel* sender);
-    bool FormKeyPress(QKeyEvent* event); // true when the key was consumed
 
     QFrame* Panel1;
     QLabel* Image1;
@@ -30,7 +29,6 @@ public:
     QPushButton* BitBtn1;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -1,9 +1,9 @@
 #include "output/dialogs/TSett.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,7 +40,7 @@ QFrame* bevel(QWidget* parent, QRect geometry)
 } // namespace
 
 TSett::TSett(QWidget* owner, ModalUi& ui, TPageSetup& setup, const QString& programFolder)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Ui(ui),
+    : KeyPreviewDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Ui(ui),
       Setup(setup), ProgramFolder(programFolder)
 {
     setObjectName(QStringLiteral("Sett"));
@@ -101,8 +101,7 @@ TSett::TSett(QWidget* owner, ModalUi& ui, TPageSetup& setup, const QString& prog
     setTabOrder(Rig, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
 
-    for (QLineEdit* e : {Wid, Hei, Top, Bot, Lef, Rig})
-        e->installEventFilter(this);
+    previewKeys();
     connect(Siz, &QComboBox::currentIndexChanged, this, [this] { ComboBoxChange(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtnClick(); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
@@ -112,7 +111,7 @@ TSett::~TSett() = default;
 
 void TSett::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    KeyPreviewDialog::showEvent(event);
     FormShow();
 }
 
@@ -185,16 +184,7 @@ void TSett::BitBtnClick()
 bool TSett::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut)
-        EditExit(qobject_cast<QLineEdit*>(watched));
-    return QDialog::eventFilter(watched, event);
-}
-
-void TSett::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        reject();
-        return;
-    }
-    event->ignore();
+        if (auto* e = qobject_cast<QLineEdit*>(watched))
+            EditExit(e);
+    return KeyPreviewDialog::eventFilter(watched, event);
 }

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include <QDialog>
+#include "ui/KeyPreviewDialog.h"
 
 #include "model/PartRecord.h"
 #include "output/PageSetupForm.h"
@@ -15,7 +15,7 @@ class ModalUi;
 // The page setup dialog: paper size from the paper table or typed in, and the four print
 // margins. Edits the caller's TPageSetup in place on confirmation; all rules live in
 // PageSetupForm, which this dialog only displays. Owns the form while it is open.
-class TSett : public QDialog {
+class TSett : public KeyPreviewDialog {
     Q_OBJECT
 public:
     TSett(QWidget* owner, ModalUi& ui, TPageSetup& setup, const QString& programFolder);
@@ -38,7 +38,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

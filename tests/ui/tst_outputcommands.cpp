@@ -71,6 +71,7 @@ private slots:
     void exportFrameOnlyAndFailure();
     void pageSetupDialog();
     void pageSetupFailures();
+    void pageSetupEscape();
     void printRangeAndTitles();
     void printMarginsAndErrors();
     void printToPdfFiles();
@@ -223,6 +224,27 @@ void TestOutputCommands::pageSetupFailures()
     QCOMPARE(f.main->PageSetup.Width, 215.9);
     // 279.4 mm comes to 1055.99999… pixels, and the formula truncates.
     QCOMPARE(f.main->slot(0, 0)->size(), QSize(816, 1055));
+}
+
+void TestOutputCommands::pageSetupEscape()
+{
+    MainFixture f;
+    const TPageSetup before = f.main->PageSetup;
+    int result = -1;
+    f.ui.dialogs.push_back(dialogScript<TSett>(
+        [&](TSett& d) {
+            d.Siz->setCurrentIndex(5);
+            QTest::keyClick(d.Top, Qt::Key_Return); // Enter does not confirm
+            QCOMPARE(d.result(), int(QDialog::Rejected));
+            QVERIFY(d.isVisible());
+            QTest::keyClick(d.Top, Qt::Key_Escape);
+            result = d.result();
+            QVERIFY(!d.isVisible());
+        },
+        QDialog::Rejected));
+    f.main->runCommand(16);
+    QCOMPARE(result, int(QDialog::Rejected));
+    QCOMPARE(f.main->PageSetup, before);
 }
 
 void TestOutputCommands::printRangeAndTitles()

@@ -1,0 +1,31 @@
+#include "ui/KeyPreviewDialog.h"
+
+#include <QKeyEvent>
+
+bool KeyPreviewDialog::FormKeyPress(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape) return false;
+    reject();
+    return true;
+}
+
+void KeyPreviewDialog::previewKeys()
+{
+    for (QWidget* child : findChildren<QWidget*>())
+        if (!child->isWindow()) child->installEventFilter(this);
+}
+
+void KeyPreviewDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (FormKeyPress(event))
+        event->accept();
+    else
+        QDialog::keyPressEvent(event);
+}
+
+bool KeyPreviewDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && FormKeyPress(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
