@@ -1,7 +1,6 @@
 #include "ui/TCale.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include <QActionGroup>
 #include <QComboBox>
@@ -17,6 +16,7 @@
 #include <QTimer>
 
 #include "render/PartFonts.h"
+#include "ui/DialogParts.h"
 #include "ui/ModalUi.h"
 #include "ui/RenderPart.h"
 #include "ui/TImageEx.h"
@@ -31,14 +31,6 @@ constexpr int kClientHeight = 198;
 constexpr int kMinClientWidth = 105;
 constexpr int kMinClientHeight = 138;
 
-void copyFont(const TPartFont& from, TPartFont& to)
-{
-    std::memcpy(to.Name, from.Name, kFontNameSize);
-    to.Name[kFontNameSize - 1] = '\0';
-    to.Size = from.Size;
-    to.Style = from.Style;
-    to.Color = from.Color;
-}
 
 // A year text that is empty, not a number or outside 1..9999 gives 2000.
 int yearFromText(const QString& text)
@@ -48,25 +40,7 @@ int yearFromText(const QString& text)
     return ok && year >= 1 && year <= 9999 ? year : TCale::kFirstYear;
 }
 
-QAction* addItem(QMenu* menu, const QString& caption, int tag, bool checkable, bool checked)
-{
-    QAction* action = menu->addAction(caption);
-    action->setData(tag);
-    action->setCheckable(checkable);
-    action->setChecked(checked);
-    return action;
-}
 
-QPushButton* makeButton(QWidget* parent, const QString& caption, int tag, int x)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setGeometry(x, 4, 49, 21);
-    button->setProperty("Tag", tag);
-    // Enter must not confirm the dialog.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
 } // namespace
 
 int TCale::lastListedYear()
@@ -124,8 +98,8 @@ TCale::TCale(QWidget* owner, ModalUi& ui)
     Preview->setContextMenuPolicy(Qt::CustomContextMenu);
 
     Panel3 = new QFrame(this);
-    BitBtn1 = makeButton(Panel3, QStringLiteral("決定"), 0, 4);
-    BitBtn2 = makeButton(Panel3, QStringLiteral("中止"), 1, 56);
+    BitBtn1 = MakeDialogButton(Panel3, QStringLiteral("決定"), 0, 4);
+    BitBtn2 = MakeDialogButton(Panel3, QStringLiteral("中止"), 1, 56);
 
     Sb = new QStatusBar(this);
     SbPanel0 = new QLabel(Sb);
@@ -154,21 +128,21 @@ TCale::TCale(QWidget* owner, ModalUi& ui)
 void TCale::buildMenu()
 {
     Pm = new QMenu(this);
-    Pm1 = addItem(Pm, QStringLiteral("ﾌｫﾝﾄ"), 1, false, false);
+    Pm1 = AddTaggedItem(Pm, QStringLiteral("ﾌｫﾝﾄ"), 1, false, false);
     Pm2 = Pm->addMenu(QStringLiteral("曜日"));
     Pm2->menuAction()->setData(2);
-    Pm2_1 = addItem(Pm2, QStringLiteral("日本語"), 21, true, true);
-    Pm2_2 = addItem(Pm2, QStringLiteral("英語"), 22, true, false);
+    Pm2_1 = AddTaggedItem(Pm2, QStringLiteral("日本語"), 21, true, true);
+    Pm2_2 = AddTaggedItem(Pm2, QStringLiteral("英語"), 22, true, false);
     WeekdayGroup = new QActionGroup(this);
     WeekdayGroup->addAction(Pm2_1);
     WeekdayGroup->addAction(Pm2_2);
     Pm2->addSeparator();
-    Pm2_3 = addItem(Pm2, QStringLiteral("休日は赤"), 23, true, true);
-    Pm2_4 = addItem(Pm2, QStringLiteral("土曜は青"), 24, true, true);
+    Pm2_3 = AddTaggedItem(Pm2, QStringLiteral("休日は赤"), 23, true, true);
+    Pm2_4 = AddTaggedItem(Pm2, QStringLiteral("土曜は青"), 24, true, true);
     Pm2->addSeparator();
-    Pm2_5 = addItem(Pm2, QStringLiteral("ﾌｫﾝﾄ"), 25, false, false);
+    Pm2_5 = AddTaggedItem(Pm2, QStringLiteral("ﾌｫﾝﾄ"), 25, false, false);
     Pm->addSeparator();
-    Pm3 = addItem(Pm, QStringLiteral("ｸﾞﾘｯﾄﾞ"), 3, true, false);
+    Pm3 = AddTaggedItem(Pm, QStringLiteral("ｸﾞﾘｯﾄﾞ"), 3, true, false);
 
     for (QAction* action : {Pm1, Pm2_1, Pm2_2, Pm2_3, Pm2_4, Pm2_5, Pm3})
         connect(action, &QAction::triggered, this, [this, action] { MenuItemClick(action); });
@@ -195,8 +169,8 @@ void TCale::LoadFromRecord(const TPartRecord& record)
     resize(record.Width + 2 * kBevel,
            kPanel1Height + record.Height + kPanel3Height + kStatusHeight + 2 * kBevel);
     arrangeControls();
-    copyFont(record.Font1, Fd1);
-    copyFont(record.Font2, Fd2);
+    CopyPartFont(record.Font1, Fd1);
+    CopyPartFont(record.Font2, Fd2);
     Mon->setCurrentIndex(record.Param1 >= 1 && record.Param1 <= 12 ? record.Param1 - 1 : -1);
     selectYear(record.Param6);
     Pm3->setChecked(record.Param2 != 0);
@@ -224,8 +198,8 @@ void TCale::SaveToRecord(TPartRecord& record) const
     record = TPartRecord{};
     record.Width = Preview->width();
     record.Height = Preview->height();
-    copyFont(Fd1, record.Font1);
-    copyFont(Fd2, record.Font2);
+    CopyPartFont(Fd1, record.Font1);
+    CopyPartFont(Fd2, record.Font2);
     record.Param1 = Mon->currentIndex() + 1;
     record.Param2 = Pm3->isChecked() ? 1 : 0;
     record.Param3 = Pm2_1->isChecked() ? 0 : 1;
@@ -272,7 +246,7 @@ void TCale::MenuItemClick(QAction* sender)
     case 25: {
         TPartFont& target = tag == 1 ? Fd1 : Fd2;
         if (const std::optional<TPartFont> chosen = Ui.chooseFont(this, target)) {
-            copyFont(*chosen, target);
+            CopyPartFont(*chosen, target);
             PanelResize();
         }
         break;

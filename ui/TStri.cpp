@@ -1,7 +1,6 @@
 #include "ui/TStri.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -15,6 +14,7 @@
 #include "model/Cp932.h"
 #include "render/Colors.h"
 #include "render/PartFonts.h"
+#include "ui/DialogParts.h"
 #include "render/PartRenderers.h"
 #include "ui/ModalUi.h"
 #include "ui/RenderPart.h"
@@ -29,34 +29,8 @@ constexpr int kClientHeight = 140;
 constexpr int kMinClientWidth = 158;
 constexpr int kMinClientHeight = 101;
 
-void copyFont(const TPartFont& from, TPartFont& to)
-{
-    std::memcpy(to.Name, from.Name, kFontNameSize);
-    to.Name[kFontNameSize - 1] = '\0';
-    to.Size = from.Size;
-    to.Style = from.Style;
-    to.Color = from.Color;
-}
 
-QAction* addItem(QMenu* menu, const QString& caption, int tag, bool checkable, bool checked)
-{
-    QAction* action = menu->addAction(caption);
-    action->setData(tag);
-    action->setCheckable(checkable);
-    action->setChecked(checked);
-    return action;
-}
 
-QPushButton* makeButton(QWidget* parent, const QString& caption, int tag, int x)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setGeometry(x, 4, 49, 21);
-    button->setProperty("Tag", tag);
-    // Enter must not confirm the dialog.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
 } // namespace
 
 Cp932Validator::Cp932Validator(int maxBytes, QObject* parent)
@@ -107,8 +81,8 @@ TStri::TStri(QWidget* owner, ModalUi& ui)
     SBox->setWidget(SBoxContent);
 
     Panel3 = new QFrame(this);
-    BitBtn1 = makeButton(Panel3, QStringLiteral("決定"), 0, 4);
-    BitBtn2 = makeButton(Panel3, QStringLiteral("中止"), 1, 56);
+    BitBtn1 = MakeDialogButton(Panel3, QStringLiteral("決定"), 0, 4);
+    BitBtn2 = MakeDialogButton(Panel3, QStringLiteral("中止"), 1, 56);
 
     Sb = new QStatusBar(this);
     SbPanel0 = new QLabel(Sb);
@@ -119,10 +93,10 @@ TStri::TStri(QWidget* owner, ModalUi& ui)
     Sb->addWidget(SbPanel1);
 
     Pm = new QMenu(this);
-    Pm1 = addItem(Pm, QStringLiteral("ﾌｫﾝﾄ"), 1, false, false);
+    Pm1 = AddTaggedItem(Pm, QStringLiteral("ﾌｫﾝﾄ"), 1, false, false);
     Pm->addSeparator();
-    Pm2 = addItem(Pm, QStringLiteral("背景透明"), 2, true, true);
-    Pm3 = addItem(Pm, QStringLiteral("背景色"), 3, false, false);
+    Pm2 = AddTaggedItem(Pm, QStringLiteral("背景透明"), 2, true, true);
+    Pm3 = AddTaggedItem(Pm, QStringLiteral("背景色"), 3, false, false);
     for (QAction* action : {Pm1, Pm2, Pm3})
         connect(action, &QAction::triggered, this, [this, action] { MenuItemClick(action); });
     connect(Pm, &QMenu::aboutToShow, this, [this] { MenuItemClick(nullptr); });
@@ -162,7 +136,7 @@ void TStri::arrangeControls()
 void TStri::LoadFromRecord(const TPartRecord& record)
 {
     Str->setText(ReadCp932Field(record.Text, kTextSize));
-    copyFont(record.Font1, Fd);
+    CopyPartFont(record.Font1, Fd);
     Pm2->setChecked(record.Param1 != 0);
     Cd = uint32_t(record.Param2);
 }
@@ -171,7 +145,7 @@ void TStri::SaveToRecord(TPartRecord& record) const
 {
     record = TPartRecord{};
     WriteCp932Field(record.Text, kTextSize, Str->text());
-    copyFont(Fd, record.Font1);
+    CopyPartFont(Fd, record.Font1);
     record.Param1 = Pm2->isChecked() ? 1 : 0;
     record.Param2 = int32_t(Cd);
     record.Kind = pkText;
@@ -198,7 +172,7 @@ void TStri::MenuItemClick(QAction* sender)
         break;
     case 1:
         if (const std::optional<TPartFont> chosen = Ui.chooseFont(this, Fd)) {
-            copyFont(*chosen, Fd);
+            CopyPartFont(*chosen, Fd);
             EditChange();
         }
         break;

@@ -1,0 +1,37 @@
+#include "ui/DialogParts.h"
+
+#include <cstring>
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+
+void CopyPartFont(const TPartFont& from, TPartFont& to)
+{
+    std::memcpy(to.Name, from.Name, kFontNameSize);
+    to.Name[kFontNameSize - 1] = '\0';
+    to.Size = from.Size;
+    to.Style = from.Style;
+    to.Color = from.Color;
+}
+
+QAction* AddTaggedItem(QMenu* menu, const QString& caption, int tag, bool checkable,
+                       bool checked)
+{
+    QAction* action = menu->addAction(caption);
+    action->setData(tag);
+    action->setCheckable(checkable);
+    action->setChecked(checked);
+    return action;
+}
+
+QPushButton* MakeDialogButton(QWidget* parent, const QString& caption, int tag, int x)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setGeometry(x, 4, 49, 21);
+    button->setProperty("Tag", tag);
+    // Enter must not confirm the dialog.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
