@@ -12,6 +12,7 @@
 
 #include "model/Cp932.h"
 #include "model/DocumentFile.h"
+#include "model/LittleEndian.h"
 #include "output/DocumentPages.h"
 
 namespace
@@ -22,19 +23,8 @@ void check(bool ok)
     if (!ok) std::abort();
 }
 
-int32_t getI32(const QByteArray& b, int at)
-{
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= uint32_t(uint8_t(b[at + i])) << (8 * i);
-    return int32_t(v);
-}
-
-void putI32(QByteArray& b, int at, int32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = char((uint32_t(value) >> (8 * i)) & 0xFF);
-}
+int32_t getI32(const QByteArray& b, int at) { return GetI32(b.constData() + at); }
+void putI32(QByteArray& b, int at, int32_t value) { PutI32(b.data() + at, value); }
 
 // What an accepted file becomes when written again: its first kDocumentSize bytes with
 // unused slots, font padding, reserved bytes and the tail after the page setup zeroed.

@@ -1,4 +1,5 @@
 #include "model/DocumentFile.h"
+#include "model/LittleEndian.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,21 +9,6 @@
 
 namespace
 {
-
-void putI32(char* p, int32_t value)
-{
-    const auto v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-int32_t getI32(const char* p)
-{
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= uint32_t(static_cast<unsigned char>(p[i])) << (8 * i);
-    return static_cast<int32_t>(v);
-}
 
 // Slots actually written or read for a page: a count outside 1..40 never reaches past
 // the forty records of the block.
@@ -48,7 +34,7 @@ QByteArray EncodeDocument(const DocumentImage& doc)
         for (int s = 0; s < used; ++s)
             EncodeRecord(doc.records[p][s], block + s * kRecordSize);
         // The 8 reserved bytes before the count stay zero.
-        putI32(block + kPartCountOffset, doc.partCount[p]);
+        PutI32(block + kPartCountOffset, doc.partCount[p]);
     }
     EncodePageSetup(doc.setup, base + kPageSetupOffset);
     // The 4 bytes after the page setup stay zero.
@@ -63,7 +49,7 @@ DecodedDocument DecodeDocument(const QByteArray& bytes)
                            .arg(kDocumentSize));
     const char* base = bytes.constData();
     for (int p = 0; p < kPageCount; ++p) {
-        const int32_t count = getI32(base + p * kPageBlockSize + kPartCountOffset);
+        const int32_t count = GetI32(base + p * kPageBlockSize + kPartCountOffset);
         if (count < 1 || count > kSlotsPerPage)
             return refused(QStringLiteral("page %1 claims %2 parts (1 to %3 are possible)")
                                .arg(p + 1)
@@ -74,7 +60,7 @@ DecodedDocument DecodeDocument(const QByteArray& bytes)
     auto doc = std::make_unique<DocumentImage>();
     for (int p = 0; p < kPageCount; ++p) {
         const char* block = base + p * kPageBlockSize;
-        const int32_t count = getI32(block + kPartCountOffset);
+        const int32_t count = GetI32(block + kPartCountOffset);
         doc->partCount[p] = count;
         // Slots above the count are empty in the model, whatever a damaged file holds there.
         for (int s = 0; s < count; ++s)

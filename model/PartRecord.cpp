@@ -1,56 +1,40 @@
 #include "model/PartRecord.h"
+#include "model/LittleEndian.h"
 
 #include <bit>
 #include <cstring>
 
 namespace {
 
-void putU32(char* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-uint32_t getU32(const char* p)
-{
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= uint32_t(static_cast<unsigned char>(p[i])) << (8 * i);
-    return v;
-}
-
-void putI32(char* p, int32_t v) { putU32(p, static_cast<uint32_t>(v)); }
-int32_t getI32(const char* p) { return static_cast<int32_t>(getU32(p)); }
-
 void putF64(char* p, double d)
 {
     const uint64_t v = std::bit_cast<uint64_t>(d);
-    putU32(p, static_cast<uint32_t>(v));
-    putU32(p + 4, static_cast<uint32_t>(v >> 32));
+    PutU32(p, static_cast<uint32_t>(v));
+    PutU32(p + 4, static_cast<uint32_t>(v >> 32));
 }
 
 double getF64(const char* p)
 {
-    const uint64_t v = uint64_t(getU32(p)) | (uint64_t(getU32(p + 4)) << 32);
+    const uint64_t v = uint64_t(GetU32(p)) | (uint64_t(GetU32(p + 4)) << 32);
     return std::bit_cast<double>(v);
 }
 
 void encodeFont(const TPartFont& f, char* p)
 {
     std::memcpy(p, f.Name, kFontNameSize);
-    putI32(p + 64, f.Size);
+    PutI32(p + 64, f.Size);
     p[68] = static_cast<char>(f.Style);
     p[69] = p[70] = p[71] = 0;
-    putU32(p + 72, f.Color);
+    PutU32(p + 72, f.Color);
 }
 
 TPartFont decodeFont(const char* p)
 {
     TPartFont f;
     std::memcpy(f.Name, p, kFontNameSize);
-    f.Size = getI32(p + 64);
+    f.Size = GetI32(p + 64);
     f.Style = static_cast<uint8_t>(p[68]);
-    f.Color = getU32(p + 72);
+    f.Color = GetU32(p + 72);
     return f;
 }
 
@@ -72,22 +56,22 @@ bool sameFont(const TPartFont& a, const TPartFont& b)
 
 void EncodeRecord(const TPartRecord& r, char* p)
 {
-    putI32(p + 0, r.Left);
-    putI32(p + 4, r.Top);
-    putI32(p + 8, r.Width);
-    putI32(p + 12, r.Height);
+    PutI32(p + 0, r.Left);
+    PutI32(p + 4, r.Top);
+    PutI32(p + 8, r.Width);
+    PutI32(p + 12, r.Height);
     std::memcpy(p + 16, r.Text, kTextSize);
     encodeFont(r.Font1, p + 200);
     encodeFont(r.Font2, p + 276);
-    putI32(p + 352, r.Param1);
-    putI32(p + 356, r.Param2);
-    putI32(p + 360, r.Param3);
-    putI32(p + 364, r.Param4);
-    putI32(p + 368, r.Param5);
-    putI32(p + 372, r.Param6);
-    putI32(p + 376, r.Reserved1);
-    putI32(p + 380, r.Reserved2);
-    putI32(p + 384, r.Kind);
+    PutI32(p + 352, r.Param1);
+    PutI32(p + 356, r.Param2);
+    PutI32(p + 360, r.Param3);
+    PutI32(p + 364, r.Param4);
+    PutI32(p + 368, r.Param5);
+    PutI32(p + 372, r.Param6);
+    PutI32(p + 376, r.Reserved1);
+    PutI32(p + 380, r.Reserved2);
+    PutI32(p + 384, r.Kind);
 }
 
 QByteArray EncodeRecord(const TPartRecord& rec)
@@ -100,28 +84,28 @@ QByteArray EncodeRecord(const TPartRecord& rec)
 TPartRecord DecodeRecord(const char* p)
 {
     TPartRecord r;
-    r.Left = getI32(p + 0);
-    r.Top = getI32(p + 4);
-    r.Width = getI32(p + 8);
-    r.Height = getI32(p + 12);
+    r.Left = GetI32(p + 0);
+    r.Top = GetI32(p + 4);
+    r.Width = GetI32(p + 8);
+    r.Height = GetI32(p + 12);
     std::memcpy(r.Text, p + 16, kTextSize);
     r.Font1 = decodeFont(p + 200);
     r.Font2 = decodeFont(p + 276);
-    r.Param1 = getI32(p + 352);
-    r.Param2 = getI32(p + 356);
-    r.Param3 = getI32(p + 360);
-    r.Param4 = getI32(p + 364);
-    r.Param5 = getI32(p + 368);
-    r.Param6 = getI32(p + 372);
-    r.Reserved1 = getI32(p + 376);
-    r.Reserved2 = getI32(p + 380);
-    r.Kind = getI32(p + 384);
+    r.Param1 = GetI32(p + 352);
+    r.Param2 = GetI32(p + 356);
+    r.Param3 = GetI32(p + 360);
+    r.Param4 = GetI32(p + 364);
+    r.Param5 = GetI32(p + 368);
+    r.Param6 = GetI32(p + 372);
+    r.Reserved1 = GetI32(p + 376);
+    r.Reserved2 = GetI32(p + 380);
+    r.Kind = GetI32(p + 384);
     return r;
 }
 
 void EncodePageSetup(const TPageSetup& s, char* p)
 {
-    putU32(p + 0, s.PaperIndex);
+    PutU32(p + 0, s.PaperIndex);
     putF64(p + 4, s.Width);
     putF64(p + 12, s.Height);
     putF64(p + 20, s.TopMargin);
@@ -133,7 +117,7 @@ void EncodePageSetup(const TPageSetup& s, char* p)
 TPageSetup DecodePageSetup(const char* p)
 {
     TPageSetup s;
-    s.PaperIndex = getU32(p + 0);
+    s.PaperIndex = GetU32(p + 0);
     s.Width = getF64(p + 4);
     s.Height = getF64(p + 12);
     s.TopMargin = getF64(p + 20);

@@ -31,7 +31,6 @@ constexpr int kClientHeight = 198;
 constexpr int kMinClientWidth = 105;
 constexpr int kMinClientHeight = 138;
 
-
 // A year text that is empty, not a number or outside 1..9999 gives 2000.
 int yearFromText(const QString& text)
 {
@@ -39,8 +38,6 @@ int yearFromText(const QString& text)
     const int year = text.trimmed().toInt(&ok);
     return ok && year >= 1 && year <= 9999 ? year : TCale::kFirstYear;
 }
-
-
 } // namespace
 
 int TCale::lastListedYear()

@@ -28,9 +28,6 @@ constexpr int kClientHeight = 140;
 // 19-pixel caption that leaves this client area.
 constexpr int kMinClientWidth = 158;
 constexpr int kMinClientHeight = 101;
-
-
-
 } // namespace
 
 Cp932Validator::Cp932Validator(int maxBytes, QObject* parent)

@@ -4,6 +4,7 @@
 
 #include "model/Cp932.h"
 #include "model/FileNames.h"
+#include "model/LittleEndian.h"
 #include "model/PageGeometry.h"
 #include "model/PartRecord.h"
 #include "model/TableText.h"
@@ -11,11 +12,7 @@
 namespace {
 QByteArray sjis(const char* utf8) { return *ToCp932(QString::fromUtf8(utf8)); }
 
-void putI32(QByteArray& b, int at, int32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = char((uint32_t(v) >> (8 * i)) & 0xFF);
-}
+void putI32(QByteArray& b, int at, int32_t v) { PutI32(b.data() + at, v); }
 } // namespace
 
 class TestModel : public QObject {
