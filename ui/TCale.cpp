@@ -293,10 +293,8 @@ void TCale::resizeEvent(QResizeEvent* event)
 
 bool TCale::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && FormKeyPress(static_cast<QKeyEvent*>(event)))
-        return true;
     if (watched == Panel2 && event->type() == QEvent::Resize) PanelResize();
-    return QDialog::eventFilter(watched, event);
+    return KeyPreviewDialog::eventFilter(watched, event);
 }
 
 bool ShowCalendarDialog(TCale& dialog, TPartRecord& record)
