@@ -28,6 +28,7 @@ private slots:
     void cp932Fields();
     void pageSizePixels_data();
     void pageSizePixels();
+    void millimetresTruncate();
     void fileNameRules_data();
     void fileNameRules();
 };
@@ -245,9 +246,13 @@ void TestModel::pageSizePixels()
     s.Width = w;
     s.Height = h;
     QCOMPARE(PageSizePixels(s, 96, 96), pixels);
+}
+
+void TestModel::millimetresTruncate()
+{
     QCOMPARE(MmToPixels(600, 10), 236);
     QCOMPARE(MmToPixels(300, 10), 118);
-    QCOMPARE(MmToPixels(300, 0.08), 0);
+    QCOMPARE(MmToPixels(300, 0.08), 0); // 0.94 is dropped, not rounded
 }
 
 void TestModel::fileNameRules_data()
