@@ -41,10 +41,12 @@ void PageSetupForm::leaveHeight()
 namespace
 {
 
-// A page size must be above zero; NaN never reaches here since conversion refuses it.
+// A page size must be above zero, and no longer than kMaxPageLength: every page keeps its
+// paper as a screen-resolution picture, and a slip of the finger (2970 for 297) would
+// otherwise ask for gigabytes. NaN never reaches here since conversion refuses it.
 bool isPageLength(double mm)
 {
-    return mm > 0.0;
+    return mm > 0.0 && mm <= kMaxPageLength;
 }
 
 } // namespace

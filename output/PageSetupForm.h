@@ -5,6 +5,9 @@
 #include "model/PartRecord.h"
 #include "output/PaperTable.h"
 
+// The longest page side accepted, in millimetres: A0's long side is 1189.
+inline constexpr double kMaxPageLength = 1200.0;
+
 // The warning shown when a page setup value cannot be taken.
 QString BadPageSetupMessage();
 
@@ -45,7 +48,7 @@ private:
 
 // Confirmation: writes PaperIndex, the size and the margins into `setup` one by one, each
 // the moment it converts, and stops at the first text that does not convert or at a width
-// or height that is not above zero (a page needs an area). False then; the values written
-// before stay. `setup` is untouched by a form without a selection. For row 0 the
+// or height that is not above zero (a page needs an area) or is above kMaxPageLength. False then;
+// the values written before stay. `setup` is untouched by a form without a selection. For row 0 the
 // user-defined values are taken, not the texts, so a size edit must be left first.
 bool ConfirmPageSetup(const PageSetupForm& form, TPageSetup& setup);

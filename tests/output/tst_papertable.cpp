@@ -179,7 +179,7 @@ private slots:
         QCOMPARE(setup.Width, 111.0);
     }
 
-    void sizesMustBePositive_data()
+    void sizesMustFit_data()
     {
         QTest::addColumn<QString>("row");
         QTest::addColumn<bool>("ok");
@@ -187,9 +187,12 @@ private slots:
         QTest::newRow("zero width") << "Zero,0,100" << false << 50.0;
         QTest::newRow("negative height") << "Neg,100,-1" << false << 100.0;
         QTest::newRow("tiny") << "Tiny,0.1,0.1" << true << 0.1;
+        QTest::newRow("A0 long side") << "A0,841,1189" << true << 841.0;
+        QTest::newRow("slip of the finger") << "Slip,2100,297" << false << 50.0;
+        QTest::newRow("too tall") << "Tall,210,2970" << false << 210.0;
     }
 
-    void sizesMustBePositive()
+    void sizesMustFit()
     {
         QFETCH(QString, row);
         QFETCH(bool, ok);
