@@ -16,6 +16,8 @@ if [ $# -ne 1 ] || [ ! -f "$1/cmake_install.cmake" ]; then
 fi
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib/document.sh
+. "$source_dir/scripts/lib/document.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pelmora-install.XXXXXX") || exit 2
 prefix="$work/prefix"
@@ -121,20 +123,9 @@ else
   # A small document: page 1 holds a text part and a calendar part for January 2024,
   # the other pages only their white frames; A4, no margins.
   doc="$work/check.pmr"
-  head -c 186440 /dev/zero >"$doc"
-  put() { printf '%b' "$2" | dd of="$doc" bs=1 seek="$1" conv=notrunc status=none; }
-  le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) \
-    $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
-  put32() { put "$1" "$(le32 "$2")"; }
-  for p in $(seq 0 11); do
-    block=$((p * 15532))
-    put32 $((block + 8)) 793
-    put32 $((block + 12)) 1122
-    put32 $((block + 352)) 0xFFFFFF
-    put32 $((block + 356)) 0xFFFFFF
-    put32 $((block + 384)) 4
-    put32 $((block + 15528)) 1
-  done
+  pmr_blank_document "$doc"
+  put() { pmr_put "$doc" "$1" "$2"; }
+  put32() { pmr_put32 "$doc" "$1" "$2"; }
   put32 15528 3
   text=388
   put32 $((text + 0)) 20
@@ -158,9 +149,6 @@ else
   put32 $((cal + 368)) 1
   put32 $((cal + 372)) 2024
   put32 $((cal + 384)) 3
-  put32 186384 1
-  put 186388 '\x00\x00\x00\x00\x00\x40\x6a\x40'
-  put 186396 '\x00\x00\x00\x00\x00\x90\x72\x40'
 
   "$program/pelmora-export" --info "$doc" >"$work/info.json" 2>"$work/info.err"
   rc=$?

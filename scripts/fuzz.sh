@@ -17,35 +17,19 @@ artifacts="$build/artifacts"
 mkdir -p "$work/document" "$work/tables" "$artifacts"
 
 # Whole-document seeds are made here rather than kept in the repository (186440 bytes each).
-put32() { # file offset value: little-endian, in place
-  local v=$(( $3 & 0xFFFFFFFF ))
-  printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((v & 255)) $(((v >> 8) & 255)) \
-    $(((v >> 16) & 255)) $(((v >> 24) & 255)))" |
-    dd of="$1" bs=1 seek="$2" conv=notrunc status=none
-}
+# shellcheck source=lib/document.sh
+. scripts/lib/document.sh
 make_document() { # file: twelve pages, frames white, a text, an image and a calendar part
-  local f=$1 p block
-  head -c 186440 /dev/zero >"$f"
-  for p in $(seq 0 11); do
-    block=$((p * 15532))
-    put32 "$f" $((block + 8)) 793
-    put32 "$f" $((block + 12)) 1122
-    put32 "$f" $((block + 352)) 0xFFFFFF
-    put32 "$f" $((block + 356)) 0xFFFFFF
-    put32 "$f" $((block + 384)) 4
-    put32 "$f" $((block + 15528)) 1
-  done
-  put32 "$f" 15528 4
-  put32 "$f" $((388 + 384)) 1                    # text
-  printf 'Pelmora' | dd of="$f" bs=1 seek=$((388 + 16)) conv=notrunc status=none
-  put32 "$f" $((776 + 384)) 2                    # image
-  printf '/tmp/a.jpg' | dd of="$f" bs=1 seek=$((776 + 16)) conv=notrunc status=none
-  put32 "$f" $((1164 + 352)) 5                   # calendar, May 2024
-  put32 "$f" $((1164 + 372)) 2024
-  put32 "$f" $((1164 + 384)) 3
-  put32 "$f" 186384 1                            # A4 page setup
-  printf '\x00\x00\x00\x00\x00\x40\x6a\x40\x00\x00\x00\x00\x00\x90\x72\x40' |
-    dd of="$f" bs=1 seek=186388 conv=notrunc status=none
+  local f=$1
+  pmr_blank_document "$f"
+  pmr_put32 "$f" 15528 4
+  pmr_put32 "$f" $((388 + 384)) 1  # text
+  pmr_put "$f" $((388 + 16)) 'Pelmora'
+  pmr_put32 "$f" $((776 + 384)) 2  # image
+  pmr_put "$f" $((776 + 16)) '/tmp/a.jpg'
+  pmr_put32 "$f" $((1164 + 352)) 5 # calendar, May 2024
+  pmr_put32 "$f" $((1164 + 372)) 2024
+  pmr_put32 "$f" $((1164 + 384)) 3
 }
 [ -f "$work/document/seed.pmr" ] || make_document "$work/document/seed.pmr"
 
