@@ -79,6 +79,41 @@ void BM_CalendarRedraw(benchmark::State& state)
 }
 BENCHMARK(BM_CalendarRedraw)->Args({136, 120})->Args({800, 600})->Unit(benchmark::kMillisecond);
 
+// A year built from a table that switches the law on and adds one row of its own: what
+// every calendar redraw pays for its holidays, table file read included.
+void BM_HolidayYearWithLaw(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("祭日設定.tbl"));
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(*ToCp932(QStringLiteral(";@祝日法\r\n12,29,0,0,年末\r\n")));
+    f.close();
+    int year = 1948;
+    for (auto _ : state) {
+        THolidayList list(path);
+        list.BuildYear(year);
+        benchmark::DoNotOptimize(list.IsHoliday(5, 5));
+        year = year == 2150 ? 1948 : year + 1;
+    }
+}
+BENCHMARK(BM_HolidayYearWithLaw)->Unit(benchmark::kMicrosecond);
+
+// A holiday table of 100,000 rows, all weekday rules on Sundays with their substitutes.
+void BM_HolidayLongTable(benchmark::State& state)
+{
+    QList<QByteArray> rows;
+    for (int i = 0; i < 100000; ++i)
+        rows.append(QByteArray::number(1 + i % 12) + ",0," + QByteArray::number(1 + i % 4) +
+                    ",1,x");
+    for (auto _ : state) {
+        THolidayList list(rows);
+        list.BuildYear(2027);
+        benchmark::DoNotOptimize(list.IsHoliday(5, 5));
+    }
+}
+BENCHMARK(BM_HolidayLongTable)->Unit(benchmark::kMillisecond);
+
 void BM_TextRedraw(benchmark::State& state)
 {
     const TPartRecord rec = textRecord(QStringLiteral("2027年 5月 Pelmora"), true);

@@ -32,7 +32,9 @@ void fields(const QList<QByteArray>& rows)
             total += field->size();
             check(total <= row.size());
             check(i <= row.size());
-            TableNumber(*field);
+            const TableNumberField number = ReadTableNumber(row, i);
+            check(number.present);
+            check(number.tooLarge || number.value == TableNumber(*field));
         }
     }
 }
@@ -53,6 +55,13 @@ void holidays(const QList<QByteArray>& rows, int year)
         for (int month = 0; month <= 13; ++month)
             for (int day = 0; day <= 32; ++day)
                 list.IsHoliday(month, day);
+        // Every listed day is a holiday, once, in date order.
+        int last = 0;
+        for (const THolidayDate& d : list.Holidays()) {
+            check(list.IsHoliday(d.Month, d.Day));
+            check(d.Month * 32 + d.Day > last);
+            last = d.Month * 32 + d.Day;
+        }
     } catch (const THolidayError& e) {
         check(!e.message().isEmpty());
     }

@@ -2,40 +2,55 @@
 
 #include <QFile>
 
-namespace {
-bool isBlank(char c) { return c >= 1 && c <= 32; }
+namespace
+{
+bool isBlank(char c)
+{
+    return c >= 1 && c <= 32;
+}
 } // namespace
 
-std::optional<QByteArray> GetField(const QByteArray& row, int index)
+namespace
 {
-    const int n = int(row.size());
-    int i = 0;
+
+// Where field `index` lies in a row: [start, end) holds its text, the quotes of a quoted
+// field excluded. Found without copying anything, so that reading a number is cheap.
+struct FieldExtent {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    bool quoted = false;
+};
+
+std::optional<FieldExtent> findField(QByteArrayView row, int index)
+{
+    const qsizetype n = row.size();
+    qsizetype i = 0;
     while (i < n && isBlank(row[i]))
         ++i;
     for (int field = 0; i < n; ++field) {
-        QByteArray value;
+        FieldExtent extent;
         if (row[i] == '"') {
-            ++i;
+            extent.quoted = true;
+            extent.start = ++i;
             while (i < n) {
                 if (row[i] == '"') {
                     if (i + 1 < n && row[i + 1] == '"') {
-                        value += '"';
                         i += 2;
                         continue;
                     }
-                    ++i;
                     break;
                 }
-                value += row[i++];
+                ++i;
             }
+            extent.end = i;
+            if (i < n) ++i; // the closing quote
         } else {
-            const int start = i;
+            extent.start = i;
             while (i < n && row[i] != ',' && !isBlank(row[i]))
                 ++i;
-            value = row.mid(start, i - start);
+            extent.end = i;
         }
-        if (field == index)
-            return value;
+        if (field == index) return extent;
         while (i < n && isBlank(row[i]))
             ++i;
         if (i < n && row[i] == ',') {
@@ -47,12 +62,22 @@ std::optional<QByteArray> GetField(const QByteArray& row, int index)
     return std::nullopt;
 }
 
+} // namespace
+
+std::optional<QByteArray> GetField(const QByteArray& row, int index)
+{
+    const std::optional<FieldExtent> extent = findField(row, index);
+    if (!extent) return std::nullopt;
+    QByteArray value = row.mid(extent->start, extent->end - extent->start);
+    if (extent->quoted) value.replace("\"\"", "\"");
+    return value;
+}
+
 QList<QByteArray> SplitTableRows(const QByteArray& text)
 {
     QByteArray body = text;
     const qsizetype nul = body.indexOf('\0');
-    if (nul >= 0)
-        body.truncate(nul);
+    if (nul >= 0) body.truncate(nul);
     QList<QByteArray> rows;
     const qsizetype n = body.size();
     qsizetype start = 0, i = 0;
@@ -66,19 +91,16 @@ QList<QByteArray> SplitTableRows(const QByteArray& text)
             ++i;
         }
     }
-    if (start < n)
-        rows.append(body.mid(start));
+    if (start < n) rows.append(body.mid(start));
     return rows;
 }
 
 std::optional<QList<QByteArray>> ReadTableFile(const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return std::nullopt;
+    if (f.error() != QFileDevice::NoError) return std::nullopt;
     return SplitTableRows(data);
 }
 
@@ -87,4 +109,49 @@ int TableNumber(const QByteArray& field)
     bool ok = false;
     const int v = field.toInt(&ok, 10);
     return ok ? v : 0;
+}
+
+namespace
+{
+
+// Whether a field that toInt refused is a decimal integer all the same, only too large.
+bool decimalDigits(QByteArrayView text)
+{
+    if (text.startsWith('-') || text.startsWith('+')) text = text.sliced(1);
+    if (text.isEmpty()) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+// An optional sign and decimal digits, read as QByteArray::toInt reads them; a plain field
+// holds no blanks. Done by hand because a long table reads hundreds of thousands of them.
+TableNumberField plainNumber(QByteArrayView text)
+{
+    if (!decimalDigits(text)) return {true, false, 0};
+    const bool negative = text.front() == '-';
+    qsizetype i = (text.front() == '-' || text.front() == '+') ? 1 : 0;
+    long long v = 0;
+    for (; i < text.size(); ++i) {
+        v = v * 10 + (text[i] - '0');
+        if (v > 2147483648LL) return {true, true, 0};
+    }
+    if (negative) v = -v;
+    if (v > 2147483647LL) return {true, true, 0};
+    return {true, false, int(v)};
+}
+
+} // namespace
+
+TableNumberField ReadTableNumber(const QByteArray& row, int index)
+{
+    const std::optional<FieldExtent> extent = findField(row, index);
+    if (!extent) return {};
+    if (!extent->quoted)
+        return plainNumber(QByteArrayView(row).sliced(extent->start, extent->end - extent->start));
+    const QByteArray text = *GetField(row, index);
+    bool ok = false;
+    const int v = text.toInt(&ok, 10);
+    return {true, !ok && decimalDigits(text), ok ? v : 0};
 }

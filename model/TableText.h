@@ -21,3 +21,11 @@ std::optional<QList<QByteArray>> ReadTableFile(const QString& path);
 
 // Decimal integer as the tables read it: a field that is not a number counts as 0.
 int TableNumber(const QByteArray& field);
+
+// Field `index` of a row read as TableNumber reads it, without copying the row's text.
+struct TableNumberField {
+    bool present = false;  // the row has this field
+    bool tooLarge = false; // a decimal integer beyond 32 bits (value is then 0)
+    int value = 0;
+};
+TableNumberField ReadTableNumber(const QByteArray& row, int index);

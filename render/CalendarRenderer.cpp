@@ -97,6 +97,9 @@ std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const 
         textOut(p, x + 1, y + 1, name);
     }
 
+    // Said before the table is read, so that no table row takes the blame.
+    if (year < 1 || year > 9999)
+        return QStringLiteral("カレンダーの年 %1 は扱える年 (1～9999) ではありません").arg(year);
     THolidayList holidays(ctx.holidayTablePath());
     try {
         holidays.BuildYear(year);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <stdexcept>
 
@@ -7,9 +8,13 @@
 #include <QList>
 #include <QString>
 
+#include "model/Dates.h"
+
 // The public holidays of one year, from the holiday table file (cp932 rows) or the
 // fifteen built-in rows. Weekday rules are resolved and substitute holidays added by
-// BuildYear; an instance serves one year.
+// BuildYear; an instance serves one year. A table holding the line ";@祝日法" also takes
+// the holidays of the national holiday law (model/HolidayLaw.h), its own rows adding
+// the user's days on top.
 
 // The failure of BuildYear on a faulty table row. Its text, ready to be shown, names the
 // row as the file has it and says what is wrong with it.
@@ -20,14 +25,10 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
-// Gregorian dates of years 1..9999, shared with the calendar renderer.
-bool IsValidDate(int year, int month, int day);
-// 1 = Sunday .. 7 = Saturday; the date must be valid.
-int DayOfWeek(int year, int month, int day);
-
 struct THolidayDate {
     int32_t Month = 0;
     int32_t Day = 0;
+    QString Name; // the law's name, "振替休日", or the row's name field
 };
 
 // Answers whether a month and day of one year is a public holiday. Owns the table rows
@@ -43,12 +44,34 @@ public:
     void BuildYear(int32_t year);
     bool IsHoliday(int32_t month, int32_t day) const;
 
+    // The built year's holidays in date order, one per date: where several fall on one
+    // date, the law's name wins, else the first row's.
+    QList<THolidayDate> Holidays() const;
+
     const QList<QByteArray>& rows() const { return Rows; }
+    bool followsLaw() const { return Law; }
     static QList<QByteArray> DefaultRows();
 
 private:
-    void removeComments();
+    void load(QList<QByteArray> rows);
+    QString decode(const QByteArray& bytes) const;
+    QString quote(const QByteArray& bytes) const;
+    [[noreturn]] void fail(const QByteArray& row, const QString& reason) const;
+    QByteArray field(const QByteArray& row, int index, const QString& missing) const;
+    int numberField(const QByteArray& row, int index, const QString& missing) const;
+    int ruleDay(const QByteArray& row, int year, int month, int occurrence, int weekday) const;
 
     QList<QByteArray> Rows;
-    QList<THolidayDate> Dates;
+    bool Law = false;
+    bool Utf8 = false; // names are UTF-8 (a table saved as UTF-8 with the switch)
+    // A compiled row date keeps its row; Holidays() takes the name from it.
+    struct RowDate {
+        int32_t Month;
+        int32_t Day;
+        QByteArray Row; // empty for a substitute day
+        bool Substitute;
+    };
+    QList<THolidayDate> LawDates;
+    QList<RowDate> Dates;
+    std::array<bool, 13 * 32> Lookup{}; // [month * 32 + day]
 };

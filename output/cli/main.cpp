@@ -14,6 +14,7 @@
 #include "model/FileNames.h"
 #include "output/DocumentPages.h"
 #include "output/ImageExport.h"
+#include "render/HolidayList.h"
 #include "render/PartFonts.h"
 
 namespace
@@ -25,6 +26,7 @@ constexpr const char* kUsage =
     "Usage:\n"
     "  pelmora-export [--page N | --all] [--tables DIR] DOCUMENT.pmr OUTPUT\n"
     "  pelmora-export --info [--tables DIR] DOCUMENT.pmr\n"
+    "  pelmora-export --holidays YEAR [--tables DIR]\n"
     "  pelmora-export --help\n"
     "\n"
     "Writes a page of a Pelmora document as a picture, composed as the program's\n"
@@ -35,6 +37,8 @@ constexpr const char* kUsage =
     "                cal-02.jpg ... numbered by page\n"
     "  --tables DIR  folder of the holiday table (default: this program's folder)\n"
     "  --info        print the page setup and every page's parts as JSON\n"
+    "  --holidays Y  print the holidays of year Y (1 to 9999) as the calendars show\n"
+    "                them, one \"YYYY-MM-DD<TAB>name\" line per date\n"
     "\n"
     "The format follows OUTPUT's extension: .bmp (any case) gives a 24-bit BMP, .png a\n"
     "PNG, anything else a baseline JPEG at quality 90. The program's window writes\n"
@@ -55,6 +59,8 @@ struct Options {
     bool info = false;
     bool all = false;
     int page = 1;
+    int holidayYear = 0; // --holidays
+
     QString tables;
     QStringList files;
 };
@@ -71,7 +77,7 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
             opt.info = true;
         } else if (a == u"--all") {
             opt.all = true;
-        } else if (a == u"--page" || a == u"--tables") {
+        } else if (a == u"--page" || a == u"--tables" || a == u"--holidays") {
             if (i + 1 >= args.size()) {
                 error = QStringLiteral("%1 needs a value").arg(a);
                 return false;
@@ -82,6 +88,14 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
                 continue;
             }
             bool ok = false;
+            if (a == u"--holidays") {
+                opt.holidayYear = value.toInt(&ok);
+                if (!ok || opt.holidayYear < 1 || opt.holidayYear > 9999) {
+                    error = QStringLiteral("--holidays takes a year from 1 to 9999");
+                    return false;
+                }
+                continue;
+            }
             opt.page = value.toInt(&ok);
             if (!ok || opt.page < 1 || opt.page > kPageCount) {
                 error = QStringLiteral("--page takes a page number from 1 to %1").arg(kPageCount);
@@ -96,6 +110,13 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
         }
     }
     if (opt.help) return true;
+    if (opt.holidayYear != 0) {
+        if (opt.info || opt.all || pageGiven || !opt.files.isEmpty()) {
+            error = QStringLiteral("--holidays takes no document, --page, --all or --info");
+            return false;
+        }
+        return true;
+    }
     if (opt.all && pageGiven) {
         error = QStringLiteral("--page and --all exclude each other");
         return false;
@@ -141,8 +162,40 @@ ExitCode exportPage(const DocumentImage& doc, int page, const RenderContext& ctx
     return exitOk;
 }
 
+QString tableFolder(const Options& opt)
+{
+    return opt.tables.isEmpty() ? QCoreApplication::applicationDirPath() : opt.tables;
+}
+
+// Lists the year's holidays through the same table lookup and rules as the calendars.
+int printHolidays(const Options& opt)
+{
+    RenderContext ctx;
+    ctx.tableFolder = tableFolder(opt);
+    THolidayList list(ctx.holidayTablePath());
+    try {
+        list.BuildYear(opt.holidayYear);
+    } catch (const THolidayError& e) {
+        printError(e.message());
+        return exitUsage;
+    }
+    QByteArray out;
+    for (const THolidayDate& d : list.Holidays()) {
+        out += QStringLiteral("%1-%2-%3\t")
+                   .arg(opt.holidayYear, 4, 10, QChar('0'))
+                   .arg(d.Month, 2, 10, QChar('0'))
+                   .arg(d.Day, 2, 10, QChar('0'))
+                   .toUtf8();
+        out += d.Name.toUtf8() + '\n';
+    }
+    std::fwrite(out.constData(), 1, out.size(), stdout);
+    return exitOk;
+}
+
 int run(const Options& opt)
 {
+    if (opt.holidayYear != 0) return printHolidays(opt);
+
     const DecodedDocument decoded = ReadDocumentFile(opt.files[0]);
     if (!decoded.doc) {
         printError(DocumentReadMessage());
@@ -159,7 +212,7 @@ int run(const Options& opt)
 
     RenderContext ctx;
     ctx.dpiX = ctx.dpiY = 96.0;
-    ctx.tableFolder = opt.tables.isEmpty() ? QCoreApplication::applicationDirPath() : opt.tables;
+    ctx.tableFolder = tableFolder(opt);
 
     QImage bitmap; // reused page after page
     if (!opt.all) return exportPage(doc, opt.page - 1, ctx, opt.files[1], bitmap);

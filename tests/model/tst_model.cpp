@@ -9,13 +9,21 @@
 #include "model/PartRecord.h"
 #include "model/TableText.h"
 
-namespace {
-QByteArray sjis(const char* utf8) { return *ToCp932(QString::fromUtf8(utf8)); }
+namespace
+{
+QByteArray sjis(const char* utf8)
+{
+    return *ToCp932(QString::fromUtf8(utf8));
+}
 
-void putI32(QByteArray& b, int at, int32_t v) { PutI32(b.data() + at, v); }
+void putI32(QByteArray& b, int at, int32_t v)
+{
+    PutI32(b.data() + at, v);
+}
 } // namespace
 
-class TestModel : public QObject {
+class TestModel : public QObject
+{
     Q_OBJECT
 private slots:
     void recordFieldsAtTheirOffsets();
@@ -23,6 +31,8 @@ private slots:
     void pageSetupAtItsOffsets();
     void getField_data();
     void getField();
+    void tableNumbers_data();
+    void tableNumbers();
     void splitRows_data();
     void splitRows();
     void cp932Fields();
@@ -152,20 +162,62 @@ void TestModel::getField_data()
     const QByteArray blanks = sjis("1 1 0 0 元旦");
     QTest::newRow("blanks only 4") << blanks << 4 << true << sjis("元旦");
     QTest::newRow("blanks only 3") << blanks << 3 << true << QByteArray("0");
-    QTest::newRow("quoted with blank") << QByteArray("\"Letter size\",215.9,279.4") << 0
-                                       << true << QByteArray("Letter size");
+    QTest::newRow("quoted with blank")
+        << QByteArray("\"Letter size\",215.9,279.4") << 0 << true << QByteArray("Letter size");
     QTest::newRow("after quoted") << QByteArray("\"Letter size\",215.9,279.4") << 1 << true
                                   << QByteArray("215.9");
-    QTest::newRow("doubled quotes") << QByteArray("\"say \"\"hi\"\"\",x") << 0 << true
-                                    << QByteArray("say \"hi\"");
+    QTest::newRow("doubled quotes")
+        << QByteArray("\"say \"\"hi\"\"\",x") << 0 << true << QByteArray("say \"hi\"");
     QTest::newRow("empty field") << QByteArray("a,,b") << 1 << true << QByteArray();
     QTest::newRow("after empty") << QByteArray("a,,b") << 2 << true << QByteArray("b");
     QTest::newRow("trailing comma no field") << QByteArray("a,b,") << 2 << false << QByteArray();
     QTest::newRow("empty row") << QByteArray() << 0 << false << QByteArray();
     QTest::newRow("blank row") << QByteArray("   ") << 0 << false << QByteArray();
-    QTest::newRow("unquoted two words") << QByteArray("Letter size,215.9") << 1 << true
-                                        << QByteArray("size");
+    QTest::newRow("unquoted two words")
+        << QByteArray("Letter size,215.9") << 1 << true << QByteArray("size");
     QTest::newRow("tab is a blank") << QByteArray("a\tb") << 1 << true << QByteArray("b");
+    QTest::newRow("unclosed quote runs to the end")
+        << QByteArray("x,\"a, b") << 1 << true << QByteArray("a, b");
+    QTest::newRow("text right after a closing quote")
+        << QByteArray("\"a\"b,c") << 1 << true << QByteArray("b");
+}
+
+void TestModel::tableNumbers_data()
+{
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<bool>("tooLarge");
+    QTest::addColumn<int>("value");
+    QTest::newRow("plain") << QByteArray("x,12") << true << false << 12;
+    QTest::newRow("plus") << QByteArray("x,+7") << true << false << 7;
+    QTest::newRow("minus") << QByteArray("x,-7") << true << false << -7;
+    QTest::newRow("leading zeros") << QByteArray("x,0009") << true << false << 9;
+    QTest::newRow("largest") << QByteArray("x,2147483647") << true << false << 2147483647;
+    QTest::newRow("smallest") << QByteArray("x,-2147483648") << true << false << int(-2147483648LL);
+    QTest::newRow("one too large") << QByteArray("x,2147483648") << true << true << 0;
+    QTest::newRow("one too small") << QByteArray("x,-2147483649") << true << true << 0;
+    QTest::newRow("far too large") << QByteArray("x,99999999999999999999999") << true << true << 0;
+    QTest::newRow("word") << QByteArray("x,abc") << true << false << 0;
+    QTest::newRow("digits then word") << QByteArray("x,5x") << true << false << 0;
+    QTest::newRow("sign alone") << QByteArray("x,-") << true << false << 0;
+    QTest::newRow("two signs") << QByteArray("x,+-5") << true << false << 0;
+    QTest::newRow("empty field") << QByteArray("x,,y") << true << false << 0;
+    QTest::newRow("quoted") << QByteArray("x,\"42\"") << true << false << 42;
+    QTest::newRow("quoted too large") << QByteArray("x,\"3000000000\"") << true << true << 0;
+    QTest::newRow("missing") << QByteArray("x") << false << false << 0;
+}
+
+void TestModel::tableNumbers()
+{
+    QFETCH(QByteArray, row);
+    QFETCH(bool, present);
+    QFETCH(bool, tooLarge);
+    QFETCH(int, value);
+    const TableNumberField f = ReadTableNumber(row, 1);
+    QCOMPARE(f.present, present);
+    QCOMPARE(f.tooLarge, tooLarge);
+    QCOMPARE(f.value, value);
+    if (present && !tooLarge) QCOMPARE(f.value, TableNumber(*GetField(row, 1)));
 }
 
 void TestModel::getField()
@@ -176,8 +228,7 @@ void TestModel::getField()
     QFETCH(QByteArray, field);
     const auto got = GetField(row, index);
     QCOMPARE(got.has_value(), exists);
-    if (exists)
-        QCOMPARE(*got, field);
+    if (exists) QCOMPARE(*got, field);
 }
 
 void TestModel::splitRows_data()
@@ -261,12 +312,24 @@ void TestModel::fileNameRules_data()
     QTest::addColumn<QString>("bare");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<bool>("bmp");
-    QTest::newRow("unix") << "/home/u/2002.pmr" << "2002" << "/home/u" << false;
-    QTest::newRow("windows") << "C:\\cal\\photo.BMP" << "photo" << "C:\\cal" << true;
-    QTest::newRow("drive root") << "C:\\a.Bmp" << "a" << "C:\\" << true;
-    QTest::newRow("dotted folder") << "/x.y/name" << "name" << "/x.y" << false;
-    QTest::newRow("double ext") << "page.bmp.txt" << "page.bmp" << "" << false;
-    QTest::newRow("empty") << "" << "" << "" << false;
+    QTest::newRow("unix") << "/home/u/2002.pmr"
+                          << "2002"
+                          << "/home/u" << false;
+    QTest::newRow("windows") << "C:\\cal\\photo.BMP"
+                             << "photo"
+                             << "C:\\cal" << true;
+    QTest::newRow("drive root") << "C:\\a.Bmp"
+                                << "a"
+                                << "C:\\" << true;
+    QTest::newRow("dotted folder") << "/x.y/name"
+                                   << "name"
+                                   << "/x.y" << false;
+    QTest::newRow("double ext") << "page.bmp.txt"
+                                << "page.bmp"
+                                << "" << false;
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "" << false;
 }
 
 void TestModel::fileNameRules()

@@ -386,6 +386,11 @@ private slots:
         QTest::newRow("all and page") << QStringList{"--all", "--page", "2", doc, out};
         QTest::newRow("info with output") << QStringList{"--info", doc, out};
         QTest::newRow("three files") << QStringList{doc, out, out};
+        QTest::newRow("holidays of year 0") << QStringList{"--holidays", "0"};
+        QTest::newRow("holidays of year 10000") << QStringList{"--holidays", "10000"};
+        QTest::newRow("holidays of a word") << QStringList{"--holidays", "next"};
+        QTest::newRow("holidays with a document") << QStringList{"--holidays", "2027", doc};
+        QTest::newRow("holidays with --info") << QStringList{"--holidays", "2027", "--info"};
     }
 
     void badArguments()
@@ -425,6 +430,48 @@ private slots:
             QVERIFY(run.out.isEmpty());
         }
         QVERIFY(!QFile::exists(out.filePath("p.jpg")));
+    }
+
+    void holidayList()
+    {
+        // The shipped table: the law's days, in date order, UTF-8 with LF line ends.
+        Run run = runExporter({QStringLiteral("--holidays"), QStringLiteral("2027"),
+                               QStringLiteral("--tables"),
+                               QStringLiteral(PELMORA_SOURCE_DIR "/resources")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QStringLiteral("2027-01-01\t元日\n2027-01-11\t成人の日\n"
+                                         "2027-02-11\t建国記念の日\n2027-02-23\t天皇誕生日\n"
+                                         "2027-03-21\t春分の日\n2027-03-22\t振替休日\n"
+                                         "2027-04-29\t昭和の日\n2027-05-03\t憲法記念日\n"
+                                         "2027-05-04\tみどりの日\n2027-05-05\tこどもの日\n"
+                                         "2027-07-19\t海の日\n2027-08-11\t山の日\n"
+                                         "2027-09-20\t敬老の日\n2027-09-23\t秋分の日\n"
+                                         "2027-10-11\tスポーツの日\n2027-11-03\t文化の日\n"
+                                         "2027-11-23\t勤労感謝の日\n")
+                              .toUtf8());
+
+        // A table of rows alone, as the calendars read it: own names, the first row's name
+        // for a date, an empty name, a four-digit year.
+        QTemporaryDir tables;
+        QFile table(tables.filePath(QStringLiteral("祭日設定.tbl")));
+        QVERIFY(table.open(QIODevice::WriteOnly));
+        table.write(*ToCp932(QStringLiteral("12,24,0,0,前夜\r\n5,5,0,0,子供\r\n5,5,0,0,二つ目\r\n"
+                                            "7 7\r\n")));
+        table.close();
+        run = runExporter({QStringLiteral("--holidays"), QStringLiteral("5"),
+                           QStringLiteral("--tables"), tables.path()});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(run.out),
+                 QStringLiteral("0005-05-05\t子供\n0005-07-07\t\n0005-12-24\t前夜\n"));
+    }
+
+    void holidayListOfFaultyTable()
+    {
+        const Run run = runExporter({QStringLiteral("--holidays"), QStringLiteral("2027"),
+                                     QStringLiteral("--tables"), f.badTables});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY2(run.err.contains(QStringLiteral("\"13,1, 0, 0,x\"")), qPrintable(run.err));
     }
 
     void unwritableOutput()

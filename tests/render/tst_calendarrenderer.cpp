@@ -362,10 +362,14 @@ void TestCalendarRenderer::invalidMonthAndYear()
     QCOMPARE(blackRows(month13.picture.image), (QList<int>{0, 150, 299}));
     QVERIFY(inkIn(month13.picture.image, cell(700, 300, 2, 3, 1)).isEmpty());
 
-    // No such year: the built-in rows cannot be dated, which is reported.
-    const CalendarPicture year0 = RenderCalendar(calendar(0, 5, 700, 300, true), ctx);
-    QVERIFY(year0.error);
-    QCOMPARE(year0.picture.image.size(), QSize(700, 300));
+    // No such year: said as such, not blamed on a table row.
+    for (int year : {0, 10000, -1}) {
+        const CalendarPicture pic = RenderCalendar(calendar(year, 5, 700, 300, true), ctx);
+        QVERIFY(pic.error);
+        QCOMPARE(*pic.error,
+                 QStringLiteral("カレンダーの年 %1 は扱える年 (1～9999) ではありません").arg(year));
+        QCOMPARE(pic.picture.image.size(), QSize(700, 300));
+    }
 }
 
 QTEST_MAIN(TestCalendarRenderer)

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "model/Cp932.h"
+#include "model/HolidayLaw.h"
 #include "render/HolidayList.h"
 
 namespace
@@ -57,6 +58,15 @@ private slots:
     void failures();
     void fileLoading();
     void shippedTable();
+    void lawSwitch_data();
+    void lawSwitch();
+    void switchWithLeadingBlankIsARow();
+    void lawWithRows_data();
+    void lawWithRows();
+    void utf8Names();
+    void messages_data();
+    void messages();
+    void longTable();
 };
 
 void TestHolidayList::dates_data()
@@ -280,27 +290,175 @@ void TestHolidayList::fileLoading()
 
 void TestHolidayList::shippedTable()
 {
+    // The shipped table holds only explanations and the switch: the law gives the days.
     const QString path = QStringLiteral(PELMORA_SOURCE_DIR "/resources/祭日設定.tbl");
     QVERIFY(QFile::exists(path));
     THolidayList list(path);
-    QCOMPARE(list.rows().size(), 16); // the explanation is all comment rows
-    for (const QByteArray& row : list.rows())
-        QVERIFY2(!row.contains('\r') && !row.contains('\n'), row.constData());
+    QVERIFY(list.followsLaw());
+    QVERIFY(list.rows().isEmpty());
     list.BuildYear(2027);
-    const QStringList holidays = holidaysOf(list);
-    for (const char* day : {"1/1", "1/11", "2/11", "2/23", "4/29", "5/3", "5/4", "5/5", "7/19",
-                            "8/11", "9/20", "9/23", "10/11", "11/3", "11/23"})
-        QVERIFY2(holidays.contains(QLatin1String(day)), day);
-    for (const char* day : {"1/10", "7/20", "9/15", "10/8", "12/23", "12/24"})
-        QVERIFY2(!holidays.contains(QLatin1String(day)), day);
-    QCOMPARE(holidays.size(), 16);
+    QCOMPARE(holidaysOf(list).join(' '),
+             QStringLiteral("1/1 1/11 2/11 2/23 3/21 3/22 4/29 5/3 5/4 5/5 7/19 8/11 9/20 9/23 "
+                            "10/11 11/3 11/23"));
+}
 
-    // 2026: 5/3 is a Sunday.
-    THolidayList year2026(path);
-    year2026.BuildYear(2026);
-    QVERIFY(year2026.IsHoliday(1, 12));
-    QVERIFY(year2026.IsHoliday(5, 4));
-    QVERIFY(year2026.rows().contains(sj(" 5, 4,振替休日")));
+void TestHolidayList::lawSwitch_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("law");
+
+    const QByteArray sw = sj(";@祝日法");
+    const QByteArray swUtf8 = QStringLiteral(";@祝日法").toUtf8();
+    const QByteArray row = "12,29,0,0,x\r\n";
+    QTest::newRow("cp932") << sw + "\r\n" + row << true;
+    QTest::newRow("cp932, last line without line end") << row + sw << true;
+    QTest::newRow("UTF-8") << row + swUtf8 + "\n" << true;
+    QTest::newRow("UTF-8 with BOM, first line") << "\xEF\xBB\xBF" + swUtf8 + "\r\n" + row << true;
+    QTest::newRow("trailing blanks") << row + sw + " \t  \r\n" << true;
+    QTest::newRow("no switch") << row << false;
+    QTest::newRow("other text after it") << sw + "x\r\n" + row << false;
+    QTest::newRow("half the name") << sj(";@祝日") + "\r\n" + row << false;
+    QTest::newRow("inside a comment") << sj("; ;@祝日法") + "\r\n" + row << false;
+}
+
+void TestHolidayList::lawSwitch()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, law);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.tbl");
+    writeFile(path, file);
+    THolidayList list(path);
+    QCOMPARE(list.followsLaw(), law);
+    QCOMPARE(list.rows().size(), 1); // the switch is a comment like any other
+    list.BuildYear(2027);
+    QCOMPARE(list.IsHoliday(3, 22), law);
+    QVERIFY(list.IsHoliday(12, 29));
+}
+
+void TestHolidayList::switchWithLeadingBlankIsARow()
+{
+    // Not a switch and not a comment either: a faulty row, as it always was.
+    THolidayList list(QList<QByteArray>{sj(" ;@祝日法")});
+    QVERIFY(!list.followsLaw());
+    QVERIFY_THROWS_EXCEPTION(THolidayError, list.BuildYear(2027));
+}
+
+void TestHolidayList::lawWithRows_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<QString>("added"); // the days beyond the law's, as "m/d name"
+    QTest::addColumn<QString>("named"); // a day whose name must be this one
+
+    QTest::newRow("own day") << QStringList{"12,29,0,0,年末休み"} << 2027 << "12/29 年末休み"
+                             << "12/29 年末休み";
+    QTest::newRow("own weekday rule on a Sunday")
+        << QStringList{"6,0,3,1,父の日"} << 2027 << "6/20 父の日,6/21 振替休日"
+        << "6/21 振替休日";
+    // Only the law's holidays make 国民の休日: 11/2 lies between a row and 文化の日.
+    QTest::newRow("no 国民の休日 from a row") << QStringList{"11,1,0,0,x"} << 2027 << "11/1 x"
+                                              << "11/3 文化の日";
+    QTest::newRow("law name wins, then the first row")
+        << QStringList{"1,1,0,0,正月", "12,30,0,0,a", "12,30,0,0,b"} << 2027 << "12/30 a"
+        << "1/1 元日";
+    QTest::newRow("row without a name") << QStringList{"6 7"} << 2027 << "6/7 "
+                                        << "6/7 ";
+    QTest::newRow("after 2150, rows only") << QStringList{"1,2,0,0,x"} << 2151 << "1/2 x"
+                                           << "1/2 x";
+}
+
+void TestHolidayList::lawWithRows()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(int, year);
+    QFETCH(QString, added);
+    QFETCH(QString, named);
+    QList<QByteArray> table = sjRows(rows);
+    table.prepend(sj(";@祝日法"));
+    THolidayList list(table);
+    list.BuildYear(year);
+
+    QStringList lawDays, beyond, all;
+    for (const LawHoliday& h : LawHolidays(year))
+        lawDays << QStringLiteral("%1/%2").arg(h.month).arg(h.day);
+    for (const THolidayDate& d : list.Holidays()) {
+        const QString day = QStringLiteral("%1/%2").arg(d.Month).arg(d.Day);
+        QVERIFY(list.IsHoliday(d.Month, d.Day));
+        all << day + ' ' + d.Name;
+        if (!lawDays.contains(day)) beyond << day + ' ' + d.Name;
+        lawDays.removeOne(day);
+    }
+    QVERIFY2(lawDays.isEmpty(), qPrintable(lawDays.join(',')));
+    QCOMPARE(beyond.join(','), added);
+    QVERIFY2(all.contains(named), qPrintable(all.join(',')));
+}
+
+void TestHolidayList::utf8Names()
+{
+    // Saved as UTF-8 with a BOM before the first comment; 2027-12-26 is a Sunday.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.tbl");
+    writeFile(path, "\xEF\xBB\xBF;" + QStringLiteral("説明\n;@祝日法\n12,26,0,0,年末\n").toUtf8());
+    THolidayList list(path);
+    list.BuildYear(2027);
+    const QList<THolidayDate> days = list.Holidays();
+    QCOMPARE(days.front().Name, QStringLiteral("元日"));
+    QCOMPARE(days.at(days.size() - 2).Name, QStringLiteral("年末"));
+    QCOMPARE(days.back().Name, QStringLiteral("振替休日"));
+    QCOMPARE(days.back().Day, 27);
+}
+
+void TestHolidayList::messages_data()
+{
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<QString>("quoted");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("month too large")
+        << QByteArray("2147483648,1,0,0,x") << 2027 << "2147483648,1,0,0,x"
+        << "1欄目の数 2147483648 は大きすぎます";
+    QTest::newRow("day too large") << QByteArray("1,-99999999999") << 2027 << "1,-99999999999"
+                                   << "2欄目の数 -99999999999 は大きすぎます";
+    QTest::newRow("long row cut at 80 characters")
+        << QByteArray("13,1,0,0,") + sj("祝").repeated(200) << 2027
+        << "13,1,0,0," + QStringLiteral("祝").repeated(71) + QChar(0x2026) << "13月";
+    QTest::newRow("control bytes shown")
+        << QByteArray("13,1,0,0,a\x01\x1b[31mb\x7f") << 2027 << "13,1,0,0,a\\x01\\x1B[31mb\\x7F"
+        << "13月";
+}
+
+void TestHolidayList::messages()
+{
+    QFETCH(QByteArray, row);
+    QFETCH(int, year);
+    QFETCH(QString, quoted);
+    QFETCH(QString, reason);
+    THolidayList list(QList<QByteArray>{row});
+    try {
+        list.BuildYear(year);
+        QFAIL("BuildYear accepted a faulty row");
+    } catch (const THolidayError& e) {
+        QVERIFY2(e.message().startsWith(
+                     QStringLiteral("祝日表の行 \"%1\" が正しくありません: ").arg(quoted)),
+                 qPrintable(e.message()));
+        QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+    }
+}
+
+void TestHolidayList::longTable()
+{
+    // 100,000 rows: every Sunday of 2027 again and again, each with its substitute row.
+    QList<QByteArray> rows;
+    for (int i = 0; i < 100000; ++i)
+        rows.append(QByteArray::number(1 + i % 12) + ",0," + QByteArray::number(1 + i % 4) +
+                    ",1,x");
+    THolidayList list(rows);
+    list.BuildYear(2027);
+    QCOMPARE(list.rows().size(), 200000);
+    QVERIFY(list.IsHoliday(1, 3) && list.IsHoliday(1, 4) && list.IsHoliday(12, 27));
+    QVERIFY(!list.IsHoliday(1, 5));
 }
 
 QTEST_GUILESS_MAIN(TestHolidayList)
