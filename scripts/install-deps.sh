@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   qt6-translations-l10n
-  xvfb xauth
+  xvfb xauth libxcb1-dev
   libbenchmark-dev libjpeg-turbo-progs
 )
 if [ "${PELMORA_FUZZ_DEPS:-0}" = 1 ]; then

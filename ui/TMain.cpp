@@ -33,13 +33,10 @@ public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override
     {
-        if (qobject_cast<const QToolBar*>(widget)) {
-            if (metric == PM_ToolBarItemSpacing || metric == PM_ToolBarItemMargin ||
-                metric == PM_ToolBarFrameWidth)
-                return 0;
-            if (metric == PM_ToolBarSeparatorExtent)
-                return 8;
-        }
+        if (qobject_cast<const QToolBar*>(widget) &&
+            (metric == PM_ToolBarItemSpacing || metric == PM_ToolBarItemMargin ||
+             metric == PM_ToolBarFrameWidth))
+            return 0;
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
