@@ -68,13 +68,22 @@ class TestDesktop : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> Config;
+    // A fresh configuration folder per test, inside one that outlives the application:
+    // Qt's file dialog writes its own settings there as the program ends.
+    std::unique_ptr<QDir> Config;
+    static QTemporaryDir& configRoot()
+    {
+        static QTemporaryDir root;
+        return root;
+    }
+    int Tests = 0;
 
 private slots:
     void initTestCase() { QVERIFY(InstallQtJapanese(*qApp)); }
     void init()
     {
-        Config = std::make_unique<QTemporaryDir>();
+        Config = std::make_unique<QDir>(configRoot().filePath(QString::number(++Tests)));
+        QVERIFY(Config->mkpath(QStringLiteral(".")));
         qputenv("XDG_CONFIG_HOME", Config->path().toUtf8());
     }
     void cleanup() { QCOMPARE(QApplication::topLevelWidgets().size(), 0); }
