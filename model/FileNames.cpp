@@ -1,5 +1,8 @@
 #include "model/FileNames.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 qsizetype FolderEnd(const QString& path)
 {
     for (qsizetype i = path.size() - 1; i >= 0; --i) {
@@ -40,4 +43,15 @@ QString BareName(const QString& path) { return FileNameOf(WithoutExtension(path)
 bool HasBmpExtension(const QString& path)
 {
     return ExtensionOf(path).compare(u".bmp", Qt::CaseInsensitive) == 0;
+}
+
+QString LocatePhoto(const QString& storedPath, const QString& documentFolder)
+{
+    if (storedPath.isEmpty() || QFileInfo(storedPath).isFile() || documentFolder.isEmpty())
+        return storedPath;
+    const QString name = FileNameOf(storedPath);
+    if (name.isEmpty())
+        return storedPath;
+    const QString beside = QDir(documentFolder).filePath(name);
+    return QFileInfo(beside).isFile() ? beside : storedPath;
 }

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 
 #include "model/Cp932.h"
+#include "model/FileNames.h"
 #include "model/PageGeometry.h"
 #include "render/PageCompositor.h"
 #include "render/PartRenderers.h"
@@ -27,11 +28,15 @@ PartPicture framePicture(const DocumentImage& doc, int page, const RenderContext
     return RenderFrame(frame);
 }
 
-PartPicture imagePicture(const TPartRecord& rec)
+PartPicture imagePicture(const TPartRecord& rec, const RenderContext& ctx, QStringList* unloaded)
 {
     PartPicture picture;
-    picture.image = LoadPartPicture(FromCp932(StoredPathBytes(rec)));
-    if (picture.image.isNull()) picture.image = ErrorPicture();
+    const QString path = LocatePhoto(FromCp932(StoredPathBytes(rec)), ctx.documentFolder);
+    picture.image = LoadPartPicture(path);
+    if (picture.image.isNull()) {
+        picture.image = ErrorPicture();
+        if (unloaded) unloaded->append(path);
+    }
     return picture;
 }
 
@@ -98,7 +103,7 @@ bool PageHasParts(const DocumentImage& doc, int page)
 }
 
 bool ComposeDocumentPage(const DocumentImage& doc, int page, const RenderContext& ctx, QImage& dest,
-                         QStringList* errors)
+                         QStringList* errors, QStringList* unloadedPictures)
 {
     if (!PageHasParts(doc, page)) return false;
     const int count = std::min<int>(doc.partCount[page], kSlotsPerPage);
@@ -110,7 +115,7 @@ bool ComposeDocumentPage(const DocumentImage& doc, int page, const RenderContext
         const TPartRecord& rec = doc.records[page][s];
         PageLayer layer;
         if (rec.Kind == pkImage) {
-            pictures[s] = imagePicture(rec);
+            pictures[s] = imagePicture(rec, ctx, unloadedPictures);
             layer.isImage = true;
             layer.rect = QRect(rec.Left, rec.Top, rec.Width, rec.Height);
         } else {

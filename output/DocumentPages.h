@@ -16,11 +16,13 @@ bool PageHasParts(const DocumentImage& doc, int page);
 // Composes `page` (0..11) into `dest` at the context's resolution: the frame in the
 // stored colours at the page setup's size, then every part in slot order at its stored
 // position (text parts at their drawn size, image parts stretched to their stored size,
-// an unloadable picture shown as the placeholder). False, `dest` untouched, for a page
-// without parts. Calendar failures (a faulty holiday table) are appended to `errors`;
-// the page is still composed with what could be drawn.
+// an unloadable picture shown as the placeholder; a stored path that is gone is looked
+// for beside the document, see LocatePhoto). False, `dest` untouched, for a page without
+// parts. Calendar failures (a faulty holiday table) are appended to `errors`, the paths of
+// pictures shown as the placeholder to `unloadedPictures`; the page is still composed
+// with what could be drawn.
 bool ComposeDocumentPage(const DocumentImage& doc, int page, const RenderContext& ctx, QImage& dest,
-                         QStringList* errors = nullptr);
+                         QStringList* errors = nullptr, QStringList* unloadedPictures = nullptr);
 
 // Kind names used in listings: "text", "image", "calendar", "frame", or "unknown".
 QString PartKindName(int32_t kind);

@@ -2,9 +2,35 @@
 
 #include "output/NumberText.h"
 
-QString BadPageSetupMessage()
+QString PageSetupFieldLabel(PageSetupField field)
 {
-    return QStringLiteral("間違った値が設定されています。");
+    switch (field) {
+    case PageSetupField::Size:
+        return QStringLiteral("ｻｲｽﾞ");
+    case PageSetupField::Width:
+        return QStringLiteral("横幅");
+    case PageSetupField::Height:
+        return QStringLiteral("縦幅");
+    case PageSetupField::TopMargin:
+        return QStringLiteral("上余白");
+    case PageSetupField::BottomMargin:
+        return QStringLiteral("下余白");
+    case PageSetupField::LeftMargin:
+        return QStringLiteral("左余白");
+    case PageSetupField::RightMargin:
+        return QStringLiteral("右余白");
+    case PageSetupField::None:
+        break;
+    }
+    return QString();
+}
+
+QString BadPageSetupMessage(PageSetupField field)
+{
+    const QString first = QStringLiteral("間違った値が設定されています。");
+    if (field == PageSetupField::None) return first;
+    return first +
+           QStringLiteral("\n「%1」の値が正しくありません。").arg(PageSetupFieldLabel(field));
 }
 
 PageSetupForm::PageSetupForm(const PaperTable& table, const TPageSetup& setup)
@@ -51,33 +77,48 @@ bool isPageLength(double mm)
 
 } // namespace
 
-bool ConfirmPageSetup(const PageSetupForm& form, TPageSetup& setup)
+namespace
+{
+
+// Confirmation proper; answers the field that stopped it, None when all were taken.
+PageSetupField confirm(const PageSetupForm& form, TPageSetup& setup)
 {
     const int row = form.selectedRow();
-    if (row < 0) return false;
+    if (row < 0) return PageSetupField::Size;
     setup.PaperIndex = static_cast<uint32_t>(row);
 
     if (row == 0) {
-        if (!isPageLength(form.UserWidth)) return false;
+        if (!isPageLength(form.UserWidth)) return PageSetupField::Width;
         setup.Width = form.UserWidth;
-        if (!isPageLength(form.UserHeight)) return false;
+        if (!isPageLength(form.UserHeight)) return PageSetupField::Height;
         setup.Height = form.UserHeight;
     } else {
         const auto width = ParseDecimal(form.Wid);
-        if (!width || !isPageLength(*width)) return false;
+        if (!width || !isPageLength(*width)) return PageSetupField::Width;
         setup.Width = *width;
         const auto height = ParseDecimal(form.Hei);
-        if (!height || !isPageLength(*height)) return false;
+        if (!height || !isPageLength(*height)) return PageSetupField::Height;
         setup.Height = *height;
     }
 
     double* const margins[] = {&setup.TopMargin, &setup.BottomMargin, &setup.LeftMargin,
                                &setup.RightMargin};
     const QString* const texts[] = {&form.Top, &form.Bot, &form.Lef, &form.Rig};
+    const PageSetupField fields[] = {PageSetupField::TopMargin, PageSetupField::BottomMargin,
+                                     PageSetupField::LeftMargin, PageSetupField::RightMargin};
     for (int i = 0; i < 4; ++i) {
         const auto value = ParseDecimal(*texts[i]);
-        if (!value) return false;
+        if (!value) return fields[i];
         *margins[i] = *value;
     }
-    return true;
+    return PageSetupField::None;
+}
+
+} // namespace
+
+bool ConfirmPageSetup(const PageSetupForm& form, TPageSetup& setup, PageSetupField* failed)
+{
+    const PageSetupField field = confirm(form, setup);
+    if (failed) *failed = field;
+    return field == PageSetupField::None;
 }

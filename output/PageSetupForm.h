@@ -8,8 +8,24 @@
 // The longest page side accepted, in millimetres: A0's long side is 1189.
 inline constexpr double kMaxPageLength = 1200.0;
 
-// The warning shown when a page setup value cannot be taken.
-QString BadPageSetupMessage();
+// The fields of the page setup dialog, in the order confirmation takes them.
+enum class PageSetupField {
+    None,
+    Size,
+    Width,
+    Height,
+    TopMargin,
+    BottomMargin,
+    LeftMargin,
+    RightMargin
+};
+
+// The dialog's label of a field without its colon ("横幅"); empty for None.
+QString PageSetupFieldLabel(PageSetupField field);
+
+// The warning shown when a page setup value cannot be taken; a second line names the
+// field ("「横幅」の値が正しくありません。") unless it is None.
+QString BadPageSetupMessage(PageSetupField field = PageSetupField::None);
 
 // What the page setup dialog shows and keeps while it is open, without any widget: the
 // paper table, the selected list entry, the user-defined size and the six edit texts.
@@ -51,4 +67,6 @@ private:
 // or height that is not above zero (a page needs an area) or is above kMaxPageLength. False then;
 // the values written before stay. `setup` is untouched by a form without a selection. For row 0 the
 // user-defined values are taken, not the texts, so a size edit must be left first.
-bool ConfirmPageSetup(const PageSetupForm& form, TPageSetup& setup);
+// `failed`, when given, receives the field that stopped confirmation (None on success).
+bool ConfirmPageSetup(const PageSetupForm& form, TPageSetup& setup,
+                      PageSetupField* failed = nullptr);

@@ -1,9 +1,8 @@
 #include "output/PaperTable.h"
 
-#include <QDir>
-
 #include "model/Cp932.h"
 #include "model/TableText.h"
+#include "model/UserTables.h"
 
 namespace
 {
@@ -42,7 +41,7 @@ QList<QByteArray> BuiltInPaperRows()
 QList<QByteArray> LoadPaperRows(const QString& programFolder)
 {
     const auto rows =
-        ReadTableFile(QDir(programFolder).filePath(QString::fromUtf8(kPaperTableName)));
+        ReadTableFile(FindTableFile(QString::fromUtf8(kPaperTableName), programFolder));
     if (!rows || rows->isEmpty()) return BuiltInPaperRows();
     return *rows;
 }

@@ -15,7 +15,8 @@ inline constexpr const char* kPaperTableName = "用紙設定.tbl";
 // The built-in rows, cp932, exactly as the program has always listed them.
 QList<QByteArray> BuiltInPaperRows();
 
-// Rows of the table file in `programFolder`; the built-in rows when the file cannot be
+// Rows of the table file in the user's configuration folder or else in `programFolder`
+// (FindTableFile); the built-in rows when the file cannot be
 // opened or read, or holds no row at all (a table needs its user-defined row 0).
 QList<QByteArray> LoadPaperRows(const QString& programFolder);
 

@@ -2,7 +2,10 @@
 
 #include <QDir>
 
+#include "model/UserTables.h"
+
 QString RenderContext::holidayTablePath() const
 {
-    return QDir(tableFolder).filePath(QStringLiteral("祭日設定.tbl"));
+    const QString name = QStringLiteral("祭日設定.tbl");
+    return userTables ? FindTableFile(name, tableFolder) : QDir(tableFolder).filePath(name);
 }

@@ -3,11 +3,14 @@
 #include <QString>
 
 // What a picture maker needs besides the part record: the resolution that turns point
-// sizes into pixels, and the folder holding the holiday table.
+// sizes into pixels, the folder holding the holiday table and the folder of the document
+// whose photos are drawn.
 struct RenderContext {
     double dpiX = 96.0;
     double dpiY = 96.0;
-    QString tableFolder; // folder of "祭日設定.tbl" (the program folder)
+    QString tableFolder;     // folder of "祭日設定.tbl" (the program folder)
+    bool userTables = false; // a table in the user's configuration folder comes first
+    QString documentFolder;  // where a photo whose stored path is gone is looked for
 
     QString holidayTablePath() const;
 };

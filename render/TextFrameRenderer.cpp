@@ -69,7 +69,10 @@ PartPicture RenderText(const TPartRecord& rec, const RenderContext& ctx)
         QPainter p(&out.image);
         PaintText(p, rec, ctx);
     }
-    if (out.transparent) out.transparentColor = out.image.pixel(0, out.image.height() - 1);
+    // The key is the white the picture was filled with. Taking the bottom-left pixel
+    // instead would make an underline that runs through that corner the key, and the
+    // text would vanish with it.
+    out.transparentColor = qRgb(255, 255, 255);
     out.updateKeyed();
     return out;
 }

@@ -20,6 +20,8 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 . "$source_dir/scripts/lib/document.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pelmora-install.XXXXXX") || exit 2
+# Tables in the caller's own configuration folder would be read first; keep them out.
+export XDG_CONFIG_HOME="$work/config"
 prefix="$work/prefix"
 manifest="$build/install_manifest.txt"
 had_manifest=0

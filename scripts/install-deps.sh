@@ -7,7 +7,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
-  xvfb xauth
+  qt6-translations-l10n
+  xvfb xauth libxcb1-dev
   libbenchmark-dev libjpeg-turbo-progs
 )
 if [ "${PELMORA_FUZZ_DEPS:-0}" = 1 ]; then

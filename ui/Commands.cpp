@@ -131,6 +131,9 @@ void TMain::runCommand(int tag, QObject* sender)
     case 32:
         CopyPage();
         break;
+    case 36:
+        EditHolidayTable();
+        break;
     case 35: {
         const int page = activePage();
         if (Ui->askYesNo(this, QStringLiteral("%1ﾍﾟｰｼﾞをｸﾘｱします、宜しいですか？").arg(page + 1)))

@@ -29,6 +29,7 @@ bool TMain::SaveDocument(const QString& path)
         return false;
     }
     setStatusText(0, BareName(path));
+    DocumentFolder = QFileInfo(path).absolutePath();
     return true;
 }
 
@@ -42,6 +43,7 @@ bool TMain::OpenDocument(const QString& path)
     const DocumentImage& doc = *decoded.doc;
     PageSetup = doc.setup;
     NewDocument();
+    DocumentFolder = QFileInfo(path).absolutePath();
     const RenderContext ctx = ScreenRenderContext();
     // A part whose calendar cannot be drawn is still created with its record, so the
     // document stays whole and the next save keeps it; the error is told once.

@@ -7,6 +7,8 @@
 #include <QFontInfo>
 #include <QDialogButtonBox>
 #include <QFontDialog>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,6 +53,18 @@ FontColourDialog::FontColourDialog(const TPartFont& initial, QWidget* parent)
     Italic = new QCheckBox(QStringLiteral("斜体"), this);
     Italic->setChecked(initial.Style & fsItalic);
 
+    // The chooser's sample is Latin text in the face's plain style; parts are mostly
+    // Japanese and take their bold and italic from the boxes here.
+    for (QGroupBox* box : Fonts->findChildren<QGroupBox*>())
+        if (auto* edit = box->findChild<QLineEdit*>())
+            Sample = edit;
+    if (Sample)
+        Sample->setText(QString::fromUtf8(kSampleText));
+    connect(Fonts, &QFontDialog::currentFontChanged, this, &FontColourDialog::showSampleStyle);
+    connect(Bold, &QCheckBox::toggled, this, &FontColourDialog::showSampleStyle);
+    connect(Italic, &QCheckBox::toggled, this, &FontColourDialog::showSampleStyle);
+    showSampleStyle();
+
     auto* colourRow = new QHBoxLayout;
     colourRow->addWidget(Bold);
     colourRow->addWidget(Italic);
@@ -62,6 +76,16 @@ FontColourDialog::FontColourDialog(const TPartFont& initial, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Fonts);
     layout->addLayout(colourRow);
+}
+
+void FontColourDialog::showSampleStyle()
+{
+    if (!Sample)
+        return;
+    QFont f = Sample->font();
+    f.setBold(Bold->isChecked());
+    f.setItalic(Italic->isChecked());
+    Sample->setFont(f);
 }
 
 void FontColourDialog::showColour()

@@ -7,6 +7,7 @@
 
 class QFontDialog;
 class QCheckBox;
+class QLineEdit;
 class QPushButton;
 
 // The font dialog of the part editors: face, size and style from Qt's font chooser plus
@@ -18,14 +19,20 @@ class FontColourDialog : public QDialog {
 public:
     explicit FontColourDialog(const TPartFont& initial, QWidget* parent = nullptr);
     TPartFont selectedFont() const;
+    // The chooser's sample line, showing kSampleText in the chosen style.
+    QLineEdit* sample() const { return Sample; }
+
+    static constexpr const char* kSampleText = "あア亜Aa";
 
 private:
     void showColour();
+    void showSampleStyle();
 
     QFontDialog* Fonts;
     QPushButton* ColourButton;
     QCheckBox* Bold;
     QCheckBox* Italic;
+    QLineEdit* Sample = nullptr;
     uint32_t Colour;
     TPartFont Initial;
     double Dpi;

@@ -1,5 +1,7 @@
 #include "ui/ModalUi.h"
 
+#include <memory>
+
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialog>
@@ -10,22 +12,10 @@
 #include <QUrl>
 
 #include "ui/FontColourDialog.h"
+#include "ui/PictureFileDialog.h"
 
 namespace {
 const QString kTitle = QStringLiteral("確認");
-
-// "Name|*.a;*.b|Other|*.c" -> Qt's "Name (*.a *.b);;Other (*.c)"
-QString qtFilter(const QString& filter)
-{
-    const QStringList parts = filter.split(u'|');
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(u';', u' ');
-        out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
-    }
-    return out.join(QStringLiteral(";;"));
-}
 
 void message(QWidget* parent, QMessageBox::Icon icon, const QString& text)
 {
@@ -33,6 +23,23 @@ void message(QWidget* parent, QMessageBox::Icon icon, const QString& text)
     box.exec();
 }
 } // namespace
+
+QStringList QtNameFilters(const QString& filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        // Qt takes the patterns from the last parentheses, which the dialogs hide; a name
+        // that lists no patterns of its own shows them once.
+        const QString name = parts[i].trimmed().endsWith(u')')
+                                 ? parts[i]
+                                 : QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+        out << QStringLiteral("%1 (%2)").arg(name, patterns);
+    }
+    return out;
+}
 
 bool QtModalUi::askYesNo(QWidget* parent, const QString& text)
 {
@@ -54,10 +61,14 @@ void QtModalUi::showWarning(QWidget* parent, const QString& text)
 
 std::optional<QString> QtModalUi::chooseFile(QWidget* parent, const FileRequest& r)
 {
-    QFileDialog dlg(parent, r.title);
+    std::unique_ptr<QFileDialog> owned = r.picturePreview
+                                             ? std::make_unique<PictureFileDialog>(parent, r.title)
+                                             : std::make_unique<QFileDialog>(parent, r.title);
+    QFileDialog& dlg = *owned;
+    dlg.setOption(QFileDialog::HideNameFilterDetails, true);
     dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dlg.setNameFilter(qtFilter(r.filter));
+    dlg.setNameFilters(QtNameFilters(r.filter));
     dlg.setDefaultSuffix(r.defaultSuffix);
     dlg.setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
     if (!r.directory.isEmpty())
@@ -104,11 +115,11 @@ std::optional<ModalUi::PrintChoice> QtModalUi::choosePrint(QWidget* parent, QPri
 
 int QtModalUi::runDialog(QDialog& dialog) { return dialog.exec(); }
 
-void QtModalUi::openUrl(const QString& url)
+bool QtModalUi::openUrl(const QString& url)
 {
     const QUrl u = url.contains(u':') && !url.startsWith(u'/') ? QUrl(url)
                                                                 : QUrl::fromLocalFile(url);
-    QDesktopServices::openUrl(u);
+    return QDesktopServices::openUrl(u);
 }
 
 // ---- scripted double ----
@@ -132,11 +143,11 @@ const ScriptedModalUi::Call* ScriptedModalUi::last(Kind kind) const
 namespace {
 template <typename T> T takeFront(std::deque<T>& queue, T fallback)
 {
-    if (queue.empty())
-        return fallback;
-    T v = queue.front();
-    queue.pop_front();
-    return v;
+    if (!queue.empty()) {
+        fallback = std::move(queue.front());
+        queue.pop_front();
+    }
+    return fallback;
 }
 } // namespace
 
@@ -190,4 +201,8 @@ int ScriptedModalUi::runDialog(QDialog& dialog)
     return script(dialog);
 }
 
-void ScriptedModalUi::openUrl(const QString& url) { calls.push_back({Kind::Url, url, {}}); }
+bool ScriptedModalUi::openUrl(const QString& url)
+{
+    calls.push_back({Kind::Url, url, {}});
+    return opensUrls;
+}

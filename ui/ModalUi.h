@@ -57,8 +57,9 @@ public:
     // Runs one of the program's own dialogs modally; returns QDialog::Accepted/Rejected.
     virtual int runDialog(QDialog& dialog) = 0;
 
-    // Opens a file or address with the desktop's default application; result ignored.
-    virtual void openUrl(const QString& url) = 0;
+    // Opens a file or address with the desktop's default application; false when no
+    // application could be started for it.
+    virtual bool openUrl(const QString& url) = 0;
 };
 
 class QtModalUi final : public ModalUi {
@@ -72,8 +73,14 @@ public:
     std::optional<PrintChoice> choosePrint(QWidget* parent, QPrinter& printer,
                                            int maxPage) override;
     int runDialog(QDialog& dialog) override;
-    void openUrl(const QString& url) override;
+    bool openUrl(const QString& url) override;
 };
+
+// Qt's name filters for a filter as the menus define it ("Name|*.a;*.b|Other|*.c"). Each
+// ends in its pattern group, which the dialogs hide, so every label shows its patterns
+// once: "画像 (*.jpg)|*.jpg;*.jpeg" is listed as "画像 (*.jpg)", "Pelmora|*.pmr" as
+// "Pelmora (*.pmr)".
+QStringList QtNameFilters(const QString& filter);
 
 // Test double: answers come from queues, every request is recorded. An empty queue
 // answers No / cancel, so an unexpected question never blocks a test.
@@ -94,6 +101,8 @@ public:
     // Each runs against the live dialog (set fields, click buttons) and returns its result.
     std::deque<std::function<int(QDialog&)>> dialogs;
 
+    bool opensUrls = true; // what openUrl answers
+
     std::vector<Call> calls;
 
     int count(Kind kind) const;
@@ -108,5 +117,5 @@ public:
     std::optional<PrintChoice> choosePrint(QWidget* parent, QPrinter& printer,
                                            int maxPage) override;
     int runDialog(QDialog& dialog) override;
-    void openUrl(const QString& url) override;
+    bool openUrl(const QString& url) override;
 };

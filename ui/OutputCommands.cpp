@@ -14,6 +14,11 @@
 #include "ui/TMain.h"
 #include "ui/TVers.h"
 
+namespace {
+// Said when an export or a print run writes nothing because its pages hold only frames.
+const QString kEmptyPageMessage = QStringLiteral("このﾍﾟｰｼﾞには部品がありません。");
+} // namespace
+
 bool TMain::RenderPage(int page, QImage& dest) const
 {
     const int count = PartCount(page);
@@ -32,8 +37,10 @@ bool TMain::RenderPage(int page, QImage& dest) const
 void TMain::SavePageImage(int page, const QString& path)
 {
     QImage bitmap;
-    if (!RenderPage(page, bitmap))
+    if (!RenderPage(page, bitmap)) {
+        Ui->showWarning(this, kEmptyPageMessage);
         return;
+    }
     if (!WritePageImage(bitmap, path))
         Ui->showWarning(this, ExportFailureMessage());
 }
@@ -56,9 +63,11 @@ void TMain::PrintPagesTo(PrintSink& sink, int first, int end)
         PrintTargetRect(printable.width(), printable.height(), sink.dpiX(), sink.dpiY(), PageSetup);
     QImage bitmap;
     bool warned = false;
+    bool anyPage = false;
     for (int i = first; i < end; ++i) {
         if (!RenderPage(i, bitmap))
             continue;
+        anyPage = true;
         if (target.leavesNoRoom()) {
             // Margins that meet leave no paper to print on: say so once, print nothing.
             if (!warned)
@@ -77,6 +86,8 @@ void TMain::PrintPagesTo(PrintSink& sink, int first, int end)
             return;
         }
     }
+    if (!anyPage)
+        Ui->showWarning(this, kEmptyPageMessage);
 }
 
 void TMain::PageSetupCommand()

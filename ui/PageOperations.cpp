@@ -16,6 +16,7 @@ void TMain::NewDocument()
     const RenderContext ctx = ScreenRenderContext();
     CurrentPart = nullptr;
     DragMode = HoverZone = dzNone;
+    DocumentFolder.clear();
     for (int p = 0; p < kPages; ++p) {
         QScrollArea* area = pageArea(p);
         area->horizontalScrollBar()->setValue(0);

@@ -72,7 +72,7 @@ TImageEx* TMain::CreatePartControl(const TPartRecord& rec, int page, int s)
     case pkImage: {
         part->Stretch = true;
         const QString path = storedPath(rec);
-        loadPicture(*part, path);
+        loadPicture(*part, LocatePhoto(path, DocumentFolder));
         part->setToolTip(FileNameOf(path));
         break;
     }

@@ -31,6 +31,7 @@ RenderContext ScreenRenderContext()
         ctx.dpiY = screen->logicalDotsPerInchY();
     }
     ctx.tableFolder = ProgramFolder();
+    ctx.userTables = true;
     return ctx;
 }
 

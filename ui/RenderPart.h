@@ -10,7 +10,7 @@ class TImageEx;
 
 // Redrawing part controls from their records, and where the program finds its files.
 
-// The folder of the executable, where the tables and the help page live.
+// The folder of the executable, where the help page and the shipped tables live.
 QString ProgramFolder();
 // Tests point the program at a folder of their own.
 void SetProgramFolder(const QString& folder);

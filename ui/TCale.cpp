@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QActionGroup>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDate>
 #include <QFrame>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 
 #include "render/PartFonts.h"
@@ -38,6 +40,22 @@ int yearFromText(const QString& text)
     const int year = text.trimmed().toInt(&ok);
     return ok && year >= 1 && year <= 9999 ? year : TCale::kFirstYear;
 }
+
+// The boxes keep their narrow design size; their pop-up lists are made wide enough to
+// read every item (its text, the item's margins, the scroll bar and the frame).
+void widenPopup(QComboBox* box)
+{
+    QAbstractItemView* view = box->view();
+    const QFontMetrics metrics(view->font());
+    int text = 0;
+    for (int i = 0; i < box->count(); ++i)
+        text = std::max(text, metrics.horizontalAdvance(box->itemText(i)));
+    const int scrollBar = box->count() > box->maxVisibleItems()
+                              ? view->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    const int frame = 2 * view->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    view->setMinimumWidth(text + 24 + scrollBar + frame);
+}
+
 } // namespace
 
 int TCale::lastListedYear()
@@ -82,6 +100,8 @@ TCale::TCale(QWidget* owner, ModalUi& ui)
                                         "QComboBox::drop-down { width: 13px; }");
     Yea->setStyleSheet(slim);
     Mon->setStyleSheet(slim);
+    widenPopup(Yea);
+    widenPopup(Mon);
 
     Panel2 = new QFrame(this);
     Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);

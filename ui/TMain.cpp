@@ -26,9 +26,19 @@ namespace {
 
 const char* const kTagProperty = "tag";
 
-// Hints show almost at once (10 ms) and stay five seconds.
+// Hints show almost at once (10 ms) and stay five seconds; the tool bar packs its buttons
+// without spacing, so all of them fit the default window width.
 class HintStyle : public QProxyStyle {
 public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override
+    {
+        if (qobject_cast<const QToolBar*>(widget) &&
+            (metric == PM_ToolBarItemSpacing || metric == PM_ToolBarItemMargin ||
+             metric == PM_ToolBarFrameWidth))
+            return 0;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* data) const override
     {
@@ -208,6 +218,8 @@ void TMain::buildMenus()
     }
     Mm3->addMenu(mm3_3);
     Mm3->addMenu(mm3_4);
+    Mm3->addSeparator();
+    Mm3->addAction(makeAction(QStringLiteral("Mm3_6"), 36, QStringLiteral("祭日設定を編集")));
     mb->addMenu(Mm3);
 
     QMenu* mm4 = menu(mb, QStringLiteral("Mm4"), 40, QStringLiteral(" ﾍﾙﾌﾟ "));
@@ -462,7 +474,9 @@ bool TMain::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Wheel) {
         auto* w = qobject_cast<QWidget*>(watched);
-        if (w && w->window() == this && Pc->isAncestorOf(w)) {
+        // Anywhere in the window (page, tabs, tool bar, status bar) the wheel scrolls the
+        // active page.
+        if (w && w->window() == this) {
             auto* wheel = static_cast<QWheelEvent*>(event);
             WheelRemainder += wheel->angleDelta().y();
             const int steps = WheelRemainder / 120;

@@ -109,6 +109,9 @@ public:
     QString SaveFileName;  // Sd's file name
     QString ImageFileName; // Spd's file name
     QString PictureFolder; // Opd's initial folder
+    // Folder of the document last opened or saved: photos whose stored path is gone are
+    // looked for there.
+    QString DocumentFolder;
 
     // ---- output ----
     bool RenderPage(int page, QImage& dest) const;
@@ -118,6 +121,9 @@ public:
     void PageSetupCommand();
     void ApplyPageSize();
     void OpenHelp();
+    // Opens the user's copy of the holiday table in the desktop's editor, making the copy
+    // from the program's table first.
+    void EditHolidayTable();
     void CloseHelpWindow();
     void ShowAbout();
 

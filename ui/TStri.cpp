@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
 
@@ -188,6 +189,19 @@ void TStri::MenuItemClick(QAction* sender)
     }
 }
 
+void TStri::fitToText()
+{
+    const QSize content = SBoxContent->minimumSize();
+    const int frame = 2 * SBox->frameWidth();
+    QSize wanted(std::max(kClientWidth, content.width() + frame),
+                 std::max(kClientHeight, kPanel2Height + kPanel3Height + kStatusHeight +
+                                             content.height() + frame));
+    // Window frames are not known before the dialog is shown; leave room for a usual one.
+    if (const QScreen* s = screen())
+        wanted = wanted.boundedTo(s->availableGeometry().size() - QSize(8, 32));
+    resize(wanted.expandedTo(minimumSize()));
+}
+
 QString TStri::statusText() const
 {
     return SbPanel0->text();
@@ -207,6 +221,7 @@ bool ShowTextDialog(TStri& dialog, TPartRecord& record)
     } else {
         dialog.Str->setText(QStringLiteral("新しい文字"));
     }
+    dialog.fitToText();
     if (dialog.modalUi().runDialog(dialog) != QDialog::Accepted) return false;
     GetPartRecord(*dialog.Preview, record);
     return true;

@@ -53,6 +53,9 @@ public:
 
     ModalUi& modalUi() const { return Ui; }
     QString statusText() const;
+    // Grows the dialog from its design size until the preview's text fits, at most to
+    // the screen's available size.
+    void fitToText();
 
     static constexpr int kMaxTextBytes = 180;
     static constexpr int kPanel2Height = 29;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QJsonDocument>
@@ -35,7 +36,8 @@ constexpr const char* kUsage =
     "  --page N      the page to write, 1 to 12 (default 1)\n"
     "  --all         every page that holds parts; OUTPUT cal.jpg gives cal-01.jpg,\n"
     "                cal-02.jpg ... numbered by page\n"
-    "  --tables DIR  folder of the holiday table (default: this program's folder)\n"
+    "  --tables DIR  folder of the holiday table (default: ~/.config/Pelmora when the\n"
+    "                table is there, else this program's folder)\n"
     "  --info        print the page setup and every page's parts as JSON\n"
     "  --holidays Y  print the holidays of year Y (1 to 9999) as the calendars show\n"
     "                them, one \"YYYY-MM-DD<TAB>name\" line per date\n"
@@ -147,13 +149,18 @@ bool writePicture(const QImage& page, const QString& path)
 ExitCode exportPage(const DocumentImage& doc, int page, const RenderContext& ctx,
                     const QString& path, QImage& bitmap)
 {
-    QStringList errors;
-    if (!ComposeDocumentPage(doc, page, ctx, bitmap, &errors)) {
+    QStringList errors, unloaded;
+    if (!ComposeDocumentPage(doc, page, ctx, bitmap, &errors, &unloaded)) {
         printError(QStringLiteral("page %1 holds no parts; nothing written").arg(page + 1));
         return exitEmptyPage;
     }
     for (const QString& e : errors)
         printError(QStringLiteral("page %1: %2").arg(page + 1).arg(e));
+    for (const QString& path : unloaded)
+        printError(QStringLiteral("warning: page %1: cannot load the picture %2; the placeholder "
+                                  "is drawn instead")
+                       .arg(page + 1)
+                       .arg(path));
     if (!writePicture(bitmap, path)) {
         printError(ExportFailureMessage());
         printError(path);
@@ -162,16 +169,18 @@ ExitCode exportPage(const DocumentImage& doc, int page, const RenderContext& ctx
     return exitOk;
 }
 
-QString tableFolder(const Options& opt)
+// The tables the window would read (the user's folder first), or those of --tables alone.
+void setTables(RenderContext& ctx, const Options& opt)
 {
-    return opt.tables.isEmpty() ? QCoreApplication::applicationDirPath() : opt.tables;
+    ctx.tableFolder = opt.tables.isEmpty() ? QCoreApplication::applicationDirPath() : opt.tables;
+    ctx.userTables = opt.tables.isEmpty();
 }
 
 // Lists the year's holidays through the same table lookup and rules as the calendars.
 int printHolidays(const Options& opt)
 {
     RenderContext ctx;
-    ctx.tableFolder = tableFolder(opt);
+    setTables(ctx, opt);
     THolidayList list(ctx.holidayTablePath());
     try {
         list.BuildYear(opt.holidayYear);
@@ -212,7 +221,8 @@ int run(const Options& opt)
 
     RenderContext ctx;
     ctx.dpiX = ctx.dpiY = 96.0;
-    ctx.tableFolder = tableFolder(opt);
+    setTables(ctx, opt);
+    ctx.documentFolder = QFileInfo(opt.files[0]).absolutePath();
 
     QImage bitmap; // reused page after page
     if (!opt.all) return exportPage(doc, opt.page - 1, ctx, opt.files[1], bitmap);

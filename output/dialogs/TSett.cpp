@@ -52,32 +52,33 @@ TSett::TSett(QWidget* owner, ModalUi& ui, TPageSetup& setup, const QString& prog
 
     auto* g1 = new QGroupBox(QStringLiteral("画面設定"), this);
     g1->setGeometry(8, 8, 141, 117);
-    label(g1, QStringLiteral("ｻｲｽﾞ:"), 12, 20);
+    const auto caption = [](PageSetupField field) { return PageSetupFieldLabel(field) + u':'; };
+    label(g1, caption(PageSetupField::Size), 12, 20);
     Siz = new QComboBox(g1);
     Siz->setObjectName(QStringLiteral("Siz"));
     Siz->setGeometry(48, 16, 85, 20);
     bevel(g1, QRect(12, 48, 121, 2));
-    label(g1, QStringLiteral("横幅:"), 12, 68);
+    label(g1, caption(PageSetupField::Width), 12, 68);
     Wid = edit(g1, "Wid", 1, QRect(48, 64, 53, 20));
     label(g1, QStringLiteral("mm"), 104, 68);
-    label(g1, QStringLiteral("縦幅:"), 12, 92);
+    label(g1, caption(PageSetupField::Height), 12, 92);
     Hei = edit(g1, "Hei", 2, QRect(48, 88, 53, 20));
     label(g1, QStringLiteral("mm"), 104, 92);
 
     auto* g2 = new QGroupBox(QStringLiteral("用紙設定"), this);
     g2->setGeometry(156, 8, 137, 117);
     const struct {
-        const char* caption;
+        PageSetupField field;
         const char* name;
         int tag;
         int y;
         QLineEdit** edit;
-    } margins[] = {{"上余白:", "Top", 3, 20, &Top},
-                   {"下余白:", "Bot", 4, 44, &Bot},
-                   {"左余白:", "Lef", 5, 68, &Lef},
-                   {"右余白:", "Rig", 6, 92, &Rig}};
+    } margins[] = {{PageSetupField::TopMargin, "Top", 3, 20, &Top},
+                   {PageSetupField::BottomMargin, "Bot", 4, 44, &Bot},
+                   {PageSetupField::LeftMargin, "Lef", 5, 68, &Lef},
+                   {PageSetupField::RightMargin, "Rig", 6, 92, &Rig}};
     for (const auto& m : margins) {
-        label(g2, QString::fromUtf8(m.caption), 12, m.y);
+        label(g2, caption(m.field), 12, m.y);
         *m.edit = edit(g2, m.name, m.tag, QRect(56, m.y - 4, 49, 20));
         label(g2, QStringLiteral("mm"), 108, m.y);
     }
@@ -174,8 +175,9 @@ void TSett::BitBtnClick()
     if (QWidget* f = focusWidget(); f == Wid || f == Hei)
         EditExit(static_cast<QLineEdit*>(f));
     takeTexts();
-    if (!ConfirmPageSetup(*Form, Setup)) {
-        Ui.showWarning(this, BadPageSetupMessage());
+    PageSetupField failed = PageSetupField::None;
+    if (!ConfirmPageSetup(*Form, Setup, &failed)) {
+        Ui.showWarning(this, BadPageSetupMessage(failed));
         return;
     }
     accept();

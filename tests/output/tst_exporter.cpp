@@ -150,9 +150,11 @@ struct Run {
     QString err;
 };
 
-Run runExporter(const QStringList& args)
+Run runExporter(const QStringList& args,
+                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(env);
     process.start(QStringLiteral(PELMORA_PROGRAM_DIR "/pelmora-export"), args);
     Run run;
     if (!process.waitForFinished(60000)) return run;
@@ -463,6 +465,17 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(QString::fromUtf8(run.out),
                  QStringLiteral("0005-05-05\t子供\n0005-07-07\t\n0005-12-24\t前夜\n"));
+
+        // Without --tables, the user's own table comes first, as for the calendars.
+        QTemporaryDir config;
+        QVERIFY(QDir().mkpath(config.filePath(QStringLiteral("Pelmora"))));
+        QVERIFY(QFile::copy(tables.filePath(QStringLiteral("祭日設定.tbl")),
+                            config.filePath(QStringLiteral("Pelmora/祭日設定.tbl"))));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        run = runExporter({QStringLiteral("--holidays"), QStringLiteral("5")}, env);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.startsWith("0005-05-05\t"), run.out.constData());
     }
 
     void holidayListOfFaultyTable()
@@ -472,6 +485,76 @@ private slots:
         QCOMPARE(run.exitCode, 2);
         QVERIFY(run.out.isEmpty());
         QVERIFY2(run.err.contains(QStringLiteral("\"13,1, 0, 0,x\"")), qPrintable(run.err));
+    }
+
+    void missingPhotoIsNamed()
+    {
+        QTemporaryDir out;
+        const Run run = runExporter({f.documentPath, out.filePath("p.jpg")});
+        QCOMPARE(run.exitCode, 0); // the page is still written, with the placeholder
+        QVERIFY(QFile::exists(out.filePath("p.jpg")));
+        const QString gone = f.dir.filePath(QStringLiteral("gone.jpg"));
+        QVERIFY2(
+            run.err.contains(QStringLiteral("warning: page 1: cannot load the picture ") + gone),
+            qPrintable(run.err));
+        QVERIFY(!run.err.contains(f.greenPath)); // pictures that load are not named
+    }
+
+    void photoFoundBesideMovedDocument()
+    {
+        // The document names its photo by a path on another machine; the photo travelled
+        // with it into the same folder.
+        QTemporaryDir moved;
+        DocumentImage doc = f.doc;
+        doc.records[0][1] =
+            imagePart(QStringLiteral("C:\\Users\\someone\\写真\\緑.bmp"), QRect(20, 30, 40, 30));
+        const QString docPath = moved.filePath(QStringLiteral("暦.pmr"));
+        QVERIFY(WriteDocumentFile(docPath, EncodeDocument(doc)));
+        QVERIFY(QFile::copy(f.greenPath, moved.filePath(QStringLiteral("緑.bmp"))));
+        const QString out = moved.filePath(QStringLiteral("p.bmp"));
+        const Run run = runExporter({docPath, out});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(!run.err.contains(QStringLiteral("緑.bmp")));
+        QCOMPARE(QImage(out).pixel(25, 35), kGreen);
+
+        // Composed directly, the document's folder comes from the context.
+        RenderContext ctx = context(f.dir.path());
+        QImage page;
+        QStringList unloaded;
+        QVERIFY(ComposeDocumentPage(doc, 0, ctx, page, nullptr, &unloaded));
+        QVERIFY(page.pixel(25, 35) != kGreen);
+        QCOMPARE(unloaded.size(), 2); // the moved photo and gone.jpg
+        ctx.documentFolder = moved.path();
+        unloaded.clear();
+        QVERIFY(ComposeDocumentPage(doc, 0, ctx, page, nullptr, &unloaded));
+        QCOMPARE(page.pixel(25, 35), kGreen);
+        QCOMPARE(unloaded, QStringList{f.dir.filePath(QStringLiteral("gone.jpg"))});
+    }
+
+    void userTablesComeFirst()
+    {
+        // A faulty holiday table in the user's configuration folder is the one read...
+        QTemporaryDir config;
+        QVERIFY(QDir().mkpath(config.filePath(QStringLiteral("Pelmora"))));
+        QVERIFY(QFile::copy(QDir(f.badTables).filePath(QStringLiteral("祭日設定.tbl")),
+                            config.filePath(QStringLiteral("Pelmora/祭日設定.tbl"))));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        QTemporaryDir out;
+        const QStringList page3{QStringLiteral("--page"), QStringLiteral("3"), f.documentPath,
+                                out.filePath("p.jpg")};
+        Run run = runExporter(page3, env);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.contains(QStringLiteral("13,1, 0, 0,x")), qPrintable(run.err));
+        // ...but --tables names the one folder to read from.
+        run = runExporter(QStringList{QStringLiteral("--tables"), f.dir.path()} + page3, env);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(!run.err.contains(QStringLiteral("page 3:")), qPrintable(run.err));
+        // Without a user table, the program's own table draws without complaint.
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), out.filePath(QStringLiteral("none")));
+        run = runExporter(page3, env);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(!run.err.contains(QStringLiteral("page 3:")), qPrintable(run.err));
     }
 
     void unwritableOutput()

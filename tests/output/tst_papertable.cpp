@@ -330,6 +330,54 @@ private slots:
         QCOMPARE(table.heightText(1), QStringLiteral("120"));
     }
 
+    void failedFieldIsNamed_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("margin");
+        QTest::addColumn<int>("marginIndex");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("no selection") << -1 << "" << "" << 0 << "ｻｲｽﾞ";
+        QTest::newRow("user width") << 0 << "0" << "" << 0 << "横幅";
+        QTest::newRow("user height") << 0 << "" << "" << 0 << "縦幅";
+        QTest::newRow("table width") << 1 << "" << "" << 0 << "横幅";
+        QTest::newRow("top") << 2 << "" << "x" << 0 << "上余白";
+        QTest::newRow("bottom") << 2 << "" << "1e" << 1 << "下余白";
+        QTest::newRow("left") << 2 << "" << "" << 2 << "左余白";
+        QTest::newRow("right") << 2 << "" << "--1" << 3 << "右余白";
+        QTest::newRow("all good") << 2 << "" << "5" << 3 << "";
+    }
+
+    void failedFieldIsNamed()
+    {
+        QFETCH(int, entry);
+        QFETCH(QString, width);
+        QFETCH(QString, margin);
+        QFETCH(int, marginIndex);
+        QFETCH(QString, label);
+        PageSetupForm form(PaperTable(rowsOf({"User,1,1", "Bad,x,100", "Good,100,100"})),
+                           TPageSetup{});
+        form.selectEntry(entry);
+        if (entry == 0) {
+            form.UserWidth = width.isEmpty() ? 100.0 : 0.0;
+            form.UserHeight = width.isEmpty() ? 0.0 : 100.0;
+        }
+        QString* const margins[] = {&form.Top, &form.Bot, &form.Lef, &form.Rig};
+        *margins[marginIndex] = margin;
+        TPageSetup setup;
+        PageSetupField failed = PageSetupField::Width;
+        QCOMPARE(ConfirmPageSetup(form, setup, &failed), label.isEmpty());
+        QCOMPARE(PageSetupFieldLabel(failed), label);
+        const QString message = BadPageSetupMessage(failed);
+        if (label.isEmpty()) {
+            QCOMPARE(message, BadPageSetupMessage());
+        } else {
+            QCOMPARE(message.split(u'\n'),
+                     (QStringList{BadPageSetupMessage(),
+                                  QStringLiteral("「%1」の値が正しくありません。").arg(label)}));
+        }
+    }
+
     void warningText()
     {
         QCOMPARE(ToCp932(BadPageSetupMessage())->toHex(),

@@ -135,21 +135,22 @@ void TestTextFrameRenderer::transparentText()
     QCOMPARE(colours(pic.image), (QSet<QRgb>{kWhitePixel, qRgb(0, 0, 0)}));
     QCOMPARE(qAlpha(pic.keyed.pixel(0, 0)), 0);
 
-    // The key is whatever colour the bottom-left pixel has: an underlined text whose line
-    // runs through that corner turns its own line transparent.
-    for (int size = 8; size <= 40; ++size) {
+    // The key is the white background, not the bottom-left pixel: an underlined text whose
+    // line runs through that corner keeps its line and its letters.
+    bool inkInCorner = false;
+    for (int size : {8, 9, 12, 20, 28, 40}) {
         TPartRecord under = textPart(QStringLiteral("___"), fsUnderline);
         under.Font1.Size = size;
         const PartPicture u = RenderText(under, ctx);
+        QCOMPARE(u.transparentColor | 0xFF000000, kWhitePixel | 0xFF000000);
         const QRgb corner = u.image.pixel(0, u.image.height() - 1);
-        QCOMPARE(u.transparentColor | 0xFF000000, corner | 0xFF000000);
-        if (corner != kWhitePixel) {
-            QCOMPARE(qAlpha(u.keyed.pixel(0, u.image.height() - 1)), 0);
-            QVERIFY(!colours(u.keyed).contains(qRgb(0, 0, 0)));
-            return;
-        }
+        inkInCorner |= corner != kWhitePixel;
+        if (corner != kWhitePixel)
+            QCOMPARE(qAlpha(u.keyed.pixel(0, u.image.height() - 1)), 255);
+        QVERIFY(colours(u.keyed).contains(qRgb(0, 0, 0)));
+        QCOMPARE(qAlpha(u.keyed.pixel(u.image.width() - 1, 0)), 0);
     }
-    QSKIP("no font size puts ink into the bottom-left pixel");
+    QVERIFY(inkInCorner); // the case that used to lose its underline is among the sizes
 }
 
 void TestTextFrameRenderer::sizeFollowsFont()

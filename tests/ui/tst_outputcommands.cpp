@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -123,12 +124,14 @@ void TestOutputCommands::exportFrameOnlyAndFailure()
     QVERIFY(existing.open(QIODevice::WriteOnly));
     existing.write("old");
     existing.close();
+    // A page with only its frame: the file stays untouched and the user is told why.
     f.main->SavePageImage(0, f.path("keep.jpg"));
     QCOMPARE(head(f.path("keep.jpg"), 10), QByteArray("old"));
-    QCOMPARE(f.ui.calls.size(), size_t(0));
+    QCOMPARE(f.ui.calls.size(), size_t(1));
+    QCOMPARE(f.ui.last(Kind::Warning)->text, QStringLiteral("このﾍﾟｰｼﾞには部品がありません。"));
     addText(*f.main, 0, QStringLiteral("x"));
     f.main->SavePageImage(0, f.path("no/such/folder/p.jpg"));
-    QCOMPARE(f.ui.count(Kind::Warning), 1);
+    QCOMPARE(f.ui.count(Kind::Warning), 2);
     QCOMPARE(f.ui.last(Kind::Warning)->text,
              QStringLiteral("画像の保存が出来ません。\n保存先のﾃﾞｨｽｸを確認しまくって下さい。"));
 }
@@ -186,7 +189,9 @@ void TestOutputCommands::pageSetupFailures()
         },
         QDialog::Rejected));
     f.main->runCommand(16);
-    QCOMPARE(f.ui.last(Kind::Warning)->text, QStringLiteral("間違った値が設定されています。"));
+    // The second line names the field by the dialog's own label.
+    QCOMPARE(f.ui.last(Kind::Warning)->text,
+             QStringLiteral("間違った値が設定されています。\n「上余白」の値が正しくありません。"));
     QCOMPARE(f.main->PageSetup.PaperIndex, 4u);
     QCOMPARE(f.main->PageSetup.Width, 182.0);
     QCOMPARE(f.main->PageSetup.Height, 257.0);
@@ -203,6 +208,11 @@ void TestOutputCommands::pageSetupFailures()
             QCOMPARE(warnings, 1);
             d.BitBtnClick();
             QCOMPARE(f.ui.count(Kind::Warning), 2);
+            QVERIFY(f.ui.last(Kind::Warning)->text.endsWith(u"\n「横幅」の値が正しくありません。"));
+            QStringList labels;
+            for (const QLabel* l : d.findChildren<QLabel*>())
+                labels << l->text();
+            QVERIFY(labels.contains(QStringLiteral("横幅:")));
         },
         QDialog::Rejected));
     f.main->runCommand(16);
@@ -261,6 +271,13 @@ void TestOutputCommands::printRangeAndTitles()
     RecordingSink all;
     f.main->PrintPagesTo(all, 0, 12);
     QCOMPARE(all.titles, (QStringList{"Pelmora 1ﾍﾟｰｼﾞ", "Pelmora 3ﾍﾟｰｼﾞ", "Pelmora 12ﾍﾟｰｼﾞ"}));
+    QCOMPARE(f.ui.count(Kind::Warning), 0);
+    // A range whose pages hold only frames prints nothing and says so once.
+    RecordingSink empty;
+    f.main->PrintPagesTo(empty, 3, 11);
+    QVERIFY(empty.titles.isEmpty());
+    QCOMPARE(f.ui.count(Kind::Warning), 1);
+    QCOMPARE(f.ui.last(Kind::Warning)->text, QStringLiteral("このﾍﾟｰｼﾞには部品がありません。"));
     // Through the command: the dialog's range picks the pages; cancelling prints nothing.
     f.ui.prints = {std::nullopt};
     findAction(f.main.get(), "Mm1_4")->trigger();

@@ -1,0 +1,20 @@
+#include "model/UserTables.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+QString UserTableFolder()
+{
+    // GenericConfigLocation follows XDG_CONFIG_HOME and falls back to ~/.config; the
+    // application's own name is not used, so the exporter finds the same folder.
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("Pelmora"));
+}
+
+QString FindTableFile(const QString& fileName, const QString& programFolder)
+{
+    const QString user = QDir(UserTableFolder()).filePath(fileName);
+    if (QFileInfo(user).isFile()) return user;
+    return QDir(programFolder).filePath(fileName);
+}

@@ -1,0 +1,51 @@
+#include "ui/PictureFileDialog.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QImageReader>
+#include <QLabel>
+
+namespace
+{
+constexpr int kPaneSide = 180;
+// A preview needs no more than this; larger files are skipped rather than read whole.
+constexpr qint64 kMaxPreviewBytes = qint64(256) * 1024 * 1024;
+} // namespace
+
+PictureFileDialog::PictureFileDialog(QWidget* parent, const QString& title)
+    : QFileDialog(parent, title)
+{
+    // Only Qt's own dialog can take a pane of ours.
+    setOption(QFileDialog::DontUseNativeDialog, true);
+    Preview = new QLabel(this);
+    Preview->setObjectName(QStringLiteral("PicturePreview"));
+    Preview->setFixedSize(kPaneSide, kPaneSide);
+    Preview->setAlignment(Qt::AlignCenter);
+    Preview->setFrameShape(QFrame::StyledPanel);
+    Preview->setFrameShadow(QFrame::Sunken);
+    Preview->setWordWrap(true);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+        grid->addWidget(Preview, 1, grid->columnCount(), grid->rowCount() - 1, 1, Qt::AlignTop);
+    connect(this, &QFileDialog::currentChanged, this, &PictureFileDialog::showPreview);
+}
+
+void PictureFileDialog::showPreview(const QString& path)
+{
+    Preview->clear();
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > kMaxPreviewBytes) return;
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    if (full.isValid()) {
+        const QSize pane = Preview->contentsRect().size() - QSize(4, 4);
+        if (full.width() > pane.width() || full.height() > pane.height())
+            reader.setScaledSize(full.scaled(pane, Qt::KeepAspectRatio)); // JPEG decodes small
+    }
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        Preview->setText(QStringLiteral("ﾌﾟﾚﾋﾞｭｰを表示出来ません。"));
+        return;
+    }
+    Preview->setPixmap(QPixmap::fromImage(image));
+}
