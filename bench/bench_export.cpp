@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "output/ImageExport.h"
+#include "model/PartFields.h"
 #include "render/PageCompositor.h"
 #include "render/PartFonts.h"
 #include "render/PartRenderers.h"
@@ -43,8 +44,8 @@ const QImage& a4Page()
         frameRec.Kind = pkFrame;
         frameRec.Width = 793;
         frameRec.Height = 1122;
-        frameRec.Param1 = 0xFFFFFF;
-        frameRec.Param2 = 0xFFFFFF;
+        SetFrameFill(frameRec, 0xFFFFFF);
+        SetFrameOutline(frameRec, 0xFFFFFF);
         const PartPicture frame = RenderFrame(frameRec);
 
         PartPicture photo;
@@ -54,11 +55,11 @@ const QImage& a4Page()
         cal.Kind = pkCalendar;
         cal.Width = 700;
         cal.Height = 420;
-        cal.Param1 = 5;
-        cal.Param2 = 1;
-        cal.Param4 = 1;
-        cal.Param5 = 1;
-        cal.Param6 = 2024;
+        SetCalendarMonth(cal, 5);
+        SetCalendarGrid(cal, true);
+        SetCalendarRed(cal, true);
+        SetCalendarBlue(cal, true);
+        SetCalendarYear(cal, 2024);
         cal.Font1 = DefaultPartFont();
         cal.Font1.Size = 24;
         cal.Font2 = DefaultPartFont();

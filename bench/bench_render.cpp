@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "model/Cp932.h"
+#include "model/PartFields.h"
 #include "render/HolidayList.h"
 #include "render/PageCompositor.h"
 #include "render/PartFonts.h"
@@ -48,11 +49,11 @@ TPartRecord calendarRecord(int w, int h, int month)
     rec.Font1 = DefaultPartFont();
     rec.Font2 = DefaultPartFont();
     rec.Font1.Size = qMax(9, h / 12);
-    rec.Param1 = month;
-    rec.Param2 = 1;
-    rec.Param4 = 1;
-    rec.Param5 = 1;
-    rec.Param6 = 2027;
+    SetCalendarMonth(rec, month);
+    SetCalendarGrid(rec, true);
+    SetCalendarRed(rec, true);
+    SetCalendarBlue(rec, true);
+    SetCalendarYear(rec, 2027);
     return rec;
 }
 
@@ -63,8 +64,8 @@ TPartRecord textRecord(const QString& text, bool transparent)
     WriteCp932Field(rec.Text, kTextSize, text);
     rec.Font1 = DefaultPartFont();
     rec.Font1.Size = 24;
-    rec.Param1 = transparent ? 1 : 0;
-    rec.Param2 = 0x00FFFF;
+    SetTextTransparent(rec, transparent);
+    SetTextBackground(rec, 0x00FFFF);
     return rec;
 }
 
@@ -131,8 +132,8 @@ void BM_ComposeA4Page(benchmark::State& state)
     frameRec.Kind = pkFrame;
     frameRec.Width = 793;
     frameRec.Height = 1122;
-    frameRec.Param1 = 0xE0F0FF;
-    frameRec.Param2 = 0x000000;
+    SetFrameFill(frameRec, 0xE0F0FF);
+    SetFrameOutline(frameRec, 0x000000);
     const PartPicture frame = RenderFrame(frameRec);
 
     // A camera-sized photo shown small, as image parts usually are.

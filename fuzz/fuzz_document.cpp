@@ -76,7 +76,7 @@ void exercise(const QByteArray& input)
         check(!decoded.error.isEmpty());
         return;
     }
-    const DocumentImage& doc = *decoded.doc;
+    const Document& doc = *decoded.doc;
     const QByteArray encoded = EncodeDocument(doc);
     check(encoded.size() == kDocumentSize);
     check(encoded == normalised(input));

@@ -24,7 +24,7 @@ DecodedDocument refused(const QString& why)
 
 } // namespace
 
-QByteArray EncodeDocument(const DocumentImage& doc)
+QByteArray EncodeDocument(const Document& doc)
 {
     QByteArray out(kDocumentSize, '\0');
     char* base = out.data();
@@ -57,7 +57,7 @@ DecodedDocument DecodeDocument(const QByteArray& bytes)
                                .arg(kSlotsPerPage));
     }
 
-    auto doc = std::make_unique<DocumentImage>();
+    auto doc = std::make_unique<Document>();
     for (int p = 0; p < kPageCount; ++p) {
         const char* block = base + p * kPageBlockSize;
         const int32_t count = GetI32(block + kPartCountOffset);

@@ -6,29 +6,21 @@
 #include <QByteArray>
 #include <QString>
 
-#include "model/PartRecord.h"
+#include "model/Document.h"
 
 // The document file: a fixed 186440-byte little-endian image of twelve page blocks of
-// forty part records followed by the page setup. Encoding and decoding are pure; the
-// window gathers the records from its part controls and rebuilds them after decoding.
+// forty part records followed by the page setup. Encoding and decoding are pure functions
+// over the document value.
 
-inline constexpr int kPageCount = 12;
-inline constexpr int kSlotsPerPage = 40;
 inline constexpr int kPageBlockSize = 15532;
 inline constexpr int kPartCountOffset = 15528;
 inline constexpr int kPageSetupOffset = 186384;
 inline constexpr int kDocumentSize = 186440;
 
-struct DocumentImage {
-    std::array<std::array<TPartRecord, kSlotsPerPage>, kPageCount> records{};
-    std::array<int32_t, kPageCount> partCount{};
-    TPageSetup setup;
-};
-
-QByteArray EncodeDocument(const DocumentImage& doc);
+QByteArray EncodeDocument(const Document& doc);
 
 struct DecodedDocument {
-    std::unique_ptr<DocumentImage> doc; // null on failure
+    std::unique_ptr<Document> doc; // null on failure
     QString error;                      // why it was refused (for logs and the exporter)
 };
 

@@ -1,4 +1,5 @@
 #include "output/DocumentPages.h"
+#include "model/PartFields.h"
 
 #include <algorithm>
 #include <vector>
@@ -15,7 +16,7 @@
 namespace
 {
 
-PartPicture framePicture(const DocumentImage& doc, int page, const RenderContext& ctx)
+PartPicture framePicture(const Document& doc, int page, const RenderContext& ctx)
 {
     const TPartRecord& stored = doc.records[page][0];
     TPartRecord frame;
@@ -23,8 +24,8 @@ PartPicture framePicture(const DocumentImage& doc, int page, const RenderContext
     const QSize size = PageSizePixels(doc.setup, ctx.dpiX, ctx.dpiY);
     frame.Width = size.width();
     frame.Height = size.height();
-    frame.Param1 = stored.Param1;
-    frame.Param2 = stored.Param2;
+    SetFrameFill(frame, FrameFill(stored));
+    SetFrameOutline(frame, FrameOutline(stored));
     return RenderFrame(frame);
 }
 
@@ -68,25 +69,25 @@ QJsonObject partInfo(const TPartRecord& rec, int slot)
     case pkText:
         part.insert(QStringLiteral("text"), ReadCp932Field(rec.Text, kTextSize));
         part.insert(QStringLiteral("font"), fontInfo(rec.Font1));
-        part.insert(QStringLiteral("transparent"), rec.Param1 != 0);
-        part.insert(QStringLiteral("background"), colourText(rec.Param2));
+        part.insert(QStringLiteral("transparent"), TextTransparent(rec));
+        part.insert(QStringLiteral("background"), colourText(TextBackground(rec)));
         break;
     case pkImage:
         part.insert(QStringLiteral("path"), FromCp932(StoredPathBytes(rec)));
         break;
     case pkCalendar:
-        part.insert(QStringLiteral("year"), rec.Param6);
-        part.insert(QStringLiteral("month"), rec.Param1);
-        part.insert(QStringLiteral("grid"), rec.Param2 != 0);
-        part.insert(QStringLiteral("english"), rec.Param3 != 0);
-        part.insert(QStringLiteral("red"), rec.Param4 != 0);
-        part.insert(QStringLiteral("blue"), rec.Param5 != 0);
+        part.insert(QStringLiteral("year"), CalendarYear(rec));
+        part.insert(QStringLiteral("month"), CalendarMonth(rec));
+        part.insert(QStringLiteral("grid"), CalendarGrid(rec));
+        part.insert(QStringLiteral("english"), CalendarEnglish(rec));
+        part.insert(QStringLiteral("red"), CalendarRed(rec));
+        part.insert(QStringLiteral("blue"), CalendarBlue(rec));
         part.insert(QStringLiteral("dayFont"), fontInfo(rec.Font1));
         part.insert(QStringLiteral("weekdayFont"), fontInfo(rec.Font2));
         break;
     case pkFrame:
-        part.insert(QStringLiteral("fill"), colourText(rec.Param1));
-        part.insert(QStringLiteral("outline"), colourText(rec.Param2));
+        part.insert(QStringLiteral("fill"), colourText(FrameFill(rec)));
+        part.insert(QStringLiteral("outline"), colourText(FrameOutline(rec)));
         break;
     default:
         part.insert(QStringLiteral("kindValue"), rec.Kind);
@@ -97,12 +98,12 @@ QJsonObject partInfo(const TPartRecord& rec, int slot)
 
 } // namespace
 
-bool PageHasParts(const DocumentImage& doc, int page)
+bool PageHasParts(const Document& doc, int page)
 {
     return page >= 0 && page < kPageCount && doc.partCount[page] > 1;
 }
 
-bool ComposeDocumentPage(const DocumentImage& doc, int page, const RenderContext& ctx, QImage& dest,
+bool ComposeDocumentPage(const Document& doc, int page, const RenderContext& ctx, QImage& dest,
                          QStringList* errors, QStringList* unloadedPictures)
 {
     if (!PageHasParts(doc, page)) return false;
@@ -148,7 +149,7 @@ QString PartKindName(int32_t kind)
     }
 }
 
-QJsonObject DocumentInfo(const DocumentImage& doc)
+QJsonObject DocumentInfo(const Document& doc)
 {
     const TPageSetup& s = doc.setup;
     const QJsonObject setup{

@@ -11,7 +11,7 @@
 // and compositor the window uses, fed from the records instead of the part controls.
 
 // True when the page (0..11) holds at least one part besides its frame.
-bool PageHasParts(const DocumentImage& doc, int page);
+bool PageHasParts(const Document& doc, int page);
 
 // Composes `page` (0..11) into `dest` at the context's resolution: the frame in the
 // stored colours at the page setup's size, then every part in slot order at its stored
@@ -21,11 +21,11 @@ bool PageHasParts(const DocumentImage& doc, int page);
 // parts. Calendar failures (a faulty holiday table) are appended to `errors`, the paths of
 // pictures shown as the placeholder to `unloadedPictures`; the page is still composed
 // with what could be drawn.
-bool ComposeDocumentPage(const DocumentImage& doc, int page, const RenderContext& ctx, QImage& dest,
+bool ComposeDocumentPage(const Document& doc, int page, const RenderContext& ctx, QImage& dest,
                          QStringList* errors = nullptr, QStringList* unloadedPictures = nullptr);
 
 // Kind names used in listings: "text", "image", "calendar", "frame", or "unknown".
 QString PartKindName(int32_t kind);
 
 // A listing of the page setup and of every page's parts, strings decoded from cp932.
-QJsonObject DocumentInfo(const DocumentImage& doc);
+QJsonObject DocumentInfo(const Document& doc);

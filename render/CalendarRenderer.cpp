@@ -1,4 +1,5 @@
 #include "render/PartRenderers.h"
+#include "model/PartFields.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -61,13 +62,13 @@ std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const 
 {
     const int w = rec.Width;
     const int h = rec.Height;
-    const int year = rec.Param6;
-    const int month = rec.Param1;
+    const int year = CalendarYear(rec);
+    const int month = CalendarMonth(rec);
     const int rows = CalendarRowCount(year, month);
     const double cellWidth = w / 7.0;
     const int rowHeight = h / rows;
 
-    if (rec.Param2 != 0) {
+    if (CalendarGrid(rec)) {
         verticalLine(p, 0, h);
         verticalLine(p, w - 1, h);
         horizontalLine(p, 0, w);
@@ -83,15 +84,15 @@ std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const 
     p.setBackgroundMode(Qt::TransparentMode);
     p.setFont(MakePartFont(rec.Font2, ctx.dpiY));
     const QFontMetrics headerMetrics = p.fontMetrics();
-    const int names = rec.Param3 != 0 ? 1 : 0;
+    const int names = CalendarEnglish(rec) ? 1 : 0;
     for (int c = 0; c < 7; ++c) {
         const QString name = QString::fromUtf8(kWeekdayNames[names][c]);
         const double x = c * cellWidth + (cellWidth - headerMetrics.horizontalAdvance(name)) / 2.0;
         const double y = (rowHeight - headerMetrics.height()) / 2.0;
         QColor colour = ResolveColor(rec.Font2.Color);
-        if (c == 0 && rec.Param4 != 0)
+        if (c == 0 && CalendarRed(rec))
             colour = kRed;
-        else if (c == 6 && rec.Param5 != 0)
+        else if (c == 6 && CalendarBlue(rec))
             colour = kBlue;
         p.setPen(colour);
         textOut(p, x + 1, y + 1, name);
@@ -118,9 +119,9 @@ std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const 
         const double x = c * cellWidth + (cellWidth - dayMetrics.horizontalAdvance(text)) / 2.0;
         const double y = row * rowHeight + (rowHeight - dayMetrics.height()) / 2.0;
         QColor colour = plain;
-        if (rec.Param4 != 0 && (weekday == 1 || holidays.IsHoliday(month, d)))
+        if (CalendarRed(rec) && (weekday == 1 || holidays.IsHoliday(month, d)))
             colour = kRed;
-        else if (rec.Param5 != 0 && weekday == 7)
+        else if (CalendarBlue(rec) && weekday == 7)
             colour = kBlue;
         p.setPen(colour);
         textOut(p, x + 1, y + 1, text);

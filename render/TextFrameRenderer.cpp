@@ -1,4 +1,5 @@
 #include "render/PartRenderers.h"
+#include "model/PartFields.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -52,8 +53,8 @@ void PaintText(QPainter& p, const TPartRecord& rec, const RenderContext& ctx)
     const QFontMetrics metrics = p.fontMetrics();
     // An opaque part is filled with its background, which is also the colour of the text's
     // cell; a transparent part's cell would be white on the white picture, so nothing to do.
-    if (rec.Param1 == 0)
-        p.fillRect(QRect(QPoint(0, 0), MeasureText(rec, ctx)), ResolveColor(uint32_t(rec.Param2)));
+    if (!TextTransparent(rec))
+        p.fillRect(QRect(QPoint(0, 0), MeasureText(rec, ctx)), ResolveColor(TextBackground(rec)));
     p.setBackgroundMode(Qt::TransparentMode);
     p.setPen(ResolveColor(rec.Font1.Color));
     p.drawText(QPoint(0, metrics.ascent()), text);
@@ -62,7 +63,7 @@ void PaintText(QPainter& p, const TPartRecord& rec, const RenderContext& ctx)
 PartPicture RenderText(const TPartRecord& rec, const RenderContext& ctx)
 {
     PartPicture out;
-    out.transparent = rec.Param1 != 0;
+    out.transparent = TextTransparent(rec);
     out.image = whiteImage(MeasureText(rec, ctx));
     if (out.image.isNull()) return out;
     {
@@ -82,8 +83,8 @@ void PaintFrame(QPainter& p, const TPartRecord& rec)
     const int w = rec.Width;
     const int h = rec.Height;
     if (w <= 0 || h <= 0) return;
-    p.fillRect(QRect(0, 0, w, h), ResolveColor(uint32_t(rec.Param1)));
-    const QColor outline = ResolveColor(uint32_t(rec.Param2));
+    p.fillRect(QRect(0, 0, w, h), ResolveColor(FrameFill(rec)));
+    const QColor outline = ResolveColor(FrameOutline(rec));
     p.fillRect(QRect(0, 0, w, 1), outline);
     p.fillRect(QRect(0, h - 1, w, 1), outline);
     p.fillRect(QRect(0, 0, 1, h), outline);

@@ -6,7 +6,9 @@
 #include <QToolBar>
 
 #include "model/FileNames.h"
+#include "model/PartFields.h"
 #include "render/Colors.h"
+#include "ui/CommandNumbers.h"
 #include "ui/TImageEx.h"
 #include "ui/TMain.h"
 
@@ -27,11 +29,11 @@ void TMain::runCommand(int tag, QObject* sender)
 {
     auto* action = qobject_cast<QAction*>(sender);
     switch (tag) {
-    case 11:
+    case cmdNew:
         ConfirmSave();
         NewDocument();
         break;
-    case 12: {
+    case cmdOpen: {
         ConfirmSave();
         ModalUi::FileRequest r;
         r.title = QStringLiteral("Pelmoraﾌｧｲﾙを開く");
@@ -45,7 +47,7 @@ void TMain::runCommand(int tag, QObject* sender)
         }
         break;
     }
-    case 13: {
+    case cmdSave: {
         const QString previous = SaveFileName.isEmpty() ? OpenFileName : SaveFileName;
         ModalUi::FileRequest r;
         r.save = true;
@@ -63,16 +65,16 @@ void TMain::runCommand(int tag, QObject* sender)
             Modified = false;
         break;
     }
-    case 14:
+    case cmdPrint:
         PrintPages();
         break;
-    case 15:
+    case cmdExit:
         close();
         break;
-    case 16:
+    case cmdPageSetup:
         PageSetupCommand();
         break;
-    case 17: {
+    case cmdSaveImage: {
         ModalUi::FileRequest r;
         r.save = true;
         r.title = QStringLiteral("画像としてｲﾒｰｼﾞの保存");
@@ -89,89 +91,89 @@ void TMain::runCommand(int tag, QObject* sender)
         }
         break;
     }
-    case 21:
+    case cmdAddCalendar:
         EditCalendarPart(activePage(), -1);
         break;
-    case 22:
+    case cmdAddImage:
         EditImagePart(activePage(), -1);
         break;
-    case 23:
+    case cmdAddText:
         EditTextPart(activePage(), -1);
         break;
-    case 24:
-    case 25: {
+    case cmdPageFill:
+    case cmdPageOutline: {
         const int page = activePage();
         TPartRecord frame;
         GetPartRecord(*slot(page, 0), frame);
-        const uint32_t current = uint32_t(tag == 24 ? frame.Param1 : frame.Param2);
+        const uint32_t current = uint32_t(tag == cmdPageFill ? FrameFill(frame) : FrameOutline(frame));
         const auto colour = Ui->chooseColor(this, ResolveColor(current));
         if (!colour)
             break;
         const uint32_t chosen = PackColor(*colour);
-        if (tag == 24)
-            SetFrameColours(page, chosen, uint32_t(frame.Param2));
+        if (tag == cmdPageFill)
+            SetFrameColours(page, chosen, FrameOutline(frame));
         else
-            SetFrameColours(page, uint32_t(frame.Param1), chosen);
+            SetFrameColours(page, FrameFill(frame), chosen);
         Modified = true;
         break;
     }
-    case 30: {
+    case cmdViewMenu: {
         QAction* top = findAction(this, QStringLiteral("Mm3_4_1"));
         QAction* tabs = findAction(this, QStringLiteral("Mm3_3_1"));
         findAction(this, QStringLiteral("Mm3_3"))->setEnabled(top->isChecked());
         findAction(this, QStringLiteral("Mm3_4"))->setEnabled(tabs->isChecked());
         break;
     }
-    case 31:
+    case cmdToolBar:
         if (action) {
             action->setChecked(!action->isChecked());
             Tb->setVisible(action->isChecked());
         }
         break;
-    case 32:
+    case cmdCopyPage:
         CopyPage();
         break;
-    case 36:
+    case cmdEditHolidays:
         EditHolidayTable();
         break;
-    case 35: {
+    case cmdClearPage: {
         const int page = activePage();
         if (Ui->askYesNo(this, QStringLiteral("%1ﾍﾟｰｼﾞをｸﾘｱします、宜しいですか？").arg(page + 1)))
             ClearPage(page);
         break;
     }
-    case 41:
+    case cmdHelp:
         OpenHelp();
         break;
-    case 42:
+    case cmdAbout:
         ShowAbout();
         break;
-    case 331:
-    case 332:
-    case 333:
+    case cmdTabStyleFirst:
+    case cmdTabStyleFirst + 1:
+    case cmdTabStyleLast:
         if (action)
             action->setChecked(true);
-        applyTabStyle(tag - 331);
+        applyTabStyle(tag - cmdTabStyleFirst);
         break;
-    case 341:
-    case 342:
-    case 343:
-    case 344:
+    case cmdTabPositionFirst:
+    case cmdTabPositionFirst + 1:
+    case cmdTabPositionFirst + 2:
+    case cmdTabPositionLast:
         if (action)
             action->setChecked(true);
-        applyTabPosition(tag - 341);
+        applyTabPosition(tag - cmdTabPositionFirst);
         break;
-    case 1001:
+    case cmdEditPart:
         if (CurrentPart)
             ImageDblClick(CurrentPart);
         break;
-    case 1002:
+    case cmdBringToFront:
         BringPartToFront();
         break;
-    case 1003:
+    case cmdSendToBack:
         SendPartToBack();
         break;
-    case 1004:
+    case cmdDeletePart:
         DeletePart();
         break;
     default:

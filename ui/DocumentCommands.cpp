@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "model/DocumentFile.h"
+#include "model/PartFields.h"
 #include "model/FileNames.h"
 #include "ui/RenderPart.h"
 #include "ui/TImageEx.h"
@@ -10,8 +11,8 @@
 
 bool TMain::SaveDocument(const QString& path)
 {
-    auto doc = std::make_unique<DocumentImage>();
-    for (int p = 0; p < kPages; ++p) {
+    auto doc = std::make_unique<Document>();
+    for (int p = 0; p < kPageCount; ++p) {
         const int count = PartCount(p);
         for (int s = 0; s < count; ++s) {
             TPartRecord rec;
@@ -40,7 +41,7 @@ bool TMain::OpenDocument(const QString& path)
         Ui->showError(this, DocumentReadMessage());
         return false;
     }
-    const DocumentImage& doc = *decoded.doc;
+    const Document& doc = *decoded.doc;
     PageSetup = doc.setup;
     NewDocument();
     DocumentFolder = QFileInfo(path).absolutePath();
@@ -48,9 +49,9 @@ bool TMain::OpenDocument(const QString& path)
     // A part whose calendar cannot be drawn is still created with its record, so the
     // document stays whole and the next save keeps it; the error is told once.
     QString firstError;
-    for (int p = 0; p < kPages; ++p) {
+    for (int p = 0; p < kPageCount; ++p) {
         const TPartRecord& frame = doc.records[p][0];
-        SetFrameColours(p, uint32_t(frame.Param1), uint32_t(frame.Param2));
+        SetFrameColours(p, FrameFill(frame), FrameOutline(frame));
         for (int s = 1; s < doc.partCount[p]; ++s) {
             const TPartRecord& rec = doc.records[p][s];
             recreatePart(rec, QPoint(rec.Left, rec.Top), p, s, ctx, firstError);

@@ -47,11 +47,11 @@ void TMain::SavePageImage(int page, const QString& path)
 
 void TMain::PrintPages()
 {
-    const auto choice = Ui->choosePrint(this, *Printer, kPages);
+    const auto choice = Ui->choosePrint(this, *Printer, kPageCount);
     if (!choice)
         return;
-    const int first = choice->rangeChosen ? std::clamp(choice->fromPage, 1, kPages) - 1 : 0;
-    const int end = choice->rangeChosen ? std::clamp(choice->toPage, 0, kPages) : kPages;
+    const int first = choice->rangeChosen ? std::clamp(choice->fromPage, 1, kPageCount) - 1 : 0;
+    const int end = choice->rangeChosen ? std::clamp(choice->toPage, 0, kPageCount) : kPageCount;
     PrinterSink sink(*Printer);
     PrintPagesTo(sink, first, end);
 }
@@ -104,7 +104,7 @@ void TMain::ApplyPageSize()
 {
     const RenderContext ctx = ScreenRenderContext();
     const QSize size = PageSizePixels(PageSetup, ctx.dpiX, ctx.dpiY);
-    for (int p = 0; p < kPages; ++p) {
+    for (int p = 0; p < kPageCount; ++p) {
         TImageEx* frame = slot(p, 0);
         if (!frame)
             continue;

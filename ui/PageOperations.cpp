@@ -4,6 +4,7 @@
 #include <QScrollBar>
 
 #include "model/PageGeometry.h"
+#include "model/PartFields.h"
 #include "ui/RenderPart.h"
 #include "ui/TCopy.h"
 #include "ui/TImageEx.h"
@@ -17,12 +18,12 @@ void TMain::NewDocument()
     CurrentPart = nullptr;
     DragMode = HoverZone = dzNone;
     DocumentFolder.clear();
-    for (int p = 0; p < kPages; ++p) {
+    for (int p = 0; p < kPageCount; ++p) {
         QScrollArea* area = pageArea(p);
         area->horizontalScrollBar()->setValue(0);
         area->verticalScrollBar()->setValue(0);
         setPartCount(p, 0);
-        for (int s = 0; s < kSlots; ++s) {
+        for (int s = 0; s < kSlotsPerPage; ++s) {
             delete slot(p, s);
             slot(p, s) = nullptr;
         }
@@ -31,8 +32,8 @@ void TMain::NewDocument()
         const QSize size = PageSizePixels(PageSetup, ctx.dpiX, ctx.dpiY);
         frame.Width = size.width();
         frame.Height = size.height();
-        frame.Param1 = int32_t(kWhite);
-        frame.Param2 = int32_t(kWhite);
+        SetFrameFill(frame, kWhite);
+        SetFrameOutline(frame, kWhite);
         SetPartRecord(*part, frame);
         RenderPart(*part, ctx);
         updatePageExtent(p);
@@ -64,7 +65,7 @@ void TMain::CopyPage()
         if (!ShowPageCopyDialog(dialog, *Ui, source, target))
             return;
     }
-    if (source == target || source < 0 || target < 0 || source >= kPages || target >= kPages)
+    if (source == target || source < 0 || target < 0 || source >= kPageCount || target >= kPageCount)
         return;
     if (PartCount(target) > 1) {
         const QString question = QStringLiteral("%1ﾍﾟｰｼﾞには既に部品が存在します。\n"

@@ -33,7 +33,7 @@ void TMain::ImageMouseUp(TImageEx* sender, Qt::MouseButton)
     if (DragMode != dzNone) {
         // The page grows with parts dragged beyond it once the drag is over, so the
         // view does not jump while the mouse is held.
-        for (int page = 0; page < kPages; ++page)
+        for (int page = 0; page < kPageCount; ++page)
             if (sender->parentWidget() == pageContent(page))
                 updatePageExtent(page);
     }

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 
 #include "model/Cp932.h"
+#include "model/PartFields.h"
 #include "model/FileNames.h"
 #include "render/PictureLoader.h"
 #include "ui/RenderPart.h"
@@ -18,7 +19,7 @@ namespace {
 
 QString calendarHint(const TPartRecord& rec)
 {
-    return QStringLiteral("%1年%2月").arg(rec.Param6).arg(rec.Param1);
+    return QStringLiteral("%1年%2月").arg(CalendarYear(rec)).arg(CalendarMonth(rec));
 }
 
 QString storedPath(const TPartRecord& rec) { return FromCp932(StoredPathBytes(rec)); }
@@ -93,7 +94,7 @@ int TMain::FindFreeSlot(int page, int s)
 {
     if (s != -1)
         return s;
-    if (PartCount(page) < kSlots)
+    if (PartCount(page) < kSlotsPerPage)
         return PartCount(page);
     Ui->showWarning(this, QStringLiteral("これ以上は部品の追加は出来ません。\n"
                                          "部品は1ﾍﾟｰｼﾞに最大40個までです。"));
@@ -198,8 +199,8 @@ void TMain::SetFrameColours(int page, uint32_t fill, uint32_t outline)
     TImageEx* frame = slot(page, 0);
     TPartRecord rec;
     GetPartRecord(*frame, rec);
-    rec.Param1 = int32_t(fill);
-    rec.Param2 = int32_t(outline);
+    SetFrameFill(rec, fill);
+    SetFrameOutline(rec, outline);
     SetPartRecord(*frame, rec);
     RenderPart(*frame);
 }

@@ -1,4 +1,5 @@
 #include "ui/TCale.h"
+#include "model/PartFields.h"
 
 #include <algorithm>
 
@@ -188,12 +189,13 @@ void TCale::LoadFromRecord(const TPartRecord& record)
     arrangeControls();
     CopyPartFont(record.Font1, Fd1);
     CopyPartFont(record.Font2, Fd2);
-    Mon->setCurrentIndex(record.Param1 >= 1 && record.Param1 <= 12 ? record.Param1 - 1 : -1);
-    selectYear(record.Param6);
-    Pm3->setChecked(record.Param2 != 0);
-    (record.Param3 == 0 ? Pm2_1 : Pm2_2)->setChecked(true);
-    Pm2_3->setChecked(record.Param4 != 0);
-    Pm2_4->setChecked(record.Param5 != 0);
+    const int month = CalendarMonth(record);
+    Mon->setCurrentIndex(month >= 1 && month <= 12 ? month - 1 : -1);
+    selectYear(CalendarYear(record));
+    Pm3->setChecked(CalendarGrid(record));
+    (CalendarEnglish(record) ? Pm2_2 : Pm2_1)->setChecked(true);
+    Pm2_3->setChecked(CalendarRed(record));
+    Pm2_4->setChecked(CalendarBlue(record));
     Loading = false;
     // Keep the preview's record current even before the dialog is shown.
     PanelResize();
@@ -217,12 +219,12 @@ void TCale::SaveToRecord(TPartRecord& record) const
     record.Height = Preview->height();
     CopyPartFont(Fd1, record.Font1);
     CopyPartFont(Fd2, record.Font2);
-    record.Param1 = Mon->currentIndex() + 1;
-    record.Param2 = Pm3->isChecked() ? 1 : 0;
-    record.Param3 = Pm2_1->isChecked() ? 0 : 1;
-    record.Param4 = Pm2_3->isChecked() ? 1 : 0;
-    record.Param5 = Pm2_4->isChecked() ? 1 : 0;
-    record.Param6 = yearFromText(Yea->currentText());
+    SetCalendarMonth(record, Mon->currentIndex() + 1);
+    SetCalendarGrid(record, Pm3->isChecked());
+    SetCalendarEnglish(record, !Pm2_1->isChecked());
+    SetCalendarRed(record, Pm2_3->isChecked());
+    SetCalendarBlue(record, Pm2_4->isChecked());
+    SetCalendarYear(record, yearFromText(Yea->currentText()));
     record.Kind = pkCalendar;
 }
 

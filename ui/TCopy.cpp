@@ -11,15 +11,15 @@
 
 namespace
 {
-constexpr int kPages = 12;
+constexpr int kPageCount = 12;
 
 QComboBox* makePageList(QWidget* parent, int x, int y)
 {
     auto* list = new QComboBox(parent);
     list->setGeometry(x, y, 45, 20);
-    for (int page = 1; page <= kPages; ++page)
+    for (int page = 1; page <= kPageCount; ++page)
         list->addItem(QStringLiteral("%1").arg(page, 2, 10, QLatin1Char('0')));
-    list->setMaxVisibleItems(kPages);
+    list->setMaxVisibleItems(kPageCount);
     return list;
 }
 
@@ -75,7 +75,7 @@ TCopy::TCopy(QWidget* owner, int sourcePage)
     setTabOrder(C2, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
 
-    C1->setCurrentIndex(qBound(0, sourcePage, kPages - 1));
+    C1->setCurrentIndex(qBound(0, sourcePage, kPageCount - 1));
     // Callers that never show the dialog still get a sensible pair.
     FormShow();
 

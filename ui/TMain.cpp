@@ -19,6 +19,7 @@
 #include <QWheelEvent>
 
 #include "render/PartFonts.h"
+#include "ui/CommandNumbers.h"
 #include "ui/RenderPart.h"
 #include "ui/TImageEx.h"
 
@@ -149,18 +150,18 @@ void TMain::buildMenus()
         return m;
     };
 
-    QMenu* mm1 = menu(mb, QStringLiteral("Mm1"), 10, QStringLiteral(" ﾌｧｲﾙ "));
-    QAction* mm1_1 = makeAction(QStringLiteral("Mm1_1"), 11, QStringLiteral("新規作成"));
+    QMenu* mm1 = menu(mb, QStringLiteral("Mm1"), cmdFileMenu, QStringLiteral(" ﾌｧｲﾙ "));
+    QAction* mm1_1 = makeAction(QStringLiteral("Mm1_1"), cmdNew, QStringLiteral("新規作成"));
     mm1_1->setShortcut(QKeySequence::New);
-    QAction* mm1_2 = makeAction(QStringLiteral("Mm1_2"), 12, QStringLiteral("開く"));
+    QAction* mm1_2 = makeAction(QStringLiteral("Mm1_2"), cmdOpen, QStringLiteral("開く"));
     mm1_2->setShortcut(QKeySequence::Open);
-    QAction* mm1_3 = makeAction(QStringLiteral("Mm1_3"), 13, QStringLiteral("保存"));
+    QAction* mm1_3 = makeAction(QStringLiteral("Mm1_3"), cmdSave, QStringLiteral("保存"));
     mm1_3->setShortcut(QKeySequence::Save);
-    QAction* mm1_7 = makeAction(QStringLiteral("Mm1_7"), 17, QStringLiteral("画像で保存"));
-    QAction* mm1_6 = makeAction(QStringLiteral("Mm1_6"), 16, QStringLiteral("ﾍﾟｰｼﾞ設定"));
-    QAction* mm1_4 = makeAction(QStringLiteral("Mm1_4"), 14, QStringLiteral("印刷"));
+    QAction* mm1_7 = makeAction(QStringLiteral("Mm1_7"), cmdSaveImage, QStringLiteral("画像で保存"));
+    QAction* mm1_6 = makeAction(QStringLiteral("Mm1_6"), cmdPageSetup, QStringLiteral("ﾍﾟｰｼﾞ設定"));
+    QAction* mm1_4 = makeAction(QStringLiteral("Mm1_4"), cmdPrint, QStringLiteral("印刷"));
     mm1_4->setShortcut(QKeySequence::Print);
-    QAction* mm1_5 = makeAction(QStringLiteral("Mm1_5"), 15, QStringLiteral("終了"));
+    QAction* mm1_5 = makeAction(QStringLiteral("Mm1_5"), cmdExit, QStringLiteral("終了"));
     mm1_5->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     mm1->addAction(mm1_1);
     mm1->addSeparator();
@@ -173,44 +174,44 @@ void TMain::buildMenus()
         a->setEnabled(false);
     mb->addMenu(mm1);
 
-    QMenu* mm2 = menu(mb, QStringLiteral("Mm2"), 20, QStringLiteral(" 追加 "));
-    mm2->addAction(makeAction(QStringLiteral("Mm2_1"), 21, QStringLiteral("ｶﾚﾝﾀﾞｰ")));
-    mm2->addAction(makeAction(QStringLiteral("Mm2_2"), 22, QStringLiteral("画像")));
-    mm2->addAction(makeAction(QStringLiteral("Mm2_3"), 23, QStringLiteral("文字")));
-    mm2->addAction(makeAction(QStringLiteral("Mm2_4"), 24, QStringLiteral("背景色")));
-    mm2->addAction(makeAction(QStringLiteral("Mm2_5"), 25, QStringLiteral("輪郭色")));
+    QMenu* mm2 = menu(mb, QStringLiteral("Mm2"), cmdAddMenu, QStringLiteral(" 追加 "));
+    mm2->addAction(makeAction(QStringLiteral("Mm2_1"), cmdAddCalendar, QStringLiteral("ｶﾚﾝﾀﾞｰ")));
+    mm2->addAction(makeAction(QStringLiteral("Mm2_2"), cmdAddImage, QStringLiteral("画像")));
+    mm2->addAction(makeAction(QStringLiteral("Mm2_3"), cmdAddText, QStringLiteral("文字")));
+    mm2->addAction(makeAction(QStringLiteral("Mm2_4"), cmdPageFill, QStringLiteral("背景色")));
+    mm2->addAction(makeAction(QStringLiteral("Mm2_5"), cmdPageOutline, QStringLiteral("輪郭色")));
     mm2->menuAction()->setEnabled(false);
     mb->addMenu(mm2);
 
-    Mm3 = menu(mb, QStringLiteral("Mm3"), 30, QStringLiteral(" 表示 "));
-    QAction* mm3_1 = makeAction(QStringLiteral("Mm3_1"), 31, QStringLiteral("ﾂｰﾙﾊﾞｰ"));
+    Mm3 = menu(mb, QStringLiteral("Mm3"), cmdViewMenu, QStringLiteral(" 表示 "));
+    QAction* mm3_1 = makeAction(QStringLiteral("Mm3_1"), cmdToolBar, QStringLiteral("ﾂｰﾙﾊﾞｰ"));
     mm3_1->setCheckable(true);
-    QAction* mm3_2 = makeAction(QStringLiteral("Mm3_2"), 32, QStringLiteral("ﾍﾟｰｼﾞｺﾋﾟｰ"));
-    QAction* mm3_5 = makeAction(QStringLiteral("Mm3_5"), 35, QStringLiteral("ﾍﾟｰｼﾞｸﾘｱ"));
+    QAction* mm3_2 = makeAction(QStringLiteral("Mm3_2"), cmdCopyPage, QStringLiteral("ﾍﾟｰｼﾞｺﾋﾟｰ"));
+    QAction* mm3_5 = makeAction(QStringLiteral("Mm3_5"), cmdClearPage, QStringLiteral("ﾍﾟｰｼﾞｸﾘｱ"));
     mm3_2->setEnabled(false);
     mm3_5->setEnabled(false);
     Mm3->addAction(mm3_1);
     Mm3->addSeparator();
     Mm3->addActions({mm3_2, mm3_5});
     Mm3->addSeparator();
-    QMenu* mm3_3 = menu(Mm3, QStringLiteral("Mm3_3"), 33, QStringLiteral("ﾀﾌﾞｽﾀｲﾙ"));
+    QMenu* mm3_3 = menu(Mm3, QStringLiteral("Mm3_3"), cmdTabStyleMenu, QStringLiteral("ﾀﾌﾞｽﾀｲﾙ"));
     auto* styles = new QActionGroup(this);
     const QString styleCaptions[3] = {QStringLiteral("ﾀﾌﾞ"), QStringLiteral("ﾎﾞﾀﾝ"),
                                       QStringLiteral("ﾌﾗｯﾄﾎﾞﾀﾝ")};
     for (int i = 0; i < 3; ++i) {
-        QAction* a = makeAction(QStringLiteral("Mm3_3_%1").arg(i + 1), 331 + i, styleCaptions[i]);
+        QAction* a = makeAction(QStringLiteral("Mm3_3_%1").arg(i + 1), cmdTabStyleFirst + i, styleCaptions[i]);
         a->setCheckable(true);
         a->setChecked(i == 0);
         styles->addAction(a);
         mm3_3->addAction(a);
     }
-    QMenu* mm3_4 = menu(Mm3, QStringLiteral("Mm3_4"), 34, QStringLiteral("ﾀﾌﾞ位置"));
+    QMenu* mm3_4 = menu(Mm3, QStringLiteral("Mm3_4"), cmdTabPositionMenu, QStringLiteral("ﾀﾌﾞ位置"));
     auto* positions = new QActionGroup(this);
     const QString positionCaptions[4] = {QStringLiteral("上"), QStringLiteral("下"),
                                          QStringLiteral("左"), QStringLiteral("右")};
     for (int i = 0; i < 4; ++i) {
         QAction* a =
-            makeAction(QStringLiteral("Mm3_4_%1").arg(i + 1), 341 + i, positionCaptions[i]);
+            makeAction(QStringLiteral("Mm3_4_%1").arg(i + 1), cmdTabPositionFirst + i, positionCaptions[i]);
         a->setCheckable(true);
         a->setChecked(i == 0);
         positions->addAction(a);
@@ -219,23 +220,23 @@ void TMain::buildMenus()
     Mm3->addMenu(mm3_3);
     Mm3->addMenu(mm3_4);
     Mm3->addSeparator();
-    Mm3->addAction(makeAction(QStringLiteral("Mm3_6"), 36, QStringLiteral("祭日設定を編集")));
+    Mm3->addAction(makeAction(QStringLiteral("Mm3_6"), cmdEditHolidays, QStringLiteral("祭日設定を編集")));
     mb->addMenu(Mm3);
 
-    QMenu* mm4 = menu(mb, QStringLiteral("Mm4"), 40, QStringLiteral(" ﾍﾙﾌﾟ "));
-    mm4->addAction(makeAction(QStringLiteral("Mm4_1"), 41, QStringLiteral("ﾍﾙﾌﾟ")));
+    QMenu* mm4 = menu(mb, QStringLiteral("Mm4"), cmdHelpMenu, QStringLiteral(" ﾍﾙﾌﾟ "));
+    mm4->addAction(makeAction(QStringLiteral("Mm4_1"), cmdHelp, QStringLiteral("ﾍﾙﾌﾟ")));
     mm4->addSeparator();
-    mm4->addAction(makeAction(QStringLiteral("Mm4_2"), 42, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報")));
+    mm4->addAction(makeAction(QStringLiteral("Mm4_2"), cmdAbout, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報")));
     mb->addMenu(mm4);
 
     // The parts' pop-up menu.
-    Pm = menu(this, QStringLiteral("Pm"), 1000, QString());
-    Pm->addAction(makeAction(QStringLiteral("Pm1"), 1001, QStringLiteral("変更")));
+    Pm = menu(this, QStringLiteral("Pm"), cmdPartMenu, QString());
+    Pm->addAction(makeAction(QStringLiteral("Pm1"), cmdEditPart, QStringLiteral("変更")));
     Pm->addSeparator();
-    Pm->addAction(makeAction(QStringLiteral("Pm2"), 1002, QStringLiteral("最前面")));
-    Pm->addAction(makeAction(QStringLiteral("Pm3"), 1003, QStringLiteral("最背面")));
+    Pm->addAction(makeAction(QStringLiteral("Pm2"), cmdBringToFront, QStringLiteral("最前面")));
+    Pm->addAction(makeAction(QStringLiteral("Pm3"), cmdSendToBack, QStringLiteral("最背面")));
     Pm->addSeparator();
-    Pm->addAction(makeAction(QStringLiteral("Pm4"), 1004, QStringLiteral("削除")));
+    Pm->addAction(makeAction(QStringLiteral("Pm4"), cmdDeletePart, QStringLiteral("削除")));
 }
 
 void TMain::buildToolBar()
@@ -256,22 +257,22 @@ void TMain::buildToolBar()
         bool enabled;
     };
     const Button buttons[] = {
-        {1, 11, "新規作成", "new", true},
-        {2, 12, "開く", "open", true},
-        {3, 13, "保存", "save", false},
-        {16, 17, "画像で保存", "save-image", false},
-        {4, 14, "印刷", "print", false},
+        {1, cmdNew, "新規作成", "new", true},
+        {2, cmdOpen, "開く", "open", true},
+        {3, cmdSave, "保存", "save", false},
+        {16, cmdSaveImage, "画像で保存", "save-image", false},
+        {4, cmdPrint, "印刷", "print", false},
         {0, 0, nullptr, nullptr, false},
-        {6, 21, "ｶﾚﾝﾀﾞｰを追加", "add-calendar", false},
-        {7, 22, "画像を追加", "add-image", false},
-        {8, 23, "文字を追加", "add-text", false},
-        {9, 24, "背景色", "background", false},
-        {17, 25, "輪郭色", "outline", false},
+        {6, cmdAddCalendar, "ｶﾚﾝﾀﾞｰを追加", "add-calendar", false},
+        {7, cmdAddImage, "画像を追加", "add-image", false},
+        {8, cmdAddText, "文字を追加", "add-text", false},
+        {9, cmdPageFill, "背景色", "background", false},
+        {17, cmdPageOutline, "輪郭色", "outline", false},
         {0, 0, nullptr, nullptr, false},
-        {11, 32, "ﾍﾟｰｼﾞｺﾋﾟｰ", "page-copy", false},
-        {15, 35, "ﾍﾟｰｼﾞｸﾘｱ", "page-clear", false},
+        {11, cmdCopyPage, "ﾍﾟｰｼﾞｺﾋﾟｰ", "page-copy", false},
+        {15, cmdClearPage, "ﾍﾟｰｼﾞｸﾘｱ", "page-clear", false},
         {0, 0, nullptr, nullptr, false},
-        {13, 41, "ﾍﾙﾌﾟ", "help", true},
+        {13, cmdHelp, "ﾍﾙﾌﾟ", "help", true},
         {0, 0, nullptr, nullptr, false},
     };
     for (const Button& b : buttons) {
@@ -297,7 +298,7 @@ void TMain::buildPages()
     Pc->tabBar()->setFont(uiFont("ＭＳ ゴシック"));
     Pc->tabBar()->setExpanding(false);
     Pc->setUsesScrollButtons(true);
-    for (int p = 0; p < kPages; ++p) {
+    for (int p = 0; p < kPageCount; ++p) {
         auto* area = new QScrollArea;
         area->setObjectName(QStringLiteral("Sb%1").arg(p + 1, 2, 10, QLatin1Char('0')));
         area->setBackgroundRole(QPalette::Button);
@@ -363,7 +364,7 @@ bool TMain::ConfirmSave()
     if (!Modified)
         return false;
     if (Ui->askYesNo(this, QStringLiteral("内容が変更されてます、保存しますか？")))
-        runCommand(13);
+        runCommand(cmdSave);
     return true;
 }
 

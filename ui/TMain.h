@@ -6,7 +6,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include "model/PartRecord.h"
+#include "model/Document.h"
 #include "render/RenderContext.h"
 #include "ui/DragZones.h"
 #include "ui/ModalUi.h"
@@ -22,8 +22,6 @@ class QToolBar;
 class TImageEx;
 class PrintSink;
 
-inline constexpr int kPages = 12;
-inline constexpr int kSlots = 40;
 
 // The main window and the open document: twelve pages as tabs, each a scrolling area
 // whose content widget holds the page's part controls in page coordinates. Owns every
@@ -43,7 +41,7 @@ public:
     ~TMain() override;
 
     // ---- document state ----
-    std::array<TImageEx*, kPages * kSlots> PartSlots{};
+    std::array<TImageEx*, kPageCount * kSlotsPerPage> PartSlots{};
     TImageEx* CurrentPart = nullptr;
     int PressX = 0, PressY = 0, PressWidth = 0, PressHeight = 0;
     TDragZone DragMode = dzNone;
@@ -51,8 +49,8 @@ public:
     bool Modified = false;
     TPageSetup PageSetup;
 
-    TImageEx*& slot(int page, int s) { return PartSlots[page * kSlots + s]; }
-    TImageEx* slot(int page, int s) const { return PartSlots[page * kSlots + s]; }
+    TImageEx*& slot(int page, int s) { return PartSlots[page * kSlotsPerPage + s]; }
+    TImageEx* slot(int page, int s) const { return PartSlots[page * kSlotsPerPage + s]; }
     int PartCount(int page) const { return PartCounts[page]; }
     void setPartCount(int page, int count) { PartCounts[page] = count; }
     bool hasDocument() const { return DocumentExists; }
@@ -165,7 +163,7 @@ private:
     bool Shown = false;
     bool Closing = false;
     int WheelRemainder = 0;
-    std::array<int, kPages> PartCounts{};
+    std::array<int, kPageCount> PartCounts{};
 
 public:
     // Widgets, named as the program's forms name them.

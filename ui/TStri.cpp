@@ -1,4 +1,5 @@
 #include "ui/TStri.h"
+#include "model/PartFields.h"
 
 #include <algorithm>
 
@@ -135,8 +136,8 @@ void TStri::LoadFromRecord(const TPartRecord& record)
 {
     Str->setText(ReadCp932Field(record.Text, kTextSize));
     CopyPartFont(record.Font1, Fd);
-    Pm2->setChecked(record.Param1 != 0);
-    Cd = uint32_t(record.Param2);
+    Pm2->setChecked(TextTransparent(record));
+    Cd = TextBackground(record);
 }
 
 void TStri::SaveToRecord(TPartRecord& record) const
@@ -144,8 +145,8 @@ void TStri::SaveToRecord(TPartRecord& record) const
     record = TPartRecord{};
     WriteCp932Field(record.Text, kTextSize, Str->text());
     CopyPartFont(Fd, record.Font1);
-    record.Param1 = Pm2->isChecked() ? 1 : 0;
-    record.Param2 = int32_t(Cd);
+    SetTextTransparent(record, Pm2->isChecked());
+    SetTextBackground(record, Cd);
     record.Kind = pkText;
 }
 

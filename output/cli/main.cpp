@@ -146,7 +146,7 @@ bool writePicture(const QImage& page, const QString& path)
 }
 
 // Composes and writes one page; reports calendar failures but still writes the page.
-ExitCode exportPage(const DocumentImage& doc, int page, const RenderContext& ctx,
+ExitCode exportPage(const Document& doc, int page, const RenderContext& ctx,
                     const QString& path, QImage& bitmap)
 {
     QStringList errors, unloaded;
@@ -211,7 +211,7 @@ int run(const Options& opt)
         printError(decoded.error);
         return exitUsage;
     }
-    const DocumentImage& doc = *decoded.doc;
+    const Document& doc = *decoded.doc;
 
     if (opt.info) {
         const QByteArray json = QJsonDocument(DocumentInfo(doc)).toJson(QJsonDocument::Indented);

@@ -83,14 +83,14 @@ QByteArray shortPathArea()
 }
 
 struct Sample {
-    DocumentImage doc;
+    Document doc;
     QByteArray bytes;
 };
 
 Sample sample()
 {
     Sample s;
-    DocumentImage& d = s.doc;
+    Document& d = s.doc;
     for (int p = 0; p < 12; ++p) {
         d.partCount[p] = 1;
         d.records[p][0].Kind = pkFrame;
@@ -269,7 +269,7 @@ private slots:
         const Sample s = sample();
         const DecodedDocument decoded = DecodeDocument(s.bytes);
         QVERIFY2(decoded.doc, qPrintable(decoded.error));
-        const DocumentImage& d = *decoded.doc;
+        const Document& d = *decoded.doc;
         QCOMPARE(d.setup, s.doc.setup);
         for (int p = 0; p < 12; ++p) {
             QCOMPARE(d.partCount[p], s.doc.partCount[p]);

@@ -55,20 +55,20 @@ QString solidPicture(const QString& path, QRgb colour)
 
 struct Fixture {
     QTemporaryDir dir;
-    DocumentImage doc;
+    Document doc;
     QString documentPath;
     QString greenPath;
     QString badTables; // a folder whose holiday table cannot be built
 };
 
-void addPart(DocumentImage& doc, int page, const TPartRecord& rec)
+void addPart(Document& doc, int page, const TPartRecord& rec)
 {
     doc.records[page][doc.partCount[page]++] = rec;
 }
 
 void makeFixture(Fixture& f)
 {
-    DocumentImage& d = f.doc;
+    Document& d = f.doc;
     for (int p = 0; p < kPageCount; ++p) {
         d.partCount[p] = 1;
         TPartRecord& frame = d.records[p][0];
@@ -258,7 +258,7 @@ private slots:
 
     void pageFollowsPageSetup()
     {
-        DocumentImage doc = f.doc;
+        Document doc = f.doc;
         doc.setup.Width = 100.0;
         doc.setup.Height = 148.0;
         QImage page;
@@ -505,7 +505,7 @@ private slots:
         // The document names its photo by a path on another machine; the photo travelled
         // with it into the same folder.
         QTemporaryDir moved;
-        DocumentImage doc = f.doc;
+        Document doc = f.doc;
         doc.records[0][1] =
             imagePart(QStringLiteral("C:\\Users\\someone\\写真\\緑.bmp"), QRect(20, 30, 40, 30));
         const QString docPath = moved.filePath(QStringLiteral("暦.pmr"));

@@ -384,8 +384,8 @@ private slots:
         QVERIFY(green.save(moved + QStringLiteral("/緑.bmp"), "BMP"));
         const QString stored = QStringLiteral("D:\\写真\\緑.bmp");
 
-        auto doc = std::make_unique<DocumentImage>();
-        for (int p = 0; p < kPages; ++p) {
+        auto doc = std::make_unique<Document>();
+        for (int p = 0; p < kPageCount; ++p) {
             doc->partCount[p] = 1;
             doc->records[p][0].Kind = pkFrame;
         }

@@ -263,7 +263,7 @@ void TestDocuments::refusedOpenChangesNothing()
 void TestDocuments::damagedKindsAndFaultyTable()
 {
     MainFixture f;
-    auto doc = std::make_unique<DocumentImage>();
+    auto doc = std::make_unique<Document>();
     doc->partCount.fill(1);
     for (auto& page : doc->records)
         page[0].Kind = pkFrame;

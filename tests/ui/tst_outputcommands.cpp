@@ -10,6 +10,7 @@
 #include "output/dialogs/PagePrinter.h"
 #include "output/dialogs/TSett.h"
 #include "TestSupport.h"
+#include "ui/CommandNumbers.h"
 #include "ui/TImageEx.h"
 
 using Kind = ScriptedModalUi::Kind;
@@ -170,7 +171,7 @@ void TestOutputCommands::pageSetupDialog()
     QCOMPARE(f.main->PageSetup.Width, 148.5);
     QCOMPARE(f.main->PageSetup.LeftMargin, 7.5);
     QCOMPARE(f.main->PageSetup.RightMargin, -5.0);
-    for (int p = 0; p < kPages; ++p)
+    for (int p = 0; p < kPageCount; ++p)
         QCOMPARE(f.main->slot(p, 0)->size(), QSize(561, 793));
     QVERIFY(!f.main->Modified);
 }
@@ -188,7 +189,7 @@ void TestOutputCommands::pageSetupFailures()
             QVERIFY(d.result() != QDialog::Accepted);
         },
         QDialog::Rejected));
-    f.main->runCommand(16);
+    f.main->runCommand(cmdPageSetup);
     // The second line names the field by the dialog's own label.
     QCOMPARE(f.ui.last(Kind::Warning)->text,
              QStringLiteral("間違った値が設定されています。\n「上余白」の値が正しくありません。"));
@@ -215,7 +216,7 @@ void TestOutputCommands::pageSetupFailures()
             QVERIFY(labels.contains(QStringLiteral("横幅:")));
         },
         QDialog::Rejected));
-    f.main->runCommand(16);
+    f.main->runCommand(cmdPageSetup);
     QCOMPARE(f.main->PageSetup.PaperIndex, 0u);
     QCOMPARE(f.main->slot(0, 0)->size(), QSize(793, 1122));
 
@@ -230,7 +231,7 @@ void TestOutputCommands::pageSetupFailures()
         d.Top->setText(QStringLiteral("0"));
         d.BitBtnClick();
     }));
-    f.main->runCommand(16);
+    f.main->runCommand(cmdPageSetup);
     QCOMPARE(f.main->PageSetup.Width, 215.9);
     // 279.4 mm comes to 1055.99999… pixels, and the formula truncates.
     QCOMPARE(f.main->slot(0, 0)->size(), QSize(816, 1055));
@@ -252,7 +253,7 @@ void TestOutputCommands::pageSetupEscape()
             QVERIFY(!d.isVisible());
         },
         QDialog::Rejected));
-    f.main->runCommand(16);
+    f.main->runCommand(cmdPageSetup);
     QCOMPARE(result, int(QDialog::Rejected));
     QCOMPARE(f.main->PageSetup, before);
 }

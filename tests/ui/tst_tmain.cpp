@@ -208,7 +208,7 @@ void TestTMain::newDocumentEnablesCommands()
         QVERIFY2(enabled(*w, on), on);
     QCOMPARE(w->activePage(), 0);
     QCOMPARE(w->statusText(0), QStringLiteral("新規ｶﾚﾝﾀﾞｰ"));
-    for (int p = 0; p < kPages; ++p) {
+    for (int p = 0; p < kPageCount; ++p) {
         QCOMPARE(w->PartCount(p), 1);
         TImageEx* frame = w->slot(p, 0);
         QVERIFY(frame);

@@ -1,0 +1,184 @@
+#include "model/Document.h"
+
+#include "model/PartFields.h"
+
+namespace
+{
+
+EditResult refused(EditError why)
+{
+    EditResult r;
+    r.error = why;
+    return r;
+}
+
+EditResult changedPage(int page, int slot = -1)
+{
+    EditResult r;
+    r.changed.set(page);
+    r.slot = slot;
+    return r;
+}
+
+bool validPage(int page)
+{
+    return page >= 0 && page < kPageCount;
+}
+
+bool placeableKind(int32_t kind)
+{
+    return kind == pkText || kind == pkImage || kind == pkCalendar;
+}
+
+TPartRecord whiteFrame(QSize size)
+{
+    TPartRecord frame;
+    frame.Kind = pkFrame;
+    frame.Width = size.width();
+    frame.Height = size.height();
+    SetFrameFill(frame, kWhite);
+    SetFrameOutline(frame, kWhite);
+    return frame;
+}
+
+} // namespace
+
+Document Document::Blank(const TPageSetup& setup, QSize frameSize)
+{
+    Document doc;
+    doc.setup = setup;
+    for (int p = 0; p < kPageCount; ++p) {
+        doc.records[p][0] = whiteFrame(frameSize);
+        doc.partCount[p] = 1;
+    }
+    return doc;
+}
+
+bool Document::isPart(int page, int slot) const
+{
+    return validPage(page) && slot >= 1 && slot < partCount[page];
+}
+
+EditResult Document::add(int page, const TPartRecord& rec)
+{
+    if (!validPage(page)) return refused(EditError::BadPage);
+    if (!placeableKind(rec.Kind)) return refused(EditError::BadKind);
+    if (partCount[page] >= kSlotsPerPage) return refused(EditError::PageFull);
+    const int slot = partCount[page];
+    records[page][slot] = TPartRecord();
+    CopyRecordFields(rec, records[page][slot]);
+    ++partCount[page];
+    return changedPage(page, slot);
+}
+
+EditResult Document::replace(int page, int slot, const TPartRecord& rec)
+{
+    if (!validPage(page)) return refused(EditError::BadPage);
+    if (!isPart(page, slot)) return refused(EditError::BadSlot);
+    if (!placeableKind(rec.Kind)) return refused(EditError::BadKind);
+    CopyRecordFields(rec, records[page][slot]);
+    return changedPage(page, slot);
+}
+
+EditResult Document::remove(int page, int slot)
+{
+    if (!validPage(page)) return refused(EditError::BadPage);
+    if (!isPart(page, slot)) return refused(EditError::BadSlot);
+    auto& recs = records[page];
+    const int count = partCount[page];
+    for (int s = slot; s < count - 1; ++s)
+        recs[s] = recs[s + 1];
+    recs[count - 1] = TPartRecord();
+    --partCount[page];
+    return changedPage(page);
+}
+
+EditResult Document::bringToFront(int page, int slot)
+{
+    if (!validPage(page)) return refused(EditError::BadPage);
+    if (!isPart(page, slot)) return refused(EditError::BadSlot);
+    auto& recs = records[page];
+    const int top = partCount[page] - 1;
+    const TPartRecord moving = recs[slot];
+    for (int s = slot; s < top; ++s)
+        recs[s] = recs[s + 1];
+    recs[top] = moving;
+    return changedPage(page, top);
+}
+
+EditResult Document::sendToBack(int page, int slot)
+{
+    if (!validPage(page)) return refused(EditError::BadPage);
+    if (!isPart(page, slot)) return refused(EditError::BadSlot);
+    auto& recs = records[page];
+    const TPartRecord moving = recs[slot];
+    for (int s = slot; s > 1; --s)
+        recs[s] = recs[s - 1];
+    recs[1] = moving;
+    return changedPage(page, 1);
+}
+
+EditResult Document::setGeometry(int page, int slot, QRect bounds)
+{
+    if (!validPage(page)) return refused(EditError::BadPage);
+    if (!isPart(page, slot)) return refused(EditError::BadSlot);
+    if (bounds.width() < 0 || bounds.height() < 0) return refused(EditError::BadSize);
+    TPartRecord& rec = records[page][slot];
+    rec.Left = bounds.x();
+    rec.Top = bounds.y();
+    rec.Width = bounds.width();
+    rec.Height = bounds.height();
+    return changedPage(page, slot);
+}
+
+EditResult Document::clearPage(int page)
+{
+    if (!validPage(page)) return refused(EditError::BadPage);
+    auto& recs = records[page];
+    for (int s = 1; s < kSlotsPerPage; ++s)
+        recs[s] = TPartRecord();
+    SetFrameFill(recs[0], kWhite);
+    SetFrameOutline(recs[0], kWhite);
+    partCount[page] = 1;
+    return changedPage(page);
+}
+
+EditResult Document::copyPage(int source, int target)
+{
+    if (!validPage(source) || !validPage(target)) return refused(EditError::BadPage);
+    if (source == target) return refused(EditError::SamePage);
+    records[target] = records[source];
+    partCount[target] = partCount[source];
+    return changedPage(target);
+}
+
+EditResult Document::setPageColours(int page, uint32_t fill, uint32_t outline)
+{
+    if (!validPage(page)) return refused(EditError::BadPage);
+    SetFrameFill(records[page][0], fill);
+    SetFrameOutline(records[page][0], outline);
+    return changedPage(page, 0);
+}
+
+EditResult Document::applyPageSetup(const TPageSetup& newSetup, QSize frameSize)
+{
+    if (frameSize.width() < 0 || frameSize.height() < 0) return refused(EditError::BadSize);
+    setup = newSetup;
+    EditResult r;
+    for (int p = 0; p < kPageCount; ++p) {
+        if (partCount[p] < 1) continue; // a page without a frame has nothing to size
+        records[p][0].Width = frameSize.width();
+        records[p][0].Height = frameSize.height();
+        r.changed.set(p);
+    }
+    return r;
+}
+
+bool operator==(const Document& a, const Document& b)
+{
+    if (a.partCount != b.partCount || !(a.setup == b.setup)) return false;
+    for (int p = 0; p < kPageCount; ++p)
+        for (int s = 0; s < kSlotsPerPage; ++s)
+            if (!SameRecord(a.records[p][s], b.records[p][s])) return false;
+    return true;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// The number every menu item, tool button and pop-up item carries as its tag; a tool
+// button carries the number of the menu item it stands for, and the window's command
+// dispatch switches on it. Menu titles have numbers too: opening a menu runs its command.
+enum Command : int {
+    cmdFileMenu = 10,
+    cmdNew = 11,
+    cmdOpen = 12,
+    cmdSave = 13,
+    cmdPrint = 14,
+    cmdExit = 15,
+    cmdPageSetup = 16,
+    cmdSaveImage = 17,
+    cmdAddMenu = 20,
+    cmdAddCalendar = 21,
+    cmdAddImage = 22,
+    cmdAddText = 23,
+    cmdPageFill = 24,
+    cmdPageOutline = 25,
+    cmdViewMenu = 30,
+    cmdToolBar = 31,
+    cmdCopyPage = 32,
+    cmdTabStyleMenu = 33,
+    cmdTabPositionMenu = 34,
+    cmdClearPage = 35,
+    cmdEditHolidays = 36,
+    cmdHelpMenu = 40,
+    cmdHelp = 41,
+    cmdAbout = 42,
+    cmdTabStyleFirst = 331, // 331..333: tabs, buttons, flat buttons
+    cmdTabStyleLast = 333,
+    cmdTabPositionFirst = 341, // 341..344: top, bottom, left, right
+    cmdTabPositionLast = 344,
+    cmdPartMenu = 1000,
+    cmdEditPart = 1001,
+    cmdBringToFront = 1002,
+    cmdSendToBack = 1003,
+    cmdDeletePart = 1004,
+};
