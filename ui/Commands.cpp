@@ -103,18 +103,15 @@ void TMain::runCommand(int tag, QObject* sender)
     case cmdPageFill:
     case cmdPageOutline: {
         const int page = activePage();
-        TPartRecord frame;
-        GetPartRecord(*slot(page, 0), frame);
-        const uint32_t current = uint32_t(tag == cmdPageFill ? FrameFill(frame) : FrameOutline(frame));
+        const TPartRecord& frame = document().frame(page);
+        const uint32_t current = tag == cmdPageFill ? FrameFill(frame) : FrameOutline(frame);
         const auto colour = Ui->chooseColor(this, ResolveColor(current));
         if (!colour)
             break;
         const uint32_t chosen = PackColor(*colour);
-        if (tag == cmdPageFill)
-            SetFrameColours(page, chosen, FrameOutline(frame));
-        else
-            SetFrameColours(page, FrameFill(frame), chosen);
-        Modified = true;
+        const uint32_t fill = tag == cmdPageFill ? chosen : FrameFill(frame);
+        const uint32_t outline = tag == cmdPageFill ? FrameOutline(frame) : chosen;
+        Edit([&](Document& doc) { return doc.setPageColours(page, fill, outline); });
         break;
     }
     case cmdViewMenu: {

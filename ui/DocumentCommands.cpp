@@ -3,29 +3,14 @@
 #include <QFileInfo>
 
 #include "model/DocumentFile.h"
-#include "model/PartFields.h"
 #include "model/FileNames.h"
-#include "ui/RenderPart.h"
+#include "model/PartFields.h"
 #include "ui/TImageEx.h"
 #include "ui/TMain.h"
 
 bool TMain::SaveDocument(const QString& path)
 {
-    auto doc = std::make_unique<Document>();
-    for (int p = 0; p < kPageCount; ++p) {
-        const int count = PartCount(p);
-        for (int s = 0; s < count; ++s) {
-            TPartRecord rec;
-            GetPartRecord(*slot(p, s), rec);
-            const QPoint at = pagePosition(slot(p, s));
-            rec.Left = at.x();
-            rec.Top = at.y();
-            doc->records[p][s] = rec;
-        }
-        doc->partCount[p] = count;
-    }
-    doc->setup = PageSetup;
-    if (!WriteDocumentFile(path, EncodeDocument(*doc))) {
+    if (!WriteDocumentFile(path, EncodeDocument(Doc))) {
         Ui->showError(this, DocumentWriteMessage());
         return false;
     }
@@ -41,28 +26,30 @@ bool TMain::OpenDocument(const QString& path)
         Ui->showError(this, DocumentReadMessage());
         return false;
     }
-    const Document& doc = *decoded.doc;
-    PageSetup = doc.setup;
+    const Document& file = *decoded.doc;
+    Doc.setup = file.setup;
     NewDocument();
     DocumentFolder = QFileInfo(path).absolutePath();
-    const RenderContext ctx = ScreenRenderContext();
-    // A part whose calendar cannot be drawn is still created with its record, so the
-    // document stays whole and the next save keeps it; the error is told once.
-    QString firstError;
-    for (int p = 0; p < kPageCount; ++p) {
-        const TPartRecord& frame = doc.records[p][0];
-        SetFrameColours(p, FrameFill(frame), FrameOutline(frame));
-        for (int s = 1; s < doc.partCount[p]; ++s) {
-            const TPartRecord& rec = doc.records[p][s];
-            recreatePart(rec, QPoint(rec.Left, rec.Top), p, s, ctx, firstError);
-        }
-        setPartCount(p, doc.partCount[p]);
-        updatePageExtent(p);
-    }
+    // The frames keep the size of the page setup on this screen and take the file's
+    // colours; a part whose calendar cannot be drawn is still kept with its record, so
+    // the document stays whole and the next save keeps it. The error is told once.
+    const EditOutcome opened = Edit(
+        [&](Document& doc) {
+            EditResult all;
+            for (int p = 0; p < kPageCount; ++p) {
+                doc.setPageColours(p, FrameFill(file.frame(p)), FrameOutline(file.frame(p)));
+                for (int s = 1; s < file.count(p); ++s)
+                    doc.records[p][s] = file.part(p, s);
+                doc.partCount[p] = file.count(p);
+                all.changed.set(p);
+            }
+            return all;
+        },
+        Mark::Unmodified);
     setStatusText(0, BareName(path));
     Modified = false;
-    if (!firstError.isEmpty())
-        showRenderError(firstError);
+    if (!opened.drawingError.isEmpty())
+        showRenderError(opened.drawingError);
     return true;
 }
 

@@ -60,7 +60,7 @@ void TMain::PrintPagesTo(PrintSink& sink, int first, int end)
 {
     const QSize printable = sink.printableSize();
     const PrintTarget target =
-        PrintTargetRect(printable.width(), printable.height(), sink.dpiX(), sink.dpiY(), PageSetup);
+        PrintTargetRect(printable.width(), printable.height(), sink.dpiX(), sink.dpiY(), Doc.setup);
     QImage bitmap;
     bool warned = false;
     bool anyPage = false;
@@ -92,30 +92,31 @@ void TMain::PrintPagesTo(PrintSink& sink, int first, int end)
 
 void TMain::PageSetupCommand()
 {
+    // The dialog keeps what it took before a faulty field even when it is cancelled; the
+    // frames follow only an accepted page setup.
+    TPageSetup setup = Doc.setup;
+    bool accepted = false;
     {
-        TSett dialog(this, *Ui, PageSetup, ProgramFolder());
-        if (Ui->runDialog(dialog) != QDialog::Accepted)
-            return;
+        TSett dialog(this, *Ui, setup, ProgramFolder());
+        accepted = Ui->runDialog(dialog) == QDialog::Accepted;
     }
-    ApplyPageSize();
+    if (accepted) {
+        ApplyPageSetup(setup);
+        return;
+    }
+    Edit(
+        [&](Document& doc) {
+            doc.setup = setup;
+            return EditResult();
+        },
+        Mark::Unmodified);
 }
 
-void TMain::ApplyPageSize()
+void TMain::ApplyPageSetup(const TPageSetup& setup)
 {
     const RenderContext ctx = ScreenRenderContext();
-    const QSize size = PageSizePixels(PageSetup, ctx.dpiX, ctx.dpiY);
-    for (int p = 0; p < kPageCount; ++p) {
-        TImageEx* frame = slot(p, 0);
-        if (!frame)
-            continue;
-        TPartRecord rec;
-        GetPartRecord(*frame, rec);
-        rec.Width = size.width();
-        rec.Height = size.height();
-        SetPartRecord(*frame, rec);
-        RenderPart(*frame, ctx);
-        updatePageExtent(p);
-    }
+    const QSize size = PageSizePixels(setup, ctx.dpiX, ctx.dpiY);
+    Edit([&](Document& doc) { return doc.applyPageSetup(setup, size); }, Mark::Unmodified);
 }
 
 void TMain::OpenHelp() { Ui->openUrl(ProgramFolder() + QStringLiteral("/ヘルプ.htm")); }

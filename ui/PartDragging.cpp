@@ -23,9 +23,10 @@ void TMain::ImageMouseMove(TImageEx* sender, QPoint pos)
         sender->setCursor(ZoneCursor(HoverZone));
         return;
     }
-    sender->setGeometry(DragBounds(DragMode, sender->geometry(), pos.x(), pos.y(), PressX, PressY,
-                                   PressWidth, PressHeight));
-    Modified = true;
+    const QRect bounds = DragBounds(DragMode, sender->geometry(), pos.x(), pos.y(), PressX, PressY,
+                                    PressWidth, PressHeight);
+    const int page = pageOf(sender);
+    Edit([&](Document& doc) { return doc.setGeometry(page, sender->Tag, bounds); });
 }
 
 void TMain::ImageMouseUp(TImageEx* sender, Qt::MouseButton)
@@ -33,9 +34,17 @@ void TMain::ImageMouseUp(TImageEx* sender, Qt::MouseButton)
     if (DragMode != dzNone) {
         // The page grows with parts dragged beyond it once the drag is over, so the
         // view does not jump while the mouse is held.
-        for (int page = 0; page < kPageCount; ++page)
-            if (sender->parentWidget() == pageContent(page))
-                updatePageExtent(page);
+        DragMode = dzNone;
+        if (const int page = pageOf(sender); page >= 0)
+            updatePageExtent(page);
     }
     DragMode = dzNone;
+}
+
+int TMain::pageOf(const TImageEx* part) const
+{
+    for (int page = 0; page < kPageCount; ++page)
+        if (part->parentWidget() == pageContent(page))
+            return page;
+    return -1;
 }

@@ -1,12 +1,8 @@
 // Placing parts on pages, editing them in their dialogs, reordering and deleting them,
-// and the colours of the page frames.
-
-#include <QMenu>
-#include <QMouseEvent>
-#include <QScrollArea>
+// and the colours of the page frames. Each change is a document operation sent through
+// Edit; the controls follow the records.
 
 #include "model/Cp932.h"
-#include "model/PartFields.h"
 #include "model/FileNames.h"
 #include "render/PictureLoader.h"
 #include "ui/RenderPart.h"
@@ -15,152 +11,86 @@
 #include "ui/TMain.h"
 #include "ui/TStri.h"
 
-namespace {
-
-QString calendarHint(const TPartRecord& rec)
+namespace
 {
-    return QStringLiteral("%1年%2月").arg(CalendarYear(rec)).arg(CalendarMonth(rec));
-}
 
-QString storedPath(const TPartRecord& rec) { return FromCp932(StoredPathBytes(rec)); }
-
-// Loads the picture of an image part into its control, which takes the picture's size.
-void loadPicture(TImageEx& part, const QString& path)
+QString storedPath(const TPartRecord& rec)
 {
-    QImage image = LoadPartPicture(path);
-    if (image.isNull())
-        image = ErrorPicture();
-    PartPicture picture;
-    picture.image = image;
-    part.setPicture(picture);
-    part.resize(image.size());
+    return FromCp932(StoredPathBytes(rec));
 }
 
 } // namespace
 
-void TMain::attachPartHandlers(TImageEx* part)
-{
-    connect(part, &TImageEx::mousePressed, this, [this](TImageEx* p, QMouseEvent* e) {
-        ImageMouseDown(p, e->button(), e->position().toPoint());
-    });
-    connect(part, &TImageEx::mouseMoved, this,
-            [this](TImageEx* p, QMouseEvent* e) { ImageMouseMove(p, e->position().toPoint()); });
-    connect(part, &TImageEx::mouseReleased, this,
-            [this](TImageEx* p, QMouseEvent* e) { ImageMouseUp(p, e->button()); });
-    connect(part, &TImageEx::doubleClicked, this, [this](TImageEx* p) { ImageDblClick(p); });
-    part->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(part, &QWidget::customContextMenuRequested, this,
-            [this, part](const QPoint& pos) { Pm->popup(part->mapToGlobal(pos)); });
-}
-
-TImageEx* TMain::CreatePartControl(const TPartRecord& rec, int page, int s)
-{
-    QWidget* content = pageContent(page);
-    auto* part = new TImageEx(content);
-    slot(page, s) = part;
-    part->Kind = rec.Kind;
-    part->Tag = s;
-    if (rec.Kind != pkFrame) {
-        // Left and Top count from the top-left corner of the visible part of the page.
-        part->move(QPoint(rec.Left, rec.Top) + scrollOffset(page));
-        part->setToolTipDuration(5000);
-        attachPartHandlers(part);
-    }
-    switch (rec.Kind) {
-    case pkText:
-        part->setToolTip(ReadCp932Field(rec.Text, kTextSize));
-        break;
-    case pkImage: {
-        part->Stretch = true;
-        const QString path = storedPath(rec);
-        loadPicture(*part, LocatePhoto(path, DocumentFolder));
-        part->setToolTip(FileNameOf(path));
-        break;
-    }
-    case pkCalendar:
-        part->setToolTip(calendarHint(rec));
-        break;
-    default:
-        break;
-    }
-    part->show();
-    // Stacking follows the slots: a new part goes on top of what its page holds.
-    part->raise();
-    setPartCount(page, PartCount(page) + 1);
-    return part;
-}
-
 int TMain::FindFreeSlot(int page, int s)
 {
-    if (s != -1)
-        return s;
-    if (PartCount(page) < kSlotsPerPage)
-        return PartCount(page);
+    if (s != -1) return s;
+    if (PartCount(page) < kSlotsPerPage) return PartCount(page);
     Ui->showWarning(this, QStringLiteral("これ以上は部品の追加は出来ません。\n"
                                          "部品は1ﾍﾟｰｼﾞに最大40個までです。"));
     return -1;
 }
 
-void TMain::showRenderError(const QString& message) { Ui->showError(this, message); }
+void TMain::showRenderError(const QString& message)
+{
+    Ui->showError(this, message);
+}
 
-void TMain::EditCalendarPart(int page, int s) { editInDialog<TCale>(page, s, ShowCalendarDialog, calendarHint); }
+void TMain::EditCalendarPart(int page, int s)
+{
+    editInDialog<TCale>(page, s, ShowCalendarDialog);
+}
 
 void TMain::EditTextPart(int page, int s)
 {
-    editInDialog<TStri>(page, s, ShowTextDialog,
-                        [](const TPartRecord& rec) { return ReadCp932Field(rec.Text, kTextSize); });
+    editInDialog<TStri>(page, s, ShowTextDialog);
+}
+
+// Adds `rec` at the top-left of the page's visible area, or puts it in place of the part
+// in `s` where that stands.
+EditResult TMain::placePart(int page, int s, TPartRecord rec, Mark mark, QString* drawingError)
+{
+    const QPoint at =
+        s == -1 ? visibleTopLeft(page) : QPoint(Doc.part(page, s).Left, Doc.part(page, s).Top);
+    rec.Left = at.x();
+    rec.Top = at.y();
+    const EditOutcome out = Edit(
+        [&](Document& doc) { return s == -1 ? doc.add(page, rec) : doc.replace(page, s, rec); },
+        mark);
+    if (drawingError) *drawingError = out.drawingError;
+    return out.result;
 }
 
 template <typename Dialog>
-void TMain::editInDialog(int page, int s, bool (*show)(Dialog&, TPartRecord&),
-                         QString (*hint)(const TPartRecord&))
+void TMain::editInDialog(int page, int s, bool (*show)(Dialog&, TPartRecord&))
 {
-    const int target = FindFreeSlot(page, s);
-    if (target < 0)
-        return;
-    TPartRecord rec;
-    if (s != -1)
-        GetPartRecord(*slot(page, s), rec);
+    if (FindFreeSlot(page, s) < 0) return;
+    TPartRecord rec = s == -1 ? TPartRecord() : Doc.part(page, s);
     {
         Dialog dialog(this, *Ui);
-        if (!show(dialog, rec))
-            return;
+        if (!show(dialog, rec)) return;
     }
-    TImageEx* part = s == -1 ? CreatePartControl(rec, page, target) : slot(page, target);
-    part->setToolTip(hint(rec));
-    SetPartRecord(*part, rec);
-    try {
-        RenderPart(*part);
-    } catch (const RenderError& e) {
-        // The part keeps its new record; the edit ends here without marking the document.
-        updatePageExtent(page);
-        showRenderError(e.message());
-        return;
-    }
-    updatePageExtent(page);
-    Modified = true;
+    // A part whose calendar cannot be drawn keeps its new record; the edit ends without
+    // marking the document.
+    QString error;
+    placePart(page, s, rec, Mark::ModifiedIfDrawn, &error);
+    if (!error.isEmpty()) showRenderError(error);
 }
 
 void TMain::EditImagePart(int page, int s)
 {
-    const int target = FindFreeSlot(page, s);
-    if (target < 0)
-        return;
+    if (FindFreeSlot(page, s) < 0) return;
     ModalUi::FileRequest r;
     r.filter = QStringLiteral("画像ﾌｧｲﾙ (*.jpg,*.bmp)|*.jpg;*.jpeg;*.bmp|JPEGｲﾒｰｼﾞ (*.jpg)|"
                               "*.jpg;*.jpeg|ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)|*.bmp");
     r.picturePreview = true;
     r.directory = PictureFolder;
     if (s != -1) {
-        TPartRecord old;
-        GetPartRecord(*slot(page, s), old);
-        const QString path = storedPath(old);
+        const QString path = storedPath(Doc.part(page, s));
         r.directory = FolderOf(path);
         r.fileName = BareName(path);
     }
     const auto chosen = Ui->chooseFile(this, r);
-    if (!chosen)
-        return;
+    if (!chosen) return;
     // The document keeps the path as cp932 in a 253-byte area; a path that cannot be
     // kept exactly is refused rather than stored damaged.
     const auto bytes = ToCp932(*chosen);
@@ -176,33 +106,26 @@ void TMain::EditImagePart(int page, int s)
         return;
     }
     PictureFolder = FolderOf(*chosen);
+    // A newly chosen picture shows at its natural size.
+    QImage image = LoadPartPicture(*chosen);
+    if (image.isNull()) image = ErrorPicture();
     TPartRecord rec;
     SetPathAreaBytes(rec, *bytes);
     rec.Kind = pkImage;
-    TImageEx* part;
-    if (s == -1) {
-        part = CreatePartControl(rec, page, target);
-    } else {
-        part = slot(page, target);
-        loadPicture(*part, *chosen);
-        part->setToolTip(FileNameOf(*chosen));
+    rec.Width = image.width();
+    rec.Height = image.height();
+    const EditResult placed = placePart(page, s, rec, Mark::Modified, nullptr);
+    // The same file chosen again is read again: it may have changed since.
+    if (placed.ok() && s != -1) {
+        PartPicture picture;
+        picture.image = image;
+        slot(page, placed.slot)->setPicture(picture);
     }
-    rec.Width = part->width();
-    rec.Height = part->height();
-    SetPartRecord(*part, rec);
-    updatePageExtent(page);
-    Modified = true;
 }
 
 void TMain::SetFrameColours(int page, uint32_t fill, uint32_t outline)
 {
-    TImageEx* frame = slot(page, 0);
-    TPartRecord rec;
-    GetPartRecord(*frame, rec);
-    SetFrameFill(rec, fill);
-    SetFrameOutline(rec, outline);
-    SetPartRecord(*frame, rec);
-    RenderPart(*frame);
+    Edit([&](Document& doc) { return doc.setPageColours(page, fill, outline); }, Mark::Unmodified);
 }
 
 void TMain::ImageDblClick(TImageEx* sender)
@@ -225,80 +148,35 @@ void TMain::ImageDblClick(TImageEx* sender)
     DragMode = dzNone;
 }
 
+int TMain::currentSlot() const
+{
+    // The selected part counts only on the page being shown.
+    const int page = activePage();
+    if (!CurrentPart || !Doc.isPart(page, CurrentPart->Tag) ||
+        slot(page, CurrentPart->Tag) != CurrentPart)
+        return -1;
+    return CurrentPart->Tag;
+}
+
 void TMain::BringPartToFront()
 {
-    if (!CurrentPart)
-        return;
-    const int page = activePage();
-    const int count = PartCount(page);
-    const int i = CurrentPart->Tag;
-    if (i <= 0 || i >= count || slot(page, i) != CurrentPart)
-        return;
-    CurrentPart->raise();
-    for (int j = i; j < count - 1; ++j)
-        slot(page, j) = slot(page, j + 1);
-    slot(page, count - 1) = CurrentPart;
-    for (int j = 0; j < count; ++j)
-        slot(page, j)->Tag = j;
-    Modified = true;
+    const int s = currentSlot();
+    if (s < 0) return;
+    Edit([&](Document& doc) { return doc.bringToFront(activePage(), s); });
 }
 
 void TMain::SendPartToBack()
 {
-    if (!CurrentPart)
-        return;
-    const int page = activePage();
-    const int count = PartCount(page);
-    const int i = CurrentPart->Tag;
-    if (i <= 0 || i >= count || slot(page, i) != CurrentPart)
-        return;
-    CurrentPart->lower();
-    slot(page, 0)->lower();
-    for (int j = i; j > 1; --j)
-        slot(page, j) = slot(page, j - 1);
-    slot(page, 1) = CurrentPart;
-    for (int j = 0; j < count; ++j)
-        slot(page, j)->Tag = j;
-    Modified = true;
+    const int s = currentSlot();
+    if (s < 0) return;
+    Edit([&](Document& doc) { return doc.sendToBack(activePage(), s); });
 }
 
 void TMain::DeletePart()
 {
-    if (!CurrentPart)
-        return;
-    if (!Ui->askYesNo(this, QStringLiteral("このｱｲﾃﾑを削除してもいいですか？")))
-        return;
-    const int page = activePage();
-    const int count = PartCount(page);
-    const int i = CurrentPart->Tag;
-    if (i <= 0 || i >= count || slot(page, i) != CurrentPart)
-        return;
-    destroyPart(CurrentPart);
-    CurrentPart = nullptr;
-    for (int j = i; j < count - 1; ++j) {
-        slot(page, j) = slot(page, j + 1);
-        slot(page, j)->Tag = j;
-    }
-    setPartCount(page, count - 1);
-    slot(page, count - 1) = nullptr;
-    updatePageExtent(page);
-    Modified = true;
-}
-
-void TMain::destroyPart(TImageEx* part)
-{
-    if (CurrentPart == part)
-        CurrentPart = nullptr;
-    delete part;
-}
-
-void TMain::updatePageExtent(int page)
-{
-    // The scrolling area reaches as far right and down as the frame and the parts do.
-    QWidget* content = pageContent(page);
-    QRect extent(0, 0, 0, 0);
-    for (int s = 0; s < PartCount(page); ++s)
-        if (const TImageEx* p = slot(page, s))
-            extent |= p->geometry();
-    content->resize(std::max(0, extent.right() + 1), std::max(0, extent.bottom() + 1));
+    if (!CurrentPart) return;
+    if (!Ui->askYesNo(this, QStringLiteral("このｱｲﾃﾑを削除してもいいですか？"))) return;
+    const int s = currentSlot();
+    if (s < 0) return;
+    Edit([&](Document& doc) { return doc.remove(activePage(), s); });
 }

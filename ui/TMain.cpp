@@ -327,8 +327,7 @@ void TMain::FormCreate()
     setStatusText(0, QString());
     setStatusText(1, QString());
     PartSlots.fill(nullptr);
-    PartCounts.fill(0);
-    PageSetup = TPageSetup();
+    Doc = Document();
     DragMode = dzNone;
     Modified = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include <QMainWindow>
@@ -23,12 +24,13 @@ class TImageEx;
 class PrintSink;
 
 
-// The main window and the open document: twelve pages as tabs, each a scrolling area
-// whose content widget holds the page's part controls in page coordinates. Owns every
-// part control (through Qt parenting) and keeps plain references to them in PartSlots,
-// page × 40 + slot, slot 0 being the page frame; owns the page setup, the Modified flag,
-// the drag state and the modal seam through which every dialog and message is shown.
-// Page operations, part editing, dragging, documents and output live in their own files.
+// The main window, a view of the open document: owns the document value, the Modified
+// flag, the drag state and the modal seam through which every dialog and message is
+// shown. Twelve pages are tabs, each a scrolling area whose content widget holds one
+// control per part record in page coordinates; PartSlots (page × 40 + slot, slot 0 the
+// page frame) refers to them. Every change goes through Edit, which applies a document
+// operation and rebuilds the changed pages' controls from their records. Page
+// operations, part editing, dragging, documents and output live in their own files.
 class TMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -47,12 +49,25 @@ public:
     TDragZone DragMode = dzNone;
     TDragZone HoverZone = dzNone;
     bool Modified = false;
-    TPageSetup PageSetup;
+
+    // How an edit marks the document: always, never (page setup, loading), or only when
+    // every changed part could be drawn (an edit from a part dialog).
+    enum class Mark { Modified, Unmodified, ModifiedIfDrawn };
+    struct EditOutcome {
+        EditResult result;
+        QString drawingError; // the first part that could not be drawn completely
+    };
+    // The one edit path: applies `operation` to the document, refreshes the pages it
+    // changed from their records and marks the document. Drawing errors are returned,
+    // not shown.
+    EditOutcome Edit(const std::function<EditResult(Document&)>& operation,
+                     Mark mark = Mark::Modified);
+    const Document& document() const { return Doc; }
+    const TPageSetup& pageSetup() const { return Doc.setup; }
 
     TImageEx*& slot(int page, int s) { return PartSlots[page * kSlotsPerPage + s]; }
     TImageEx* slot(int page, int s) const { return PartSlots[page * kSlotsPerPage + s]; }
-    int PartCount(int page) const { return PartCounts[page]; }
-    void setPartCount(int page, int count) { PartCounts[page] = count; }
+    int PartCount(int page) const { return Doc.count(page); }
     bool hasDocument() const { return DocumentExists; }
     int activePage() const;
     void setActivePage(int page);
@@ -81,7 +96,6 @@ public:
     void CopyPage();
 
     // ---- parts ----
-    TImageEx* CreatePartControl(const TPartRecord& rec, int page, int slot);
     int FindFreeSlot(int page, int slot); // -1: none
     void EditCalendarPart(int page, int slot);
     void EditImagePart(int page, int slot);
@@ -92,6 +106,11 @@ public:
     void SendPartToBack();
     void DeletePart();
     void updatePageExtent(int page);
+    // Rebuilds the page's controls from its records, reusing a control whose record is
+    // unchanged; a drawing error is kept in `firstError` when that is still empty.
+    void refreshPage(int page, QString& firstError);
+    // Removes every part control; the next refresh builds them all afresh.
+    void dropControls();
 
     // ---- dragging ----
     void ImageMouseDown(TImageEx* sender, Qt::MouseButton button, QPoint pos);
@@ -117,7 +136,8 @@ public:
     void PrintPages();
     void PrintPagesTo(PrintSink& sink, int first, int end);
     void PageSetupCommand();
-    void ApplyPageSize();
+    // Takes a page setup and sizes every frame to it; the document stays unmodified.
+    void ApplyPageSetup(const TPageSetup& setup);
     void OpenHelp();
     // Opens the user's copy of the holiday table in the desktop's editor, making the copy
     // from the program's table first.
@@ -146,15 +166,18 @@ private:
     void applyTabPosition(int position);
     QAction* makeAction(const QString& name, int tag, const QString& caption);
     void attachPartHandlers(TImageEx* part);
-    void renderPartReporting(TImageEx* part, QStringList* errors = nullptr);
-    void destroyPart(TImageEx* part);
+    TImageEx* createControl(int page, int32_t kind);
+    void drawControl(TImageEx& part, const TPartRecord& rec, const RenderContext& ctx,
+                     QString& firstError);
+    void destroyControl(TImageEx* part);
+    // A part's place on a new part: the top-left corner of the page's visible area.
+    QPoint visibleTopLeft(int page) const { return scrollOffset(page); }
     template <typename Dialog>
-    void editInDialog(int page, int slot, bool (*show)(Dialog&, TPartRecord&),
-                      QString (*hint)(const TPartRecord&));
-    // Recreates a part from its record in a page slot, at the page coordinates `at`,
-    // and draws it; a drawing error is kept in `firstError` when that is still empty.
-    TImageEx* recreatePart(const TPartRecord& rec, QPoint at, int page, int slot,
-                           const RenderContext& ctx, QString& firstError);
+    void editInDialog(int page, int slot, bool (*show)(Dialog&, TPartRecord&));
+    EditResult placePart(int page, int slot, TPartRecord rec, Mark mark, QString* drawingError);
+    // Slot of the selected part on the page shown; -1 when there is none.
+    int currentSlot() const;
+    int pageOf(const TImageEx* part) const; // -1: not on a page
 
     std::unique_ptr<ModalUi> OwnedUi;
     ModalUi* Ui = nullptr;
@@ -163,7 +186,8 @@ private:
     bool Shown = false;
     bool Closing = false;
     int WheelRemainder = 0;
-    std::array<int, kPageCount> PartCounts{};
+    Document Doc;
+    QWidget* Discarded = nullptr; // holds removed part controls until they are deleted
 
 public:
     // Widgets, named as the program's forms name them.

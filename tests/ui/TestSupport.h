@@ -12,6 +12,7 @@
 
 #include "ui/ModalUi.h"
 #include "ui/RenderPart.h"
+#include "ui/TImageEx.h"
 #include "ui/TMain.h"
 
 struct MainFixture {
@@ -31,6 +32,30 @@ struct MainFixture {
     }
     QString path(const QString& name) const { return dir.filePath(name); }
 };
+
+// Puts a part record on a page as a loaded document would, without marking the document;
+// the record's Left and Top are page coordinates. Returns the part's control.
+inline TImageEx* placeRecord(TMain& w, int page, const TPartRecord& rec)
+{
+    const auto out = w.Edit([&](Document& doc) { return doc.add(page, rec); },
+                            TMain::Mark::Unmodified);
+    return out.result.ok() ? w.slot(page, out.result.slot) : nullptr;
+}
+
+// Moves and sizes a part as a drag by the mouse does, in page coordinates.
+inline void placePart(TMain& w, int page, const TImageEx* part, QRect bounds)
+{
+    w.Edit([&](Document& doc) { return doc.setGeometry(page, part->Tag, bounds); });
+}
+
+// Changes fields of the page setup, as the page setup dialog does (frames follow).
+template <typename Change>
+void changePageSetup(TMain& w, Change change)
+{
+    TPageSetup setup = w.pageSetup();
+    change(setup);
+    w.ApplyPageSetup(setup);
+}
 
 // Shows the dialog as a modal run would (so it lays out and fills itself), lets `act`
 // work on it, and answers with `result`.

@@ -28,18 +28,9 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-TImageEx* addPart(TMain& w, int page, TPartRecord rec)
+TImageEx* addPart(TMain& w, int page, const TPartRecord& rec)
 {
-    const int s = w.PartCount(page);
-    const QPoint at(rec.Left, rec.Top);
-    rec.Left -= w.scrollOffset(page).x();
-    rec.Top -= w.scrollOffset(page).y();
-    TImageEx* part = w.CreatePartControl(rec, page, s);
-    rec.Left = at.x();
-    rec.Top = at.y();
-    SetPartRecord(*part, rec);
-    RenderPart(*part);
-    return part;
+    return placeRecord(w, page, rec);
 }
 
 TPartRecord textRecord(const QString& text, int left, int top)
@@ -121,7 +112,7 @@ void TestDocuments::saveOpenSaveIsByteIdentical()
     addPart(*f.main, 0, textRecord(QStringLiteral("令和九年"), 5, 6));
     addPart(*f.main, 3, imageRecord(f.path("pic.bmp"), 7, 8, 120, 90));
     f.main->SetFrameColours(3, 0x00CCFF, 0x000000);
-    f.main->PageSetup.TopMargin = 12.5;
+    changePageSetup(*f.main, [](TPageSetup& s) { s.TopMargin = 12.5; });
     const QString first = f.path("2027.pmr");
     QVERIFY(f.main->SaveDocument(first));
     QCOMPARE(f.main->statusText(0), QStringLiteral("2027"));
@@ -140,7 +131,7 @@ void TestDocuments::saveOpenSaveIsByteIdentical()
     QCOMPARE(f.main->pagePosition(f.main->slot(0, 2)), QPoint(5, 6));
     QCOMPARE(f.main->slot(3, 1)->size(), QSize(120, 90));
     QCOMPARE(uint32_t(f.main->slot(3, 0)->PartRec.Param1), 0x00CCFFu);
-    QCOMPARE(f.main->PageSetup.TopMargin, 12.5);
+    QCOMPARE(f.main->pageSetup().TopMargin, 12.5);
     const QString second = f.path("again.pmr");
     QVERIFY(f.main->SaveDocument(second));
     QCOMPARE(readAll(second), bytes);
@@ -398,8 +389,10 @@ void TestDocuments::copyFullPage()
 void TestDocuments::newKeepsPageSetup()
 {
     MainFixture f;
-    f.main->PageSetup.Width = 148.5;
-    f.main->PageSetup.Height = 210.0;
+    changePageSetup(*f.main, [](TPageSetup& s) {
+        s.Width = 148.5;
+        s.Height = 210.0;
+    });
     f.main->Modified = true;
     f.ui.yesNo = {false};
     findAction(f.main.get(), "Mm1_1")->trigger();

@@ -69,7 +69,7 @@ void TestEditing::addEditCancelCalendar()
     QVERIFY(f.main->Modified);
 
     // Editing keeps the place, takes the preview's size; cancelling changes nothing.
-    cal->move(30, 40);
+    placePart(*f.main, 0, cal, QRect(QPoint(30, 40), cal->size()));
     f.main->Modified = false;
     f.ui.dialogs.push_back(dialogScript<TCale>([](TCale& d) { d.resize(d.width() + 50, d.height() + 50); }));
     f.main->CurrentPart = cal;
@@ -159,7 +159,7 @@ void TestEditing::editImageStartsInItsFolder()
     f.ui.files.push_back(f.path("a.bmp"));
     f.main->EditImagePart(0, -1);
     TImageEx* part = f.main->slot(0, 1);
-    part->resize(200, 100); // resized by the mouse
+    placePart(*f.main, 0, part, QRect(part->pos(), QSize(200, 100))); // resized by the mouse
     f.ui.files.push_back(f.path("a.bmp"));
     f.main->ImageDblClick(part);
     const auto* request = f.ui.last(Kind::File);
@@ -187,9 +187,7 @@ void TestEditing::partLimit()
         TPartRecord rec;
         rec.Kind = pkText;
         WriteCp932Field(rec.Text, kTextSize, QString::number(i));
-        TImageEx* part = f.main->CreatePartControl(rec, 0, i);
-        SetPartRecord(*part, rec);
-        RenderPart(*part);
+        placeRecord(*f.main, 0, rec);
     }
     QCOMPARE(f.main->PartCount(0), 40);
     findAction(f.main.get(), "Mm2_1")->trigger();
@@ -347,7 +345,7 @@ void TestEditing::mouseDragMovesAndSetsModified()
     f.ui.files.push_back(f.path("p.bmp"));
     f.main->EditImagePart(0, -1);
     TImageEx* part = f.main->slot(0, 1);
-    part->move(0, 0);
+    placePart(*f.main, 0, part, QRect(QPoint(0, 0), part->size()));
     f.main->Modified = false;
     // Hover over the right edge, press, drag 50 pixels: the part widens.
     QTest::mouseMove(part, QPoint(98, 40));
@@ -368,10 +366,9 @@ void TestEditing::mouseDragMovesAndSetsModified()
     QTest::mouseMove(part, QPoint(60, 45));
     QCOMPARE(part->pos(), QPoint(10, 5));
     QTest::mouseRelease(part, Qt::LeftButton, {}, QPoint(60, 45));
-    // The saved record reads the new size from the control.
-    TPartRecord rec;
-    GetPartRecord(*part, rec);
-    QCOMPARE(rec.Width, 150);
+    // The document holds the new place and size.
+    QCOMPARE(f.main->document().part(0, 1).Width, 150);
+    QCOMPARE(f.main->document().part(0, 1).Left, 10);
     // A right press selects the part and starts no drag.
     f.main->CurrentPart = nullptr;
     f.main->ImageMouseDown(part, Qt::RightButton, QPoint(5, 5));
@@ -383,7 +380,7 @@ void TestEditing::noDragAfterDoubleClick()
 {
     MainFixture f;
     TImageEx* text = addText(f, QStringLiteral("abc"));
-    text->move(0, 0);
+    placePart(*f.main, 0, text, QRect(QPoint(0, 0), text->size()));
     QTest::mouseMove(text, QPoint(3, 3));
     QCOMPARE(f.main->HoverZone, dzMove);
     f.ui.dialogs.push_back(dialogScript<TStri>([](TStri&) {}, QDialog::Rejected));

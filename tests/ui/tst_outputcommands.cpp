@@ -25,9 +25,7 @@ void addText(TMain& w, int page, const QString& text)
     WriteCp932Field(r.Font1.Name, kFontNameSize, QStringLiteral("ＭＳ Ｐゴシック"));
     r.Font1.Size = 20;
     r.Font1.Color = 0x0000FF;
-    TImageEx* part = w.CreatePartControl(r, page, w.PartCount(page));
-    SetPartRecord(*part, r);
-    RenderPart(*part);
+    placeRecord(w, page, r);
 }
 
 QByteArray head(const QString& path, int n)
@@ -167,10 +165,10 @@ void TestOutputCommands::pageSetupDialog()
     QCOMPARE(hei, QStringLiteral("297.0"));
     QCOMPARE(top, QStringLiteral("0"));
     QVERIFY(!editable);
-    QCOMPARE(f.main->PageSetup.PaperIndex, 2u);
-    QCOMPARE(f.main->PageSetup.Width, 148.5);
-    QCOMPARE(f.main->PageSetup.LeftMargin, 7.5);
-    QCOMPARE(f.main->PageSetup.RightMargin, -5.0);
+    QCOMPARE(f.main->pageSetup().PaperIndex, 2u);
+    QCOMPARE(f.main->pageSetup().Width, 148.5);
+    QCOMPARE(f.main->pageSetup().LeftMargin, 7.5);
+    QCOMPARE(f.main->pageSetup().RightMargin, -5.0);
     for (int p = 0; p < kPageCount; ++p)
         QCOMPARE(f.main->slot(p, 0)->size(), QSize(561, 793));
     QVERIFY(!f.main->Modified);
@@ -193,9 +191,9 @@ void TestOutputCommands::pageSetupFailures()
     // The second line names the field by the dialog's own label.
     QCOMPARE(f.ui.last(Kind::Warning)->text,
              QStringLiteral("間違った値が設定されています。\n「上余白」の値が正しくありません。"));
-    QCOMPARE(f.main->PageSetup.PaperIndex, 4u);
-    QCOMPARE(f.main->PageSetup.Width, 182.0);
-    QCOMPARE(f.main->PageSetup.Height, 257.0);
+    QCOMPARE(f.main->pageSetup().PaperIndex, 4u);
+    QCOMPARE(f.main->pageSetup().Width, 182.0);
+    QCOMPARE(f.main->pageSetup().Height, 257.0);
     QCOMPARE(f.main->slot(0, 0)->size(), QSize(793, 1122));
 
     // Letters in the user-defined width become 0.0 silently on leaving the edit; a page
@@ -217,7 +215,7 @@ void TestOutputCommands::pageSetupFailures()
         },
         QDialog::Rejected));
     f.main->runCommand(cmdPageSetup);
-    QCOMPARE(f.main->PageSetup.PaperIndex, 0u);
+    QCOMPARE(f.main->pageSetup().PaperIndex, 0u);
     QCOMPARE(f.main->slot(0, 0)->size(), QSize(793, 1122));
 
     // A paper table beside the program: quoted two-word names list whole.
@@ -232,7 +230,7 @@ void TestOutputCommands::pageSetupFailures()
         d.BitBtnClick();
     }));
     f.main->runCommand(cmdPageSetup);
-    QCOMPARE(f.main->PageSetup.Width, 215.9);
+    QCOMPARE(f.main->pageSetup().Width, 215.9);
     // 279.4 mm comes to 1055.99999… pixels, and the formula truncates.
     QCOMPARE(f.main->slot(0, 0)->size(), QSize(816, 1055));
 }
@@ -240,7 +238,7 @@ void TestOutputCommands::pageSetupFailures()
 void TestOutputCommands::pageSetupEscape()
 {
     MainFixture f;
-    const TPageSetup before = f.main->PageSetup;
+    const TPageSetup before = f.main->pageSetup();
     int result = -1;
     f.ui.dialogs.push_back(dialogScript<TSett>(
         [&](TSett& d) {
@@ -255,7 +253,7 @@ void TestOutputCommands::pageSetupEscape()
         QDialog::Rejected));
     f.main->runCommand(cmdPageSetup);
     QCOMPARE(result, int(QDialog::Rejected));
-    QCOMPARE(f.main->PageSetup, before);
+    QCOMPARE(f.main->pageSetup(), before);
 }
 
 void TestOutputCommands::printRangeAndTitles()
@@ -290,19 +288,19 @@ void TestOutputCommands::printMarginsAndErrors()
     MainFixture f;
     addText(*f.main, 0, QStringLiteral("a"));
     addText(*f.main, 1, QStringLiteral("b"));
-    f.main->PageSetup.TopMargin = f.main->PageSetup.BottomMargin = 10;
-    f.main->PageSetup.LeftMargin = f.main->PageSetup.RightMargin = 10;
+    changePageSetup(*f.main, [](TPageSetup& s) { s.TopMargin = s.BottomMargin = 10; });
+    changePageSetup(*f.main, [](TPageSetup& s) { s.LeftMargin = s.RightMargin = 10; });
     RecordingSink sink;
     f.main->PrintPagesTo(sink, 0, 12);
     QCOMPARE(sink.targets.first(), QRect(QPoint(236, 236), QPoint(4523, 6575)));
     // Margins that leave no room print nothing and say so once.
-    f.main->PageSetup.LeftMargin = f.main->PageSetup.RightMargin = 150;
+    changePageSetup(*f.main, [](TPageSetup& s) { s.LeftMargin = s.RightMargin = 150; });
     RecordingSink none;
     f.main->PrintPagesTo(none, 0, 12);
     QVERIFY(none.titles.isEmpty());
     QCOMPARE(f.ui.count(Kind::Warning), 1);
     // A printer failure is shown and the remaining pages are not sent.
-    f.main->PageSetup.LeftMargin = f.main->PageSetup.RightMargin = 0;
+    changePageSetup(*f.main, [](TPageSetup& s) { s.LeftMargin = s.RightMargin = 0; });
     RecordingSink broken;
     broken.failBegin = true;
     f.main->PrintPagesTo(broken, 0, 12);

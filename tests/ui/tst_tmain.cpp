@@ -94,7 +94,7 @@ void TestTMain::firstRunDefaults()
     QCOMPARE(w->activePage(), 0);
     QVERIFY(!w->hasDocument());
     QVERIFY(!w->Modified);
-    QCOMPARE(w->PageSetup, TPageSetup());
+    QCOMPARE(w->pageSetup(), TPageSetup());
     QCOMPARE(w->statusText(0), QString());
 }
 

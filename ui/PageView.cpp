@@ -1,0 +1,210 @@
+// The window as a view of the document: the one edit path, and the part controls of a
+// page rebuilt from its records. A control whose record is unchanged is kept (only its
+// slot and stacking follow the records), so reordering or moving a part redraws nothing
+// and the selected part stays selected; a changed record redraws its control.
+
+#include <QMenu>
+#include <QMouseEvent>
+
+#include "model/Cp932.h"
+#include "model/FileNames.h"
+#include "model/PartFields.h"
+#include "render/PartRenderers.h"
+#include "render/PictureLoader.h"
+#include "ui/RenderPart.h"
+#include "ui/TImageEx.h"
+#include "ui/TMain.h"
+
+namespace
+{
+
+QString storedPath(const TPartRecord& rec)
+{
+    return FromCp932(StoredPathBytes(rec));
+}
+
+QString hintOf(const TPartRecord& rec)
+{
+    switch (rec.Kind) {
+    case pkText:
+        return ReadCp932Field(rec.Text, kTextSize);
+    case pkImage:
+        return FileNameOf(storedPath(rec));
+    case pkCalendar:
+        return QStringLiteral("%1年%2月").arg(CalendarYear(rec)).arg(CalendarMonth(rec));
+    default:
+        return QString();
+    }
+}
+
+QRect boundsOf(const TPartRecord& rec)
+{
+    return QRect(rec.Left, rec.Top, rec.Width, rec.Height);
+}
+
+// Records that differ at most in where they stand draw the same picture; an image part's
+// picture is stretched to any size, so its size may differ too.
+bool SamePicture(const TPartRecord& a, const TPartRecord& b)
+{
+    TPartRecord x = a;
+    x.Left = b.Left;
+    x.Top = b.Top;
+    if (a.Kind == pkImage) {
+        x.Width = b.Width;
+        x.Height = b.Height;
+    }
+    return SameRecord(x, b);
+}
+
+} // namespace
+
+TMain::EditOutcome TMain::Edit(const std::function<EditResult(Document&)>& operation, Mark mark)
+{
+    EditOutcome out;
+    out.result = operation(Doc);
+    if (!out.result.ok()) return out;
+    for (int p = 0; p < kPageCount; ++p)
+        if (out.result.changed.test(p)) refreshPage(p, out.drawingError);
+    if (mark == Mark::Modified || (mark == Mark::ModifiedIfDrawn && out.drawingError.isEmpty()))
+        Modified = true;
+    return out;
+}
+
+void TMain::refreshPage(int page, QString& firstError)
+{
+    const RenderContext ctx = ScreenRenderContext();
+    const int count = Doc.count(page);
+    // A text part is as large as its text; its record says so, as the file keeps it.
+    for (int s = 1; s < count; ++s)
+        if (Doc.records[page][s].Kind == pkText) {
+            const QSize size = MeasureText(Doc.records[page][s], ctx);
+            Doc.records[page][s].Width = size.width();
+            Doc.records[page][s].Height = size.height();
+        }
+
+    std::array<TImageEx*, kSlotsPerPage> old{};
+    for (int s = 0; s < kSlotsPerPage; ++s)
+        std::swap(old[s], slot(page, s));
+    const auto takeOld = [&](int s) {
+        TImageEx* part = old[s];
+        old[s] = nullptr;
+        return part;
+    };
+    // Unchanged records keep their controls, wherever they moved in the slot order.
+    for (int s = 0; s < count; ++s) {
+        const TPartRecord& rec = Doc.records[page][s];
+        if (old[s] && SameRecord(old[s]->PartRec, rec)) {
+            slot(page, s) = takeOld(s);
+            continue;
+        }
+        for (int o = 0; o < kSlotsPerPage; ++o)
+            if (old[o] && SameRecord(old[o]->PartRec, rec)) {
+                slot(page, s) = takeOld(o);
+                break;
+            }
+    }
+    // Changed records reuse the control of their slot when it shows the same kind.
+    for (int s = 0; s < count; ++s) {
+        if (slot(page, s)) continue;
+        const TPartRecord& rec = Doc.records[page][s];
+        TImageEx* part =
+            old[s] && old[s]->Kind == rec.Kind ? takeOld(s) : createControl(page, rec.Kind);
+        slot(page, s) = part;
+        if (SamePicture(part->PartRec, rec) && !part->picture().image.isNull()) {
+            SetPartRecord(*part, rec);
+            part->setGeometry(boundsOf(rec));
+        } else {
+            drawControl(*part, rec, ctx, firstError);
+        }
+    }
+    for (TImageEx* gone : old)
+        if (gone) destroyControl(gone);
+    for (int s = 0; s < count; ++s) {
+        slot(page, s)->Tag = s;
+        slot(page, s)->raise(); // stacking follows the slots
+    }
+    // A part being dragged grows its page only when the drag ends, so the view does not
+    // jump while the mouse is held.
+    if (DragMode == dzNone) updatePageExtent(page);
+}
+
+TImageEx* TMain::createControl(int page, int32_t kind)
+{
+    auto* part = new TImageEx(pageContent(page));
+    part->Kind = kind;
+    if (kind != pkFrame) // the page frame takes no mouse
+        attachPartHandlers(part);
+    part->show();
+    return part;
+}
+
+void TMain::drawControl(TImageEx& part, const TPartRecord& rec, const RenderContext& ctx,
+                        QString& firstError)
+{
+    SetPartRecord(part, rec);
+    part.Stretch = rec.Kind == pkImage;
+    part.setToolTip(hintOf(rec));
+    part.setToolTipDuration(rec.Kind == pkFrame ? -1 : 5000);
+    part.move(rec.Kind == pkFrame ? QPoint(0, 0) : QPoint(rec.Left, rec.Top));
+    if (rec.Kind == pkImage) {
+        QImage image = LoadPartPicture(LocatePhoto(storedPath(rec), DocumentFolder));
+        PartPicture picture;
+        picture.image = image.isNull() ? ErrorPicture() : image;
+        part.setPicture(picture);
+        part.resize(rec.Width, rec.Height);
+        return;
+    }
+    try {
+        RenderPart(part, ctx);
+    } catch (const RenderError& e) {
+        if (firstError.isEmpty()) firstError = e.message();
+    }
+}
+
+void TMain::destroyControl(TImageEx* part)
+{
+    if (CurrentPart == part) CurrentPart = nullptr;
+    // The control may be the one whose event is being handled; it leaves the page now and
+    // goes once that is over.
+    if (!Discarded) {
+        Discarded = new QWidget(this);
+        Discarded->hide();
+    }
+    part->hide();
+    part->setParent(Discarded);
+    part->deleteLater();
+}
+
+void TMain::dropControls()
+{
+    for (TImageEx*& part : PartSlots)
+        if (part) {
+            destroyControl(part);
+            part = nullptr;
+        }
+}
+
+void TMain::attachPartHandlers(TImageEx* part)
+{
+    connect(part, &TImageEx::mousePressed, this, [this](TImageEx* p, QMouseEvent* e) {
+        ImageMouseDown(p, e->button(), e->position().toPoint());
+    });
+    connect(part, &TImageEx::mouseMoved, this,
+            [this](TImageEx* p, QMouseEvent* e) { ImageMouseMove(p, e->position().toPoint()); });
+    connect(part, &TImageEx::mouseReleased, this,
+            [this](TImageEx* p, QMouseEvent* e) { ImageMouseUp(p, e->button()); });
+    connect(part, &TImageEx::doubleClicked, this, [this](TImageEx* p) { ImageDblClick(p); });
+    part->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(part, &QWidget::customContextMenuRequested, this,
+            [this, part](const QPoint& pos) { Pm->popup(part->mapToGlobal(pos)); });
+}
+
+void TMain::updatePageExtent(int page)
+{
+    // The scrolling area reaches as far right and down as the frame and the parts do.
+    QWidget* content = pageContent(page);
+    QRect extent(0, 0, 0, 0);
+    for (int s = 0; s < PartCount(page); ++s)
+        if (const TImageEx* p = slot(page, s)) extent |= p->geometry();
+    content->resize(std::max(0, extent.right() + 1), std::max(0, extent.bottom() + 1));
+}
