@@ -10,7 +10,7 @@
 
 #include "model/Cp932.h"
 #include "model/PartFields.h"
-#include "render/HolidayList.h"
+#include "model/HolidayList.h"
 #include "render/PageCompositor.h"
 #include "render/PartFonts.h"
 #include "render/PartRenderers.h"

@@ -11,7 +11,7 @@
 #include "output/NumberText.h"
 #include "output/PageSetupForm.h"
 #include "output/PaperTable.h"
-#include "render/HolidayList.h"
+#include "model/HolidayList.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <QPainter>
 
 #include "render/Colors.h"
-#include "render/HolidayList.h"
+#include "model/HolidayList.h"
 #include "render/PartFonts.h"
 
 namespace

@@ -6,7 +6,7 @@ if(PkgConfig_FOUND)
 endif()
 if(XVFB_RUN AND XCB_FOUND)
   add_executable(x11_titles tests/x11/x11_titles.cpp)
-  target_link_libraries(x11_titles PRIVATE pelmora_ui Qt6::Test PkgConfig::XCB)
+  target_link_libraries(x11_titles PRIVATE pelmora_test_support Qt6::Test PkgConfig::XCB)
   set_target_properties(x11_titles PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME x11_titles COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24"
            $<TARGET_FILE:x11_titles>)

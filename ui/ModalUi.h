@@ -1,7 +1,5 @@
 #pragma once
 
-#include <deque>
-#include <functional>
 #include <optional>
 #include <variant>
 
@@ -18,7 +16,7 @@ class QPrinter;
 // Every modal interaction of the program goes through this interface: the three message
 // box forms titled "確認", the file, colour, font and print dialogs, and running the
 // program's own dialogs. TMain and the dialogs own a pointer to one; QtModalUi shows the
-// real thing, ScriptedModalUi (tests) answers from a script and records what was asked.
+// real thing, a scripted double in the tests answers from a script and records what was asked.
 class ModalUi {
 public:
     virtual ~ModalUi() = default;
@@ -81,41 +79,3 @@ public:
 // once: "画像 (*.jpg)|*.jpg;*.jpeg" is listed as "画像 (*.jpg)", "Pelmora|*.pmr" as
 // "Pelmora (*.pmr)".
 QStringList QtNameFilters(const QString& filter);
-
-// Test double: answers come from queues, every request is recorded. An empty queue
-// answers No / cancel, so an unexpected question never blocks a test.
-class ScriptedModalUi final : public ModalUi {
-public:
-    enum class Kind { Question, Error, Warning, File, Colour, Font, Print, Dialog, Url };
-    struct Call {
-        Kind kind;
-        QString text; // message text, file dialog title, URL, dialog class name
-        FileRequest file;
-    };
-
-    std::deque<bool> yesNo;
-    std::deque<std::optional<QString>> files;
-    std::deque<std::optional<QColor>> colours;
-    std::deque<std::optional<TPartFont>> fonts;
-    std::deque<std::optional<PrintChoice>> prints;
-    // Each runs against the live dialog (set fields, click buttons) and returns its result.
-    std::deque<std::function<int(QDialog&)>> dialogs;
-
-    bool opensUrls = true; // what openUrl answers
-
-    std::vector<Call> calls;
-
-    int count(Kind kind) const;
-    const Call* last(Kind kind) const;
-
-    bool askYesNo(QWidget* parent, const QString& text) override;
-    void showError(QWidget* parent, const QString& text) override;
-    void showWarning(QWidget* parent, const QString& text) override;
-    std::optional<QString> chooseFile(QWidget* parent, const FileRequest& request) override;
-    std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) override;
-    std::optional<TPartFont> chooseFont(QWidget* parent, const TPartFont& initial) override;
-    std::optional<PrintChoice> choosePrint(QWidget* parent, QPrinter& printer,
-                                           int maxPage) override;
-    int runDialog(QDialog& dialog) override;
-    bool openUrl(const QString& url) override;
-};

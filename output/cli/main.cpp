@@ -15,7 +15,7 @@
 #include "model/FileNames.h"
 #include "output/DocumentPages.h"
 #include "output/ImageExport.h"
-#include "render/HolidayList.h"
+#include "model/HolidayList.h"
 #include "render/PartFonts.h"
 
 namespace

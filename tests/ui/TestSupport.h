@@ -10,7 +10,7 @@
 #include <QDialog>
 #include <QTemporaryDir>
 
-#include "ui/ModalUi.h"
+#include "ScriptedModalUi.h"
 #include "ui/RenderPart.h"
 #include "ui/TImageEx.h"
 #include "ui/TMain.h"

@@ -30,7 +30,7 @@
 #include "ui/TCale.h"
 #include "ui/TImageEx.h"
 #include "ui/TStri.h"
-#include "output/dialogs/TSett.h"
+#include "ui/TSett.h"
 #include "TestSupport.h"
 
 // The program as a desktop user meets it: Qt's standard dialogs in Japanese, readable

@@ -5,7 +5,7 @@
 #include <QScrollBar>
 
 #include "model/Cp932.h"
-#include "render/HolidayList.h"
+#include "model/HolidayList.h"
 #include "render/PictureLoader.h"
 #include "TestSupport.h"
 #include "ui/DragZones.h"

@@ -7,8 +7,8 @@
 #include <QPushButton>
 
 #include "model/Cp932.h"
-#include "output/dialogs/PagePrinter.h"
-#include "output/dialogs/TSett.h"
+#include "ui/PagePrinter.h"
+#include "ui/TSett.h"
 #include "TestSupport.h"
 #include "ui/CommandNumbers.h"
 #include "ui/TImageEx.h"

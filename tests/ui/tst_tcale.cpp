@@ -13,7 +13,7 @@
 
 #include "model/Cp932.h"
 #include "render/PartFonts.h"
-#include "ui/ModalUi.h"
+#include "ScriptedModalUi.h"
 #include "ui/RenderPart.h"
 #include "ui/TCale.h"
 #include "ui/TImageEx.h"

@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "ui/ModalUi.h"
+#include "ScriptedModalUi.h"
 #include "ui/TCopy.h"
 
 class TestTCopy : public QObject

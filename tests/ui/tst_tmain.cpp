@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 
+#include "ScriptedModalUi.h"
 #include "ui/RenderPart.h"
 #include "ui/TImageEx.h"
 #include "ui/TMain.h"

@@ -12,7 +12,7 @@
 #include "model/Cp932.h"
 #include "render/PartFonts.h"
 #include "render/PartRenderers.h"
-#include "ui/ModalUi.h"
+#include "ScriptedModalUi.h"
 #include "ui/RenderPart.h"
 #include "ui/TImageEx.h"
 #include "ui/TStri.h"

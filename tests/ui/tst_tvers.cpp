@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "ui/ModalUi.h"
+#include "ScriptedModalUi.h"
 #include "ui/TVers.h"
 
 namespace

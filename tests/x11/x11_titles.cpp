@@ -7,7 +7,8 @@
 
 #include <xcb/xcb.h>
 
-#include "output/dialogs/TSett.h"
+#include "ScriptedModalUi.h"
+#include "ui/TSett.h"
 #include "render/PartFonts.h"
 #include "ui/AppSetup.h"
 #include "ui/FontColourDialog.h"

@@ -1,4 +1,4 @@
-#include "render/HolidayList.h"
+#include "model/HolidayList.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "output/dialogs/PagePrinter.h"
+#include "ui/PagePrinter.h"
 
 #include <QPainter>
 #include <QPrinter>

@@ -4,7 +4,7 @@
 
 #include "model/Cp932.h"
 #include "model/HolidayLaw.h"
-#include "render/HolidayList.h"
+#include "model/HolidayList.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "output/dialogs/TSett.h"
+#include "ui/TSett.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "ui/ModalUi.h"
+
+// Test double: answers come from queues, every request is recorded. An empty queue
+// answers No / cancel, so an unexpected question never blocks a test.
+class ScriptedModalUi final : public ModalUi {
+public:
+    enum class Kind { Question, Error, Warning, File, Colour, Font, Print, Dialog, Url };
+    struct Call {
+        Kind kind;
+        QString text; // message text, file dialog title, URL, dialog class name
+        FileRequest file;
+    };
+
+    std::deque<bool> yesNo;
+    std::deque<std::optional<QString>> files;
+    std::deque<std::optional<QColor>> colours;
+    std::deque<std::optional<TPartFont>> fonts;
+    std::deque<std::optional<PrintChoice>> prints;
+    // Each runs against the live dialog (set fields, click buttons) and returns its result.
+    std::deque<std::function<int(QDialog&)>> dialogs;
+
+    bool opensUrls = true; // what openUrl answers
+
+    std::vector<Call> calls;
+
+    int count(Kind kind) const;
+    const Call* last(Kind kind) const;
+
+    bool askYesNo(QWidget* parent, const QString& text) override;
+    void showError(QWidget* parent, const QString& text) override;
+    void showWarning(QWidget* parent, const QString& text) override;
+    std::optional<QString> chooseFile(QWidget* parent, const FileRequest& request) override;
+    std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) override;
+    std::optional<TPartFont> chooseFont(QWidget* parent, const TPartFont& initial) override;
+    std::optional<PrintChoice> choosePrint(QWidget* parent, QPrinter& printer,
+                                           int maxPage) override;
+    int runDialog(QDialog& dialog) override;
+    bool openUrl(const QString& url) override;
+};
