@@ -93,7 +93,7 @@ void BM_HolidayYearWithLaw(benchmark::State& state)
     int year = 1948;
     for (auto _ : state) {
         THolidayList list(path);
-        list.BuildYear(year);
+        benchmark::DoNotOptimize(list.BuildYear(year));
         benchmark::DoNotOptimize(list.IsHoliday(5, 5));
         year = year == 2150 ? 1948 : year + 1;
     }
@@ -109,7 +109,7 @@ void BM_HolidayLongTable(benchmark::State& state)
                     ",1,x");
     for (auto _ : state) {
         THolidayList list(rows);
-        list.BuildYear(2027);
+        benchmark::DoNotOptimize(list.BuildYear(2027));
         benchmark::DoNotOptimize(list.IsHoliday(5, 5));
     }
 }

@@ -50,20 +50,19 @@ int yearFrom(const QByteArray& text)
 void holidays(const QList<QByteArray>& rows, int year)
 {
     THolidayList list(rows);
-    try {
-        list.BuildYear(year);
-        for (int month = 0; month <= 13; ++month)
-            for (int day = 0; day <= 32; ++day)
-                list.IsHoliday(month, day);
-        // Every listed day is a holiday, once, in date order.
-        int last = 0;
-        for (const THolidayDate& d : list.Holidays()) {
-            check(list.IsHoliday(d.Month, d.Day));
-            check(d.Month * 32 + d.Day > last);
-            last = d.Month * 32 + d.Day;
-        }
-    } catch (const THolidayError& e) {
-        check(!e.message().isEmpty());
+    if (const auto fault = list.BuildYear(year)) {
+        check(!fault->isEmpty());
+        return;
+    }
+    for (int month = 0; month <= 13; ++month)
+        for (int day = 0; day <= 32; ++day)
+            list.IsHoliday(month, day);
+    // Every listed day is a holiday, once, in date order.
+    int last = 0;
+    for (const THolidayDate& d : list.Holidays()) {
+        check(list.IsHoliday(d.Month, d.Day));
+        check(d.Month * 32 + d.Day > last);
+        last = d.Month * 32 + d.Day;
     }
 }
 

@@ -10,6 +10,11 @@
 namespace
 {
 
+// A faulty row found while building a year; it never leaves BuildYear.
+struct RowFault {
+    QString message;
+};
+
 QByteArray cp932(const char* utf8)
 {
     return ToCp932(QString::fromUtf8(utf8)).value_or(QByteArray());
@@ -107,11 +112,6 @@ bool isLawSwitch(QByteArrayView row, const QByteArray& encoded)
 
 } // namespace
 
-THolidayError::THolidayError(const QString& message)
-    : std::runtime_error(message.toUtf8().toStdString())
-{
-}
-
 THolidayList::THolidayList(const QString& tablePath)
 {
     if (std::optional<QList<QByteArray>> rows = ReadTableFile(tablePath))
@@ -180,8 +180,8 @@ QString THolidayList::quote(const QByteArray& bytes) const
 
 void THolidayList::fail(const QByteArray& row, const QString& reason) const
 {
-    throw THolidayError(
-        QStringLiteral("祝日表の行 \"%1\" が正しくありません: %2").arg(quote(row), reason));
+    throw RowFault{
+        QStringLiteral("祝日表の行 \"%1\" が正しくありません: %2").arg(quote(row), reason)};
 }
 
 QByteArray THolidayList::field(const QByteArray& row, int index, const QString& missing) const
@@ -221,7 +221,22 @@ int THolidayList::ruleDay(const QByteArray& row, int year, int month, int occurr
          QStringLiteral("%1年%2月の1日から30日に当てはまる曜日がありません").arg(year).arg(month));
 }
 
-void THolidayList::BuildYear(int32_t year)
+std::optional<QString> THolidayList::BuildYear(int32_t year)
+{
+    // A faulty row ends the parse at once, however deep it is found; the failure stays in
+    // here and leaves as the text to show.
+    try {
+        buildYear(year);
+        return std::nullopt;
+    } catch (const RowFault& fault) {
+        Dates.clear();
+        LawDates.clear();
+        Lookup.fill(false);
+        return fault.message;
+    }
+}
+
+void THolidayList::buildYear(int32_t year)
 {
     Dates.clear();
     LawDates.clear();

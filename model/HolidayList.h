@@ -2,7 +2,7 @@
 
 #include <array>
 #include <cstdint>
-#include <stdexcept>
+#include <optional>
 
 #include <QByteArray>
 #include <QList>
@@ -15,15 +15,6 @@
 // BuildYear; an instance serves one year. A table holding the line ";@祝日法" also takes
 // the holidays of the national holiday law (model/HolidayLaw.h), its own rows adding
 // the user's days on top.
-
-// The failure of BuildYear on a faulty table row. Its text, ready to be shown, names the
-// row as the file has it and says what is wrong with it.
-class THolidayError : public std::runtime_error
-{
-public:
-    explicit THolidayError(const QString& message);
-    QString message() const { return QString::fromUtf8(what()); }
-};
 
 struct THolidayDate {
     int32_t Month = 0;
@@ -40,8 +31,10 @@ public:
     // From rows already read (comment rows are removed here too).
     explicit THolidayList(const QList<QByteArray>& rows);
 
-    // Throws THolidayError naming the offending row.
-    void BuildYear(int32_t year);
+    // Compiles the table for `year`. On a faulty row the answer is the text to show,
+    // naming the row as the file has it and saying what is wrong with it; the year then
+    // holds no holidays.
+    [[nodiscard]] std::optional<QString> BuildYear(int32_t year);
     bool IsHoliday(int32_t month, int32_t day) const;
 
     // The built year's holidays in date order, one per date: where several fall on one
@@ -54,6 +47,7 @@ public:
 
 private:
     void load(QList<QByteArray> rows);
+    void buildYear(int32_t year);
     QString decode(const QByteArray& bytes) const;
     QString quote(const QByteArray& bytes) const;
     [[noreturn]] void fail(const QByteArray& row, const QString& reason) const;

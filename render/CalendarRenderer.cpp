@@ -102,11 +102,8 @@ std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const 
     if (year < 1 || year > 9999)
         return QStringLiteral("カレンダーの年 %1 は扱える年 (1～9999) ではありません").arg(year);
     THolidayList holidays(ctx.holidayTablePath());
-    try {
-        holidays.BuildYear(year);
-    } catch (const THolidayError& e) {
-        return e.message();
-    }
+    if (const auto fault = holidays.BuildYear(year))
+        return *fault;
 
     p.setFont(MakePartFont(rec.Font1, ctx.dpiY));
     const QFontMetrics dayMetrics = p.fontMetrics();

@@ -1,5 +1,7 @@
 #include "ui/AppSetup.h"
 
+#include <memory>
+
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -18,14 +20,14 @@ bool InstallQtJapanese(QApplication& app)
 {
     // One translator per application is enough; a second call keeps the first.
     if (app.findChild<QTranslator*>(QStringLiteral("qtbase_ja"))) return true;
-    auto* translator = new QTranslator(&app);
+    auto translator = std::make_unique<QTranslator>();
     translator->setObjectName(QStringLiteral("qtbase_ja"));
     if (!translator->load(QStringLiteral("qtbase_ja"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return false;
-    }
-    QApplication::installTranslator(translator);
+    // The application owns the translator from here on.
+    translator->setParent(&app);
+    QApplication::installTranslator(translator.release());
     // Standard dialogs take some texts from the locale (day names, number formats).
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     return true;

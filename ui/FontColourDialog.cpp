@@ -65,17 +65,16 @@ FontColourDialog::FontColourDialog(const TPartFont& initial, QWidget* parent)
     connect(Italic, &QCheckBox::toggled, this, &FontColourDialog::showSampleStyle);
     showSampleStyle();
 
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Fonts);
     auto* colourRow = new QHBoxLayout;
+    layout->addLayout(colourRow); // the dialog's layout owns the row from here
     colourRow->addWidget(Bold);
     colourRow->addWidget(Italic);
     colourRow->addWidget(new QLabel(QStringLiteral("色:"), this));
     colourRow->addWidget(ColourButton);
     colourRow->addStretch();
     colourRow->addWidget(buttons);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Fonts);
-    layout->addLayout(colourRow);
 }
 
 void FontColourDialog::showSampleStyle()

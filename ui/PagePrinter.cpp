@@ -11,10 +11,8 @@ PrinterSink::PrinterSink(QPrinter& printer) : Printer(printer), BaseOutput(print
 
 PrinterSink::~PrinterSink()
 {
-    if (Painter) {
+    if (Painter)
         Painter->end();
-        delete Painter;
-    }
     Printer.setOutputFileName(BaseOutput);
 }
 
@@ -31,10 +29,9 @@ bool PrinterSink::beginJob(const QString& title, int pageNumber)
     Printer.setDocName(title);
     if (!BaseOutput.isEmpty())
         Printer.setOutputFileName(NumberedPageName(BaseOutput, pageNumber));
-    Painter = new QPainter;
+    Painter = std::make_unique<QPainter>();
     if (!Painter->begin(&Printer)) {
-        delete Painter;
-        Painter = nullptr;
+        Painter.reset();
         Error = QStringLiteral("印刷を開始できません。\nﾌﾟﾘﾝﾀｰの設定を確認して下さい。");
         return false;
     }
@@ -52,8 +49,7 @@ bool PrinterSink::endJob()
     if (!Painter)
         return false;
     const bool ok = Painter->end();
-    delete Painter;
-    Painter = nullptr;
+    Painter.reset();
     if (!ok || Printer.printerState() == QPrinter::Error) {
         Error = QStringLiteral("印刷中にｴﾗｰが発生しました。\nﾌﾟﾘﾝﾀｰを確認して下さい。");
         return false;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -40,6 +43,6 @@ public:
 private:
     QPrinter& Printer;
     QString BaseOutput;
-    class QPainter* Painter = nullptr;
+    std::unique_ptr<QPainter> Painter; // open while a page is being printed
     QString Error;
 };

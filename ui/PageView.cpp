@@ -154,11 +154,8 @@ void TMain::drawControl(TImageEx& part, const TPartRecord& rec, const RenderCont
         part.resize(rec.Width, rec.Height);
         return;
     }
-    try {
-        RenderPart(part, ctx);
-    } catch (const RenderError& e) {
-        if (firstError.isEmpty()) firstError = e.message();
-    }
+    if (const auto error = RenderPart(part, ctx); error && firstError.isEmpty())
+        firstError = *error;
 }
 
 void TMain::destroyControl(TImageEx* part)

@@ -35,20 +35,20 @@ RenderContext ScreenRenderContext()
     return ctx;
 }
 
-RenderError::RenderError(const QString& message) : std::runtime_error(message.toStdString()) {}
+std::optional<QString> RenderPart(TImageEx& part)
+{
+    return RenderPart(part, ScreenRenderContext());
+}
 
-void RenderPart(TImageEx& part) { RenderPart(part, ScreenRenderContext()); }
-
-void RenderPart(TImageEx& part, const RenderContext& ctx)
+std::optional<QString> RenderPart(TImageEx& part, const RenderContext& ctx)
 {
     RenderedPart r = RenderPartPicture(part.PartRec, ctx);
     if (!r.redrawn)
-        return;
+        return std::nullopt;
     if (part.PartRec.Kind == pkText)
         part.resize(MeasureText(part.PartRec, ctx)); // an empty text keeps its line height
     else
         part.resize(part.PartRec.Width, part.PartRec.Height);
     part.setPicture(r.picture);
-    if (r.error)
-        throw RenderError(*r.error);
+    return r.error;
 }

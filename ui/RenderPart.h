@@ -1,6 +1,6 @@
 #pragma once
 
-#include <stdexcept>
+#include <optional>
 
 #include <QString>
 
@@ -18,15 +18,9 @@ void SetProgramFolder(const QString& folder);
 // The screen's logical resolution and the program folder.
 RenderContext ScreenRenderContext();
 
-// Raised after the picture has been stored when a calendar cannot be drawn completely.
-class RenderError : public std::runtime_error {
-public:
-    explicit RenderError(const QString& message);
-    QString message() const { return QString::fromUtf8(what()); }
-};
-
 // Redraws the control's picture from its PartRec by kind and sizes the control to the
-// picture (image parts and unknown kinds are left alone). Throws RenderError when the
-// holiday table is faulty; the grid drawn so far is kept.
-void RenderPart(TImageEx& part);
-void RenderPart(TImageEx& part, const RenderContext& ctx);
+// picture (image parts and unknown kinds are left alone). When a calendar cannot be
+// drawn completely (a faulty holiday table) the grid drawn so far is kept and the text
+// to show is returned.
+std::optional<QString> RenderPart(TImageEx& part);
+std::optional<QString> RenderPart(TImageEx& part, const RenderContext& ctx);

@@ -233,11 +233,9 @@ void TCale::PanelResize()
     Preview->setGeometry(Panel2->contentsRect());
     SaveToRecord(PreviewRecord);
     SetPartRecord(*Preview, PreviewRecord);
-    try {
-        RenderPart(*Preview);
-    } catch (const RenderError& error) {
+    if (const auto error = RenderPart(*Preview)) {
         // The grid drawn so far stays; the status keeps its previous text.
-        reportRenderError(error.message());
+        reportRenderError(*error);
         return;
     }
     SbPanel0->setText(QString::asprintf("W:%d  H:%d", Preview->width(), Preview->height()));

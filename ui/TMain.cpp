@@ -299,13 +299,13 @@ void TMain::buildPages()
     Pc->tabBar()->setExpanding(false);
     Pc->setUsesScrollButtons(true);
     for (int p = 0; p < kPageCount; ++p) {
-        auto* area = new QScrollArea;
+        auto* area = new QScrollArea(Pc);
         area->setObjectName(QStringLiteral("Sb%1").arg(p + 1, 2, 10, QLatin1Char('0')));
         area->setBackgroundRole(QPalette::Button);
         area->setWidgetResizable(false);
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        auto* content = new QWidget;
+        auto* content = new QWidget(area);
         content->setObjectName(area->objectName() + QStringLiteral("Content"));
         content->resize(0, 0);
         area->setWidget(content);
@@ -323,7 +323,7 @@ void TMain::FormCreate()
     tip.setColor(QPalette::ToolTipText, Qt::black);
     QToolTip::setPalette(tip);
     if (!dynamic_cast<HintStyle*>(QApplication::style()))
-        QApplication::setStyle(new HintStyle);
+        QApplication::setStyle(new HintStyle); // the application takes it over
     setStatusText(0, QString());
     setStatusText(1, QString());
     PartSlots.fill(nullptr);

@@ -69,7 +69,7 @@ TStri::TStri(QWidget* owner, ModalUi& ui)
 
     SBox = new QScrollArea(this);
     SBox->setWidgetResizable(true);
-    SBoxContent = new QWidget;
+    SBoxContent = new QWidget(SBox);
     SBoxContent->setAutoFillBackground(true);
     QPalette white = SBoxContent->palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -155,7 +155,8 @@ void TStri::EditChange()
     const RenderContext ctx = ScreenRenderContext();
     SaveToRecord(PreviewRecord);
     SetPartRecord(*Preview, PreviewRecord);
-    RenderPart(*Preview, ctx); // the text renderer sizes the preview to its text
+    // The text renderer sizes the preview to its text; text drawing has no failure.
+    RenderPart(*Preview, ctx);
     const QSize text = MeasureTextOnly(PreviewRecord, ctx);
     SbPanel0->setText(QString::asprintf("W:%d  H:%d", text.width(), text.height()));
     // The box scrolls over the preview when the text is larger than the box.

@@ -182,10 +182,8 @@ int printHolidays(const Options& opt)
     RenderContext ctx;
     setTables(ctx, opt);
     THolidayList list(ctx.holidayTablePath());
-    try {
-        list.BuildYear(opt.holidayYear);
-    } catch (const THolidayError& e) {
-        printError(e.message());
+    if (const auto fault = list.BuildYear(opt.holidayYear)) {
+        printError(*fault);
         return exitUsage;
     }
     QByteArray out;

@@ -124,7 +124,7 @@ void TestHolidayList::defaultYears()
     QFETCH(int, year);
     QFETCH(QString, expected);
     THolidayList list(THolidayList::DefaultRows());
-    list.BuildYear(year);
+    QVERIFY(!list.BuildYear(year));
     QCOMPARE(holidaysOf(list).join(' '), expected);
     QVERIFY(!list.IsHoliday(0, 0));
     QVERIFY(!list.IsHoliday(13, 1));
@@ -135,7 +135,7 @@ void TestHolidayList::resolvedRows()
     THolidayList list(THolidayList::DefaultRows());
     QCOMPARE(list.rows().size(), 15);
     QCOMPARE(list.rows().at(1), sj("  1, 0, 2, 2, 成人の日"));
-    list.BuildYear(2001);
+    QVERIFY(!list.BuildYear(2001));
     const QList<QByteArray> expected = {
         sj("  1, 1, 0, 0,元旦"),
         sj("  1, 8, 0, 0,成人の日"),
@@ -196,7 +196,7 @@ void TestHolidayList::tableRows()
     QFETCH(int, year);
     QFETCH(QString, expected);
     THolidayList list(sjRows(rows));
-    list.BuildYear(year);
+    QVERIFY(!list.BuildYear(year));
     QCOMPARE(holidaysOf(list).join(' '), expected);
 }
 
@@ -242,16 +242,14 @@ void TestHolidayList::failures()
     QFETCH(int, year);
     QFETCH(QString, badRow);
     THolidayList list(sjRows(rows));
-    try {
-        list.BuildYear(year);
-        QFAIL("BuildYear accepted a faulty table");
-    } catch (const THolidayError& e) {
-        const QString message = e.message();
-        QVERIFY2(message.startsWith(
-                     QStringLiteral("祝日表の行 \"%1\" が正しくありません: ").arg(badRow)),
-                 qPrintable(message));
-        QVERIFY(message.size() > badRow.size() + 20);
-    }
+    const auto fault = list.BuildYear(year);
+    QVERIFY2(fault, "BuildYear accepted a faulty table");
+    const QString message = *fault;
+    QVERIFY2(message.startsWith(
+                 QStringLiteral("祝日表の行 \"%1\" が正しくありません: ").arg(badRow)),
+             qPrintable(message));
+    QVERIFY(message.size() > badRow.size() + 20);
+    QVERIFY(list.Holidays().isEmpty());
 }
 
 void TestHolidayList::fileLoading()
@@ -268,7 +266,7 @@ void TestHolidayList::fileLoading()
     const QString empty = dir.filePath("empty.tbl");
     writeFile(empty, QByteArray());
     THolidayList none(empty);
-    none.BuildYear(2001);
+    QVERIFY(!none.BuildYear(2001));
     QVERIFY(none.rows().isEmpty());
     QVERIFY(!none.IsHoliday(1, 1));
 
@@ -281,7 +279,7 @@ void TestHolidayList::fileLoading()
     writeFile(mixed, sj("  1, 1, 0, 0,元日\r\n;注\n 1, 0, 2, 2,成人の日\r 5,5,0,0\r\n"));
     THolidayList table(mixed);
     QCOMPARE(table.rows().size(), 3);
-    table.BuildYear(2027);
+    QVERIFY(!table.BuildYear(2027));
     QCOMPARE(holidaysOf(table).join(' '), QStringLiteral("1/1 1/11 5/5"));
 
     // A folder cannot be read as a file: defaults.
@@ -296,7 +294,7 @@ void TestHolidayList::shippedTable()
     THolidayList list(path);
     QVERIFY(list.followsLaw());
     QVERIFY(list.rows().isEmpty());
-    list.BuildYear(2027);
+    QVERIFY(!list.BuildYear(2027));
     QCOMPARE(holidaysOf(list).join(' '),
              QStringLiteral("1/1 1/11 2/11 2/23 3/21 3/22 4/29 5/3 5/4 5/5 7/19 8/11 9/20 9/23 "
                             "10/11 11/3 11/23"));
@@ -331,7 +329,7 @@ void TestHolidayList::lawSwitch()
     THolidayList list(path);
     QCOMPARE(list.followsLaw(), law);
     QCOMPARE(list.rows().size(), 1); // the switch is a comment like any other
-    list.BuildYear(2027);
+    QVERIFY(!list.BuildYear(2027));
     QCOMPARE(list.IsHoliday(3, 22), law);
     QVERIFY(list.IsHoliday(12, 29));
 }
@@ -341,7 +339,7 @@ void TestHolidayList::switchWithLeadingBlankIsARow()
     // Not a switch and not a comment either: a faulty row, as it always was.
     THolidayList list(QList<QByteArray>{sj(" ;@祝日法")});
     QVERIFY(!list.followsLaw());
-    QVERIFY_THROWS_EXCEPTION(THolidayError, list.BuildYear(2027));
+    QVERIFY(list.BuildYear(2027));
 }
 
 void TestHolidayList::lawWithRows_data()
@@ -377,7 +375,7 @@ void TestHolidayList::lawWithRows()
     QList<QByteArray> table = sjRows(rows);
     table.prepend(sj(";@祝日法"));
     THolidayList list(table);
-    list.BuildYear(year);
+    QVERIFY(!list.BuildYear(year));
 
     QStringList lawDays, beyond, all;
     for (const LawHoliday& h : LawHolidays(year))
@@ -401,7 +399,7 @@ void TestHolidayList::utf8Names()
     const QString path = dir.filePath("t.tbl");
     writeFile(path, "\xEF\xBB\xBF;" + QStringLiteral("説明\n;@祝日法\n12,26,0,0,年末\n").toUtf8());
     THolidayList list(path);
-    list.BuildYear(2027);
+    QVERIFY(!list.BuildYear(2027));
     const QList<THolidayDate> days = list.Holidays();
     QCOMPARE(days.front().Name, QStringLiteral("元日"));
     QCOMPARE(days.at(days.size() - 2).Name, QStringLiteral("年末"));
@@ -436,15 +434,12 @@ void TestHolidayList::messages()
     QFETCH(QString, quoted);
     QFETCH(QString, reason);
     THolidayList list(QList<QByteArray>{row});
-    try {
-        list.BuildYear(year);
-        QFAIL("BuildYear accepted a faulty row");
-    } catch (const THolidayError& e) {
-        QVERIFY2(e.message().startsWith(
-                     QStringLiteral("祝日表の行 \"%1\" が正しくありません: ").arg(quoted)),
-                 qPrintable(e.message()));
-        QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
-    }
+    const auto fault = list.BuildYear(year);
+    QVERIFY2(fault, "BuildYear accepted a faulty row");
+    QVERIFY2(fault->startsWith(
+                 QStringLiteral("祝日表の行 \"%1\" が正しくありません: ").arg(quoted)),
+             qPrintable(*fault));
+    QVERIFY2(fault->contains(reason), qPrintable(*fault));
 }
 
 void TestHolidayList::longTable()
@@ -455,7 +450,7 @@ void TestHolidayList::longTable()
         rows.append(QByteArray::number(1 + i % 12) + ",0," + QByteArray::number(1 + i % 4) +
                     ",1,x");
     THolidayList list(rows);
-    list.BuildYear(2027);
+    QVERIFY(!list.BuildYear(2027));
     QCOMPARE(list.rows().size(), 200000);
     QVERIFY(list.IsHoliday(1, 3) && list.IsHoliday(1, 4) && list.IsHoliday(12, 27));
     QVERIFY(!list.IsHoliday(1, 5));
