@@ -23,8 +23,14 @@ void check(bool ok)
     if (!ok) std::abort();
 }
 
-int32_t getI32(const QByteArray& b, int at) { return GetI32(b.constData() + at); }
-void putI32(QByteArray& b, int at, int32_t value) { PutI32(b.data() + at, value); }
+int32_t getI32(const QByteArray& b, int at)
+{
+    return GetI32(b.constData() + at);
+}
+void putI32(QByteArray& b, int at, int32_t value)
+{
+    PutI32(b.data() + at, value);
+}
 
 // What an accepted file becomes when written again: its first kDocumentSize bytes with
 // unused slots, font padding, reserved bytes and the tail after the page setup zeroed.

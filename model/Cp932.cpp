@@ -5,18 +5,21 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-namespace {
+namespace
+{
 constexpr const char* kCodec = "windows-932";
 
-bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool isLeadByte(unsigned char c)
+{
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 } // namespace
 
 std::optional<QByteArray> ToCp932(const QString& text)
 {
     QStringEncoder enc(kCodec);
     QByteArray out = enc.encode(text);
-    if (enc.hasError())
-        return std::nullopt;
+    if (enc.hasError()) return std::nullopt;
     return out;
 }
 
@@ -38,8 +41,7 @@ int Cp932BoundaryPrefix(const QByteArray& bytes, int maxBytes)
     const int n = int(bytes.size());
     while (i < n) {
         const int step = (isLeadByte(static_cast<unsigned char>(bytes[i])) && i + 1 < n) ? 2 : 1;
-        if (i + step > maxBytes)
-            break;
+        if (i + step > maxBytes) break;
         i += step;
     }
     return i;
@@ -48,8 +50,7 @@ int Cp932BoundaryPrefix(const QByteArray& bytes, int maxBytes)
 FieldFit WriteCp932Field(char* field, int size, const QString& text)
 {
     const auto bytes = ToCp932(text);
-    if (!bytes)
-        return FieldFit::NotCp932;
+    if (!bytes) return FieldFit::NotCp932;
     const int len = Cp932BoundaryPrefix(*bytes, size - 1);
     std::memset(field, 0, size);
     std::memcpy(field, bytes->constData(), len);
@@ -63,4 +64,7 @@ QByteArray FieldBytes(const char* field, int size)
     return QByteArray(field, len);
 }
 
-QString ReadCp932Field(const char* field, int size) { return FromCp932(FieldBytes(field, size)); }
+QString ReadCp932Field(const char* field, int size)
+{
+    return FromCp932(FieldBytes(field, size));
+}

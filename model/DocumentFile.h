@@ -21,7 +21,7 @@ QByteArray EncodeDocument(const Document& doc);
 
 struct DecodedDocument {
     std::unique_ptr<Document> doc; // null on failure
-    QString error;                      // why it was refused (for logs and the exporter)
+    QString error;                 // why it was refused (for logs and the exporter)
 };
 
 // Refuses fewer than kDocumentSize bytes and a PartCount outside 1..40; ignores bytes

@@ -7,23 +7,23 @@ qsizetype FolderEnd(const QString& path)
 {
     for (qsizetype i = path.size() - 1; i >= 0; --i) {
         const QChar c = path[i];
-        if (c == u'/' || c == u'\\' || c == u':')
-            return i + 1;
+        if (c == u'/' || c == u'\\' || c == u':') return i + 1;
     }
     return 0;
 }
 
-QString FileNameOf(const QString& path) { return path.mid(FolderEnd(path)); }
+QString FileNameOf(const QString& path)
+{
+    return path.mid(FolderEnd(path));
+}
 
 QString FolderOf(const QString& path)
 {
     const qsizetype end = FolderEnd(path);
-    if (end == 0)
-        return QString();
+    if (end == 0) return QString();
     QString folder = path.left(end);
     const bool root = folder == u"/" || (folder.size() == 3 && folder[1] == u':');
-    if (!root && (folder.endsWith(u'/') || folder.endsWith(u'\\')))
-        folder.chop(1);
+    if (!root && (folder.endsWith(u'/') || folder.endsWith(u'\\'))) folder.chop(1);
     return folder;
 }
 
@@ -38,7 +38,10 @@ QString WithoutExtension(const QString& path)
     return path.left(path.size() - ExtensionOf(path).size());
 }
 
-QString BareName(const QString& path) { return FileNameOf(WithoutExtension(path)); }
+QString BareName(const QString& path)
+{
+    return FileNameOf(WithoutExtension(path));
+}
 
 bool HasBmpExtension(const QString& path)
 {
@@ -50,8 +53,7 @@ QString LocatePhoto(const QString& storedPath, const QString& documentFolder)
     if (storedPath.isEmpty() || QFileInfo(storedPath).isFile() || documentFolder.isEmpty())
         return storedPath;
     const QString name = FileNameOf(storedPath);
-    if (name.isEmpty())
-        return storedPath;
+    if (name.isEmpty()) return storedPath;
     const QString beside = QDir(documentFolder).filePath(name);
     return QFileInfo(beside).isFile() ? beside : storedPath;
 }

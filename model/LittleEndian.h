@@ -18,5 +18,11 @@ inline uint32_t GetU32(const char* p)
     return v;
 }
 
-inline void PutI32(char* p, int32_t v) { PutU32(p, static_cast<uint32_t>(v)); }
-inline int32_t GetI32(const char* p) { return static_cast<int32_t>(GetU32(p)); }
+inline void PutI32(char* p, int32_t v)
+{
+    PutU32(p, static_cast<uint32_t>(v));
+}
+inline int32_t GetI32(const char* p)
+{
+    return static_cast<int32_t>(GetU32(p));
+}

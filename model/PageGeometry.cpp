@@ -6,13 +6,10 @@
 int MmToPixels(double pixelsPerInch, double millimetres)
 {
     const long double v = static_cast<long double>(pixelsPerInch) * millimetres * kInchPerMm;
-    if (!std::isfinite(static_cast<double>(v)))
-        return 0;
+    if (!std::isfinite(static_cast<double>(v))) return 0;
     // Sizes beyond any real page would overflow an int; keep them representable.
-    if (v >= std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    if (v <= std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
+    if (v >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (v <= std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
     return static_cast<int>(std::trunc(v));
 }
 

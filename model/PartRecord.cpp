@@ -4,7 +4,8 @@
 #include <bit>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 void putF64(char* p, double d)
 {

@@ -28,7 +28,8 @@ inline constexpr int kTextSize = 184;
 inline constexpr int kRecordSize = 388;
 inline constexpr int kPageSetupSize = 52;
 inline constexpr int kPathAreaOffset = 16;
-inline constexpr int kPathAreaSize = 253; // offsets 16..268: Text, Font1.Name, Font1.Size, Font1.Style
+inline constexpr int kPathAreaSize =
+    253; // offsets 16..268: Text, Font1.Name, Font1.Size, Font1.Style
 inline constexpr uint32_t kWindowTextColor = 0x80000008u;
 inline constexpr uint32_t kWhite = 0x00FFFFFFu;
 

@@ -102,8 +102,7 @@ std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const 
     if (year < 1 || year > 9999)
         return QStringLiteral("カレンダーの年 %1 は扱える年 (1～9999) ではありません").arg(year);
     THolidayList holidays(ctx.holidayTablePath());
-    if (const auto fault = holidays.BuildYear(year))
-        return *fault;
+    if (const auto fault = holidays.BuildYear(year)) return *fault;
 
     p.setFont(MakePartFont(rec.Font1, ctx.dpiY));
     const QFontMetrics dayMetrics = p.fontMetrics();

@@ -12,16 +12,15 @@
 #include "ui/TImageEx.h"
 #include "ui/TMain.h"
 
-namespace {
+namespace
+{
 const QString kDocumentFilter = QStringLiteral("Pelmoraﾌｧｲﾙ|*.pmr");
 }
 
 void TMain::MenuItemClick(QObject* sender)
 {
-    if (!sender)
-        return;
-    if (auto* a = qobject_cast<QAction*>(sender); a && !a->isEnabled())
-        return;
+    if (!sender) return;
+    if (auto* a = qobject_cast<QAction*>(sender); a && !a->isEnabled()) return;
     runCommand(sender->property("tag").toInt(), sender);
 }
 
@@ -58,11 +57,9 @@ void TMain::runCommand(int tag, QObject* sender)
         r.fileName = BareName(previous);
         r.confirmOverwrite = true;
         const auto path = Ui->chooseFile(this, r);
-        if (!path)
-            break;
+        if (!path) break;
         SaveFileName = *path;
-        if (SaveDocument(*path))
-            Modified = false;
+        if (SaveDocument(*path)) Modified = false;
         break;
     }
     case cmdPrint:
@@ -106,8 +103,7 @@ void TMain::runCommand(int tag, QObject* sender)
         const TPartRecord& frame = document().frame(page);
         const uint32_t current = tag == cmdPageFill ? FrameFill(frame) : FrameOutline(frame);
         const auto colour = Ui->chooseColor(this, ResolveColor(current));
-        if (!colour)
-            break;
+        if (!colour) break;
         const uint32_t chosen = PackColor(*colour);
         const uint32_t fill = tag == cmdPageFill ? chosen : FrameFill(frame);
         const uint32_t outline = tag == cmdPageFill ? FrameOutline(frame) : chosen;
@@ -148,21 +144,18 @@ void TMain::runCommand(int tag, QObject* sender)
     case cmdTabStyleFirst:
     case cmdTabStyleFirst + 1:
     case cmdTabStyleLast:
-        if (action)
-            action->setChecked(true);
+        if (action) action->setChecked(true);
         applyTabStyle(tag - cmdTabStyleFirst);
         break;
     case cmdTabPositionFirst:
     case cmdTabPositionFirst + 1:
     case cmdTabPositionFirst + 2:
     case cmdTabPositionLast:
-        if (action)
-            action->setChecked(true);
+        if (action) action->setChecked(true);
         applyTabPosition(tag - cmdTabPositionFirst);
         break;
     case cmdEditPart:
-        if (CurrentPart)
-            ImageDblClick(CurrentPart);
+        if (CurrentPart) ImageDblClick(CurrentPart);
         break;
     case cmdBringToFront:
         BringPartToFront();

@@ -15,8 +15,7 @@ void CopyPartFont(const TPartFont& from, TPartFont& to)
     to.Color = from.Color;
 }
 
-QAction* AddTaggedItem(QMenu* menu, const QString& caption, int tag, bool checkable,
-                       bool checked)
+QAction* AddTaggedItem(QMenu* menu, const QString& caption, int tag, bool checkable, bool checked)
 {
     QAction* action = menu->addAction(caption);
     action->setData(tag);

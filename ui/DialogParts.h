@@ -15,8 +15,7 @@ class QWidget;
 // Copies a font's fields (not its padding), keeping the name NUL-terminated.
 void CopyPartFont(const TPartFont& from, TPartFont& to);
 
-QAction* AddTaggedItem(QMenu* menu, const QString& caption, int tag, bool checkable,
-                       bool checked);
+QAction* AddTaggedItem(QMenu* menu, const QString& caption, int tag, bool checkable, bool checked);
 
 // A 49 x 21 button at (x, 4) of its panel, with its tag, never the default button.
 QPushButton* MakeDialogButton(QWidget* parent, const QString& caption, int tag, int x);

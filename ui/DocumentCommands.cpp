@@ -48,8 +48,7 @@ bool TMain::OpenDocument(const QString& path)
         Mark::Unmodified);
     setStatusText(0, BareName(path));
     Modified = false;
-    if (!opened.drawingError.isEmpty())
-        showRenderError(opened.drawingError);
+    if (!opened.drawingError.isEmpty()) showRenderError(opened.drawingError);
     return true;
 }
 

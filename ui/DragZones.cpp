@@ -4,24 +4,15 @@
 
 TDragZone HitZone(bool imagePart, int w, int h, int x, int y)
 {
-    if (!imagePart)
-        return dzMove;
-    if (x < 4 && y < 4)
-        return dzTopLeft;
-    if (x >= w - 4 && y < 4)
-        return dzTopRight;
-    if (x < 4 && y >= h - 4)
-        return dzBottomLeft;
-    if (x >= w - 4 && y >= h - 4)
-        return dzBottomRight;
-    if (y < 4)
-        return dzTop;
-    if (y > h - 4)
-        return dzBottom;
-    if (x < 4)
-        return dzLeft;
-    if (x > w - 4)
-        return dzRight;
+    if (!imagePart) return dzMove;
+    if (x < 4 && y < 4) return dzTopLeft;
+    if (x >= w - 4 && y < 4) return dzTopRight;
+    if (x < 4 && y >= h - 4) return dzBottomLeft;
+    if (x >= w - 4 && y >= h - 4) return dzBottomRight;
+    if (y < 4) return dzTop;
+    if (y > h - 4) return dzBottom;
+    if (x < 4) return dzLeft;
+    if (x > w - 4) return dzRight;
     return dzMove;
 }
 

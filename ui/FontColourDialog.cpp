@@ -22,8 +22,7 @@
 FontColourDialog::FontColourDialog(const TPartFont& initial, QWidget* parent)
     : QDialog(parent), Colour(initial.Color), Initial(initial), Dpi(96.0)
 {
-    if (const QScreen* s = QGuiApplication::primaryScreen())
-        Dpi = s->logicalDotsPerInchY();
+    if (const QScreen* s = QGuiApplication::primaryScreen()) Dpi = s->logicalDotsPerInchY();
     setWindowTitle(QStringLiteral("ﾌｫﾝﾄ"));
     Fonts = new QFontDialog(this);
     Fonts->setWindowFlags(Qt::Widget);
@@ -56,10 +55,8 @@ FontColourDialog::FontColourDialog(const TPartFont& initial, QWidget* parent)
     // The chooser's sample is Latin text in the face's plain style; parts are mostly
     // Japanese and take their bold and italic from the boxes here.
     for (QGroupBox* box : Fonts->findChildren<QGroupBox*>())
-        if (auto* edit = box->findChild<QLineEdit*>())
-            Sample = edit;
-    if (Sample)
-        Sample->setText(QString::fromUtf8(kSampleText));
+        if (auto* edit = box->findChild<QLineEdit*>()) Sample = edit;
+    if (Sample) Sample->setText(QString::fromUtf8(kSampleText));
     connect(Fonts, &QFontDialog::currentFontChanged, this, &FontColourDialog::showSampleStyle);
     connect(Bold, &QCheckBox::toggled, this, &FontColourDialog::showSampleStyle);
     connect(Italic, &QCheckBox::toggled, this, &FontColourDialog::showSampleStyle);
@@ -79,8 +76,7 @@ FontColourDialog::FontColourDialog(const TPartFont& initial, QWidget* parent)
 
 void FontColourDialog::showSampleStyle()
 {
-    if (!Sample)
-        return;
+    if (!Sample) return;
     QFont f = Sample->font();
     f.setBold(Bold->isChecked());
     f.setItalic(Italic->isChecked());

@@ -12,9 +12,10 @@ class QPushButton;
 
 // The font dialog of the part editors: face, size and style from Qt's font chooser plus
 // a colour button, since part fonts carry their colour, and bold and italic boxes, since
-// the Japanese fonts come in one style and are slanted or thickened when drawn. Works on record fonts at the
-// screen's resolution.
-class FontColourDialog : public QDialog {
+// the Japanese fonts come in one style and are slanted or thickened when drawn. Works on record
+// fonts at the screen's resolution.
+class FontColourDialog : public QDialog
+{
     Q_OBJECT
 public:
     explicit FontColourDialog(const TPartFont& initial, QWidget* parent = nullptr);

@@ -14,7 +14,8 @@
 #include "ui/FontColourDialog.h"
 #include "ui/PictureFileDialog.h"
 
-namespace {
+namespace
+{
 const QString kTitle = QStringLiteral("確認");
 
 void message(QWidget* parent, QMessageBox::Icon icon, const QString& text)
@@ -71,28 +72,23 @@ std::optional<QString> QtModalUi::chooseFile(QWidget* parent, const FileRequest&
     dlg.setNameFilters(QtNameFilters(r.filter));
     dlg.setDefaultSuffix(r.defaultSuffix);
     dlg.setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
-    if (!r.directory.isEmpty())
-        dlg.setDirectory(r.directory);
-    if (!r.fileName.isEmpty())
-        dlg.selectFile(r.fileName);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return std::nullopt;
+    if (!r.directory.isEmpty()) dlg.setDirectory(r.directory);
+    if (!r.fileName.isEmpty()) dlg.selectFile(r.fileName);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
     return dlg.selectedFiles().constFirst();
 }
 
 std::optional<QColor> QtModalUi::chooseColor(QWidget* parent, const QColor& initial)
 {
     QColorDialog dlg(initial, parent);
-    if (dlg.exec() != QDialog::Accepted)
-        return std::nullopt;
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     return dlg.selectedColor();
 }
 
 std::optional<TPartFont> QtModalUi::chooseFont(QWidget* parent, const TPartFont& initial)
 {
     FontColourDialog dlg(initial, parent);
-    if (dlg.exec() != QDialog::Accepted)
-        return std::nullopt;
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     return dlg.selectedFont();
 }
 
@@ -104,8 +100,7 @@ std::optional<ModalUi::PrintChoice> QtModalUi::choosePrint(QWidget* parent, QPri
     dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
     dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
-    if (dlg.exec() != QDialog::Accepted)
-        return std::nullopt;
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     PrintChoice c;
     c.rangeChosen = printer.printRange() == QPrinter::PageRange;
     c.fromPage = c.rangeChosen ? printer.fromPage() : 1;
@@ -113,11 +108,14 @@ std::optional<ModalUi::PrintChoice> QtModalUi::choosePrint(QWidget* parent, QPri
     return c;
 }
 
-int QtModalUi::runDialog(QDialog& dialog) { return dialog.exec(); }
+int QtModalUi::runDialog(QDialog& dialog)
+{
+    return dialog.exec();
+}
 
 bool QtModalUi::openUrl(const QString& url)
 {
-    const QUrl u = url.contains(u':') && !url.startsWith(u'/') ? QUrl(url)
-                                                                : QUrl::fromLocalFile(url);
+    const QUrl u =
+        url.contains(u':') && !url.startsWith(u'/') ? QUrl(url) : QUrl::fromLocalFile(url);
     return QDesktopServices::openUrl(u);
 }

@@ -17,7 +17,8 @@ class QPrinter;
 // box forms titled "確認", the file, colour, font and print dialogs, and running the
 // program's own dialogs. TMain and the dialogs own a pointer to one; QtModalUi shows the
 // real thing, a scripted double in the tests answers from a script and records what was asked.
-class ModalUi {
+class ModalUi
+{
 public:
     virtual ~ModalUi() = default;
 
@@ -60,7 +61,8 @@ public:
     virtual bool openUrl(const QString& url) = 0;
 };
 
-class QtModalUi final : public ModalUi {
+class QtModalUi final : public ModalUi
+{
 public:
     bool askYesNo(QWidget* parent, const QString& text) override;
     void showError(QWidget* parent, const QString& text) override;

@@ -14,7 +14,8 @@
 #include "ui/TMain.h"
 #include "ui/TVers.h"
 
-namespace {
+namespace
+{
 // Said when an export or a print run writes nothing because its pages hold only frames.
 const QString kEmptyPageMessage = QStringLiteral("このﾍﾟｰｼﾞには部品がありません。");
 } // namespace
@@ -22,14 +23,13 @@ const QString kEmptyPageMessage = QStringLiteral("このﾍﾟｰｼﾞには部
 bool TMain::RenderPage(int page, QImage& dest) const
 {
     const int count = PartCount(page);
-    if (count <= 1)
-        return false;
+    if (count <= 1) return false;
     QList<PageLayer> layers;
     layers.reserve(count - 1);
     for (int s = 1; s < count; ++s) {
         const TImageEx* part = slot(page, s);
-        layers.append({&part->picture(), QRect(pagePosition(part), part->size()),
-                       part->Kind == pkImage});
+        layers.append(
+            {&part->picture(), QRect(pagePosition(part), part->size()), part->Kind == pkImage});
     }
     return ComposePage(slot(page, 0)->picture(), layers, dest);
 }
@@ -41,15 +41,13 @@ void TMain::SavePageImage(int page, const QString& path)
         Ui->showWarning(this, kEmptyPageMessage);
         return;
     }
-    if (!WritePageImage(bitmap, path))
-        Ui->showWarning(this, ExportFailureMessage());
+    if (!WritePageImage(bitmap, path)) Ui->showWarning(this, ExportFailureMessage());
 }
 
 void TMain::PrintPages()
 {
     const auto choice = Ui->choosePrint(this, *Printer, kPageCount);
-    if (!choice)
-        return;
+    if (!choice) return;
     const int first = choice->rangeChosen ? std::clamp(choice->fromPage, 1, kPageCount) - 1 : 0;
     const int end = choice->rangeChosen ? std::clamp(choice->toPage, 0, kPageCount) : kPageCount;
     PrinterSink sink(*Printer);
@@ -65,8 +63,7 @@ void TMain::PrintPagesTo(PrintSink& sink, int first, int end)
     bool warned = false;
     bool anyPage = false;
     for (int i = first; i < end; ++i) {
-        if (!RenderPage(i, bitmap))
-            continue;
+        if (!RenderPage(i, bitmap)) continue;
         anyPage = true;
         if (target.leavesNoRoom()) {
             // Margins that meet leave no paper to print on: say so once, print nothing.
@@ -86,8 +83,7 @@ void TMain::PrintPagesTo(PrintSink& sink, int first, int end)
             return;
         }
     }
-    if (!anyPage)
-        Ui->showWarning(this, kEmptyPageMessage);
+    if (!anyPage) Ui->showWarning(this, kEmptyPageMessage);
 }
 
 void TMain::PageSetupCommand()
@@ -119,7 +115,10 @@ void TMain::ApplyPageSetup(const TPageSetup& setup)
     Edit([&](Document& doc) { return doc.applyPageSetup(setup, size); }, Mark::Unmodified);
 }
 
-void TMain::OpenHelp() { Ui->openUrl(ProgramFolder() + QStringLiteral("/ヘルプ.htm")); }
+void TMain::OpenHelp()
+{
+    Ui->openUrl(ProgramFolder() + QStringLiteral("/ヘルプ.htm"));
+}
 
 void TMain::CloseHelpWindow()
 {

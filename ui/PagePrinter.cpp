@@ -11,8 +11,7 @@ PrinterSink::PrinterSink(QPrinter& printer) : Printer(printer), BaseOutput(print
 
 PrinterSink::~PrinterSink()
 {
-    if (Painter)
-        Painter->end();
+    if (Painter) Painter->end();
     Printer.setOutputFileName(BaseOutput);
 }
 
@@ -21,14 +20,19 @@ QSize PrinterSink::printableSize() const
     return Printer.pageLayout().paintRectPixels(Printer.resolution()).size();
 }
 
-double PrinterSink::dpiX() const { return Printer.logicalDpiX(); }
-double PrinterSink::dpiY() const { return Printer.logicalDpiY(); }
+double PrinterSink::dpiX() const
+{
+    return Printer.logicalDpiX();
+}
+double PrinterSink::dpiY() const
+{
+    return Printer.logicalDpiY();
+}
 
 bool PrinterSink::beginJob(const QString& title, int pageNumber)
 {
     Printer.setDocName(title);
-    if (!BaseOutput.isEmpty())
-        Printer.setOutputFileName(NumberedPageName(BaseOutput, pageNumber));
+    if (!BaseOutput.isEmpty()) Printer.setOutputFileName(NumberedPageName(BaseOutput, pageNumber));
     Painter = std::make_unique<QPainter>();
     if (!Painter->begin(&Printer)) {
         Painter.reset();
@@ -40,14 +44,12 @@ bool PrinterSink::beginJob(const QString& title, int pageNumber)
 
 void PrinterSink::drawPage(const QImage& page, const QRect& target)
 {
-    if (Painter)
-        Painter->drawImage(target, page);
+    if (Painter) Painter->drawImage(target, page);
 }
 
 bool PrinterSink::endJob()
 {
-    if (!Painter)
-        return false;
+    if (!Painter) return false;
     const bool ok = Painter->end();
     Painter.reset();
     if (!ok || Printer.printerState() == QPrinter::Error) {

@@ -12,7 +12,8 @@ class QPrinter;
 
 // Where printed pages go: one job per page, each a title, a begin, one stretched page
 // bitmap and an end. PrinterSink drives a real QPrinter; tests record the calls.
-class PrintSink {
+class PrintSink
+{
 public:
     virtual ~PrintSink() = default;
     virtual QSize printableSize() const = 0; // device pixels of the printable area
@@ -28,7 +29,8 @@ public:
 // Prints through a QPrinter. When the printer writes to a file (PDF), every job gets a
 // file of its own with the page number before the extension ("cal.pdf" → "cal-03.pdf"),
 // so no page overwrites another.
-class PrinterSink final : public PrintSink {
+class PrinterSink final : public PrintSink
+{
 public:
     explicit PrinterSink(QPrinter& printer);
     ~PrinterSink() override;

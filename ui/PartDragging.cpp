@@ -6,8 +6,7 @@
 void TMain::ImageMouseDown(TImageEx* sender, Qt::MouseButton button, QPoint pos)
 {
     CurrentPart = sender;
-    if (button != Qt::LeftButton)
-        return;
+    if (button != Qt::LeftButton) return;
     PressX = pos.x();
     PressY = pos.y();
     PressWidth = sender->width();
@@ -18,8 +17,8 @@ void TMain::ImageMouseDown(TImageEx* sender, Qt::MouseButton button, QPoint pos)
 void TMain::ImageMouseMove(TImageEx* sender, QPoint pos)
 {
     if (DragMode == dzNone) {
-        HoverZone = HitZone(sender->Kind == pkImage, sender->width(), sender->height(), pos.x(),
-                            pos.y());
+        HoverZone =
+            HitZone(sender->Kind == pkImage, sender->width(), sender->height(), pos.x(), pos.y());
         sender->setCursor(ZoneCursor(HoverZone));
         return;
     }
@@ -35,8 +34,7 @@ void TMain::ImageMouseUp(TImageEx* sender, Qt::MouseButton)
         // The page grows with parts dragged beyond it once the drag is over, so the
         // view does not jump while the mouse is held.
         DragMode = dzNone;
-        if (const int page = pageOf(sender); page >= 0)
-            updatePageExtent(page);
+        if (const int page = pageOf(sender); page >= 0) updatePageExtent(page);
     }
     DragMode = dzNone;
 }
@@ -44,7 +42,6 @@ void TMain::ImageMouseUp(TImageEx* sender, Qt::MouseButton)
 int TMain::pageOf(const TImageEx* part) const
 {
     for (int page = 0; page < kPageCount; ++page)
-        if (part->parentWidget() == pageContent(page))
-            return page;
+        if (part->parentWidget() == pageContent(page)) return page;
     return -1;
 }

@@ -7,7 +7,8 @@
 #include "render/PartRenderers.h"
 #include "ui/TImageEx.h"
 
-namespace {
+namespace
+{
 QString& programFolderOverride()
 {
     static QString folder;
@@ -21,7 +22,10 @@ QString ProgramFolder()
     return f.isEmpty() ? QCoreApplication::applicationDirPath() : f;
 }
 
-void SetProgramFolder(const QString& folder) { programFolderOverride() = folder; }
+void SetProgramFolder(const QString& folder)
+{
+    programFolderOverride() = folder;
+}
 
 RenderContext ScreenRenderContext()
 {
@@ -43,8 +47,7 @@ std::optional<QString> RenderPart(TImageEx& part)
 std::optional<QString> RenderPart(TImageEx& part, const RenderContext& ctx)
 {
     RenderedPart r = RenderPartPicture(part.PartRec, ctx);
-    if (!r.redrawn)
-        return std::nullopt;
+    if (!r.redrawn) return std::nullopt;
     if (part.PartRec.Kind == pkText)
         part.resize(MeasureText(part.PartRec, ctx)); // an empty text keeps its line height
     else

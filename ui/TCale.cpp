@@ -52,7 +52,8 @@ void widenPopup(QComboBox* box)
     for (int i = 0; i < box->count(); ++i)
         text = std::max(text, metrics.horizontalAdvance(box->itemText(i)));
     const int scrollBar = box->count() > box->maxVisibleItems()
-                              ? view->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+                              ? view->style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+                              : 0;
     const int frame = 2 * view->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
     view->setMinimumWidth(text + 24 + scrollBar + frame);
 }

@@ -23,13 +23,15 @@
 #include "ui/RenderPart.h"
 #include "ui/TImageEx.h"
 
-namespace {
+namespace
+{
 
 const char* const kTagProperty = "tag";
 
 // Hints show almost at once (10 ms) and stay five seconds; the tool bar packs its buttons
 // without spacing, so all of them fit the default window width.
-class HintStyle : public QProxyStyle {
+class HintStyle : public QProxyStyle
+{
 public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override
@@ -43,10 +45,8 @@ public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* data) const override
     {
-        if (hint == SH_ToolTip_WakeUpDelay)
-            return 10;
-        if (hint == SH_ToolTip_FallAsleepDelay)
-            return 5000;
+        if (hint == SH_ToolTip_WakeUpDelay) return 10;
+        if (hint == SH_ToolTip_FallAsleepDelay) return 5000;
         return QProxyStyle::styleHint(hint, option, widget, data);
     }
 };
@@ -62,10 +62,8 @@ QFont uiFont(const char* face)
 
 QAction* findAction(const QObject* root, const QString& name)
 {
-    if (auto* a = root->findChild<QAction*>(name))
-        return a;
-    if (auto* m = root->findChild<QMenu*>(name))
-        return m->menuAction();
+    if (auto* a = root->findChild<QAction*>(name)) return a;
+    if (auto* m = root->findChild<QMenu*>(name)) return m->menuAction();
     return nullptr;
 }
 
@@ -81,9 +79,10 @@ TMain::TMain(const Options& options)
         OwnedUi = std::make_unique<QtModalUi>();
         Ui = OwnedUi.get();
     }
-    SettingsPath = options.settingsPath.isEmpty()
-                       ? WindowSettingsPath(ProgramFolder(), QCoreApplication::applicationFilePath())
-                       : options.settingsPath;
+    SettingsPath =
+        options.settingsPath.isEmpty()
+            ? WindowSettingsPath(ProgramFolder(), QCoreApplication::applicationFilePath())
+            : options.settingsPath;
 
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Pelmora"));
@@ -129,8 +128,7 @@ QAction* TMain::makeAction(const QString& name, int tag, const QString& caption)
     connect(a, &QAction::triggered, this, [this, a] {
         // Commands set check marks themselves (the tool bar item inverts its own), so
         // undo the toggle Qt made before the signal.
-        if (a->isCheckable() && !a->actionGroup())
-            a->setChecked(!a->isChecked());
+        if (a->isCheckable() && !a->actionGroup()) a->setChecked(!a->isChecked());
         MenuItemClick(a);
     });
     return a;
@@ -157,7 +155,8 @@ void TMain::buildMenus()
     mm1_2->setShortcut(QKeySequence::Open);
     QAction* mm1_3 = makeAction(QStringLiteral("Mm1_3"), cmdSave, QStringLiteral("保存"));
     mm1_3->setShortcut(QKeySequence::Save);
-    QAction* mm1_7 = makeAction(QStringLiteral("Mm1_7"), cmdSaveImage, QStringLiteral("画像で保存"));
+    QAction* mm1_7 =
+        makeAction(QStringLiteral("Mm1_7"), cmdSaveImage, QStringLiteral("画像で保存"));
     QAction* mm1_6 = makeAction(QStringLiteral("Mm1_6"), cmdPageSetup, QStringLiteral("ﾍﾟｰｼﾞ設定"));
     QAction* mm1_4 = makeAction(QStringLiteral("Mm1_4"), cmdPrint, QStringLiteral("印刷"));
     mm1_4->setShortcut(QKeySequence::Print);
@@ -199,19 +198,21 @@ void TMain::buildMenus()
     const QString styleCaptions[3] = {QStringLiteral("ﾀﾌﾞ"), QStringLiteral("ﾎﾞﾀﾝ"),
                                       QStringLiteral("ﾌﾗｯﾄﾎﾞﾀﾝ")};
     for (int i = 0; i < 3; ++i) {
-        QAction* a = makeAction(QStringLiteral("Mm3_3_%1").arg(i + 1), cmdTabStyleFirst + i, styleCaptions[i]);
+        QAction* a = makeAction(QStringLiteral("Mm3_3_%1").arg(i + 1), cmdTabStyleFirst + i,
+                                styleCaptions[i]);
         a->setCheckable(true);
         a->setChecked(i == 0);
         styles->addAction(a);
         mm3_3->addAction(a);
     }
-    QMenu* mm3_4 = menu(Mm3, QStringLiteral("Mm3_4"), cmdTabPositionMenu, QStringLiteral("ﾀﾌﾞ位置"));
+    QMenu* mm3_4 =
+        menu(Mm3, QStringLiteral("Mm3_4"), cmdTabPositionMenu, QStringLiteral("ﾀﾌﾞ位置"));
     auto* positions = new QActionGroup(this);
     const QString positionCaptions[4] = {QStringLiteral("上"), QStringLiteral("下"),
                                          QStringLiteral("左"), QStringLiteral("右")};
     for (int i = 0; i < 4; ++i) {
-        QAction* a =
-            makeAction(QStringLiteral("Mm3_4_%1").arg(i + 1), cmdTabPositionFirst + i, positionCaptions[i]);
+        QAction* a = makeAction(QStringLiteral("Mm3_4_%1").arg(i + 1), cmdTabPositionFirst + i,
+                                positionCaptions[i]);
         a->setCheckable(true);
         a->setChecked(i == 0);
         positions->addAction(a);
@@ -220,7 +221,8 @@ void TMain::buildMenus()
     Mm3->addMenu(mm3_3);
     Mm3->addMenu(mm3_4);
     Mm3->addSeparator();
-    Mm3->addAction(makeAction(QStringLiteral("Mm3_6"), cmdEditHolidays, QStringLiteral("祭日設定を編集")));
+    Mm3->addAction(
+        makeAction(QStringLiteral("Mm3_6"), cmdEditHolidays, QStringLiteral("祭日設定を編集")));
     mb->addMenu(Mm3);
 
     QMenu* mm4 = menu(mb, QStringLiteral("Mm4"), cmdHelpMenu, QStringLiteral(" ﾍﾙﾌﾟ "));
@@ -341,7 +343,10 @@ void TMain::showEvent(QShowEvent* event)
     }
 }
 
-void TMain::FormShow() { Pc->setCurrentIndex(0); }
+void TMain::FormShow()
+{
+    Pc->setCurrentIndex(0);
+}
 
 void TMain::closeEvent(QCloseEvent* event)
 {
@@ -360,22 +365,30 @@ void TMain::FormClose()
 
 bool TMain::ConfirmSave()
 {
-    if (!Modified)
-        return false;
+    if (!Modified) return false;
     if (Ui->askYesNo(this, QStringLiteral("内容が変更されてます、保存しますか？")))
         runCommand(cmdSave);
     return true;
 }
 
-int TMain::activePage() const { return Pc->currentIndex(); }
-void TMain::setActivePage(int page) { Pc->setCurrentIndex(page); }
+int TMain::activePage() const
+{
+    return Pc->currentIndex();
+}
+void TMain::setActivePage(int page)
+{
+    Pc->setCurrentIndex(page);
+}
 
 QScrollArea* TMain::pageArea(int page) const
 {
     return findChild<QScrollArea*>(QStringLiteral("Sb%1").arg(page + 1, 2, 10, QLatin1Char('0')));
 }
 
-QWidget* TMain::pageContent(int page) const { return pageArea(page)->widget(); }
+QWidget* TMain::pageContent(int page) const
+{
+    return pageArea(page)->widget();
+}
 
 QPoint TMain::scrollOffset(int page) const
 {
@@ -390,19 +403,24 @@ QPoint TMain::pagePosition(const TImageEx* part) const
     return part->pos();
 }
 
-QString TMain::statusText(int panel) const { return SbPanel[panel]->text(); }
-void TMain::setStatusText(int panel, const QString& text) { SbPanel[panel]->setText(text); }
+QString TMain::statusText(int panel) const
+{
+    return SbPanel[panel]->text();
+}
+void TMain::setStatusText(int panel, const QString& text)
+{
+    SbPanel[panel]->setText(text);
+}
 
 void TMain::enableDocumentCommands()
 {
     static const char* const names[] = {
-        "Mm1_2",       "Mm1_3",       "Mm1_4",       "Mm1_6",        "Mm1_7",
-        "Mm2",         "Mm3_2",       "Mm3_5",       "ToolButton2",  "ToolButton3",
-        "ToolButton16", "ToolButton4", "ToolButton6", "ToolButton7",  "ToolButton8",
-        "ToolButton9", "ToolButton17", "ToolButton11", "ToolButton15", "ToolButton13"};
+        "Mm1_2",        "Mm1_3",        "Mm1_4",        "Mm1_6",        "Mm1_7",
+        "Mm2",          "Mm3_2",        "Mm3_5",        "ToolButton2",  "ToolButton3",
+        "ToolButton16", "ToolButton4",  "ToolButton6",  "ToolButton7",  "ToolButton8",
+        "ToolButton9",  "ToolButton17", "ToolButton11", "ToolButton15", "ToolButton13"};
     for (const char* n : names)
-        if (QAction* a = findAction(this, QString::fromLatin1(n)))
-            a->setEnabled(true);
+        if (QAction* a = findAction(this, QString::fromLatin1(n))) a->setEnabled(true);
     DocumentExists = true;
 }
 
@@ -411,8 +429,7 @@ void TMain::enableDocumentCommands()
 void TMain::LoadSettings()
 {
     QSize screen(1024, 768);
-    if (const QScreen* s = QGuiApplication::primaryScreen())
-        screen = s->size();
+    if (const QScreen* s = QGuiApplication::primaryScreen()) screen = s->size();
     const WindowSettings w = LoadWindowSettings(SettingsPath, screen);
     move(w.FormLeft, w.FormTop);
     resize(w.FormWidth, w.FormHeight);
@@ -437,15 +454,18 @@ WindowSettings TMain::currentSettings() const
     w.ToolBar = findAction(this, QStringLiteral("Mm3_1"))->isChecked();
     w.TabStyle = findAction(this, QStringLiteral("Mm3_3_1"))->isChecked()   ? 0
                  : findAction(this, QStringLiteral("Mm3_3_2"))->isChecked() ? 1
-                                                                             : 2;
+                                                                            : 2;
     w.TabPosition = findAction(this, QStringLiteral("Mm3_4_1"))->isChecked()   ? 0
                     : findAction(this, QStringLiteral("Mm3_4_2"))->isChecked() ? 1
                     : findAction(this, QStringLiteral("Mm3_4_3"))->isChecked() ? 2
-                                                                                : 3;
+                                                                               : 3;
     return w;
 }
 
-void TMain::SaveSettings() { SaveWindowSettings(SettingsPath, currentSettings()); }
+void TMain::SaveSettings()
+{
+    SaveWindowSettings(SettingsPath, currentSettings());
+}
 
 void TMain::applyTabStyle(int style)
 {
@@ -456,7 +476,8 @@ void TMain::applyTabStyle(int style)
         "QTabBar::tab:selected { border-style: inset; background: palette(midlight); }",
         "QTabBar::tab { border: none; background: transparent; padding: 3px 7px; margin: 1px; }"
         "QTabBar::tab:hover { border: 1px solid palette(mid); }"
-        "QTabBar::tab:selected { border: 1px solid palette(dark); background: palette(midlight); }"};
+        "QTabBar::tab:selected { border: 1px solid palette(dark); background: palette(midlight); "
+        "}"};
     Pc->setDocumentMode(style != 0);
     Pc->tabBar()->setStyleSheet(QString::fromLatin1(sheets[style]));
 }
@@ -481,8 +502,7 @@ bool TMain::eventFilter(QObject* watched, QEvent* event)
             WheelRemainder += wheel->angleDelta().y();
             const int steps = WheelRemainder / 120;
             WheelRemainder -= steps * 120;
-            if (steps != 0)
-                FormMouseWheel(-steps);
+            if (steps != 0) FormMouseWheel(-steps);
             return true;
         }
     }

@@ -23,7 +23,6 @@ class QToolBar;
 class TImageEx;
 class PrintSink;
 
-
 // The main window, a view of the open document: owns the document value, the Modified
 // flag, the drag state and the modal seam through which every dialog and message is
 // shown. Twelve pages are tabs, each a scrolling area whose content widget holds one
@@ -31,12 +30,13 @@ class PrintSink;
 // page frame) refers to them. Every change goes through Edit, which applies a document
 // operation and rebuilds the changed pages' controls from their records. Page
 // operations, part editing, dragging, documents and output live in their own files.
-class TMain : public QMainWindow {
+class TMain : public QMainWindow
+{
     Q_OBJECT
 public:
     struct Options {
-        ModalUi* ui = nullptr;  // null: the real Qt dialogs
-        QString settingsPath;   // empty: beside the executable (or the config folder)
+        ModalUi* ui = nullptr; // null: the real Qt dialogs
+        QString settingsPath;  // empty: beside the executable (or the config folder)
     };
     TMain();
     explicit TMain(const Options& options);

@@ -11,7 +11,8 @@
 #include "output/PaperTable.h"
 #include "ui/ModalUi.h"
 
-namespace {
+namespace
+{
 QLabel* label(QWidget* parent, const QString& text, int x, int y)
 {
     auto* l = new QLabel(text, parent);
@@ -118,8 +119,7 @@ void TSett::showEvent(QShowEvent* event)
 
 void TSett::FormShow()
 {
-    if (Filled)
-        return;
+    if (Filled) return;
     Filled = true;
     Form = std::make_unique<PageSetupForm>(PaperTable(LoadPaperRows(ProgramFolder)), Setup);
     const QSignalBlocker block(Siz);
@@ -135,8 +135,7 @@ void TSett::FormShow()
 
 void TSett::ComboBoxChange()
 {
-    if (!Form)
-        return;
+    if (!Form) return;
     Form->selectEntry(Siz->currentIndex());
     Wid->setText(Form->Wid);
     Hei->setText(Form->Hei);
@@ -146,8 +145,7 @@ void TSett::ComboBoxChange()
 
 void TSett::EditExit(QLineEdit* edit)
 {
-    if (!Form)
-        return;
+    if (!Form) return;
     if (edit == Wid) {
         Form->Wid = Wid->text();
         Form->leaveWidth();
@@ -169,11 +167,9 @@ void TSett::takeTexts()
 
 void TSett::BitBtnClick()
 {
-    if (!Form)
-        return;
+    if (!Form) return;
     // A focused size edit is left by the click, as it would be on any desktop.
-    if (QWidget* f = focusWidget(); f == Wid || f == Hei)
-        EditExit(static_cast<QLineEdit*>(f));
+    if (QWidget* f = focusWidget(); f == Wid || f == Hei) EditExit(static_cast<QLineEdit*>(f));
     takeTexts();
     PageSetupField failed = PageSetupField::None;
     if (!ConfirmPageSetup(*Form, Setup, &failed)) {
@@ -186,7 +182,6 @@ void TSett::BitBtnClick()
 bool TSett::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut)
-        if (auto* e = qobject_cast<QLineEdit*>(watched))
-            EditExit(e);
+        if (auto* e = qobject_cast<QLineEdit*>(watched)) EditExit(e);
     return KeyPreviewDialog::eventFilter(watched, event);
 }

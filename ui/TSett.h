@@ -15,7 +15,8 @@ class ModalUi;
 // The page setup dialog: paper size from the paper table or typed in, and the four print
 // margins. Edits the caller's TPageSetup in place on confirmation; all rules live in
 // PageSetupForm, which this dialog only displays. Owns the form while it is open.
-class TSett : public KeyPreviewDialog {
+class TSett : public KeyPreviewDialog
+{
     Q_OBJECT
 public:
     TSett(QWidget* owner, ModalUi& ui, TPageSetup& setup, const QString& programFolder);

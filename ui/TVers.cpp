@@ -42,7 +42,7 @@ QLabel* makeLink(QWidget* parent, const QString& text, int tag, int y, const QSt
 
 TVers::TVers(QWidget* owner, ModalUi& ui)
     : KeyPreviewDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint),
+                                  Qt::WindowCloseButtonHint),
       Ui(ui)
 {
     setWindowTitle(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));

@@ -8,13 +8,13 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
-namespace {
+namespace
+{
 
 int readInt(QSettings& s, const char* key, int fallback)
 {
     const QVariant v = s.value(QLatin1String(key));
-    if (!v.isValid())
-        return fallback;
+    if (!v.isValid()) return fallback;
     bool ok = false;
     const int n = v.toString().trimmed().toInt(&ok, 10);
     return ok ? n : fallback;
@@ -34,14 +34,11 @@ WindowSettings LoadWindowSettings(const QString& path, QSize screen)
         std::clamp(readInt(s, "FormHeight", kDesignHeight), kMinHeight, kMaxWindowExtent);
     w.ToolBar = readInt(s, "ToolBar", 1) != 0;
     w.TabStyle = readInt(s, "TabStyle", 0);
-    if (w.TabStyle < 0 || w.TabStyle > 2)
-        w.TabStyle = 0;
+    if (w.TabStyle < 0 || w.TabStyle > 2) w.TabStyle = 0;
     w.TabPosition = readInt(s, "TabPosition", 0);
-    if (w.TabPosition < 0 || w.TabPosition > 3)
-        w.TabPosition = 0;
+    if (w.TabPosition < 0 || w.TabPosition > 3) w.TabPosition = 0;
     // Buttons only stand on top: the style is applied first, so the position gives way.
-    if (w.TabStyle != 0 && w.TabPosition != 0)
-        w.TabPosition = 0;
+    if (w.TabStyle != 0 && w.TabPosition != 0) w.TabPosition = 0;
     return w;
 }
 
@@ -64,8 +61,7 @@ QString WindowSettingsPath(const QString& programFolder, const QString& executab
 {
     const QString name = QFileInfo(executableName).completeBaseName() + QStringLiteral(".ini");
     QTemporaryFile probe(programFolder + QStringLiteral("/.pelmora-write-XXXXXX"));
-    if (probe.open())
-        return programFolder + u'/' + name;
+    if (probe.open()) return programFolder + u'/' + name;
     const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QDir().mkpath(config);
     return config + u'/' + name;

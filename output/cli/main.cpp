@@ -146,8 +146,8 @@ bool writePicture(const QImage& page, const QString& path)
 }
 
 // Composes and writes one page; reports calendar failures but still writes the page.
-ExitCode exportPage(const Document& doc, int page, const RenderContext& ctx,
-                    const QString& path, QImage& bitmap)
+ExitCode exportPage(const Document& doc, int page, const RenderContext& ctx, const QString& path,
+                    QImage& bitmap)
 {
     QStringList errors, unloaded;
     if (!ComposeDocumentPage(doc, page, ctx, bitmap, &errors, &unloaded)) {

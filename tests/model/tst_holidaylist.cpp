@@ -245,9 +245,9 @@ void TestHolidayList::failures()
     const auto fault = list.BuildYear(year);
     QVERIFY2(fault, "BuildYear accepted a faulty table");
     const QString message = *fault;
-    QVERIFY2(message.startsWith(
-                 QStringLiteral("祝日表の行 \"%1\" が正しくありません: ").arg(badRow)),
-             qPrintable(message));
+    QVERIFY2(
+        message.startsWith(QStringLiteral("祝日表の行 \"%1\" が正しくありません: ").arg(badRow)),
+        qPrintable(message));
     QVERIFY(message.size() > badRow.size() + 20);
     QVERIFY(list.Holidays().isEmpty());
 }
@@ -436,9 +436,9 @@ void TestHolidayList::messages()
     THolidayList list(QList<QByteArray>{row});
     const auto fault = list.BuildYear(year);
     QVERIFY2(fault, "BuildYear accepted a faulty row");
-    QVERIFY2(fault->startsWith(
-                 QStringLiteral("祝日表の行 \"%1\" が正しくありません: ").arg(quoted)),
-             qPrintable(*fault));
+    QVERIFY2(
+        fault->startsWith(QStringLiteral("祝日表の行 \"%1\" が正しくありません: ").arg(quoted)),
+        qPrintable(*fault));
     QVERIFY2(fault->contains(reason), qPrintable(*fault));
 }
 

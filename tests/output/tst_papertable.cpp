@@ -337,15 +337,24 @@ private slots:
         QTest::addColumn<QString>("margin");
         QTest::addColumn<int>("marginIndex");
         QTest::addColumn<QString>("label");
-        QTest::newRow("no selection") << -1 << "" << "" << 0 << "ｻｲｽﾞ";
-        QTest::newRow("user width") << 0 << "0" << "" << 0 << "横幅";
-        QTest::newRow("user height") << 0 << "" << "" << 0 << "縦幅";
-        QTest::newRow("table width") << 1 << "" << "" << 0 << "横幅";
-        QTest::newRow("top") << 2 << "" << "x" << 0 << "上余白";
-        QTest::newRow("bottom") << 2 << "" << "1e" << 1 << "下余白";
-        QTest::newRow("left") << 2 << "" << "" << 2 << "左余白";
-        QTest::newRow("right") << 2 << "" << "--1" << 3 << "右余白";
-        QTest::newRow("all good") << 2 << "" << "5" << 3 << "";
+        QTest::newRow("no selection") << -1 << ""
+                                      << "" << 0 << "ｻｲｽﾞ";
+        QTest::newRow("user width") << 0 << "0"
+                                    << "" << 0 << "横幅";
+        QTest::newRow("user height") << 0 << ""
+                                     << "" << 0 << "縦幅";
+        QTest::newRow("table width") << 1 << ""
+                                     << "" << 0 << "横幅";
+        QTest::newRow("top") << 2 << ""
+                             << "x" << 0 << "上余白";
+        QTest::newRow("bottom") << 2 << ""
+                                << "1e" << 1 << "下余白";
+        QTest::newRow("left") << 2 << ""
+                              << "" << 2 << "左余白";
+        QTest::newRow("right") << 2 << ""
+                               << "--1" << 3 << "右余白";
+        QTest::newRow("all good") << 2 << ""
+                                  << "5" << 3 << "";
     }
 
     void failedFieldIsNamed()

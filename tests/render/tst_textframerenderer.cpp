@@ -145,8 +145,7 @@ void TestTextFrameRenderer::transparentText()
         QCOMPARE(u.transparentColor | 0xFF000000, kWhitePixel | 0xFF000000);
         const QRgb corner = u.image.pixel(0, u.image.height() - 1);
         inkInCorner |= corner != kWhitePixel;
-        if (corner != kWhitePixel)
-            QCOMPARE(qAlpha(u.keyed.pixel(0, u.image.height() - 1)), 255);
+        if (corner != kWhitePixel) QCOMPARE(qAlpha(u.keyed.pixel(0, u.image.height() - 1)), 255);
         QVERIFY(colours(u.keyed).contains(qRgb(0, 0, 0)));
         QCOMPARE(qAlpha(u.keyed.pixel(u.image.width() - 1, 0)), 0);
     }

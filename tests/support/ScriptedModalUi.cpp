@@ -13,12 +13,12 @@ int ScriptedModalUi::count(Kind kind) const
 const ScriptedModalUi::Call* ScriptedModalUi::last(Kind kind) const
 {
     for (auto it = calls.rbegin(); it != calls.rend(); ++it)
-        if (it->kind == kind)
-            return &*it;
+        if (it->kind == kind) return &*it;
     return nullptr;
 }
 
-namespace {
+namespace
+{
 template <typename T> T takeFront(std::deque<T>& queue, T fallback)
 {
     if (!queue.empty()) {
@@ -72,8 +72,7 @@ std::optional<ModalUi::PrintChoice> ScriptedModalUi::choosePrint(QWidget*, QPrin
 int ScriptedModalUi::runDialog(QDialog& dialog)
 {
     calls.push_back({Kind::Dialog, QString::fromLatin1(dialog.metaObject()->className()), {}});
-    if (dialogs.empty())
-        return QDialog::Rejected;
+    if (dialogs.empty()) return QDialog::Rejected;
     auto script = dialogs.front();
     dialogs.pop_front();
     return script(dialog);

@@ -9,7 +9,8 @@
 
 // Test double: answers come from queues, every request is recorded. An empty queue
 // answers No / cancel, so an unexpected question never blocks a test.
-class ScriptedModalUi final : public ModalUi {
+class ScriptedModalUi final : public ModalUi
+{
 public:
     enum class Kind { Question, Error, Warning, File, Colour, Font, Print, Dialog, Url };
     struct Call {

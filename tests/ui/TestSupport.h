@@ -37,8 +37,8 @@ struct MainFixture {
 // the record's Left and Top are page coordinates. Returns the part's control.
 inline TImageEx* placeRecord(TMain& w, int page, const TPartRecord& rec)
 {
-    const auto out = w.Edit([&](Document& doc) { return doc.add(page, rec); },
-                            TMain::Mark::Unmodified);
+    const auto out =
+        w.Edit([&](Document& doc) { return doc.add(page, rec); }, TMain::Mark::Unmodified);
     return out.result.ok() ? w.slot(page, out.result.slot) : nullptr;
 }
 
@@ -49,8 +49,7 @@ inline void placePart(TMain& w, int page, const TImageEx* part, QRect bounds)
 }
 
 // Changes fields of the page setup, as the page setup dialog does (frames follow).
-template <typename Change>
-void changePageSetup(TMain& w, Change change)
+template <typename Change> void changePageSetup(TMain& w, Change change)
 {
     TPageSetup setup = w.pageSetup();
     change(setup);

@@ -20,7 +20,8 @@
 
 using Kind = ScriptedModalUi::Kind;
 
-namespace {
+namespace
+{
 
 QByteArray readAll(const QString& path)
 {
@@ -82,7 +83,8 @@ TPartRecord imageRecord(const QString& path, int left, int top, int w, int h)
 
 } // namespace
 
-class TestDocuments : public QObject {
+class TestDocuments : public QObject
+{
     Q_OBJECT
 private slots:
     void cleanup() { QCOMPARE(QApplication::topLevelWidgets().size(), 0); }
@@ -309,8 +311,10 @@ void TestDocuments::copyDialogDefaults_data()
     QTest::addColumn<int>("page");
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("target");
-    QTest::newRow("page 5") << 4 << "05" << "06";
-    QTest::newRow("page 12") << 11 << "12" << "01";
+    QTest::newRow("page 5") << 4 << "05"
+                            << "06";
+    QTest::newRow("page 12") << 11 << "12"
+                             << "01";
 }
 
 void TestDocuments::copyDialogDefaults()

@@ -15,7 +15,8 @@
 
 using Kind = ScriptedModalUi::Kind;
 
-class TestEditing : public QObject {
+class TestEditing : public QObject
+{
     Q_OBJECT
 private slots:
     void cleanup() { QCOMPARE(QApplication::topLevelWidgets().size(), 0); }
@@ -71,15 +72,16 @@ void TestEditing::addEditCancelCalendar()
     // Editing keeps the place, takes the preview's size; cancelling changes nothing.
     placePart(*f.main, 0, cal, QRect(QPoint(30, 40), cal->size()));
     f.main->Modified = false;
-    f.ui.dialogs.push_back(dialogScript<TCale>([](TCale& d) { d.resize(d.width() + 50, d.height() + 50); }));
+    f.ui.dialogs.push_back(
+        dialogScript<TCale>([](TCale& d) { d.resize(d.width() + 50, d.height() + 50); }));
     f.main->CurrentPart = cal;
     findAction(f.main.get(), "Pm1")->trigger();
     QCOMPARE(cal->pos(), QPoint(30, 40));
     QCOMPARE(cal->size(), QSize(186, 170));
     QVERIFY(f.main->Modified);
     f.main->Modified = false;
-    f.ui.dialogs.push_back(dialogScript<TCale>([](TCale& d) { d.Mon->setCurrentIndex(11); },
-                                               QDialog::Rejected));
+    f.ui.dialogs.push_back(
+        dialogScript<TCale>([](TCale& d) { d.Mon->setCurrentIndex(11); }, QDialog::Rejected));
     f.main->ImageDblClick(cal);
     QCOMPARE(cal->PartRec.Param1, 3);
     QVERIFY(!f.main->Modified);
@@ -94,7 +96,8 @@ void TestEditing::addEditText()
     QCOMPARE(text->toolTip(), QStringLiteral("令和九年"));
     QVERIFY(text->width() > 0);
     const int oneLine = text->width();
-    f.ui.dialogs.push_back(dialogScript<TStri>([](TStri& d) { d.Str->setText(QStringLiteral("令和九年 カレンダー")); }));
+    f.ui.dialogs.push_back(dialogScript<TStri>(
+        [](TStri& d) { d.Str->setText(QStringLiteral("令和九年 カレンダー")); }));
     f.main->ImageDblClick(text);
     QVERIFY(text->width() > oneLine);
     QCOMPARE(text->toolTip(), QStringLiteral("令和九年 カレンダー"));
@@ -135,7 +138,8 @@ void TestEditing::addImageByExtension()
     QCOMPARE(FromCp932(StoredPathBytes(part->PartRec)), path);
     QCOMPARE(part->toolTip(), QFileInfo(path).fileName());
     if (size == QSize(32, 32))
-        QCOMPARE(part->picture().image, ErrorPicture().convertToFormat(part->picture().image.format()));
+        QCOMPARE(part->picture().image,
+                 ErrorPicture().convertToFormat(part->picture().image.format()));
 }
 
 void TestEditing::imagePathsThatCannotBeStored()
@@ -194,14 +198,17 @@ void TestEditing::partLimit()
     findAction(f.main.get(), "Mm2_2")->trigger();
     findAction(f.main.get(), "Mm2_3")->trigger();
     QCOMPARE(f.ui.count(Kind::Warning), 3);
-    QCOMPARE(f.ui.last(Kind::Warning)->text,
-             QStringLiteral("これ以上は部品の追加は出来ません。\n部品は1ﾍﾟｰｼﾞに最大40個までです。"));
+    QCOMPARE(
+        f.ui.last(Kind::Warning)->text,
+        QStringLiteral("これ以上は部品の追加は出来ません。\n部品は1ﾍﾟｰｼﾞに最大40個までです。"));
     QCOMPARE(f.ui.count(Kind::Dialog), 0);
     QCOMPARE(f.main->PartCount(0), 40);
     // Editing a part of a full page still works.
-    f.ui.dialogs.push_back(dialogScript<TStri>([](TStri& d) { d.Str->setText(QStringLiteral("edited")); }));
+    f.ui.dialogs.push_back(
+        dialogScript<TStri>([](TStri& d) { d.Str->setText(QStringLiteral("edited")); }));
     f.main->ImageDblClick(f.main->slot(0, 39));
-    QCOMPARE(ReadCp932Field(f.main->slot(0, 39)->PartRec.Text, kTextSize), QStringLiteral("edited"));
+    QCOMPARE(ReadCp932Field(f.main->slot(0, 39)->PartRec.Text, kTextSize),
+             QStringLiteral("edited"));
 }
 
 void TestEditing::reorderAndDelete()

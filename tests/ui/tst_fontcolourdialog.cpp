@@ -7,7 +7,8 @@
 #include "render/PartFonts.h"
 #include "ui/FontColourDialog.h"
 
-class TestFontColourDialog : public QObject {
+class TestFontColourDialog : public QObject
+{
     Q_OBJECT
 private slots:
     void keepsStoredFaceAndColour();

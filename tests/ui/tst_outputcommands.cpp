@@ -15,7 +15,8 @@
 
 using Kind = ScriptedModalUi::Kind;
 
-namespace {
+namespace
+{
 
 void addText(TMain& w, int page, const QString& text)
 {
@@ -35,7 +36,8 @@ QByteArray head(const QString& path, int n)
 }
 
 // Records the jobs a print run would send.
-class RecordingSink final : public PrintSink {
+class RecordingSink final : public PrintSink
+{
 public:
     QStringList titles;
     QList<QRect> targets;
@@ -46,8 +48,7 @@ public:
     double dpiY() const override { return 600; }
     bool beginJob(const QString& title, int) override
     {
-        if (failBegin)
-            return false;
+        if (failBegin) return false;
         titles << title;
         return true;
     }
@@ -62,7 +63,8 @@ public:
 
 } // namespace
 
-class TestOutputCommands : public QObject {
+class TestOutputCommands : public QObject
+{
     Q_OBJECT
 private slots:
     void cleanup() { QCOMPARE(QApplication::topLevelWidgets().size(), 0); }
@@ -106,8 +108,7 @@ void TestOutputCommands::exportByExtension()
     QVERIFY(f.main->RenderPage(0, page));
     const QImage written(f.path(name), magic == "BM" ? "BMP" : "JPEG");
     QCOMPARE(written.size(), QSize(793, 1122));
-    if (magic == "BM")
-        QCOMPARE(written.convertToFormat(QImage::Format_RGB32), page);
+    if (magic == "BM") QCOMPARE(written.convertToFormat(QImage::Format_RGB32), page);
     // The next export proposes the bare name.
     f.ui.files = {std::nullopt};
     findAction(f.main.get(), "Mm1_7")->trigger();

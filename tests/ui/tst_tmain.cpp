@@ -15,7 +15,8 @@
 #include "ui/TMain.h"
 #include "ui/WindowSettings.h"
 
-class TestTMain : public QObject {
+class TestTMain : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -138,16 +139,38 @@ void TestTMain::badSettingsFallBack_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("style");
     QTest::addColumn<int>("position");
-    QTest::newRow("narrow window") << "FormWidth" << "100" << "" << "" << 339 << 0 << 0;
-    QTest::newRow("huge window") << "FormWidth" << "2000000000" << "" << "" << kMaxWindowExtent
-                                 << 0 << 0;
-    QTest::newRow("not a number") << "FormWidth" << "wide" << "" << "" << 339 << 0 << 0;
-    QTest::newRow("style too big") << "TabStyle" << "3" << "" << "" << 339 << 0 << 0;
-    QTest::newRow("style negative") << "TabStyle" << "-1" << "" << "" << 339 << 0 << 0;
-    QTest::newRow("position too big") << "TabPosition" << "4" << "" << "" << 339 << 0 << 0;
-    QTest::newRow("left tabs") << "TabPosition" << "2" << "" << "" << 339 << 0 << 2;
-    QTest::newRow("buttons off the top") << "TabStyle" << "1" << "TabPosition" << "3" << 339 << 1
-                                         << 0;
+    QTest::newRow("narrow window") << "FormWidth"
+                                   << "100"
+                                   << ""
+                                   << "" << 339 << 0 << 0;
+    QTest::newRow("huge window") << "FormWidth"
+                                 << "2000000000"
+                                 << ""
+                                 << "" << kMaxWindowExtent << 0 << 0;
+    QTest::newRow("not a number") << "FormWidth"
+                                  << "wide"
+                                  << ""
+                                  << "" << 339 << 0 << 0;
+    QTest::newRow("style too big") << "TabStyle"
+                                   << "3"
+                                   << ""
+                                   << "" << 339 << 0 << 0;
+    QTest::newRow("style negative") << "TabStyle"
+                                    << "-1"
+                                    << ""
+                                    << "" << 339 << 0 << 0;
+    QTest::newRow("position too big") << "TabPosition"
+                                      << "4"
+                                      << ""
+                                      << "" << 339 << 0 << 0;
+    QTest::newRow("left tabs") << "TabPosition"
+                               << "2"
+                               << ""
+                               << "" << 339 << 0 << 2;
+    QTest::newRow("buttons off the top") << "TabStyle"
+                                         << "1"
+                                         << "TabPosition"
+                                         << "3" << 339 << 1 << 0;
 }
 
 void TestTMain::badSettingsFallBack()
@@ -160,8 +183,7 @@ void TestTMain::badSettingsFallBack()
     QFETCH(int, style);
     QFETCH(int, position);
     QMap<QString, QString> values{{key, value}};
-    if (!otherKey.isEmpty())
-        values.insert(otherKey, otherValue);
+    if (!otherKey.isEmpty()) values.insert(otherKey, otherValue);
     writeSettings(values);
     auto w = makeMain();
     QCOMPARE(w->width(), width);
@@ -179,10 +201,10 @@ void TestTMain::designStateEnabling()
     for (const char* on : {"Mm1_1", "Mm1_2", "Mm1_5", "Mm3_1", "Mm3_3", "Mm3_4", "Mm4_1", "Mm4_2",
                            "ToolButton1", "ToolButton2", "ToolButton13"})
         QVERIFY2(enabled(*w, on), on);
-    for (const char* off : {"Mm1_3", "Mm1_7", "Mm1_6", "Mm1_4", "Mm2", "Mm3_2", "Mm3_5",
-                            "ToolButton3", "ToolButton16", "ToolButton4", "ToolButton6",
-                            "ToolButton7", "ToolButton8", "ToolButton9", "ToolButton17",
-                            "ToolButton11", "ToolButton15"})
+    for (const char* off :
+         {"Mm1_3", "Mm1_7", "Mm1_6", "Mm1_4", "Mm2", "Mm3_2", "Mm3_5", "ToolButton3",
+          "ToolButton16", "ToolButton4", "ToolButton6", "ToolButton7", "ToolButton8", "ToolButton9",
+          "ToolButton17", "ToolButton11", "ToolButton15"})
         QVERIFY2(!enabled(*w, off), off);
     // A disabled command cannot be chosen: triggering it does nothing.
     findAction(w.get(), "Mm1_3")->trigger();
@@ -202,10 +224,10 @@ void TestTMain::newDocumentEnablesCommands()
     w->setActivePage(4);
     findAction(w.get(), "ToolButton1")->trigger();
     QVERIFY(w->hasDocument());
-    for (const char* on : {"Mm1_3", "Mm1_7", "Mm1_6", "Mm1_4", "Mm2", "Mm3_2", "Mm3_5",
-                           "ToolButton3", "ToolButton16", "ToolButton4", "ToolButton6",
-                           "ToolButton7", "ToolButton8", "ToolButton9", "ToolButton17",
-                           "ToolButton11", "ToolButton15"})
+    for (const char* on :
+         {"Mm1_3", "Mm1_7", "Mm1_6", "Mm1_4", "Mm2", "Mm3_2", "Mm3_5", "ToolButton3",
+          "ToolButton16", "ToolButton4", "ToolButton6", "ToolButton7", "ToolButton8", "ToolButton9",
+          "ToolButton17", "ToolButton11", "ToolButton15"})
         QVERIFY2(enabled(*w, on), on);
     QCOMPARE(w->activePage(), 0);
     QCOMPARE(w->statusText(0), QStringLiteral("新規ｶﾚﾝﾀﾞｰ"));
@@ -310,8 +332,7 @@ void TestTMain::saveCancelledKeepsModified()
     Ui.files = {std::nullopt};
     findAction(w.get(), "Mm1_1")->trigger();
     QCOMPARE(Ui.count(ScriptedModalUi::Kind::File), 1);
-    QCOMPARE(Ui.last(ScriptedModalUi::Kind::File)->file.title,
-             QStringLiteral("Pelmoraﾌｧｲﾙを保存"));
+    QCOMPARE(Ui.last(ScriptedModalUi::Kind::File)->file.title, QStringLiteral("Pelmoraﾌｧｲﾙを保存"));
     QVERIFY(!w->Modified); // the new document starts clean
 }
 
