@@ -10,6 +10,7 @@ PACKAGES=(
   qt6-translations-l10n
   xvfb xauth libxcb1-dev
   libbenchmark-dev libjpeg-turbo-progs
+  clang-format
 )
 if [ "${PELMORA_FUZZ_DEPS:-0}" = 1 ]; then
   PACKAGES+=(clang libclang-rt-14-dev libfuzzer-14-dev)
