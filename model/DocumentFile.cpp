@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include <QFile>
-#include <QSaveFile>
+
+#include "model/SafeFile.h"
 
 namespace
 {
@@ -84,11 +85,7 @@ DecodedDocument ReadDocumentFile(const QString& path)
 
 bool WriteDocumentFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    // An unfinished save file is discarded when it goes out of scope, never committed.
-    if (file.write(bytes) != bytes.size()) return false;
-    return file.commit();
+    return WriteFileSafely(path, bytes);
 }
 
 QString DocumentReadMessage()

@@ -39,8 +39,9 @@ DecodedDocument DecodeDocument(const QByteArray& bytes);
 // Reads a document file (nothing is shown); refused files give a null doc.
 DecodedDocument ReadDocumentFile(const QString& path);
 
-// Writes through a temporary file that replaces `path` only when complete, so a failed
-// write leaves any previous file intact. False on any failure.
+// Writes through "<name>.tmp~", renamed over `path` only when complete, so a failed write
+// leaves any previous file intact; in a folder that refuses new files an existing writable
+// file is rewritten in place. False on any failure.
 bool WriteDocumentFile(const QString& path, const QByteArray& bytes);
 
 // The two message lines shown when a document cannot be read or written.

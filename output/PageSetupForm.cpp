@@ -38,19 +38,6 @@ void PageSetupForm::leaveHeight()
     UserHeight = ParseDecimal(Hei).value_or(0.0);
 }
 
-namespace
-{
-
-// A page size must be above zero, and no longer than kMaxPageLength: every page keeps its
-// paper as a screen-resolution picture, and a slip of the finger (2970 for 297) would
-// otherwise ask for gigabytes. NaN never reaches here since conversion refuses it.
-bool isPageLength(double mm)
-{
-    return mm > 0.0 && mm <= kMaxPageLength;
-}
-
-} // namespace
-
 bool ConfirmPageSetup(const PageSetupForm& form, TPageSetup& setup)
 {
     const int row = form.selectedRow();
@@ -58,16 +45,16 @@ bool ConfirmPageSetup(const PageSetupForm& form, TPageSetup& setup)
     setup.PaperIndex = static_cast<uint32_t>(row);
 
     if (row == 0) {
-        if (!isPageLength(form.UserWidth)) return false;
+        if (!IsPageLength(form.UserWidth)) return false;
         setup.Width = form.UserWidth;
-        if (!isPageLength(form.UserHeight)) return false;
+        if (!IsPageLength(form.UserHeight)) return false;
         setup.Height = form.UserHeight;
     } else {
         const auto width = ParseDecimal(form.Wid);
-        if (!width || !isPageLength(*width)) return false;
+        if (!width || !IsPageLength(*width)) return false;
         setup.Width = *width;
         const auto height = ParseDecimal(form.Hei);
-        if (!height || !isPageLength(*height)) return false;
+        if (!height || !IsPageLength(*height)) return false;
         setup.Height = *height;
     }
 

@@ -44,8 +44,7 @@ void TMain::NewDocument()
 void TMain::ClearPage(int page)
 {
     for (int s = 1; s < PartCount(page); ++s) {
-        if (CurrentPart == slot(page, s))
-            CurrentPart = nullptr;
+        if (CurrentPart == slot(page, s)) CurrentPart = nullptr;
         delete slot(page, s);
         slot(page, s) = nullptr;
     }
@@ -60,8 +59,7 @@ void TMain::CopyPage()
     int source = 0, target = 0;
     {
         TCopy dialog(this, activePage());
-        if (!ShowPageCopyDialog(dialog, *Ui, source, target))
-            return;
+        if (!ShowPageCopyDialog(dialog, *Ui, source, target)) return;
     }
     if (source == target || source < 0 || target < 0 || source >= kPages || target >= kPages)
         return;
@@ -70,8 +68,7 @@ void TMain::CopyPage()
                                                 "ﾍﾟｰｼﾞｺﾋﾟｰを行うと現在の部品は消えてしまいます。\n"
                                                 "ﾍﾟｰｼﾞｺﾋﾟｰを実行してもいいですか？")
                                      .arg(target + 1);
-        if (!Ui->askYesNo(this, question))
-            return;
+        if (!Ui->askYesNo(this, question)) return;
     }
     ClearPage(target);
     const RenderContext ctx = ScreenRenderContext();
@@ -87,8 +84,7 @@ void TMain::CopyPage()
         recreatePart(rec, pagePosition(slot(source, s)), target, s, ctx, firstError);
     }
     updatePageExtent(target);
-    if (!firstError.isEmpty())
-        showRenderError(firstError);
+    if (!firstError.isEmpty()) showRenderError(firstError);
 }
 
 TImageEx* TMain::recreatePart(const TPartRecord& rec, QPoint at, int page, int s,
@@ -97,18 +93,17 @@ TImageEx* TMain::recreatePart(const TPartRecord& rec, QPoint at, int page, int s
     // The control is placed relative to the visible part of the page; the record keeps
     // the page coordinates.
     TPartRecord placed = rec;
-    placed.Left = at.x() - scrollOffset(page).x();
-    placed.Top = at.y() - scrollOffset(page).y();
+    placed.Left = ControlCoordinate(ControlCoordinate(at.x()) - scrollOffset(page).x());
+    placed.Top = ControlCoordinate(ControlCoordinate(at.y()) - scrollOffset(page).y());
     TImageEx* part = CreatePartControl(placed, page, s);
     TPartRecord stored = rec;
-    stored.Left = at.x();
-    stored.Top = at.y();
+    stored.Left = KeptOrControl(rec.Left, at.x(), ControlCoordinate);
+    stored.Top = KeptOrControl(rec.Top, at.y(), ControlCoordinate);
     SetPartRecord(*part, stored);
     try {
         RenderPart(*part, ctx);
     } catch (const RenderError& e) {
-        if (firstError.isEmpty())
-            firstError = e.message();
+        if (firstError.isEmpty()) firstError = e.message();
     }
     return part;
 }

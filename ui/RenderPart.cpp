@@ -7,7 +7,8 @@
 #include "render/PartRenderers.h"
 #include "ui/TImageEx.h"
 
-namespace {
+namespace
+{
 QString& programFolderOverride()
 {
     static QString folder;
@@ -21,7 +22,10 @@ QString ProgramFolder()
     return f.isEmpty() ? QCoreApplication::applicationDirPath() : f;
 }
 
-void SetProgramFolder(const QString& folder) { programFolderOverride() = folder; }
+void SetProgramFolder(const QString& folder)
+{
+    programFolderOverride() = folder;
+}
 
 RenderContext ScreenRenderContext()
 {
@@ -36,18 +40,29 @@ RenderContext ScreenRenderContext()
 
 RenderError::RenderError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
-void RenderPart(TImageEx& part) { RenderPart(part, ScreenRenderContext()); }
+qint64 PictureBudgetLeft(const TImageEx& part)
+{
+    qint64 used = 0;
+    if (const QWidget* page = part.parentWidget()) {
+        for (const TImageEx* other : page->findChildren<TImageEx*>(Qt::FindDirectChildrenOnly))
+            if (other != &part && other->Kind != pkFrame) used += PictureMemory(other->picture());
+    }
+    return kPagePictureBytes - used;
+}
+
+void RenderPart(TImageEx& part)
+{
+    RenderPart(part, ScreenRenderContext());
+}
 
 void RenderPart(TImageEx& part, const RenderContext& ctx)
 {
-    RenderedPart r = RenderPartPicture(part.PartRec, ctx);
-    if (!r.redrawn)
-        return;
+    RenderedPart r = RenderPartPicture(part.PartRec, ctx, PictureBudgetLeft(part));
+    if (!r.redrawn) return;
     if (part.PartRec.Kind == pkText)
         part.resize(MeasureText(part.PartRec, ctx)); // an empty text keeps its line height
     else
         part.resize(part.PartRec.Width, part.PartRec.Height);
     part.setPicture(r.picture);
-    if (r.error)
-        throw RenderError(*r.error);
+    if (r.error) throw RenderError(*r.error);
 }

@@ -31,12 +31,13 @@ inline constexpr int kSlots = 40;
 // page × 40 + slot, slot 0 being the page frame; owns the page setup, the Modified flag,
 // the drag state and the modal seam through which every dialog and message is shown.
 // Page operations, part editing, dragging, documents and output live in their own files.
-class TMain : public QMainWindow {
+class TMain : public QMainWindow
+{
     Q_OBJECT
 public:
     struct Options {
-        ModalUi* ui = nullptr;  // null: the real Qt dialogs
-        QString settingsPath;   // empty: beside the executable (or the config folder)
+        ModalUi* ui = nullptr; // null: the real Qt dialogs
+        QString settingsPath;  // empty: beside the executable (or the config folder)
     };
     TMain();
     explicit TMain(const Options& options);
@@ -113,6 +114,8 @@ public:
     // ---- output ----
     bool RenderPage(int page, QImage& dest) const;
     void SavePageImage(int page, const QString& path);
+    // The document's own file names and the pictures its image parts use.
+    QStringList documentFiles() const;
     void PrintPages();
     void PrintPagesTo(PrintSink& sink, int first, int end);
     void PageSetupCommand();
