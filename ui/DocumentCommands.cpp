@@ -66,7 +66,8 @@ bool TMain::OpenDocument(const QString& path)
     }
     setStatusText(0, BareName(path));
     Modified = false;
-    if (!firstError.isEmpty()) showRenderError(firstError);
+    if (!firstError.isEmpty())
+        showRenderError(firstError);
     return true;
 }
 

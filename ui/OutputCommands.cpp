@@ -18,13 +18,14 @@
 bool TMain::RenderPage(int page, QImage& dest) const
 {
     const int count = PartCount(page);
-    if (count <= 1) return false;
+    if (count <= 1)
+        return false;
     QList<PageLayer> layers;
     layers.reserve(count - 1);
     for (int s = 1; s < count; ++s) {
         const TImageEx* part = slot(page, s);
-        layers.append(
-            {&part->picture(), QRect(pagePosition(part), part->size()), part->Kind == pkImage});
+        layers.append({&part->picture(), QRect(pagePosition(part), part->size()),
+                       part->Kind == pkImage});
     }
     return ComposePage(slot(page, 0)->picture(), layers, dest);
 }
@@ -32,12 +33,14 @@ bool TMain::RenderPage(int page, QImage& dest) const
 void TMain::SavePageImage(int page, const QString& path)
 {
     QImage bitmap;
-    if (!RenderPage(page, bitmap)) return;
+    if (!RenderPage(page, bitmap))
+        return;
     if (!OverwrittenInput(path, documentFiles()).isEmpty()) {
         Ui->showWarning(this, ExportOntoInputMessage());
         return;
     }
-    if (!WritePageImage(bitmap, path)) Ui->showWarning(this, ExportFailureMessage());
+    if (!WritePageImage(bitmap, path))
+        Ui->showWarning(this, ExportFailureMessage());
 }
 
 QStringList TMain::documentFiles() const
@@ -53,7 +56,8 @@ QStringList TMain::documentFiles() const
 void TMain::PrintPages()
 {
     const auto choice = Ui->choosePrint(this, *Printer, kPages);
-    if (!choice) return;
+    if (!choice)
+        return;
     const int first = choice->rangeChosen ? std::clamp(choice->fromPage, 1, kPages) - 1 : 0;
     const int end = choice->rangeChosen ? std::clamp(choice->toPage, 0, kPages) : kPages;
     PrinterSink sink(*Printer);
@@ -68,7 +72,8 @@ void TMain::PrintPagesTo(PrintSink& sink, int first, int end)
     QImage bitmap;
     bool warned = false;
     for (int i = first; i < end; ++i) {
-        if (!RenderPage(i, bitmap)) continue;
+        if (!RenderPage(i, bitmap))
+            continue;
         if (target.leavesNoRoom()) {
             // Margins that meet leave no paper to print on: say so once, print nothing.
             if (!warned)
@@ -93,7 +98,8 @@ void TMain::PageSetupCommand()
 {
     {
         TSett dialog(this, *Ui, PageSetup, ProgramFolder());
-        if (Ui->runDialog(dialog) != QDialog::Accepted) return;
+        if (Ui->runDialog(dialog) != QDialog::Accepted)
+            return;
     }
     ApplyPageSize();
 }
@@ -104,7 +110,8 @@ void TMain::ApplyPageSize()
     const QSize size = PageSizePixels(PageSetup, ctx.dpiX, ctx.dpiY);
     for (int p = 0; p < kPages; ++p) {
         TImageEx* frame = slot(p, 0);
-        if (!frame) continue;
+        if (!frame)
+            continue;
         TPartRecord rec;
         GetPartRecord(*frame, rec);
         rec.Width = size.width();
@@ -115,10 +122,7 @@ void TMain::ApplyPageSize()
     }
 }
 
-void TMain::OpenHelp()
-{
-    Ui->openUrl(ProgramFolder() + QStringLiteral("/ヘルプ.htm"));
-}
+void TMain::OpenHelp() { Ui->openUrl(ProgramFolder() + QStringLiteral("/ヘルプ.htm")); }
 
 void TMain::CloseHelpWindow()
 {

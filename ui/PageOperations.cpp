@@ -44,7 +44,8 @@ void TMain::NewDocument()
 void TMain::ClearPage(int page)
 {
     for (int s = 1; s < PartCount(page); ++s) {
-        if (CurrentPart == slot(page, s)) CurrentPart = nullptr;
+        if (CurrentPart == slot(page, s))
+            CurrentPart = nullptr;
         delete slot(page, s);
         slot(page, s) = nullptr;
     }
@@ -59,7 +60,8 @@ void TMain::CopyPage()
     int source = 0, target = 0;
     {
         TCopy dialog(this, activePage());
-        if (!ShowPageCopyDialog(dialog, *Ui, source, target)) return;
+        if (!ShowPageCopyDialog(dialog, *Ui, source, target))
+            return;
     }
     if (source == target || source < 0 || target < 0 || source >= kPages || target >= kPages)
         return;
@@ -68,7 +70,8 @@ void TMain::CopyPage()
                                                 "ﾍﾟｰｼﾞｺﾋﾟｰを行うと現在の部品は消えてしまいます。\n"
                                                 "ﾍﾟｰｼﾞｺﾋﾟｰを実行してもいいですか？")
                                      .arg(target + 1);
-        if (!Ui->askYesNo(this, question)) return;
+        if (!Ui->askYesNo(this, question))
+            return;
     }
     ClearPage(target);
     const RenderContext ctx = ScreenRenderContext();
@@ -84,7 +87,8 @@ void TMain::CopyPage()
         recreatePart(rec, pagePosition(slot(source, s)), target, s, ctx, firstError);
     }
     updatePageExtent(target);
-    if (!firstError.isEmpty()) showRenderError(firstError);
+    if (!firstError.isEmpty())
+        showRenderError(firstError);
 }
 
 TImageEx* TMain::recreatePart(const TPartRecord& rec, QPoint at, int page, int s,
@@ -103,7 +107,8 @@ TImageEx* TMain::recreatePart(const TPartRecord& rec, QPoint at, int page, int s
     try {
         RenderPart(*part, ctx);
     } catch (const RenderError& e) {
-        if (firstError.isEmpty()) firstError = e.message();
+        if (firstError.isEmpty())
+            firstError = e.message();
     }
     return part;
 }

@@ -14,25 +14,22 @@
 #include "ui/TMain.h"
 #include "ui/TStri.h"
 
-namespace
-{
+namespace {
 
 QString calendarHint(const TPartRecord& rec)
 {
     return QStringLiteral("%1年%2月").arg(rec.Param6).arg(rec.Param1);
 }
 
-QString storedPath(const TPartRecord& rec)
-{
-    return FromCp932(StoredPathBytes(rec));
-}
+QString storedPath(const TPartRecord& rec) { return FromCp932(StoredPathBytes(rec)); }
 
 // Loads the picture of an image part into its control, which takes the picture's size. The
 // picture shares the page's budget with the other parts of the page.
 void loadPicture(TImageEx& part, const QString& path)
 {
     QImage image = LoadPartPicture(path, PictureBudgetLeft(part));
-    if (image.isNull()) image = ErrorPicture();
+    if (image.isNull())
+        image = ErrorPicture();
     PartPicture picture;
     picture.image = image;
     part.setPicture(picture);
@@ -96,22 +93,18 @@ TImageEx* TMain::CreatePartControl(const TPartRecord& rec, int page, int s)
 
 int TMain::FindFreeSlot(int page, int s)
 {
-    if (s != -1) return s;
-    if (PartCount(page) < kSlots) return PartCount(page);
+    if (s != -1)
+        return s;
+    if (PartCount(page) < kSlots)
+        return PartCount(page);
     Ui->showWarning(this, QStringLiteral("これ以上は部品の追加は出来ません。\n"
                                          "部品は1ﾍﾟｰｼﾞに最大40個までです。"));
     return -1;
 }
 
-void TMain::showRenderError(const QString& message)
-{
-    Ui->showError(this, message);
-}
+void TMain::showRenderError(const QString& message) { Ui->showError(this, message); }
 
-void TMain::EditCalendarPart(int page, int s)
-{
-    editInDialog<TCale>(page, s, ShowCalendarDialog, calendarHint);
-}
+void TMain::EditCalendarPart(int page, int s) { editInDialog<TCale>(page, s, ShowCalendarDialog, calendarHint); }
 
 void TMain::EditTextPart(int page, int s)
 {
@@ -124,12 +117,15 @@ void TMain::editInDialog(int page, int s, bool (*show)(Dialog&, TPartRecord&),
                          QString (*hint)(const TPartRecord&))
 {
     const int target = FindFreeSlot(page, s);
-    if (target < 0) return;
+    if (target < 0)
+        return;
     TPartRecord rec;
-    if (s != -1) GetPartRecord(*slot(page, s), rec);
+    if (s != -1)
+        GetPartRecord(*slot(page, s), rec);
     {
         Dialog dialog(this, *Ui);
-        if (!show(dialog, rec)) return;
+        if (!show(dialog, rec))
+            return;
     }
     TImageEx* part = s == -1 ? CreatePartControl(rec, page, target) : slot(page, target);
     part->setToolTip(hint(rec));
@@ -149,7 +145,8 @@ void TMain::editInDialog(int page, int s, bool (*show)(Dialog&, TPartRecord&),
 void TMain::EditImagePart(int page, int s)
 {
     const int target = FindFreeSlot(page, s);
-    if (target < 0) return;
+    if (target < 0)
+        return;
     ModalUi::FileRequest r;
     r.filter = QStringLiteral("画像ﾌｧｲﾙ (*.jpg,*.bmp)|*.jpg;*.jpeg;*.bmp|JPEGｲﾒｰｼﾞ (*.jpg)|"
                               "*.jpg;*.jpeg|ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)|*.bmp");
@@ -163,7 +160,8 @@ void TMain::EditImagePart(int page, int s)
         r.fileName = BareName(path);
     }
     const auto chosen = Ui->chooseFile(this, r);
-    if (!chosen) return;
+    if (!chosen)
+        return;
     // The document keeps the path as cp932 in a 253-byte area; a path that cannot be
     // kept exactly is refused rather than stored damaged.
     const auto bytes = ToCp932(*chosen);
@@ -230,11 +228,13 @@ void TMain::ImageDblClick(TImageEx* sender)
 
 void TMain::BringPartToFront()
 {
-    if (!CurrentPart) return;
+    if (!CurrentPart)
+        return;
     const int page = activePage();
     const int count = PartCount(page);
     const int i = CurrentPart->Tag;
-    if (i <= 0 || i >= count || slot(page, i) != CurrentPart) return;
+    if (i <= 0 || i >= count || slot(page, i) != CurrentPart)
+        return;
     CurrentPart->raise();
     for (int j = i; j < count - 1; ++j)
         slot(page, j) = slot(page, j + 1);
@@ -246,11 +246,13 @@ void TMain::BringPartToFront()
 
 void TMain::SendPartToBack()
 {
-    if (!CurrentPart) return;
+    if (!CurrentPart)
+        return;
     const int page = activePage();
     const int count = PartCount(page);
     const int i = CurrentPart->Tag;
-    if (i <= 0 || i >= count || slot(page, i) != CurrentPart) return;
+    if (i <= 0 || i >= count || slot(page, i) != CurrentPart)
+        return;
     CurrentPart->lower();
     slot(page, 0)->lower();
     for (int j = i; j > 1; --j)
@@ -263,12 +265,15 @@ void TMain::SendPartToBack()
 
 void TMain::DeletePart()
 {
-    if (!CurrentPart) return;
-    if (!Ui->askYesNo(this, QStringLiteral("このｱｲﾃﾑを削除してもいいですか？"))) return;
+    if (!CurrentPart)
+        return;
+    if (!Ui->askYesNo(this, QStringLiteral("このｱｲﾃﾑを削除してもいいですか？")))
+        return;
     const int page = activePage();
     const int count = PartCount(page);
     const int i = CurrentPart->Tag;
-    if (i <= 0 || i >= count || slot(page, i) != CurrentPart) return;
+    if (i <= 0 || i >= count || slot(page, i) != CurrentPart)
+        return;
     destroyPart(CurrentPart);
     CurrentPart = nullptr;
     for (int j = i; j < count - 1; ++j) {
@@ -283,7 +288,8 @@ void TMain::DeletePart()
 
 void TMain::destroyPart(TImageEx* part)
 {
-    if (CurrentPart == part) CurrentPart = nullptr;
+    if (CurrentPart == part)
+        CurrentPart = nullptr;
     delete part;
 }
 
@@ -293,6 +299,7 @@ void TMain::updatePageExtent(int page)
     QWidget* content = pageContent(page);
     QRect extent(0, 0, 0, 0);
     for (int s = 0; s < PartCount(page); ++s)
-        if (const TImageEx* p = slot(page, s)) extent |= p->geometry();
+        if (const TImageEx* p = slot(page, s))
+            extent |= p->geometry();
     content->resize(std::max(0, extent.right() + 1), std::max(0, extent.bottom() + 1));
 }

@@ -7,8 +7,7 @@
 #include "render/PartRenderers.h"
 #include "ui/TImageEx.h"
 
-namespace
-{
+namespace {
 QString& programFolderOverride()
 {
     static QString folder;
@@ -22,10 +21,7 @@ QString ProgramFolder()
     return f.isEmpty() ? QCoreApplication::applicationDirPath() : f;
 }
 
-void SetProgramFolder(const QString& folder)
-{
-    programFolderOverride() = folder;
-}
+void SetProgramFolder(const QString& folder) { programFolderOverride() = folder; }
 
 RenderContext ScreenRenderContext()
 {
@@ -45,24 +41,24 @@ qint64 PictureBudgetLeft(const TImageEx& part)
     qint64 used = 0;
     if (const QWidget* page = part.parentWidget()) {
         for (const TImageEx* other : page->findChildren<TImageEx*>(Qt::FindDirectChildrenOnly))
-            if (other != &part && other->Kind != pkFrame) used += PictureMemory(other->picture());
+            if (other != &part && other->Kind != pkFrame)
+                used += PictureMemory(other->picture());
     }
     return kPagePictureBytes - used;
 }
 
-void RenderPart(TImageEx& part)
-{
-    RenderPart(part, ScreenRenderContext());
-}
+void RenderPart(TImageEx& part) { RenderPart(part, ScreenRenderContext()); }
 
 void RenderPart(TImageEx& part, const RenderContext& ctx)
 {
     RenderedPart r = RenderPartPicture(part.PartRec, ctx, PictureBudgetLeft(part));
-    if (!r.redrawn) return;
+    if (!r.redrawn)
+        return;
     if (part.PartRec.Kind == pkText)
         part.resize(MeasureText(part.PartRec, ctx)); // an empty text keeps its line height
     else
         part.resize(part.PartRec.Width, part.PartRec.Height);
     part.setPicture(r.picture);
-    if (r.error) throw RenderError(*r.error);
+    if (r.error)
+        throw RenderError(*r.error);
 }

@@ -20,8 +20,7 @@ void SetProgramFolder(const QString& folder);
 RenderContext ScreenRenderContext();
 
 // Raised after the picture has been stored when a calendar cannot be drawn completely.
-class RenderError : public std::runtime_error
-{
+class RenderError : public std::runtime_error {
 public:
     explicit RenderError(const QString& message);
     QString message() const { return QString::fromUtf8(what()); }

@@ -28,7 +28,8 @@ void TImageEx::clearPicture()
 
 void TImageEx::paintEvent(QPaintEvent*)
 {
-    if (Picture.image.isNull()) return;
+    if (Picture.image.isNull())
+        return;
     QPainter p(this);
     if (Stretch)
         p.drawImage(rect(), Picture.drawable());
@@ -36,22 +37,14 @@ void TImageEx::paintEvent(QPaintEvent*)
         p.drawImage(0, 0, Picture.drawable());
 }
 
-void TImageEx::mousePressEvent(QMouseEvent* event)
-{
-    emit mousePressed(this, event);
-}
-void TImageEx::mouseMoveEvent(QMouseEvent* event)
-{
-    emit mouseMoved(this, event);
-}
-void TImageEx::mouseReleaseEvent(QMouseEvent* event)
-{
-    emit mouseReleased(this, event);
-}
+void TImageEx::mousePressEvent(QMouseEvent* event) { emit mousePressed(this, event); }
+void TImageEx::mouseMoveEvent(QMouseEvent* event) { emit mouseMoved(this, event); }
+void TImageEx::mouseReleaseEvent(QMouseEvent* event) { emit mouseReleased(this, event); }
 
 void TImageEx::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) emit doubleClicked(this);
+    if (event->button() == Qt::LeftButton)
+        emit doubleClicked(this);
 }
 
 int ControlCoordinate(int32_t stored)

@@ -9,8 +9,7 @@
 // the part record and its slot (`Tag`). Paints the picture at its own size, stretched
 // when `Stretch` is on, leaving out the key colour of transparent pictures. Mouse events
 // are passed on as signals to whoever handles dragging.
-class TImageEx : public QWidget
-{
+class TImageEx : public QWidget {
     Q_OBJECT
 public:
     explicit TImageEx(QWidget* parent = nullptr);

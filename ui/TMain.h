@@ -31,13 +31,12 @@ inline constexpr int kSlots = 40;
 // page × 40 + slot, slot 0 being the page frame; owns the page setup, the Modified flag,
 // the drag state and the modal seam through which every dialog and message is shown.
 // Page operations, part editing, dragging, documents and output live in their own files.
-class TMain : public QMainWindow
-{
+class TMain : public QMainWindow {
     Q_OBJECT
 public:
     struct Options {
-        ModalUi* ui = nullptr; // null: the real Qt dialogs
-        QString settingsPath;  // empty: beside the executable (or the config folder)
+        ModalUi* ui = nullptr;  // null: the real Qt dialogs
+        QString settingsPath;   // empty: beside the executable (or the config folder)
     };
     TMain();
     explicit TMain(const Options& options);
