@@ -114,7 +114,7 @@ bool PageSetupDrawable(const TPageSetup& setup, const RenderContext& ctx)
 }
 
 bool ComposeDocumentPage(const DocumentImage& doc, int page, const RenderContext& ctx, QImage& dest,
-                         QStringList* errors)
+                         QStringList* errors, qint64 pageBudget)
 {
     if (!PageHasParts(doc, page) || !PageSetupDrawable(doc.setup, ctx)) return false;
     const int count = std::min<int>(doc.partCount[page], kSlotsPerPage);
@@ -128,7 +128,7 @@ bool ComposeDocumentPage(const DocumentImage& doc, int page, const RenderContext
     qint64 used = 0;
     for (int s = 1; s < count; ++s) {
         const TPartRecord& rec = doc.records[page][s];
-        const qint64 left = kPagePictureBytes - used;
+        const qint64 left = pageBudget - used;
         PartPicture picture;
         PageLayer layer;
         if (rec.Kind == pkImage) {

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "model/DocumentFile.h"
+#include "render/PictureBudget.h"
 #include "render/RenderContext.h"
 
 // Pages of a stored document composed without any window: the same frame, part pictures
@@ -25,8 +26,9 @@ bool PageSetupDrawable(const TPageSetup& setup, const RenderContext& ctx);
 // untouched, for a page without parts and for a page setup that is not drawable. Calendar failures
 // (a faulty holiday table) are appended to `errors`; the page is still composed with what could be
 // drawn.
+// `pageBudget` is the bytes the page's part pictures may take together.
 bool ComposeDocumentPage(const DocumentImage& doc, int page, const RenderContext& ctx, QImage& dest,
-                         QStringList* errors = nullptr);
+                         QStringList* errors = nullptr, qint64 pageBudget = kPagePictureBytes);
 
 // Kind names used in listings: "text", "image", "calendar", "frame", or "unknown".
 QString PartKindName(int32_t kind);

@@ -35,7 +35,9 @@ QSize MeasureTextOnly(const TPartRecord& rec, const RenderContext& ctx);
 PartPicture RenderText(const TPartRecord& rec, const RenderContext& ctx,
                        qint64 budget = kPagePictureBytes);
 
-PartPicture RenderFrame(const TPartRecord& rec);
+// A page frame has the page's size, which the page setup bounds: only the single-picture
+// limits apply to it. A frame kind found among a page's parts shares the page's budget.
+PartPicture RenderFrame(const TPartRecord& rec, qint64 budget = kSinglePictureBytes);
 
 struct RenderedPart {
     bool redrawn = false; // false for image parts and unknown kinds

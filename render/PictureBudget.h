@@ -14,6 +14,8 @@ struct PartPicture;
 inline constexpr int kMaxPictureSide = 16384;
 inline constexpr qint64 kMaxPicturePixels = qint64(1) << 28;
 inline constexpr qint64 kPagePictureBytes = qint64(256) << 20;
+// The most a single picture can take: what a page frame may use.
+inline constexpr qint64 kSinglePictureBytes = kMaxPicturePixels * 4;
 
 // Bytes of a w x h picture at 4 bytes a pixel, twice that with a colour-keyed copy.
 qint64 PictureBytes(qint64 width, qint64 height, bool keyed = false);

@@ -98,12 +98,9 @@ void PaintFrame(QPainter& p, const TPartRecord& rec)
     p.fillRect(QRect(w - 1, 0, 1, h), outline);
 }
 
-PartPicture RenderFrame(const TPartRecord& rec)
+PartPicture RenderFrame(const TPartRecord& rec, qint64 budget)
 {
-    // A frame has the page's size, which the page setup bounds; only the single-picture
-    // limits apply.
-    if (!PictureFits(rec.Width, rec.Height, PictureBytes(kMaxPictureSide, kMaxPictureSide)))
-        return ErrorPartPicture();
+    if (!PictureFits(rec.Width, rec.Height, budget)) return ErrorPartPicture();
     PartPicture out;
     out.image = whiteImage(QSize(rec.Width, rec.Height));
     if (out.image.isNull()) return out;
@@ -129,7 +126,7 @@ RenderedPart RenderPartPicture(const TPartRecord& rec, const RenderContext& ctx,
         break;
     }
     case pkFrame:
-        out.picture = RenderFrame(rec);
+        out.picture = RenderFrame(rec, budget);
         break;
     default:
         return out;

@@ -51,7 +51,10 @@ void RenderPart(TImageEx& part) { RenderPart(part, ScreenRenderContext()); }
 
 void RenderPart(TImageEx& part, const RenderContext& ctx)
 {
-    RenderedPart r = RenderPartPicture(part.PartRec, ctx, PictureBudgetLeft(part));
+    // The page frame in slot 0 is bounded by the page setup; every other part shares the page.
+    const qint64 budget = part.Tag == 0 && part.Kind == pkFrame ? kSinglePictureBytes
+                                                                 : PictureBudgetLeft(part);
+    RenderedPart r = RenderPartPicture(part.PartRec, ctx, budget);
     if (!r.redrawn)
         return;
     if (part.PartRec.Kind == pkText)
