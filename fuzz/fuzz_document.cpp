@@ -112,11 +112,11 @@ void exercise(const QByteArray& input, uint32_t listed = 0xFFF)
         }
     static DocumentImage listing;
     listing = doc;
-    // One page is listed (the first a patch reached): a listing allocates for every field,
-    // and that would dominate the run.
+    // One page is listed (the first a patch reached), up to its fourth slot: a listing
+    // allocates for every field, and that would dominate the run.
     const uint32_t first = listed & (~listed + 1);
     for (int p = 0; p < kPageCount; ++p)
-        if ((first & (1u << p)) == 0) listing.partCount[p] = 1;
+        listing.partCount[p] = (first & (1u << p)) == 0 ? 1 : std::min(doc.partCount[p], 4);
     check(!QJsonDocument(DocumentInfo(listing)).toJson().isEmpty());
 }
 
