@@ -4,6 +4,8 @@
 
 #include "model/DocumentFile.h"
 #include "model/FileNames.h"
+#include "model/PageGeometry.h"
+#include "output/DocumentPages.h"
 #include "ui/RenderPart.h"
 #include "ui/TImageEx.h"
 #include "ui/TMain.h"
@@ -17,8 +19,8 @@ bool TMain::SaveDocument(const QString& path)
             TPartRecord rec;
             GetPartRecord(*slot(p, s), rec);
             const QPoint at = pagePosition(slot(p, s));
-            rec.Left = at.x();
-            rec.Top = at.y();
+            rec.Left = KeptOrControl(rec.Left, at.x(), ControlCoordinate);
+            rec.Top = KeptOrControl(rec.Top, at.y(), ControlCoordinate);
             doc->records[p][s] = rec;
         }
         doc->partCount[p] = count;
@@ -41,6 +43,12 @@ bool TMain::OpenDocument(const QString& path)
         return false;
     }
     const DocumentImage& doc = *decoded.doc;
+    // Pages are drawn from the page setup; a size no page can have is refused before
+    // anything is allocated, and the open document stays.
+    if (!PageSetupDrawable(doc.setup, ScreenRenderContext())) {
+        Ui->showError(this, UnusablePageSetupMessage());
+        return false;
+    }
     PageSetup = doc.setup;
     NewDocument();
     DocumentFolder = QFileInfo(path).absolutePath();

@@ -3,6 +3,7 @@
 
 #include <QPrinter>
 
+#include "model/Cp932.h"
 #include "model/PageGeometry.h"
 #include "output/ImageExport.h"
 #include "output/PrintGeometry.h"
@@ -14,7 +15,8 @@
 #include "ui/TMain.h"
 #include "ui/TVers.h"
 
-namespace {
+namespace
+{
 // Said when an export or a print run writes nothing because its pages hold only frames.
 const QString kEmptyPageMessage = QStringLiteral("このﾍﾟｰｼﾞには部品がありません。");
 } // namespace
@@ -22,14 +24,13 @@ const QString kEmptyPageMessage = QStringLiteral("このﾍﾟｰｼﾞには部
 bool TMain::RenderPage(int page, QImage& dest) const
 {
     const int count = PartCount(page);
-    if (count <= 1)
-        return false;
+    if (count <= 1) return false;
     QList<PageLayer> layers;
     layers.reserve(count - 1);
     for (int s = 1; s < count; ++s) {
         const TImageEx* part = slot(page, s);
-        layers.append({&part->picture(), QRect(pagePosition(part), part->size()),
-                       part->Kind == pkImage});
+        layers.append(
+            {&part->picture(), QRect(pagePosition(part), part->size()), part->Kind == pkImage});
     }
     return ComposePage(slot(page, 0)->picture(), layers, dest);
 }
@@ -41,15 +42,27 @@ void TMain::SavePageImage(int page, const QString& path)
         Ui->showWarning(this, kEmptyPageMessage);
         return;
     }
-    if (!WritePageImage(bitmap, path))
-        Ui->showWarning(this, ExportFailureMessage());
+    if (!OverwrittenInput(path, documentFiles()).isEmpty()) {
+        Ui->showWarning(this, ExportOntoInputMessage());
+        return;
+    }
+    if (!WritePageImage(bitmap, path)) Ui->showWarning(this, ExportFailureMessage());
+}
+
+QStringList TMain::documentFiles() const
+{
+    QStringList files{OpenFileName, SaveFileName};
+    for (int p = 0; p < kPages; ++p)
+        for (int s = 1; s < PartCount(p); ++s)
+            if (const TImageEx* part = slot(p, s); part && part->Kind == pkImage)
+                files.append(FromCp932(StoredPathBytes(part->PartRec)));
+    return files;
 }
 
 void TMain::PrintPages()
 {
     const auto choice = Ui->choosePrint(this, *Printer, kPages);
-    if (!choice)
-        return;
+    if (!choice) return;
     const int first = choice->rangeChosen ? std::clamp(choice->fromPage, 1, kPages) - 1 : 0;
     const int end = choice->rangeChosen ? std::clamp(choice->toPage, 0, kPages) : kPages;
     PrinterSink sink(*Printer);
@@ -65,8 +78,7 @@ void TMain::PrintPagesTo(PrintSink& sink, int first, int end)
     bool warned = false;
     bool anyPage = false;
     for (int i = first; i < end; ++i) {
-        if (!RenderPage(i, bitmap))
-            continue;
+        if (!RenderPage(i, bitmap)) continue;
         anyPage = true;
         if (target.leavesNoRoom()) {
             // Margins that meet leave no paper to print on: say so once, print nothing.
@@ -86,16 +98,14 @@ void TMain::PrintPagesTo(PrintSink& sink, int first, int end)
             return;
         }
     }
-    if (!anyPage)
-        Ui->showWarning(this, kEmptyPageMessage);
+    if (!anyPage) Ui->showWarning(this, kEmptyPageMessage);
 }
 
 void TMain::PageSetupCommand()
 {
     {
         TSett dialog(this, *Ui, PageSetup, ProgramFolder());
-        if (Ui->runDialog(dialog) != QDialog::Accepted)
-            return;
+        if (Ui->runDialog(dialog) != QDialog::Accepted) return;
     }
     ApplyPageSize();
 }
@@ -106,8 +116,7 @@ void TMain::ApplyPageSize()
     const QSize size = PageSizePixels(PageSetup, ctx.dpiX, ctx.dpiY);
     for (int p = 0; p < kPages; ++p) {
         TImageEx* frame = slot(p, 0);
-        if (!frame)
-            continue;
+        if (!frame) continue;
         TPartRecord rec;
         GetPartRecord(*frame, rec);
         rec.Width = size.width();
@@ -118,7 +127,10 @@ void TMain::ApplyPageSize()
     }
 }
 
-void TMain::OpenHelp() { Ui->openUrl(ProgramFolder() + QStringLiteral("/ヘルプ.htm")); }
+void TMain::OpenHelp()
+{
+    Ui->openUrl(ProgramFolder() + QStringLiteral("/ヘルプ.htm"));
+}
 
 void TMain::CloseHelpWindow()
 {

@@ -98,12 +98,12 @@ TImageEx* TMain::recreatePart(const TPartRecord& rec, QPoint at, int page, int s
     // The control is placed relative to the visible part of the page; the record keeps
     // the page coordinates.
     TPartRecord placed = rec;
-    placed.Left = at.x() - scrollOffset(page).x();
-    placed.Top = at.y() - scrollOffset(page).y();
+    placed.Left = ControlCoordinate(ControlCoordinate(at.x()) - scrollOffset(page).x());
+    placed.Top = ControlCoordinate(ControlCoordinate(at.y()) - scrollOffset(page).y());
     TImageEx* part = CreatePartControl(placed, page, s);
     TPartRecord stored = rec;
-    stored.Left = at.x();
-    stored.Top = at.y();
+    stored.Left = KeptOrControl(rec.Left, at.x(), ControlCoordinate);
+    stored.Top = KeptOrControl(rec.Top, at.y(), ControlCoordinate);
     SetPartRecord(*part, stored);
     try {
         RenderPart(*part, ctx);

@@ -23,10 +23,11 @@ QString calendarHint(const TPartRecord& rec)
 
 QString storedPath(const TPartRecord& rec) { return FromCp932(StoredPathBytes(rec)); }
 
-// Loads the picture of an image part into its control, which takes the picture's size.
+// Loads the picture of an image part into its control, which takes the picture's size. The
+// picture shares the page's budget with the other parts of the page.
 void loadPicture(TImageEx& part, const QString& path)
 {
-    QImage image = LoadPartPicture(path);
+    QImage image = LoadPartPicture(path, PictureBudgetLeft(part));
     if (image.isNull())
         image = ErrorPicture();
     PartPicture picture;
@@ -61,7 +62,8 @@ TImageEx* TMain::CreatePartControl(const TPartRecord& rec, int page, int s)
     part->Tag = s;
     if (rec.Kind != pkFrame) {
         // Left and Top count from the top-left corner of the visible part of the page.
-        part->move(QPoint(rec.Left, rec.Top) + scrollOffset(page));
+        part->move(QPoint(ControlCoordinate(rec.Left), ControlCoordinate(rec.Top)) +
+                   scrollOffset(page));
         part->setToolTipDuration(5000);
         attachPartHandlers(part);
     }

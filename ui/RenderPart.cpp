@@ -37,11 +37,25 @@ RenderContext ScreenRenderContext()
 
 RenderError::RenderError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
+qint64 PictureBudgetLeft(const TImageEx& part)
+{
+    qint64 used = 0;
+    if (const QWidget* page = part.parentWidget()) {
+        for (const TImageEx* other : page->findChildren<TImageEx*>(Qt::FindDirectChildrenOnly))
+            if (other != &part && other->Kind != pkFrame)
+                used += PictureMemory(other->picture());
+    }
+    return kPagePictureBytes - used;
+}
+
 void RenderPart(TImageEx& part) { RenderPart(part, ScreenRenderContext()); }
 
 void RenderPart(TImageEx& part, const RenderContext& ctx)
 {
-    RenderedPart r = RenderPartPicture(part.PartRec, ctx);
+    // The page frame in slot 0 is bounded by the page setup; every other part shares the page.
+    const qint64 budget = part.Tag == 0 && part.Kind == pkFrame ? kSinglePictureBytes
+                                                                 : PictureBudgetLeft(part);
+    RenderedPart r = RenderPartPicture(part.PartRec, ctx, budget);
     if (!r.redrawn)
         return;
     if (part.PartRec.Kind == pkText)

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include <QString>
+#include <QtGlobal>
 
 #include "render/RenderContext.h"
 
@@ -24,6 +25,10 @@ public:
     explicit RenderError(const QString& message);
     QString message() const { return QString::fromUtf8(what()); }
 };
+
+// Bytes left of the page's picture budget for `part`: kPagePictureBytes less what the other
+// part controls beside it (the frame aside) hold.
+qint64 PictureBudgetLeft(const TImageEx& part);
 
 // Redraws the control's picture from its PartRec by kind and sizes the control to the
 // picture (image parts and unknown kinds are left alone). Throws RenderError when the
