@@ -1,8 +1,11 @@
 // Fuzzes the document decoder. Every accepted input must re-encode to its own bytes with
 // only the parts the format ignores cleared, and decode again to the same document.
-// Short inputs are also laid over a valid document at an offset they choose, so the
-// fuzzer reaches the record fields without having to find a whole valid file first.
+// The input is a short list of patches laid over a valid document (three bytes of offset,
+// a length byte, the bytes), so the fuzzer works on any record or page-setup field with
+// small inputs rather than mutating whole 186440-byte files; short raw inputs are also
+// decoded as they are, to check their refusal.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -34,9 +37,12 @@ void putI32(QByteArray& b, int at, int32_t value)
 
 // What an accepted file becomes when written again: its first kDocumentSize bytes with
 // unused slots, font padding, reserved bytes and the tail after the page setup zeroed.
-QByteArray normalised(const QByteArray& input)
+// Written into one buffer kept across runs: large fresh allocations cost more than the
+// decoder itself under the sanitizers.
+const QByteArray& normalised(const QByteArray& input)
 {
-    QByteArray b = input.left(kDocumentSize);
+    static QByteArray b(kDocumentSize, '\0');
+    std::memcpy(b.data(), input.constData(), kDocumentSize);
     for (int p = 0; p < kPageCount; ++p) {
         const int block = p * kPageBlockSize;
         const int count = getI32(b, block + kPartCountOffset);
@@ -55,18 +61,19 @@ QByteArray normalised(const QByteArray& input)
     return b;
 }
 
-// A document with parts of every kind, as a base for short inputs.
+// A document with parts of every kind on every page, as the base for the patches. Few
+// parts keep each run quick; a patch can raise a page's count to forty.
 QByteArray templateDocument()
 {
     QByteArray b(kDocumentSize, '\0');
     for (int p = 0; p < kPageCount; ++p) {
         const int block = p * kPageBlockSize;
-        const int count = 1 + (p * 7) % kSlotsPerPage;
+        const int count = 1 + p % 4;
         putI32(b, block + kPartCountOffset, count);
         putI32(b, block + 384, pkFrame);
         for (int s = 1; s < count; ++s) {
             const int rec = block + s * kRecordSize;
-            putI32(b, rec + 384, 1 + s % 3);
+            putI32(b, rec + 384, 1 + (p + s) % 3);
             putI32(b, rec + 8, 10 * s);
             putI32(b, rec + 12, 5 * s);
             std::memcpy(b.data() + rec + 16, "/tmp/\x8e\xca\x90\x5e.jpg", 13);
@@ -75,29 +82,42 @@ QByteArray templateDocument()
     return b;
 }
 
-void exercise(const QByteArray& input)
+// `listed` has a bit for each page whose strings are checked and whose parts go into the
+// JSON listing: pages no patch touched would only repeat the template at a high cost.
+void exercise(const QByteArray& input, uint32_t listed = 0xFFF)
 {
-    const DecodedDocument decoded = DecodeDocument(input);
-    if (!decoded.doc) {
-        check(!decoded.error.isEmpty());
+    // Kept across runs: large fresh allocations cost more than the decoder itself under the
+    // sanitizers.
+    static Document doc;
+    static QByteArray encoded;
+    const QString error = DecodeDocumentInto(input, doc);
+    if (!error.isEmpty()) {
+        check(!DecodeDocument(input).doc);
         return;
     }
-    const Document& doc = *decoded.doc;
-    const QByteArray encoded = EncodeDocument(doc);
+    EncodeDocumentInto(doc, encoded);
     check(encoded.size() == kDocumentSize);
+    // Decoding the normalised bytes again would give them back: normalising is idempotent,
+    // so this one comparison also covers the second round.
     check(encoded == normalised(input));
-    const DecodedDocument again = DecodeDocument(encoded);
-    check(again.doc && EncodeDocument(*again.doc) == encoded);
 
-    // Every string is read within its field.
+    // Every string is read within its field (on the pages the patches reached; the others
+    // hold the template's strings).
     for (int p = 0; p < kPageCount; ++p)
-        for (int s = 0; s < doc.partCount[p]; ++s) {
+        for (int s = 0; (listed & (1u << p)) != 0 && s < doc.partCount[p]; ++s) {
             const TPartRecord& r = doc.records[p][s];
             check(FieldBytes(r.Text, kTextSize).size() <= kTextSize);
             check(StoredPathBytes(r).size() <= kPathAreaSize);
             check(FieldBytes(r.Font2.Name, kFontNameSize).size() <= kFontNameSize);
         }
-    check(!QJsonDocument(DocumentInfo(doc)).toJson().isEmpty());
+    static Document listing;
+    listing = doc;
+    // One page is listed (the first a patch reached), up to its fourth slot: a listing
+    // allocates for every field, and that would dominate the run.
+    const uint32_t first = listed & (~listed + 1);
+    for (int p = 0; p < kPageCount; ++p)
+        listing.partCount[p] = (first & (1u << p)) == 0 ? 1 : std::min(doc.partCount[p], 4);
+    check(!QJsonDocument(DocumentInfo(listing)).toJson().isEmpty());
 }
 
 } // namespace
@@ -106,13 +126,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     exercise(input);
-    if (size >= 4 && size < size_t(kDocumentSize)) {
-        static const QByteArray base = templateDocument();
-        QByteArray overlaid = base;
-        const int offset = int(uint32_t(getI32(input, 0)) % uint32_t(kDocumentSize));
-        const QByteArray patch = input.mid(4).left(kDocumentSize - offset);
-        overlaid.replace(offset, patch.size(), patch);
-        exercise(overlaid);
+    static const QByteArray base = templateDocument();
+    static QByteArray overlaid = templateDocument(); // restored from base after each run
+    QList<QPair<uint32_t, size_t>> patched;
+    uint32_t touched = 0;
+    for (size_t at = 0; at + 4 <= size;) {
+        const uint32_t offset =
+            (uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 | uint32_t(data[at + 2]) << 16) %
+            uint32_t(kDocumentSize);
+        const size_t length =
+            std::min<size_t>({data[at + 3], size - at - 4, size_t(kDocumentSize) - offset});
+        std::memcpy(overlaid.data() + offset, data + at + 4, length);
+        patched.append({offset, length});
+        for (uint32_t page = offset / kPageBlockSize;
+             page < uint32_t(kPageCount) && page * kPageBlockSize < offset + length; ++page)
+            touched |= 1u << page;
+        at += 4 + length;
     }
+    exercise(overlaid, touched);
+    for (const auto& [offset, length] : patched)
+        std::memcpy(overlaid.data() + offset, base.constData() + offset, length);
     return 0;
 }

@@ -13,10 +13,34 @@ bool isLeadByte(unsigned char c)
 {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
+
+// Setting up the codec costs far more than converting a record's short strings, and most
+// of cp932's single bytes below 0x80 are ASCII: strings of those need no codec at all. The
+// codec swaps three control codes (0x1A, 0x1C, 0x7F), which therefore go through it.
+bool isPlain(unsigned c)
+{
+    return c < 0x7F && c != 0x1A && c != 0x1C;
+}
+
+bool isAscii(const QByteArray& bytes)
+{
+    for (const char c : bytes)
+        if (!isPlain(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+bool isAscii(const QString& text)
+{
+    for (const QChar c : text)
+        if (!isPlain(c.unicode())) return false;
+    return true;
+}
+
 } // namespace
 
 std::optional<QByteArray> ToCp932(const QString& text)
 {
+    if (isAscii(text)) return text.toLatin1();
     QStringEncoder enc(kCodec);
     QByteArray out = enc.encode(text);
     if (enc.hasError()) return std::nullopt;
@@ -25,6 +49,7 @@ std::optional<QByteArray> ToCp932(const QString& text)
 
 QString FromCp932(const QByteArray& bytes)
 {
+    if (isAscii(bytes)) return QString::fromLatin1(bytes);
     QStringDecoder dec(kCodec);
     return dec.decode(bytes);
 }

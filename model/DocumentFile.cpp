@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include <QFile>
-#include <QSaveFile>
+
+#include "model/SafeFile.h"
 
 namespace
 {
@@ -26,8 +27,16 @@ DecodedDocument refused(const QString& why)
 
 QByteArray EncodeDocument(const Document& doc)
 {
-    QByteArray out(kDocumentSize, '\0');
+    QByteArray out;
+    EncodeDocumentInto(doc, out);
+    return out;
+}
+
+void EncodeDocumentInto(const Document& doc, QByteArray& out)
+{
+    if (out.size() != kDocumentSize) out.resize(kDocumentSize);
     char* base = out.data();
+    std::memset(base, 0, kDocumentSize);
     for (int p = 0; p < kPageCount; ++p) {
         char* block = base + p * kPageBlockSize;
         const int used = usedSlots(doc.partCount[p]);
@@ -38,36 +47,54 @@ QByteArray EncodeDocument(const Document& doc)
     }
     EncodePageSetup(doc.setup, base + kPageSetupOffset);
     // The 4 bytes after the page setup stay zero.
-    return out;
+}
+
+// Why `bytes` are no document, or an empty text.
+static QString refusalOf(const QByteArray& bytes)
+{
+    if (bytes.size() < kDocumentSize)
+        return QStringLiteral("the file holds %1 bytes, fewer than the %2 of a document")
+            .arg(bytes.size())
+            .arg(kDocumentSize);
+    for (int p = 0; p < kPageCount; ++p) {
+        const int32_t count = GetI32(bytes.constData() + p * kPageBlockSize + kPartCountOffset);
+        if (count < 1 || count > kSlotsPerPage)
+            return QStringLiteral("page %1 claims %2 parts (1 to %3 are possible)")
+                .arg(p + 1)
+                .arg(count)
+                .arg(kSlotsPerPage);
+    }
+    return QString();
+}
+
+static void fill(const QByteArray& bytes, Document& doc)
+{
+    const char* base = bytes.constData();
+    for (int p = 0; p < kPageCount; ++p) {
+        const char* block = base + p * kPageBlockSize;
+        const int32_t count = GetI32(block + kPartCountOffset);
+        doc.partCount[p] = count;
+        // Slots above the count are empty in the model, whatever a damaged file holds there.
+        for (int s = 0; s < kSlotsPerPage; ++s)
+            doc.records[p][s] = s < count ? DecodeRecord(block + s * kRecordSize) : TPartRecord();
+    }
+    doc.setup = DecodePageSetup(base + kPageSetupOffset);
 }
 
 DecodedDocument DecodeDocument(const QByteArray& bytes)
 {
-    if (bytes.size() < kDocumentSize)
-        return refused(QStringLiteral("the file holds %1 bytes, fewer than the %2 of a document")
-                           .arg(bytes.size())
-                           .arg(kDocumentSize));
-    const char* base = bytes.constData();
-    for (int p = 0; p < kPageCount; ++p) {
-        const int32_t count = GetI32(base + p * kPageBlockSize + kPartCountOffset);
-        if (count < 1 || count > kSlotsPerPage)
-            return refused(QStringLiteral("page %1 claims %2 parts (1 to %3 are possible)")
-                               .arg(p + 1)
-                               .arg(count)
-                               .arg(kSlotsPerPage));
-    }
-
+    const QString error = refusalOf(bytes);
+    if (!error.isEmpty()) return refused(error);
     auto doc = std::make_unique<Document>();
-    for (int p = 0; p < kPageCount; ++p) {
-        const char* block = base + p * kPageBlockSize;
-        const int32_t count = GetI32(block + kPartCountOffset);
-        doc->partCount[p] = count;
-        // Slots above the count are empty in the model, whatever a damaged file holds there.
-        for (int s = 0; s < count; ++s)
-            doc->records[p][s] = DecodeRecord(block + s * kRecordSize);
-    }
-    doc->setup = DecodePageSetup(base + kPageSetupOffset);
+    fill(bytes, *doc);
     return DecodedDocument{std::move(doc), QString()};
+}
+
+QString DecodeDocumentInto(const QByteArray& bytes, Document& doc)
+{
+    const QString error = refusalOf(bytes);
+    if (error.isEmpty()) fill(bytes, doc);
+    return error;
 }
 
 DecodedDocument ReadDocumentFile(const QString& path)
@@ -84,11 +111,7 @@ DecodedDocument ReadDocumentFile(const QString& path)
 
 bool WriteDocumentFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    // An unfinished save file is discarded when it goes out of scope, never committed.
-    if (file.write(bytes) != bytes.size()) return false;
-    return file.commit();
+    return WriteFileSafely(path, bytes);
 }
 
 QString DocumentReadMessage()

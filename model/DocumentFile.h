@@ -18,6 +18,8 @@ inline constexpr int kPageSetupOffset = 186384;
 inline constexpr int kDocumentSize = 186440;
 
 QByteArray EncodeDocument(const Document& doc);
+// The same into `out`, whose memory is reused when it already has kDocumentSize bytes.
+void EncodeDocumentInto(const Document& doc, QByteArray& out);
 
 struct DecodedDocument {
     std::unique_ptr<Document> doc; // null on failure
@@ -27,12 +29,16 @@ struct DecodedDocument {
 // Refuses fewer than kDocumentSize bytes and a PartCount outside 1..40; ignores bytes
 // after the first kDocumentSize. Strings are kept as their field bytes.
 DecodedDocument DecodeDocument(const QByteArray& bytes);
+// The same into `doc`, which callers decoding many documents keep; the refusal reason, or
+// an empty text when `doc` now holds the document (on refusal `doc` is left as it was).
+QString DecodeDocumentInto(const QByteArray& bytes, Document& doc);
 
 // Reads a document file (nothing is shown); refused files give a null doc.
 DecodedDocument ReadDocumentFile(const QString& path);
 
-// Writes through a temporary file that replaces `path` only when complete, so a failed
-// write leaves any previous file intact. False on any failure.
+// Writes through "<name>.tmp~", renamed over `path` only when complete, so a failed write
+// leaves any previous file intact; in a folder that refuses new files an existing writable
+// file is rewritten in place. False on any failure.
 bool WriteDocumentFile(const QString& path, const QByteArray& bytes);
 
 // The two message lines shown when a document cannot be read or written.

@@ -17,3 +17,19 @@ QSize PageSizePixels(const TPageSetup& setup, double dpiX, double dpiY)
 {
     return QSize(MmToPixels(dpiX, setup.Width), MmToPixels(dpiY, setup.Height));
 }
+
+bool IsPageLength(double mm)
+{
+    return mm > 0.0 && mm <= kMaxPageLength; // false for NaN
+}
+
+bool IsUsablePageSetup(const TPageSetup& setup)
+{
+    return IsPageLength(setup.Width) && IsPageLength(setup.Height);
+}
+
+QString UnusablePageSetupMessage()
+{
+    return QStringLiteral("ﾍﾟｰｼﾞ設定の用紙の大きさが正しくありません。\n"
+                          "幅と高さは0mmより大きく1200mm以下でなければなりません。");
+}

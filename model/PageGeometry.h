@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 #include "model/PartRecord.h"
 
@@ -10,6 +11,17 @@
 inline constexpr double kInchPerMm = 0.03937007874015748;
 
 int MmToPixels(double pixelsPerInch, double millimetres);
+
+// The longest page side accepted, in millimetres: A0's long side is 1189. Every page keeps
+// its paper as a screen-resolution picture; 1200 mm at 96 pixels per inch is 4535 pixels.
+inline constexpr double kMaxPageLength = 1200.0;
+
+// A page side above zero and at most kMaxPageLength (never NaN or infinite).
+bool IsPageLength(double mm);
+// Whether a page setup's width and height give a page that can be drawn.
+bool IsUsablePageSetup(const TPageSetup& setup);
+// The message for a document whose page setup gives no usable page size.
+QString UnusablePageSetupMessage();
 
 // Page size in pixels of a page setup at a given resolution (the frame's size).
 QSize PageSizePixels(const TPageSetup& setup, double dpiX, double dpiY);

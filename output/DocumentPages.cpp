@@ -2,9 +2,10 @@
 #include "model/PartFields.h"
 
 #include <algorithm>
-#include <vector>
+#include <cmath>
 
 #include <QJsonArray>
+#include <QPainter>
 
 #include "model/Cp932.h"
 #include "model/FileNames.h"
@@ -29,16 +30,27 @@ PartPicture framePicture(const Document& doc, int page, const RenderContext& ctx
     return RenderFrame(frame);
 }
 
-PartPicture imagePicture(const TPartRecord& rec, const RenderContext& ctx, QStringList* unloaded)
+PartPicture imagePicture(const TPartRecord& rec, const RenderContext& ctx, qint64 budget,
+                         QStringList* unloaded)
 {
     PartPicture picture;
     const QString path = LocatePhoto(FromCp932(StoredPathBytes(rec)), ctx.documentFolder);
-    picture.image = LoadPartPicture(path);
+    picture.image = LoadPartPicture(path, budget);
     if (picture.image.isNull()) {
         picture.image = ErrorPicture();
         if (unloaded) unloaded->append(path);
     }
     return picture;
+}
+
+// NaN and the infinities have no JSON number; they are listed as strings so that no
+// stored value is lost.
+QJsonValue millimetres(double value)
+{
+    if (std::isnan(value)) return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    return value;
 }
 
 QString colourText(int32_t value)
@@ -103,34 +115,46 @@ bool PageHasParts(const Document& doc, int page)
     return page >= 0 && page < kPageCount && doc.partCount[page] > 1;
 }
 
-bool ComposeDocumentPage(const Document& doc, int page, const RenderContext& ctx, QImage& dest,
-                         QStringList* errors, QStringList* unloadedPictures)
+bool PageSetupDrawable(const TPageSetup& setup, const RenderContext& ctx)
 {
-    if (!PageHasParts(doc, page)) return false;
+    return IsUsablePageSetup(setup) && !PageSizePixels(setup, ctx.dpiX, ctx.dpiY).isEmpty();
+}
+
+bool ComposeDocumentPage(const Document& doc, int page, const RenderContext& ctx, QImage& dest,
+                         QStringList* errors, QStringList* unloadedPictures, qint64 pageBudget)
+{
+    if (!PageHasParts(doc, page) || !PageSetupDrawable(doc.setup, ctx)) return false;
     const int count = std::min<int>(doc.partCount[page], kSlotsPerPage);
 
-    // Pictures are kept alive here; the layers only point at them.
-    std::vector<PartPicture> pictures(count);
-    QList<PageLayer> layers;
+    BeginPage(framePicture(doc, page, ctx), dest);
+    if (dest.isNull()) return true;
+    QPainter painter(&dest);
+    // Each part's picture is made just before it is drawn and dropped after, so memory
+    // holds one part picture at a time; the page's budget still counts them all, in slot
+    // order, as the window that keeps them would.
+    qint64 used = 0;
     for (int s = 1; s < count; ++s) {
         const TPartRecord& rec = doc.records[page][s];
+        const qint64 left = pageBudget - used;
+        PartPicture picture;
         PageLayer layer;
         if (rec.Kind == pkImage) {
-            pictures[s] = imagePicture(rec, ctx, unloadedPictures);
+            picture = imagePicture(rec, ctx, left, unloadedPictures);
             layer.isImage = true;
-            layer.rect = QRect(rec.Left, rec.Top, rec.Width, rec.Height);
+            layer.rect = PageRect(rec.Left, rec.Top, rec.Width, rec.Height);
         } else {
             // Unknown kinds draw nothing, as a part control without a picture would.
-            RenderedPart rendered = RenderPartPicture(rec, ctx);
+            RenderedPart rendered = RenderPartPicture(rec, ctx, left);
             if (rendered.error && errors) errors->append(*rendered.error);
-            pictures[s] = std::move(rendered.picture);
-            layer.rect = QRect(QPoint(rec.Left, rec.Top), pictures[s].size());
+            picture = std::move(rendered.picture);
+            layer.rect =
+                PageRect(rec.Left, rec.Top, picture.size().width(), picture.size().height());
         }
-        layer.picture = &pictures[s];
-        layers.append(layer);
+        used += PictureMemory(picture);
+        layer.picture = &picture;
+        DrawPageLayer(painter, layer);
     }
-    const PartPicture frame = framePicture(doc, page, ctx);
-    return ComposePage(frame, layers, dest);
+    return true;
 }
 
 QString PartKindName(int32_t kind)
@@ -154,12 +178,12 @@ QJsonObject DocumentInfo(const Document& doc)
     const TPageSetup& s = doc.setup;
     const QJsonObject setup{
         {QStringLiteral("paperIndex"), static_cast<qint64>(s.PaperIndex)},
-        {QStringLiteral("width"), s.Width},
-        {QStringLiteral("height"), s.Height},
-        {QStringLiteral("topMargin"), s.TopMargin},
-        {QStringLiteral("bottomMargin"), s.BottomMargin},
-        {QStringLiteral("leftMargin"), s.LeftMargin},
-        {QStringLiteral("rightMargin"), s.RightMargin},
+        {QStringLiteral("width"), millimetres(s.Width)},
+        {QStringLiteral("height"), millimetres(s.Height)},
+        {QStringLiteral("topMargin"), millimetres(s.TopMargin)},
+        {QStringLiteral("bottomMargin"), millimetres(s.BottomMargin)},
+        {QStringLiteral("leftMargin"), millimetres(s.LeftMargin)},
+        {QStringLiteral("rightMargin"), millimetres(s.RightMargin)},
     };
     QJsonArray pages;
     for (int p = 0; p < kPageCount; ++p) {

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "model/DocumentFile.h"
+#include "render/PictureBudget.h"
 #include "render/RenderContext.h"
 
 // Pages of a stored document composed without any window: the same frame, part pictures
@@ -13,19 +14,27 @@
 // True when the page (0..11) holds at least one part besides its frame.
 bool PageHasParts(const Document& doc, int page);
 
+// Whether the page setup gives a page that can be drawn at the context's resolution: a
+// usable size (see IsUsablePageSetup) of at least one pixel each way.
+bool PageSetupDrawable(const TPageSetup& setup, const RenderContext& ctx);
+
 // Composes `page` (0..11) into `dest` at the context's resolution: the frame in the
 // stored colours at the page setup's size, then every part in slot order at its stored
 // position (text parts at their drawn size, image parts stretched to their stored size,
 // an unloadable picture shown as the placeholder; a stored path that is gone is looked
-// for beside the document, see LocatePhoto). False, `dest` untouched, for a page without
-// parts. Calendar failures (a faulty holiday table) are appended to `errors`, the paths of
-// pictures shown as the placeholder to `unloadedPictures`; the page is still composed
-// with what could be drawn.
+// for beside the document, see LocatePhoto). The part pictures keep to the limits of
+// PictureBudget.h: what would exceed them is drawn as the placeholder. False, `dest`
+// untouched, for a page without parts and for a page setup that is not drawable. Calendar
+// failures (a faulty holiday table) are appended to `errors`, the paths of pictures shown
+// as the placeholder to `unloadedPictures`; the page is still composed with what could be
+// drawn. `pageBudget` is the bytes the page's part pictures may take together.
 bool ComposeDocumentPage(const Document& doc, int page, const RenderContext& ctx, QImage& dest,
-                         QStringList* errors = nullptr, QStringList* unloadedPictures = nullptr);
+                         QStringList* errors = nullptr, QStringList* unloadedPictures = nullptr,
+                         qint64 pageBudget = kPagePictureBytes);
 
 // Kind names used in listings: "text", "image", "calendar", "frame", or "unknown".
 QString PartKindName(int32_t kind);
 
-// A listing of the page setup and of every page's parts, strings decoded from cp932.
+// A listing of the page setup and of every page's parts, strings decoded from cp932;
+// non-finite millimetres are the strings "NaN", "Infinity" and "-Infinity".
 QJsonObject DocumentInfo(const Document& doc);

@@ -1,5 +1,8 @@
 #include "output/ImageExport.h"
 
+#include <sys/stat.h>
+
+#include <QFileInfo>
 #include <QImageWriter>
 
 #include "model/FileNames.h"
@@ -15,26 +18,71 @@ QImage asRgb32(const QImage& page)
                                                  : page.convertToFormat(QImage::Format_RGB32);
 }
 
+bool sameInode(const QString& a, const QString& b)
+{
+    struct stat sa {
+    }, sb{};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// Two names for one place, also when neither exists yet.
+bool samePath(const QString& a, const QString& b)
+{
+    const QFileInfo ia(a), ib(b);
+    const QString ca = ia.canonicalFilePath(), cb = ib.canonicalFilePath();
+    if (!ca.isEmpty() && ca == cb) return true;
+    return ia.absoluteFilePath() == ib.absoluteFilePath();
+}
+
 } // namespace
 
-bool WritePageImage(const QImage& page, const QString& path)
+bool EncodePicture(const QImage& page, QIODevice& device, const QByteArray& format)
 {
     if (page.isNull()) return false;
-    const QImage image = asRgb32(page);
-    if (HasBmpExtension(path)) {
-        QImageWriter writer(path, "bmp");
-        return writer.write(image);
+    QImageWriter writer(&device, format);
+    if (format == "jpeg") {
+        writer.setQuality(kJpegQuality);
+        writer.setOptimizedWrite(false);
+        writer.setProgressiveScanWrite(false);
     }
-    QImageWriter writer(path, "jpeg");
-    writer.setQuality(kJpegQuality);
-    writer.setOptimizedWrite(false);
-    writer.setProgressiveScanWrite(false);
-    return writer.write(image);
+    return writer.write(format == "png" ? page : asRgb32(page));
+}
+
+bool WritePicture(const QImage& page, const QString& path, const QByteArray& format,
+                  const WriteStage& stage)
+{
+    if (page.isNull()) return false;
+    SafeFile file(path);
+    if (!file.open(stage)) return false;
+    if (!EncodePicture(page, file.device(), format)) return false;
+    return file.commit();
+}
+
+bool WritePageImage(const QImage& page, const QString& path, const WriteStage& stage)
+{
+    return WritePicture(page, path, HasBmpExtension(path) ? "bmp" : "jpeg", stage);
 }
 
 QString ExportFailureMessage()
 {
     return QStringLiteral("画像の保存が出来ません。\n保存先のﾃﾞｨｽｸを確認しまくって下さい。");
+}
+
+QString OverwrittenInput(const QString& output, const QStringList& inputs)
+{
+    for (const QString& input : inputs) {
+        if (input.isEmpty()) continue;
+        if (sameInode(output, input) || samePath(output, input)) return input;
+    }
+    return QString();
+}
+
+QString ExportOntoInputMessage()
+{
+    return QStringLiteral("画像の保存が出来ません。\n"
+                          "保存先がｶﾚﾝﾀﾞｰﾌｧｲﾙか、ｶﾚﾝﾀﾞｰで使っている画像と同じﾌｧｲﾙです。");
 }
 
 QString NumberedPageName(const QString& path, int pageNumber)

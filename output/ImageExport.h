@@ -2,17 +2,34 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
+
+#include "model/SafeFile.h"
 
 // Writing a composed page to a picture file: BMP (24 bits per pixel) when the name ends
-// in ".bmp" in any case, otherwise baseline colour JPEG at quality 90.
+// in ".bmp" in any case, otherwise baseline colour JPEG at quality 90. Every picture goes
+// through a SafeFile: the old file is replaced only by a complete new one.
 
 inline constexpr int kJpegQuality = 90;
 
-// False when the file cannot be encoded or written; a partly written file stays.
-bool WritePageImage(const QImage& page, const QString& path);
+// Encodes `page` as "bmp", "jpeg" or "png" into `device`; false when the encoder fails.
+bool EncodePicture(const QImage& page, QIODevice& device, const QByteArray& format);
+
+// Encodes and writes `page` to `path`; false when encoding or any write fails, the old
+// file then being left as it was. `stage` is passed to SafeFile::open.
+bool WritePicture(const QImage& page, const QString& path, const QByteArray& format,
+                  const WriteStage& stage = {});
+// The format by the name's extension, as above.
+bool WritePageImage(const QImage& page, const QString& path, const WriteStage& stage = {});
 
 // The warning shown when a page image cannot be saved.
 QString ExportFailureMessage();
+
+// The first of `inputs` (the document and the pictures it uses) that `output` would
+// overwrite: the same file (device and inode) or the same canonical path. Empty when none.
+QString OverwrittenInput(const QString& output, const QStringList& inputs);
+// The warning shown when an export would overwrite the document or one of its pictures.
+QString ExportOntoInputMessage();
 
 // The file name of one page among several: "cal.jpg" and page 1 give "cal-01.jpg"; a
 // name without an extension gets the number at its end.

@@ -67,19 +67,6 @@ void PageSetupForm::leaveHeight()
 namespace
 {
 
-// A page size must be above zero, and no longer than kMaxPageLength: every page keeps its
-// paper as a screen-resolution picture, and a slip of the finger (2970 for 297) would
-// otherwise ask for gigabytes. NaN never reaches here since conversion refuses it.
-bool isPageLength(double mm)
-{
-    return mm > 0.0 && mm <= kMaxPageLength;
-}
-
-} // namespace
-
-namespace
-{
-
 // Confirmation proper; answers the field that stopped it, None when all were taken.
 PageSetupField confirm(const PageSetupForm& form, TPageSetup& setup)
 {
@@ -88,16 +75,16 @@ PageSetupField confirm(const PageSetupForm& form, TPageSetup& setup)
     setup.PaperIndex = static_cast<uint32_t>(row);
 
     if (row == 0) {
-        if (!isPageLength(form.UserWidth)) return PageSetupField::Width;
+        if (!IsPageLength(form.UserWidth)) return PageSetupField::Width;
         setup.Width = form.UserWidth;
-        if (!isPageLength(form.UserHeight)) return PageSetupField::Height;
+        if (!IsPageLength(form.UserHeight)) return PageSetupField::Height;
         setup.Height = form.UserHeight;
     } else {
         const auto width = ParseDecimal(form.Wid);
-        if (!width || !isPageLength(*width)) return PageSetupField::Width;
+        if (!width || !IsPageLength(*width)) return PageSetupField::Width;
         setup.Width = *width;
         const auto height = ParseDecimal(form.Hei);
-        if (!height || !isPageLength(*height)) return PageSetupField::Height;
+        if (!height || !IsPageLength(*height)) return PageSetupField::Height;
         setup.Height = *height;
     }
 

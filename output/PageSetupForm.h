@@ -2,11 +2,9 @@
 
 #include <QString>
 
+#include "model/PageGeometry.h"
 #include "model/PartRecord.h"
 #include "output/PaperTable.h"
-
-// The longest page side accepted, in millimetres: A0's long side is 1189.
-inline constexpr double kMaxPageLength = 1200.0;
 
 // The fields of the page setup dialog, in the order confirmation takes them.
 enum class PageSetupField {

@@ -126,9 +126,13 @@ std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const 
     return std::nullopt;
 }
 
-CalendarPicture RenderCalendar(const TPartRecord& rec, const RenderContext& ctx)
+CalendarPicture RenderCalendar(const TPartRecord& rec, const RenderContext& ctx, qint64 budget)
 {
     CalendarPicture out;
+    if (!PictureFits(rec.Width, rec.Height, budget, true)) {
+        out.picture = ErrorPartPicture();
+        return out;
+    }
     out.picture.transparent = true;
     out.picture.transparentColor = qRgb(255, 255, 255);
     if (rec.Width <= 0 || rec.Height <= 0) return out;

@@ -6,12 +6,15 @@
 
 #include "model/PartRecord.h"
 #include "render/PartPicture.h"
+#include "render/PictureBudget.h"
 #include "render/RenderContext.h"
 
 class QPainter;
 
 // The picture makers of calendar, text and frame parts. Each draws from a record alone;
-// the window stores the result in the part control.
+// the window stores the result in the part control. A picture beyond the limits of
+// PictureBudget.h, or beyond `budget` bytes with its colour-keyed copy, is not drawn: the
+// part gets the error picture instead.
 
 // Days of the month (28..31), or 0 when year or month is not a valid date.
 int DaysInMonth(int year, int month);
@@ -22,15 +25,19 @@ struct CalendarPicture {
     PartPicture picture;          // W x H, white key; grid and weekday row kept on error
     std::optional<QString> error; // a holiday table failure, text names the row
 };
-CalendarPicture RenderCalendar(const TPartRecord& rec, const RenderContext& ctx);
+CalendarPicture RenderCalendar(const TPartRecord& rec, const RenderContext& ctx,
+                               qint64 budget = kPagePictureBytes);
 
 // Text extent of the record's text in its font (plus one blank when italic).
 QSize MeasureText(const TPartRecord& rec, const RenderContext& ctx);
 // Width and height of the text alone (no italic blank), as the text dialog shows them.
 QSize MeasureTextOnly(const TPartRecord& rec, const RenderContext& ctx);
-PartPicture RenderText(const TPartRecord& rec, const RenderContext& ctx);
+PartPicture RenderText(const TPartRecord& rec, const RenderContext& ctx,
+                       qint64 budget = kPagePictureBytes);
 
-PartPicture RenderFrame(const TPartRecord& rec);
+// A page frame has the page's size, which the page setup bounds: only the single-picture
+// limits apply to it. A frame kind found among a page's parts shares the page's budget.
+PartPicture RenderFrame(const TPartRecord& rec, qint64 budget = kSinglePictureBytes);
 
 struct RenderedPart {
     bool redrawn = false; // false for image parts and unknown kinds
@@ -46,4 +53,8 @@ void PaintText(QPainter& painter, const TPartRecord& rec, const RenderContext& c
 void PaintFrame(QPainter& painter, const TPartRecord& rec);
 
 // Dispatch by record kind.
-RenderedPart RenderPartPicture(const TPartRecord& rec, const RenderContext& ctx);
+RenderedPart RenderPartPicture(const TPartRecord& rec, const RenderContext& ctx,
+                               qint64 budget = kPagePictureBytes);
+
+// The error picture as a part picture, drawn opaque.
+PartPicture ErrorPartPicture();

@@ -6,12 +6,14 @@
 #include <QPainter>
 
 #include "model/FileNames.h"
+#include "render/BmpFile.h"
 
 namespace
 {
 
-// Decoded pictures up to this size load; camera photos of 50 megapixels need about 200 MB.
-constexpr int kAllocationLimitMb = 1024;
+// Qt's reader refuses pictures over 128 MB by default, a 36-megapixel photo; the limits of
+// PictureBudget.h are checked before reading, so the reader may take up to their largest.
+constexpr int kAllocationLimitMb = int(kMaxPicturePixels * 4 >> 20);
 
 // Files larger than this are no picture a page can use; reading them would only eat memory.
 constexpr qint64 kMaxFileBytes = qint64(1024) * 1024 * 1024;
@@ -47,50 +49,6 @@ bool jpegIsComplete(const QByteArray& data)
     return false;
 }
 
-quint32 le32(const QByteArray& data, qsizetype i)
-{
-    return quint32(byteAt(data, i)) | quint32(byteAt(data, i + 1)) << 8 |
-           quint32(byteAt(data, i + 2)) << 16 | quint32(byteAt(data, i + 3)) << 24;
-}
-
-quint16 le16(const QByteArray& data, qsizetype i)
-{
-    return quint16(byteAt(data, i) | byteAt(data, i + 1) << 8);
-}
-
-// Qt's BMP reader stops quietly at the end of a file that was cut short and hands back
-// the rows it got. An uncompressed bitmap must hold all its rows (the last one may lack
-// its padding); headers this check does not know are left to the reader.
-bool bmpIsComplete(const QByteArray& data)
-{
-    if (data.size() < 26 || !data.startsWith("BM")) return true;
-    const qint64 offset = le32(data, 10);
-    const quint32 headerSize = le32(data, 14);
-    qint64 width = 0, height = 0;
-    int bits = 0;
-    quint32 compression = 0;
-    if (headerSize == 12) {
-        width = le16(data, 18);
-        height = le16(data, 20);
-        bits = le16(data, 24);
-    } else if (headerSize >= 40 && data.size() >= 34) {
-        width = qint32(le32(data, 18));
-        height = qint32(le32(data, 22));
-        bits = le16(data, 28);
-        compression = le32(data, 30);
-    } else {
-        return true;
-    }
-    // BI_RGB and BI_BITFIELDS store every pixel; run-length data has no fixed size.
-    if ((compression != 0 && compression != 3) || width <= 0 || bits <= 0 || bits > 32) return true;
-    height = qAbs(height);
-    if (height == 0) return true;
-    const qint64 rowBits = width * bits;
-    const qint64 stride = (rowBits + 31) / 32 * 4;
-    const qint64 needed = offset + stride * (height - 1) + (rowBits + 7) / 8;
-    return data.size() >= needed;
-}
-
 // Raises QImageReader's process-wide allocation limit for one read and puts the old limit
 // back afterwards, so only part pictures get the larger allowance.
 class AllocationLimit
@@ -110,16 +68,25 @@ private:
 
 } // namespace
 
-QImage LoadPartPicture(const QString& path)
+QImage LoadPartPicture(const QString& path, qint64 budget)
 {
     if (path.isEmpty()) return QImage();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes) return QImage();
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) return QImage();
+    return DecodePartPicture(std::move(data), HasBmpExtension(path), budget);
+}
 
-    const bool bmp = HasBmpExtension(path);
-    if (bmp ? !bmpIsComplete(data) : !jpegIsComplete(data)) return QImage();
+QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget)
+{
+    BmpLayout layout;
+    if (bmp) {
+        layout = CheckBmp(data);
+        if (layout.kind == BmpLayout::Refused) return QImage();
+    } else if (!jpegIsComplete(data)) {
+        return QImage();
+    }
 
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
@@ -129,8 +96,16 @@ QImage LoadPartPicture(const QString& path)
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(true);
 
+    // The size the decoder will allocate: the header's, or the scaled size when one is set.
+    const QSize decoded =
+        bmp ? layout.size : (reader.scaledSize().isValid() ? reader.scaledSize() : reader.size());
+    if (!decoded.isValid() || !PictureFits(decoded.width(), decoded.height(), budget))
+        return QImage();
+
     QImage image;
-    {
+    if (layout.kind == BmpLayout::RunLength) {
+        image = DecodeRunLengthBmp(data, layout);
+    } else {
         const AllocationLimit limit(kAllocationLimitMb);
         if (!reader.read(&image)) return QImage();
     }

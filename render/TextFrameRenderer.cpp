@@ -7,6 +7,7 @@
 #include "model/Cp932.h"
 #include "render/Colors.h"
 #include "render/PartFonts.h"
+#include "render/PictureLoader.h"
 
 namespace
 {
@@ -60,11 +61,21 @@ void PaintText(QPainter& p, const TPartRecord& rec, const RenderContext& ctx)
     p.drawText(QPoint(0, metrics.ascent()), text);
 }
 
-PartPicture RenderText(const TPartRecord& rec, const RenderContext& ctx)
+PartPicture ErrorPartPicture()
+{
+    PartPicture out;
+    out.image = ErrorPicture();
+    return out;
+}
+
+PartPicture RenderText(const TPartRecord& rec, const RenderContext& ctx, qint64 budget)
 {
     PartPicture out;
     out.transparent = TextTransparent(rec);
-    out.image = whiteImage(MeasureText(rec, ctx));
+    const QSize size = MeasureText(rec, ctx);
+    if (!PictureFits(size.width(), size.height(), budget, out.transparent))
+        return ErrorPartPicture();
+    out.image = whiteImage(size);
     if (out.image.isNull()) return out;
     {
         QPainter p(&out.image);
@@ -91,8 +102,9 @@ void PaintFrame(QPainter& p, const TPartRecord& rec)
     p.fillRect(QRect(w - 1, 0, 1, h), outline);
 }
 
-PartPicture RenderFrame(const TPartRecord& rec)
+PartPicture RenderFrame(const TPartRecord& rec, qint64 budget)
 {
+    if (!PictureFits(rec.Width, rec.Height, budget)) return ErrorPartPicture();
     PartPicture out;
     out.image = whiteImage(QSize(rec.Width, rec.Height));
     if (out.image.isNull()) return out;
@@ -104,21 +116,21 @@ PartPicture RenderFrame(const TPartRecord& rec)
     return out;
 }
 
-RenderedPart RenderPartPicture(const TPartRecord& rec, const RenderContext& ctx)
+RenderedPart RenderPartPicture(const TPartRecord& rec, const RenderContext& ctx, qint64 budget)
 {
     RenderedPart out;
     switch (rec.Kind) {
     case pkText:
-        out.picture = RenderText(rec, ctx);
+        out.picture = RenderText(rec, ctx, budget);
         break;
     case pkCalendar: {
-        CalendarPicture calendar = RenderCalendar(rec, ctx);
+        CalendarPicture calendar = RenderCalendar(rec, ctx, budget);
         out.picture = calendar.picture;
         out.error = calendar.error;
         break;
     }
     case pkFrame:
-        out.picture = RenderFrame(rec);
+        out.picture = RenderFrame(rec, budget);
         break;
     default:
         return out;

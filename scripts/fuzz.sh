@@ -10,31 +10,18 @@ build=${FUZZ_BUILD_DIR:-fuzz-build}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPELMORA_FUZZ=ON -DPELMORA_TESTS=OFF -DPELMORA_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" --target fuzz_document fuzz_tables
+cmake --build "$build" --target fuzz_document fuzz_tables fuzz_picture fuzz_page
 
 work="$build/corpus"
 artifacts="$build/artifacts"
-mkdir -p "$work/document" "$work/tables" "$artifacts"
-
-# Whole-document seeds are made here rather than kept in the repository (186440 bytes each).
-# shellcheck source=lib/document.sh
-. scripts/lib/document.sh
-make_document() { # file: twelve pages, frames white, a text, an image and a calendar part
-  local f=$1
-  pmr_blank_document "$f"
-  pmr_put32 "$f" 15528 4
-  pmr_put32 "$f" $((388 + 384)) 1  # text
-  pmr_put "$f" $((388 + 16)) 'Pelmora'
-  pmr_put32 "$f" $((776 + 384)) 2  # image
-  pmr_put "$f" $((776 + 16)) '/tmp/a.jpg'
-  pmr_put32 "$f" $((1164 + 352)) 5 # calendar, May 2024
-  pmr_put32 "$f" $((1164 + 372)) 2024
-  pmr_put32 "$f" $((1164 + 384)) 3
-}
-[ -f "$work/document/seed.pmr" ] || make_document "$work/document/seed.pmr"
+mkdir -p "$work/document" "$work/tables" "$work/picture" "$work/page" "$artifacts"
+# Whole documents are no longer seeds: the document target lays short patches over a
+# document of its own, and a 186 KB seed would only slow the fuzzer down.
+rm -f "$work/document/seed.pmr"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/fuzz/lsan.supp}
 
 status=0
 run() { # target max_len
@@ -47,6 +34,8 @@ run() { # target max_len
     status=1
   fi
 }
-run document 190000
+run document 2048
 run tables 4096
+run picture 65536
+run page 2048
 exit $status

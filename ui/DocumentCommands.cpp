@@ -4,7 +4,10 @@
 
 #include "model/DocumentFile.h"
 #include "model/FileNames.h"
+#include "model/PageGeometry.h"
+#include "output/DocumentPages.h"
 #include "model/PartFields.h"
+#include "ui/RenderPart.h"
 #include "ui/TImageEx.h"
 #include "ui/TMain.h"
 
@@ -27,6 +30,12 @@ bool TMain::OpenDocument(const QString& path)
         return false;
     }
     const Document& file = *decoded.doc;
+    // Pages are drawn from the page setup; a size no page can have is refused before
+    // anything is allocated, and the open document stays.
+    if (!PageSetupDrawable(file.setup, ScreenRenderContext())) {
+        Ui->showError(this, UnusablePageSetupMessage());
+        return false;
+    }
     Doc.setup = file.setup;
     NewDocument();
     DocumentFolder = QFileInfo(path).absolutePath();

@@ -3,6 +3,7 @@
 
 #include <QPrinter>
 
+#include "model/Cp932.h"
 #include "model/PageGeometry.h"
 #include "output/ImageExport.h"
 #include "output/PrintGeometry.h"
@@ -41,7 +42,21 @@ void TMain::SavePageImage(int page, const QString& path)
         Ui->showWarning(this, kEmptyPageMessage);
         return;
     }
+    if (!OverwrittenInput(path, documentFiles()).isEmpty()) {
+        Ui->showWarning(this, ExportOntoInputMessage());
+        return;
+    }
     if (!WritePageImage(bitmap, path)) Ui->showWarning(this, ExportFailureMessage());
+}
+
+QStringList TMain::documentFiles() const
+{
+    QStringList files{OpenFileName, SaveFileName};
+    for (int p = 0; p < kPageCount; ++p)
+        for (int s = 1; s < Doc.count(p); ++s)
+            if (Doc.part(p, s).Kind == pkImage)
+                files.append(FromCp932(StoredPathBytes(Doc.part(p, s))));
+    return files;
 }
 
 void TMain::PrintPages()

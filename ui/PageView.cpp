@@ -37,9 +37,17 @@ QString hintOf(const TPartRecord& rec)
     }
 }
 
+// Where a part's control stands: a damaged file may hold places and sizes no widget can
+// take, which the control clamps while the record keeps them.
+QPoint placeOf(const TPartRecord& rec)
+{
+    return rec.Kind == pkFrame ? QPoint(0, 0)
+                               : QPoint(ControlCoordinate(rec.Left), ControlCoordinate(rec.Top));
+}
+
 QRect boundsOf(const TPartRecord& rec)
 {
-    return QRect(rec.Left, rec.Top, rec.Width, rec.Height);
+    return QRect(placeOf(rec), QSize(ControlExtent(rec.Width), ControlExtent(rec.Height)));
 }
 
 // Records that differ at most in where they stand draw the same picture; an image part's
@@ -103,13 +111,21 @@ void TMain::refreshPage(int page, QString& firstError)
                 break;
             }
     }
-    // Changed records reuse the control of their slot when it shows the same kind.
+    // Changed records reuse the control of their slot when it shows the same kind. Controls
+    // left over go first, so their pictures no longer count against the page's budget.
+    std::array<bool, kSlotsPerPage> redraw{};
     for (int s = 0; s < count; ++s) {
         if (slot(page, s)) continue;
+        const int32_t kind = Doc.records[page][s].Kind;
+        slot(page, s) = old[s] && old[s]->Kind == kind ? takeOld(s) : createControl(page, kind);
+        redraw[s] = true;
+    }
+    for (TImageEx* gone : old)
+        if (gone) destroyControl(gone);
+    for (int s = 0; s < count; ++s) {
+        if (!redraw[s]) continue;
+        TImageEx* part = slot(page, s);
         const TPartRecord& rec = Doc.records[page][s];
-        TImageEx* part =
-            old[s] && old[s]->Kind == rec.Kind ? takeOld(s) : createControl(page, rec.Kind);
-        slot(page, s) = part;
         if (SamePicture(part->PartRec, rec) && !part->picture().image.isNull()) {
             SetPartRecord(*part, rec);
             part->setGeometry(boundsOf(rec));
@@ -117,8 +133,6 @@ void TMain::refreshPage(int page, QString& firstError)
             drawControl(*part, rec, ctx, firstError);
         }
     }
-    for (TImageEx* gone : old)
-        if (gone) destroyControl(gone);
     for (int s = 0; s < count; ++s) {
         slot(page, s)->Tag = s;
         slot(page, s)->raise(); // stacking follows the slots
@@ -145,13 +159,15 @@ void TMain::drawControl(TImageEx& part, const TPartRecord& rec, const RenderCont
     part.Stretch = rec.Kind == pkImage;
     part.setToolTip(hintOf(rec));
     part.setToolTipDuration(rec.Kind == pkFrame ? -1 : 5000);
-    part.move(rec.Kind == pkFrame ? QPoint(0, 0) : QPoint(rec.Left, rec.Top));
+    part.move(placeOf(rec));
     if (rec.Kind == pkImage) {
-        QImage image = LoadPartPicture(LocatePhoto(storedPath(rec), DocumentFolder));
+        // The picture shares the page's budget with the other parts of the page.
+        QImage image =
+            LoadPartPicture(LocatePhoto(storedPath(rec), DocumentFolder), PictureBudgetLeft(part));
         PartPicture picture;
         picture.image = image.isNull() ? ErrorPicture() : image;
         part.setPicture(picture);
-        part.resize(rec.Width, rec.Height);
+        part.resize(ControlExtent(rec.Width), ControlExtent(rec.Height));
         return;
     }
     if (const auto error = RenderPart(part, ctx); error && firstError.isEmpty())

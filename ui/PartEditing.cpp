@@ -107,7 +107,8 @@ void TMain::EditImagePart(int page, int s)
     }
     PictureFolder = FolderOf(*chosen);
     // A newly chosen picture shows at its natural size.
-    QImage image = LoadPartPicture(*chosen);
+    QImage image = LoadPartPicture(
+        *chosen, PictureBudgetLeft(*pageContent(page), s == -1 ? nullptr : slot(page, s)));
     if (image.isNull()) image = ErrorPicture();
     TPartRecord rec;
     SetPathAreaBytes(rec, *bytes);

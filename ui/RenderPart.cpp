@@ -39,6 +39,20 @@ RenderContext ScreenRenderContext()
     return ctx;
 }
 
+qint64 PictureBudgetLeft(const QWidget& page, const TImageEx* replaced)
+{
+    qint64 used = 0;
+    for (const TImageEx* other : page.findChildren<TImageEx*>(Qt::FindDirectChildrenOnly))
+        if (other != replaced && other->Kind != pkFrame) used += PictureMemory(other->picture());
+    return kPagePictureBytes - used;
+}
+
+qint64 PictureBudgetLeft(const TImageEx& part)
+{
+    const QWidget* page = part.parentWidget();
+    return page ? PictureBudgetLeft(*page, &part) : kPagePictureBytes;
+}
+
 std::optional<QString> RenderPart(TImageEx& part)
 {
     return RenderPart(part, ScreenRenderContext());
@@ -46,7 +60,10 @@ std::optional<QString> RenderPart(TImageEx& part)
 
 std::optional<QString> RenderPart(TImageEx& part, const RenderContext& ctx)
 {
-    RenderedPart r = RenderPartPicture(part.PartRec, ctx);
+    // The page frame in slot 0 is bounded by the page setup; every other part shares the page.
+    const qint64 budget =
+        part.Tag == 0 && part.Kind == pkFrame ? kSinglePictureBytes : PictureBudgetLeft(part);
+    RenderedPart r = RenderPartPicture(part.PartRec, ctx, budget);
     if (!r.redrawn) return std::nullopt;
     if (part.PartRec.Kind == pkText)
         part.resize(MeasureText(part.PartRec, ctx)); // an empty text keeps its line height

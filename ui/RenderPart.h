@@ -3,9 +3,11 @@
 #include <optional>
 
 #include <QString>
+#include <QtGlobal>
 
 #include "render/RenderContext.h"
 
+class QWidget;
 class TImageEx;
 
 // Redrawing part controls from their records, and where the program finds its files.
@@ -17,6 +19,13 @@ void SetProgramFolder(const QString& folder);
 
 // The screen's logical resolution and the program folder.
 RenderContext ScreenRenderContext();
+
+// Bytes left of the page's picture budget for `part`: kPagePictureBytes less what the other
+// part controls beside it (the frame aside) hold.
+qint64 PictureBudgetLeft(const TImageEx& part);
+// The same for a part about to join `page` (the content widget of a page) in place of
+// `replaced` (null for a new part).
+qint64 PictureBudgetLeft(const QWidget& page, const TImageEx* replaced);
 
 // Redraws the control's picture from its PartRec by kind and sizes the control to the
 // picture (image parts and unknown kinds are left alone). When a calendar cannot be

@@ -1,5 +1,7 @@
 #include "ui/TImageEx.h"
 
+#include <algorithm>
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -52,17 +54,32 @@ void TImageEx::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) emit doubleClicked(this);
 }
 
+int ControlCoordinate(int32_t stored)
+{
+    return std::clamp<int32_t>(stored, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+int ControlExtent(int32_t stored)
+{
+    return std::clamp<int32_t>(stored, 0, QWIDGETSIZE_MAX);
+}
+
+int32_t KeptOrControl(int32_t stored, int control, int (*made)(int32_t))
+{
+    return control == made(stored) ? stored : control;
+}
+
 void GetPartRecord(const TImageEx& part, TPartRecord& out)
 {
     CopyRecordFields(part.PartRec, out);
-    out.Width = part.width();
-    out.Height = part.height();
+    out.Width = KeptOrControl(part.PartRec.Width, part.width(), ControlExtent);
+    out.Height = KeptOrControl(part.PartRec.Height, part.height(), ControlExtent);
     out.Kind = part.Kind;
 }
 
 void SetPartRecord(TImageEx& part, const TPartRecord& rec)
 {
     CopyRecordFields(rec, part.PartRec);
-    part.resize(rec.Width, rec.Height);
+    part.resize(ControlExtent(rec.Width), ControlExtent(rec.Height));
     part.Kind = rec.Kind;
 }

@@ -42,8 +42,18 @@ private:
     PartPicture Picture;
 };
 
+// A part's position as a control can take it. A damaged file may store positions near the
+// ends of int's range, where the widget's rectangle arithmetic would overflow; controls
+// stay within the largest widget size either way, and records keep what was stored.
+int ControlCoordinate(int32_t stored);
+// What a control makes of a stored width or height (0 to the largest widget size).
+int ControlExtent(int32_t stored);
+// The stored value when the control still has what it made of it, else the control's.
+int32_t KeptOrControl(int32_t stored, int control, int (*made)(int32_t));
+
 // Copy a record out of / into a part control (padding bytes never copied). Get takes
-// width and height from the control and kind from its Kind; Set sizes the control to
-// the record and sets Kind, without moving or redrawing it.
+// width and height from the control (the stored ones when the control only clamped them)
+// and kind from its Kind; Set sizes the control to the record and sets Kind, without
+// moving or redrawing it.
 void GetPartRecord(const TImageEx& part, TPartRecord& out);
 void SetPartRecord(TImageEx& part, const TPartRecord& rec);

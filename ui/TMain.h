@@ -133,6 +133,8 @@ public:
     // ---- output ----
     bool RenderPage(int page, QImage& dest) const;
     void SavePageImage(int page, const QString& path);
+    // The document's own file names and the pictures its image parts use.
+    QStringList documentFiles() const;
     void PrintPages();
     void PrintPagesTo(PrintSink& sink, int first, int end);
     void PageSetupCommand();

@@ -2,17 +2,19 @@
 // document holds, without opening a window. Pages are composed by the same code as the
 // window's export, at 96 pixels per inch.
 
+#include <algorithm>
 #include <cstdio>
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <QJsonDocument>
 #include <QStringList>
 
+#include "model/Cp932.h"
 #include "model/DocumentFile.h"
 #include "model/FileNames.h"
+#include "model/PageGeometry.h"
 #include "output/DocumentPages.h"
 #include "output/ImageExport.h"
 #include "model/HolidayList.h"
@@ -46,8 +48,14 @@ constexpr const char* kUsage =
     "PNG, anything else a baseline JPEG at quality 90. The program's window writes\n"
     "JPEG for .png names; only this tool writes PNG.\n"
     "\n"
+    "A picture is written to OUTPUT.tmp~ and renamed over OUTPUT only when complete, so\n"
+    "a failed export leaves an existing OUTPUT as it was. OUTPUT may not be the document\n"
+    "itself or a picture the document uses.\n"
+    "\n"
     "Exit status: 0 written, 1 the page holds no parts (nothing written), 2 bad\n"
-    "arguments or an unreadable document, 3 the picture could not be written.\n";
+    "arguments, an unreadable document, a page setup that gives no usable page, or an\n"
+    "OUTPUT that would overwrite the document or its pictures, 3 the picture could not\n"
+    "be written.\n";
 
 void printError(const QString& text)
 {
@@ -138,11 +146,30 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
 
 bool writePicture(const QImage& page, const QString& path)
 {
-    if (ExtensionOf(path).compare(u".png", Qt::CaseInsensitive) == 0) {
-        QImageWriter writer(path, "png");
-        return writer.write(page);
-    }
+    if (ExtensionOf(path).compare(u".png", Qt::CaseInsensitive) == 0)
+        return WritePicture(page, path, "png");
     return WritePageImage(page, path);
+}
+
+// The document and every picture its image parts name: an export must not overwrite them.
+QStringList inputFiles(const QString& documentPath, const Document& doc)
+{
+    QStringList files{documentPath};
+    for (int p = 0; p < kPageCount; ++p)
+        for (int s = 1; s < std::min<int>(doc.partCount[p], kSlotsPerPage); ++s)
+            if (doc.records[p][s].Kind == pkImage)
+                files.append(FromCp932(StoredPathBytes(doc.records[p][s])));
+    return files;
+}
+
+// The names a run would write.
+QStringList outputFiles(const Options& opt, const Document& doc)
+{
+    if (!opt.all) return {opt.files[1]};
+    QStringList names;
+    for (int p = 0; p < kPageCount; ++p)
+        if (PageHasParts(doc, p)) names.append(NumberedPageName(opt.files[1], p + 1));
+    return names;
 }
 
 // Composes and writes one page; reports calendar failures but still writes the page.
@@ -221,6 +248,27 @@ int run(const Options& opt)
     ctx.dpiX = ctx.dpiY = 96.0;
     setTables(ctx, opt);
     ctx.documentFolder = QFileInfo(opt.files[0]).absolutePath();
+
+    if (!PageSetupDrawable(doc.setup, ctx)) {
+        printError(UnusablePageSetupMessage());
+        printError(QStringLiteral("the page setup gives a page of %1 x %2 mm; each side must be "
+                                  "above 0 and at most %3 mm")
+                       .arg(doc.setup.Width)
+                       .arg(doc.setup.Height)
+                       .arg(kMaxPageLength));
+        return exitUsage;
+    }
+    const QStringList inputs = inputFiles(opt.files[0], doc);
+    for (const QString& output : outputFiles(opt, doc)) {
+        const QString overwritten = OverwrittenInput(output, inputs);
+        if (overwritten.isEmpty()) continue;
+        printError(ExportOntoInputMessage());
+        printError(
+            overwritten == inputs.first()
+                ? QStringLiteral("%1 is the document itself").arg(output)
+                : QStringLiteral("%1 is the picture %2 of the document").arg(output, overwritten));
+        return exitUsage;
+    }
 
     QImage bitmap; // reused page after page
     if (!opt.all) return exportPage(doc, opt.page - 1, ctx, opt.files[1], bitmap);

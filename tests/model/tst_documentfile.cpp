@@ -409,19 +409,21 @@ private slots:
                                    EncodeDocument(sample().doc)));
     }
 
-    void writeToReadOnlyFolderKeepsOldFile()
+    void writeToReadOnlyFolderRewritesInPlace()
     {
         if (geteuid() == 0)
-            QSKIP("permissions do not stop root; the interrupted-write test covers this");
+            QSKIP("permissions do not stop root; tst_safewrite covers this as another user");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("a.pmr"));
         const QByteArray old(186440, 'o');
         QVERIFY(WriteDocumentFile(path, old));
         QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-        const bool written = WriteDocumentFile(path, EncodeDocument(sample().doc));
+        const QByteArray bytes = EncodeDocument(sample().doc);
+        const bool written = WriteDocumentFile(path, bytes);
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QVERIFY(!written);
-        QCOMPARE(readAll(path), old);
+        // The folder takes no temporary file, but the document itself may be rewritten.
+        QVERIFY(written);
+        QCOMPARE(readAll(path), bytes);
     }
 
     void interruptedWriteKeepsOldFile()

@@ -1,0 +1,45 @@
+// Fuzzes picture loading: the bytes of an image part's file, read as BMP when they begin
+// with "B" and as JPEG otherwise, as the loader would for a matching name. Every picture
+// that loads keeps to the limits it was given; the sanitizers watch the decoders.
+
+#include <cstdint>
+#include <cstdlib>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QImage>
+
+#include "render/PictureLoader.h"
+
+namespace
+{
+
+// Small enough that a hostile header cannot make one run slow; the limits themselves are
+// checked from the header before anything is decoded, whatever the budget.
+constexpr qint64 kBudget = qint64(4) << 20;
+
+void check(bool ok)
+{
+    if (!ok) std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    // The JPEG reader is a plugin, found through the application object.
+    static QCoreApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const bool bmp = size > 0 && data[0] == 'B';
+    const QImage image = DecodePartPicture(bytes, bmp, kBudget);
+    if (image.isNull()) return 0;
+    check(image.format() == QImage::Format_RGB32);
+    check(image.width() <= kMaxPictureSide && image.height() <= kMaxPictureSide);
+    check(PictureBytes(image.width(), image.height()) <= kBudget);
+    return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+// The checks a BMP file passes before any of it is decoded, and the decoder of run-length
+// BMPs. Qt's BMP reader leaves rows it could not read, and pixels that run-length data
+// skips, as whatever the fresh image memory held; these checks make sure every pixel that
+// reaches a page comes from the file or is zero.
+
+struct BmpLayout {
+    enum Kind {
+        Refused,   // unknown header, impossible values or pixel data cut short
+        Plain,     // uncompressed or bit fields: Qt's reader decodes it
+        RunLength, // RLE8 or RLE4: DecodeRunLengthBmp decodes it
+    };
+    Kind kind = Refused;
+    QSize size; // pixels, as the header declares them (positive)
+};
+
+// Reads the header of `data` and checks that the pixel data is all there. A last row that
+// lacks only its padding bytes is padded with zeros in `data`.
+BmpLayout CheckBmp(QByteArray& data);
+
+// Decodes a run-length BMP checked by CheckBmp. Pixels the runs skip are palette entry 0.
+// Null when the runs end before the end-of-bitmap mark.
+QImage DecodeRunLengthBmp(const QByteArray& data, const BmpLayout& layout);

@@ -1,0 +1,285 @@
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "model/DocumentFile.h"
+#include "model/SafeFile.h"
+#include "output/ImageExport.h"
+
+// Files written whole or not at all: pictures and documents go through "<name>.tmp~" and
+// replace the old file only when every byte reached the disk. Disks that fill up are made
+// with a device that takes only so many bytes and with a file size limit.
+
+namespace
+{
+
+QImage noisyPage(int w = 400, int h = 300)
+{
+    QImage page(w, h, QImage::Format_RGB32);
+    QRandomGenerator rng(7);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            page.setPixel(x, y, rng.generate() | 0xFF000000u);
+    return page;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray formatOf(const QString& name)
+{
+    return name.endsWith(u".png") ? "png" : name.endsWith(u".bmp") ? "bmp" : "jpeg";
+}
+
+qint64 encodedSize(const QImage& page, const QByteArray& format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return EncodePicture(page, buffer, format) ? bytes.size() : -1;
+}
+
+// A disk that fills up: the first `room` bytes pass to the file, then writes are cut short
+// and finally refused.
+class FillingDisk : public QIODevice
+{
+public:
+    FillingDisk(QIODevice& below, qint64 room) : below(below), room(room)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        const qint64 n = std::min(length, room);
+        if (n <= 0) return -1;
+        room -= n;
+        return below.write(data, n);
+    }
+
+private:
+    QIODevice& below;
+    qint64 room;
+};
+
+// Runs `write` under a file size limit of `limit` bytes, as a disk with that much room.
+bool withFileSizeLimit(rlim_t limit, const std::function<bool()>& write)
+{
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool written = write();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    return written;
+}
+
+// Runs `write` in `folder` closed for new files while `file` stays writable. Permissions
+// do not stop root, so root acts as the nobody user meanwhile.
+bool withClosedFolder(const QString& folder, const QString& file,
+                      const std::function<bool()>& write)
+{
+    const bool root = geteuid() == 0;
+    // The stand-in keeps root's group: group and others get the same rights.
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                    QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    // Root's temporary folders are closed to others; open the way down to `folder`.
+    const QString parent = QFileInfo(folder).path();
+    if (root) ::chmod(QFile::encodeName(parent).constData(), 0711);
+    if (root && seteuid(65534) != 0) return false;
+    const bool written = write();
+    if (root) seteuid(0);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return written;
+}
+
+} // namespace
+
+class TestSafeWrite : public QObject
+{
+    Q_OBJECT
+
+    const QImage page = noisyPage();
+    const QByteArray old = QByteArray("the old file, which must survive");
+
+private slots:
+    void fillingDiskKeepsOldFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("missing"); // bytes the disk has no room for; -1: no room at all
+        for (const char* name : {"p.jpg", "p.bmp", "p.png"}) {
+            QTest::addRow("%s, full from the start", name) << QString::fromLatin1(name) << -1;
+            QTest::addRow("%s, half written", name) << QString::fromLatin1(name) << -2;
+            QTest::addRow("%s, last 16 KB", name) << QString::fromLatin1(name) << 16384;
+            QTest::addRow("%s, last byte", name) << QString::fromLatin1(name) << 1;
+        }
+    }
+
+    void fillingDiskKeepsOldFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, missing);
+        const QByteArray format = formatOf(name);
+        const qint64 size = encodedSize(page, format);
+        QVERIFY(size > 40000);
+        const qint64 room = missing == -1 ? 0 : missing == -2 ? size / 2 : size - missing;
+
+        // Through the writer seam: the encoder sees short and refused writes.
+        {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(name);
+            writeFile(path, old);
+            const WriteStage disk = [room](QIODevice& file) {
+                return std::make_unique<FillingDisk>(file, room);
+            };
+            QVERIFY(!WritePicture(page, path, format, disk));
+            QCOMPARE(readAll(path), old);
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{name});
+        }
+        // Through the file system: the kernel stops the file at `room` bytes, which buffered
+        // writes only find out when they are flushed.
+        {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(name);
+            writeFile(path, old);
+            QVERIFY(
+                !withFileSizeLimit(rlim_t(room), [&] { return WritePicture(page, path, format); }));
+            QCOMPARE(readAll(path), old);
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{name});
+        }
+    }
+
+    void completeWriteReplacesTheFile_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("new file") << "new";
+        QTest::newRow("over a file, keeping its permissions") << "over";
+        QTest::newRow("over a temporary file left by a killed write") << "stale";
+        QTest::newRow("through a symbolic link") << "link";
+    }
+
+    void completeWriteReplacesTheFile()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("p.bmp"));
+        QString target = path;
+        if (how != u"new") writeFile(path, old);
+        const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+        if (how == u"over") QVERIFY(QFile::setPermissions(path, permissions));
+        if (how == u"stale") {
+            writeFile(SafeFile::temporaryName(path), "half a picture");
+            QVERIFY(QFile::setPermissions(SafeFile::temporaryName(path), QFile::ReadOwner));
+        }
+        if (how == u"link") {
+            target = dir.filePath(QStringLiteral("real.bmp"));
+            QVERIFY(QFile::rename(path, target));
+            QVERIFY(QFile::link(target, path));
+        }
+
+        QVERIFY(WritePageImage(page, path));
+        QCOMPARE(QImage(target).convertToFormat(QImage::Format_RGB32), page);
+        // Owner, group and others; the "user" bits repeat the owner's for the owner.
+        const auto ownerGroupOther = QFileDevice::Permissions(0x7077);
+        if (how == u"over") QCOMPARE(QFileInfo(path).permissions() & ownerGroupOther, permissions);
+        if (how == u"link") QVERIFY(QFileInfo(path).isSymLink());
+        QVERIFY(!QFile::exists(SafeFile::temporaryName(path)));
+        QVERIFY(!QFile::exists(SafeFile::temporaryName(target)));
+    }
+
+    void closedFolderRewritesInPlace_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("document") << "a.pmr";
+        QTest::newRow("JPEG picture") << "a.jpg";
+        QTest::newRow("BMP picture") << "a.BMP";
+    }
+
+    void closedFolderRewritesInPlace()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("closed"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = QDir(folder).filePath(name);
+        writeFile(path, old);
+        const QByteArray document(kDocumentSize, 'd');
+        const bool isDocument = name.endsWith(u".pmr");
+        const auto write = [&] {
+            return isDocument ? WriteDocumentFile(path, document) : WritePageImage(page, path);
+        };
+        QVERIFY(withClosedFolder(folder, path, write));
+        if (isDocument)
+            QCOMPARE(readAll(path), document);
+        else
+            QCOMPARE(QImage(path, formatOf(name.toLower())).isNull(), false);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{name});
+
+        // Without a file to rewrite, the closed folder takes nothing.
+        const QString absent = QDir(folder).filePath(QStringLiteral("new.jpg"));
+        writeFile(absent, old);
+        QVERIFY(QFile::remove(absent));
+        QVERIFY(!withClosedFolder(folder, absent, [&] { return WritePageImage(page, absent); }));
+        QVERIFY(!QFile::exists(absent));
+    }
+
+    void overwrittenInputs_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("overwrites");
+        QTest::newRow("the same name") << "d.pmr" << true;
+        QTest::newRow("a longer spelling") << "sub/../d.pmr" << true;
+        QTest::newRow("a hard link") << "hard.pmr" << true;
+        QTest::newRow("a symbolic link") << "soft.pmr" << true;
+        QTest::newRow("a missing picture's name") << "gone.jpg" << true;
+        QTest::newRow("a copy") << "copy.pmr" << false;
+        QTest::newRow("a new name") << "p.jpg" << false;
+    }
+
+    void overwrittenInputs()
+    {
+        QFETCH(QString, output);
+        QFETCH(bool, overwrites);
+        QTemporaryDir dir;
+        const QString document = dir.filePath(QStringLiteral("d.pmr"));
+        writeFile(document, old);
+        writeFile(dir.filePath(QStringLiteral("copy.pmr")), old);
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("sub"))));
+        QCOMPARE(::link(QFile::encodeName(document).constData(),
+                        QFile::encodeName(dir.filePath(QStringLiteral("hard.pmr"))).constData()),
+                 0);
+        QVERIFY(QFile::link(document, dir.filePath(QStringLiteral("soft.pmr"))));
+        const QStringList inputs{document, dir.filePath(QStringLiteral("photo.jpg")),
+                                 dir.filePath(QStringLiteral("gone.jpg"))};
+        const QString found = OverwrittenInput(dir.filePath(output), inputs);
+        QCOMPARE(!found.isEmpty(), overwrites);
+    }
+};
+
+QTEST_MAIN(TestSafeWrite)
+#include "tst_safewrite.moc"

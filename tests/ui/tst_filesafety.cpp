@@ -1,0 +1,155 @@
+#include <limits>
+
+#include <QtTest>
+
+#include "model/Cp932.h"
+#include "model/PartFields.h"
+#include "model/DocumentFile.h"
+#include "output/ImageExport.h"
+#include "TestSupport.h"
+#include "ui/TImageEx.h"
+
+// The window with files that could hurt it: a page image saved onto the document or onto
+// a photo it uses, a document whose page setup gives no page, and parts stored at the
+// ends of int's range, which must come back byte for byte when saved again.
+
+using Kind = ScriptedModalUi::Kind;
+
+namespace
+{
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+Document documentWith(const TPartRecord& part)
+{
+    Document d;
+    for (int p = 0; p < kPageCount; ++p) {
+        d.partCount[p] = 1;
+        d.records[p][0].Kind = pkFrame;
+        d.records[p][0].Width = 793; // A4 at 96 pixels per inch, as the window draws it
+        d.records[p][0].Height = 1122;
+        d.records[p][0].Param1 = int32_t(kWhite);
+        d.records[p][0].Param2 = int32_t(kWhite);
+    }
+    d.records[0][1] = part;
+    d.partCount[0] = 2;
+    return d;
+}
+
+TPartRecord imagePart(const QString& path, int32_t left, int32_t top, int32_t w, int32_t h)
+{
+    TPartRecord r;
+    r.Kind = pkImage;
+    r.Left = left;
+    r.Top = top;
+    r.Width = w;
+    r.Height = h;
+    SetPathAreaBytes(r, ToCp932(path).value());
+    return r;
+}
+
+} // namespace
+
+class TestFileSafety : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { QCOMPARE(QApplication::topLevelWidgets().size(), 0); }
+
+    void exportOntoInputsIsRefused_data()
+    {
+        QTest::addColumn<QString>("onto");
+        QTest::newRow("the document opened") << "open";
+        QTest::newRow("the document saved") << "save";
+        QTest::newRow("a photo on a page") << "photo";
+    }
+
+    void exportOntoInputsIsRefused()
+    {
+        QFETCH(QString, onto);
+        MainFixture f;
+        const QString photo = f.path(QStringLiteral("photo.bmp"));
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QVERIFY(image.save(photo, "BMP"));
+        const QString document = f.path(QStringLiteral("d.pmr"));
+        QVERIFY(WriteDocumentFile(document,
+                                  EncodeDocument(documentWith(imagePart(photo, 5, 5, 40, 40)))));
+        QVERIFY(f.main->OpenDocument(document));
+        if (onto == u"open") f.main->OpenFileName = document;
+        if (onto == u"save") f.main->SaveFileName = document;
+        const QString target = onto == u"photo" ? photo : document;
+        const QByteArray before = readAll(target);
+
+        f.main->SavePageImage(0, target);
+        QCOMPARE(f.ui.count(Kind::Warning), 1);
+        QCOMPARE(f.ui.last(Kind::Warning)->text, ExportOntoInputMessage());
+        QCOMPARE(readAll(target), before);
+
+        // Any other name is written.
+        f.main->SavePageImage(0, f.path(QStringLiteral("page.jpg")));
+        QCOMPARE(f.ui.count(Kind::Warning), 1);
+        QVERIFY(QFile::exists(f.path(QStringLiteral("page.jpg"))));
+    }
+
+    void unusablePageSetupIsRefusedOnOpen_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("zero") << 0.0;
+        QTest::newRow("5000 mm") << 5000.0;
+        QTest::newRow("1e308") << 1e308;
+    }
+
+    void unusablePageSetupIsRefusedOnOpen()
+    {
+        QFETCH(double, width);
+        MainFixture f;
+        Document d = documentWith(imagePart(f.path("x.jpg"), 0, 0, 10, 10));
+        d.setup.Width = width;
+        const QString document = f.path(QStringLiteral("bad.pmr"));
+        QVERIFY(WriteDocumentFile(document, EncodeDocument(d)));
+        const TPageSetup before = f.main->pageSetup();
+        QVERIFY(!f.main->OpenDocument(document));
+        QCOMPARE(f.ui.count(Kind::Error), 1);
+        QVERIFY(f.ui.last(Kind::Error)->text.contains(QStringLiteral("ﾍﾟｰｼﾞ設定")));
+        QVERIFY(f.main->pageSetup() == before);
+        QCOMPARE(f.main->PartCount(0), 1);
+    }
+
+    void extremePositionsSurviveOpenAndSave_data()
+    {
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("width");
+        constexpr int max = std::numeric_limits<int>::max();
+        constexpr int min = std::numeric_limits<int>::min();
+        QTest::newRow("largest") << max << max;
+        QTest::newRow("smallest, negative size") << min << min;
+        QTest::newRow("ordinary") << 100 << 50;
+    }
+
+    void extremePositionsSurviveOpenAndSave()
+    {
+        QFETCH(int, left);
+        QFETCH(int, width);
+        MainFixture f;
+        const QString document = f.path(QStringLiteral("far.pmr"));
+        const QByteArray bytes =
+            EncodeDocument(documentWith(imagePart(f.path("x.jpg"), left, left, width, width)));
+        QVERIFY(WriteDocumentFile(document, bytes));
+        QVERIFY(f.main->OpenDocument(document));
+        QImage page;
+        QVERIFY(f.main->RenderPage(0, page));
+        const QString again = f.path(QStringLiteral("again.pmr"));
+        QVERIFY(f.main->SaveDocument(again));
+        QCOMPARE(readAll(again), bytes);
+    }
+};
+
+QTEST_MAIN(TestFileSafety)
+#include "tst_filesafety.moc"
