@@ -1,5 +1,7 @@
 #include "model/Document.h"
 
+#include <algorithm>
+
 #include "model/PartFields.h"
 
 namespace
@@ -54,6 +56,12 @@ Document Document::Blank(const TPageSetup& setup, QSize frameSize)
     return doc;
 }
 
+EditError Document::partError(int page, int slot) const
+{
+    if (!validPage(page)) return EditError::BadPage;
+    return isPart(page, slot) ? EditError::None : EditError::BadSlot;
+}
+
 bool Document::isPart(int page, int slot) const
 {
     return validPage(page) && slot >= 1 && slot < partCount[page];
@@ -73,8 +81,7 @@ EditResult Document::add(int page, const TPartRecord& rec)
 
 EditResult Document::replace(int page, int slot, const TPartRecord& rec)
 {
-    if (!validPage(page)) return refused(EditError::BadPage);
-    if (!isPart(page, slot)) return refused(EditError::BadSlot);
+    if (const EditError e = partError(page, slot); e != EditError::None) return refused(e);
     if (!placeableKind(rec.Kind)) return refused(EditError::BadKind);
     CopyRecordFields(rec, records[page][slot]);
     return changedPage(page, slot);
@@ -82,12 +89,10 @@ EditResult Document::replace(int page, int slot, const TPartRecord& rec)
 
 EditResult Document::remove(int page, int slot)
 {
-    if (!validPage(page)) return refused(EditError::BadPage);
-    if (!isPart(page, slot)) return refused(EditError::BadSlot);
+    if (const EditError e = partError(page, slot); e != EditError::None) return refused(e);
     auto& recs = records[page];
     const int count = partCount[page];
-    for (int s = slot; s < count - 1; ++s)
-        recs[s] = recs[s + 1];
+    std::rotate(recs.begin() + slot, recs.begin() + slot + 1, recs.begin() + count);
     recs[count - 1] = TPartRecord();
     --partCount[page];
     return changedPage(page);
@@ -95,33 +100,24 @@ EditResult Document::remove(int page, int slot)
 
 EditResult Document::bringToFront(int page, int slot)
 {
-    if (!validPage(page)) return refused(EditError::BadPage);
-    if (!isPart(page, slot)) return refused(EditError::BadSlot);
+    if (const EditError e = partError(page, slot); e != EditError::None) return refused(e);
     auto& recs = records[page];
     const int top = partCount[page] - 1;
-    const TPartRecord moving = recs[slot];
-    for (int s = slot; s < top; ++s)
-        recs[s] = recs[s + 1];
-    recs[top] = moving;
+    std::rotate(recs.begin() + slot, recs.begin() + slot + 1, recs.begin() + top + 1);
     return changedPage(page, top);
 }
 
 EditResult Document::sendToBack(int page, int slot)
 {
-    if (!validPage(page)) return refused(EditError::BadPage);
-    if (!isPart(page, slot)) return refused(EditError::BadSlot);
+    if (const EditError e = partError(page, slot); e != EditError::None) return refused(e);
     auto& recs = records[page];
-    const TPartRecord moving = recs[slot];
-    for (int s = slot; s > 1; --s)
-        recs[s] = recs[s - 1];
-    recs[1] = moving;
+    std::rotate(recs.begin() + 1, recs.begin() + slot, recs.begin() + slot + 1);
     return changedPage(page, 1);
 }
 
 EditResult Document::setGeometry(int page, int slot, QRect bounds)
 {
-    if (!validPage(page)) return refused(EditError::BadPage);
-    if (!isPart(page, slot)) return refused(EditError::BadSlot);
+    if (const EditError e = partError(page, slot); e != EditError::None) return refused(e);
     if (bounds.width() < 0 || bounds.height() < 0) return refused(EditError::BadSize);
     TPartRecord& rec = records[page][slot];
     rec.Left = bounds.x();

@@ -73,6 +73,10 @@ struct Document {
     EditResult setPageColours(int page, uint32_t fill, uint32_t outline);
     // Takes a new page setup and sizes every frame to `frameSize`.
     EditResult applyPageSetup(const TPageSetup& newSetup, QSize frameSize);
+
+private:
+    // BadPage, BadSlot, or None when `slot` holds a part of `page`.
+    EditError partError(int page, int slot) const;
 };
 
 bool operator==(const Document& a, const Document& b);

@@ -125,6 +125,7 @@ void TMain::refreshPage(int page, QString& firstError)
     for (int s = 0; s < count; ++s) {
         if (!redraw[s]) continue;
         TImageEx* part = slot(page, s);
+        part->Tag = s; // the frame's slot decides its picture budget
         const TPartRecord& rec = Doc.records[page][s];
         if (SamePicture(part->PartRec, rec) && !part->picture().image.isNull()) {
             SetPartRecord(*part, rec);
