@@ -11,7 +11,10 @@
 #include "model/Cp932.h"
 #include "model/PartFields.h"
 #include "model/HolidayList.h"
+#include "model/Document.h"
 #include "render/PageCompositor.h"
+#include "render/PagePainter.h"
+#include "render/PictureCache.h"
 #include "render/PartFonts.h"
 #include "render/PartRenderers.h"
 
@@ -177,6 +180,54 @@ void BM_ComposeA4Page(benchmark::State& state)
     state.counters["parts"] = double(layers.size());
 }
 BENCHMARK(BM_ComposeA4Page)->Unit(benchmark::kMillisecond);
+
+// A stored A4 page of 39 parts (13 calendars, 13 texts, 13 photos read from a JPEG file)
+// painted from the document, as the window's page picture, printing and the exporter draw
+// it: every picture made anew (argument 0) or found in a picture cache (argument 1).
+void BM_PaintDocumentPage(benchmark::State& state)
+{
+    const QString photoPath = tables().dir.filePath(QStringLiteral("photo.jpg"));
+    if (!QFile::exists(photoPath)) {
+        QImage photo(1600, 1200, QImage::Format_RGB32);
+        photo.fill(QColor(40, 90, 160));
+        QPainter(&photo).fillRect(200, 200, 800, 600, QColor(220, 180, 60));
+        photo.save(photoPath, "JPEG");
+    }
+    TPageSetup setup;
+    setup.Width = 210;
+    setup.Height = 297;
+    Document doc = Document::Blank(setup, QSize(793, 1122));
+    for (int i = 0; i < 13; ++i) {
+        TPartRecord cal = calendarRecord(i == 0 ? 600 : 136, i == 0 ? 400 : 120, i % 12 + 1);
+        cal.Left = 20 + (i % 5) * 150;
+        cal.Top = 20 + (i / 5) * 200;
+        doc.add(0, cal);
+        TPartRecord text = textRecord(QStringLiteral("%1月 Pelmora").arg(i % 12 + 1), i % 2 == 0);
+        text.Left = cal.Left;
+        text.Top = cal.Top + 130;
+        doc.add(0, text);
+        TPartRecord photo;
+        photo.Kind = pkImage;
+        SetPathAreaBytes(photo, *ToCp932(photoPath));
+        photo.Left = 30 + (i % 4) * 190;
+        photo.Top = 100 + (i / 4) * 260;
+        photo.Width = 180;
+        photo.Height = 135;
+        doc.add(0, photo);
+    }
+    PictureCache cache;
+    PagePaint options;
+    options.cache = state.range(0) ? &cache : nullptr;
+    QImage dest(793, 1122, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&dest);
+        PaintPage(painter, doc, 0, tables().ctx, options);
+        painter.end();
+        benchmark::DoNotOptimize(dest.constBits());
+    }
+    state.counters["parts"] = double(doc.count(0) - 1);
+}
+BENCHMARK(BM_PaintDocumentPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

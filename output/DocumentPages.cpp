@@ -8,40 +8,11 @@
 #include <QPainter>
 
 #include "model/Cp932.h"
-#include "model/FileNames.h"
 #include "model/PageGeometry.h"
-#include "render/PageCompositor.h"
-#include "render/PartRenderers.h"
-#include "render/PictureLoader.h"
+#include "render/PagePainter.h"
 
 namespace
 {
-
-PartPicture framePicture(const Document& doc, int page, const RenderContext& ctx)
-{
-    const TPartRecord& stored = doc.records[page][0];
-    TPartRecord frame;
-    frame.Kind = pkFrame;
-    const QSize size = PageSizePixels(doc.setup, ctx.dpiX, ctx.dpiY);
-    frame.Width = size.width();
-    frame.Height = size.height();
-    SetFrameFill(frame, FrameFill(stored));
-    SetFrameOutline(frame, FrameOutline(stored));
-    return RenderFrame(frame);
-}
-
-PartPicture imagePicture(const TPartRecord& rec, const RenderContext& ctx, qint64 budget,
-                         QStringList* unloaded)
-{
-    PartPicture picture;
-    const QString path = LocatePhoto(FromCp932(StoredPathBytes(rec)), ctx.documentFolder);
-    picture.image = LoadPartPicture(path, budget);
-    if (picture.image.isNull()) {
-        picture.image = ErrorPicture();
-        if (unloaded) unloaded->append(path);
-    }
-    return picture;
-}
 
 // NaN and the infinities have no JSON number; they are listed as strings so that no
 // stored value is lost.
@@ -121,39 +92,26 @@ bool PageSetupDrawable(const TPageSetup& setup, const RenderContext& ctx)
 }
 
 bool ComposeDocumentPage(const Document& doc, int page, const RenderContext& ctx, QImage& dest,
-                         QStringList* errors, QStringList* unloadedPictures, qint64 pageBudget)
+                         QStringList* errors, QStringList* unloadedPictures, qint64 pageBudget,
+                         PictureCache* cache)
 {
     if (!PageHasParts(doc, page) || !PageSetupDrawable(doc.setup, ctx)) return false;
-    const int count = std::min<int>(doc.partCount[page], kSlotsPerPage);
-
-    BeginPage(framePicture(doc, page, ctx), dest);
-    if (dest.isNull()) return true;
-    QPainter painter(&dest);
-    // Each part's picture is made just before it is drawn and dropped after, so memory
-    // holds one part picture at a time; the page's budget still counts them all, in slot
-    // order, as the window that keeps them would.
-    qint64 used = 0;
-    for (int s = 1; s < count; ++s) {
-        const TPartRecord& rec = doc.records[page][s];
-        const qint64 left = pageBudget - used;
-        PartPicture picture;
-        PageLayer layer;
-        if (rec.Kind == pkImage) {
-            picture = imagePicture(rec, ctx, left, unloadedPictures);
-            layer.isImage = true;
-            layer.rect = PageRect(rec.Left, rec.Top, rec.Width, rec.Height);
-        } else {
-            // Unknown kinds draw nothing, as a part control without a picture would.
-            RenderedPart rendered = RenderPartPicture(rec, ctx, left);
-            if (rendered.error && errors) errors->append(*rendered.error);
-            picture = std::move(rendered.picture);
-            layer.rect =
-                PageRect(rec.Left, rec.Top, picture.size().width(), picture.size().height());
-        }
-        used += PictureMemory(picture);
-        layer.picture = &picture;
-        DrawPageLayer(painter, layer);
+    const PartPicture frame = PageFramePicture(doc, page, ctx, cache);
+    if (frame.image.isNull()) {
+        dest = QImage();
+        return true;
     }
+    // Printing composes page after page into one bitmap: keep dest's memory when it fits.
+    if (dest.size() != frame.size() || dest.format() != QImage::Format_RGB32)
+        dest = QImage(frame.size(), QImage::Format_RGB32);
+    QPainter painter(&dest);
+    PagePaint options;
+    options.cache = cache;
+    options.errors = errors;
+    options.unloadedPictures = unloadedPictures;
+    options.pageBudget = pageBudget;
+    options.frame = &frame;
+    PaintPage(painter, doc, page, ctx, options);
     return true;
 }
 

@@ -8,8 +8,10 @@
 #include "render/PictureBudget.h"
 #include "render/RenderContext.h"
 
-// Pages of a stored document composed without any window: the same frame, part pictures
-// and compositor the window uses, fed from the records instead of the part controls.
+class PictureCache;
+
+// Pages of a document composed into a bitmap through the one page painter (PagePainter.h),
+// for the window's page picture, saving it as a picture, printing and the exporter.
 
 // True when the page (0..11) holds at least one part besides its frame.
 bool PageHasParts(const Document& doc, int page);
@@ -27,10 +29,11 @@ bool PageSetupDrawable(const TPageSetup& setup, const RenderContext& ctx);
 // untouched, for a page without parts and for a page setup that is not drawable. Calendar
 // failures (a faulty holiday table) are appended to `errors`, the paths of pictures shown
 // as the placeholder to `unloadedPictures`; the page is still composed with what could be
-// drawn. `pageBudget` is the bytes the page's part pictures may take together.
+// drawn. `pageBudget` is the bytes the page's part pictures may take together; `cache`,
+// when given, keeps the part pictures for the next page or redraw.
 bool ComposeDocumentPage(const Document& doc, int page, const RenderContext& ctx, QImage& dest,
                          QStringList* errors = nullptr, QStringList* unloadedPictures = nullptr,
-                         qint64 pageBudget = kPagePictureBytes);
+                         qint64 pageBudget = kPagePictureBytes, PictureCache* cache = nullptr);
 
 // Kind names used in listings: "text", "image", "calendar", "frame", or "unknown".
 QString PartKindName(int32_t kind);

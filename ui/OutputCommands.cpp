@@ -5,11 +5,11 @@
 
 #include "model/Cp932.h"
 #include "model/PageGeometry.h"
+#include "output/DocumentPages.h"
 #include "output/ImageExport.h"
 #include "output/PrintGeometry.h"
 #include "ui/PagePrinter.h"
 #include "ui/TSett.h"
-#include "render/PageCompositor.h"
 #include "ui/RenderPart.h"
 #include "ui/TImageEx.h"
 #include "ui/TMain.h"
@@ -23,16 +23,12 @@ const QString kEmptyPageMessage = QStringLiteral("このﾍﾟｰｼﾞには部
 
 bool TMain::RenderPage(int page, QImage& dest) const
 {
-    const int count = PartCount(page);
-    if (count <= 1) return false;
-    QList<PageLayer> layers;
-    layers.reserve(count - 1);
-    for (int s = 1; s < count; ++s) {
-        const TImageEx* part = slot(page, s);
-        layers.append(
-            {&part->picture(), QRect(pagePosition(part), part->size()), part->Kind == pkImage});
-    }
-    return ComposePage(slot(page, 0)->picture(), layers, dest);
+    // The page picture is drawn from the document, as the exporter draws it, not gathered
+    // from the part controls; the controls' failures were shown when they were drawn.
+    RenderContext ctx = ScreenRenderContext();
+    ctx.documentFolder = DocumentFolder;
+    return ComposeDocumentPage(Doc, page, ctx, dest, nullptr, nullptr, kPagePictureBytes,
+                               &Pictures);
 }
 
 void TMain::SavePageImage(int page, const QString& path)

@@ -10,7 +10,7 @@
 #include "model/FileNames.h"
 #include "model/PartFields.h"
 #include "render/PartRenderers.h"
-#include "render/PictureLoader.h"
+#include "render/PagePainter.h"
 #include "ui/RenderPart.h"
 #include "ui/TImageEx.h"
 #include "ui/TMain.h"
@@ -163,15 +163,15 @@ void TMain::drawControl(TImageEx& part, const TPartRecord& rec, const RenderCont
     part.move(placeOf(rec));
     if (rec.Kind == pkImage) {
         // The picture shares the page's budget with the other parts of the page.
-        QImage image =
-            LoadPartPicture(LocatePhoto(storedPath(rec), DocumentFolder), PictureBudgetLeft(part));
-        PartPicture picture;
-        picture.image = image.isNull() ? ErrorPicture() : image;
-        part.setPicture(picture);
+        RenderContext photoCtx = ctx;
+        photoCtx.documentFolder = DocumentFolder;
+        PagePaint options;
+        options.cache = &Pictures;
+        part.setPicture(MakePartPicture(rec, photoCtx, PictureBudgetLeft(part), options));
         part.resize(ControlExtent(rec.Width), ControlExtent(rec.Height));
         return;
     }
-    if (const auto error = RenderPart(part, ctx); error && firstError.isEmpty())
+    if (const auto error = RenderPart(part, ctx, &Pictures); error && firstError.isEmpty())
         firstError = *error;
 }
 

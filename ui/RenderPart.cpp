@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "render/PagePainter.h"
 #include "render/PartRenderers.h"
 #include "ui/TImageEx.h"
 
@@ -58,17 +59,23 @@ std::optional<QString> RenderPart(TImageEx& part)
     return RenderPart(part, ScreenRenderContext());
 }
 
-std::optional<QString> RenderPart(TImageEx& part, const RenderContext& ctx)
+std::optional<QString> RenderPart(TImageEx& part, const RenderContext& ctx, PictureCache* cache)
 {
+    const int32_t kind = part.PartRec.Kind;
+    if (kind != pkText && kind != pkCalendar && kind != pkFrame) return std::nullopt;
     // The page frame in slot 0 is bounded by the page setup; every other part shares the page.
     const qint64 budget =
-        part.Tag == 0 && part.Kind == pkFrame ? kSinglePictureBytes : PictureBudgetLeft(part);
-    RenderedPart r = RenderPartPicture(part.PartRec, ctx, budget);
-    if (!r.redrawn) return std::nullopt;
-    if (part.PartRec.Kind == pkText)
+        part.Tag == 0 && kind == pkFrame ? kSinglePictureBytes : PictureBudgetLeft(part);
+    QStringList errors;
+    PagePaint options;
+    options.cache = cache;
+    options.errors = &errors;
+    PartPicture picture = MakePartPicture(part.PartRec, ctx, budget, options);
+    if (kind == pkText)
         part.resize(MeasureText(part.PartRec, ctx)); // an empty text keeps its line height
     else
         part.resize(part.PartRec.Width, part.PartRec.Height);
-    part.setPicture(r.picture);
-    return r.error;
+    part.setPicture(picture);
+    if (errors.isEmpty()) return std::nullopt;
+    return errors.first();
 }

@@ -9,6 +9,7 @@
 
 class QWidget;
 class TImageEx;
+class PictureCache;
 
 // Redrawing part controls from their records, and where the program finds its files.
 
@@ -32,4 +33,6 @@ qint64 PictureBudgetLeft(const QWidget& page, const TImageEx* replaced);
 // drawn completely (a faulty holiday table) the grid drawn so far is kept and the text
 // to show is returned.
 std::optional<QString> RenderPart(TImageEx& part);
-std::optional<QString> RenderPart(TImageEx& part, const RenderContext& ctx);
+// With a cache, a picture made before from the same record is used again.
+std::optional<QString> RenderPart(TImageEx& part, const RenderContext& ctx,
+                                  PictureCache* cache = nullptr);

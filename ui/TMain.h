@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "model/Document.h"
+#include "render/PictureCache.h"
 #include "render/RenderContext.h"
 #include "ui/DragZones.h"
 #include "ui/ModalUi.h"
@@ -189,6 +190,9 @@ private:
     bool Closing = false;
     int WheelRemainder = 0;
     Document Doc;
+    // Part pictures kept across redraws, page copies, undo and output; drawing the page
+    // picture fills it, so it is mutable.
+    mutable PictureCache Pictures;
     QWidget* Discarded = nullptr; // holds removed part controls until they are deleted
 
 public:

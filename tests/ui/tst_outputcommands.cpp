@@ -4,9 +4,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "model/Cp932.h"
+#include "model/PartFields.h"
 #include "ui/PagePrinter.h"
 #include "ui/TSett.h"
 #include "TestSupport.h"
@@ -71,6 +75,7 @@ private slots:
     void exportByExtension_data();
     void exportByExtension();
     void exportFrameOnlyAndFailure();
+    void windowPageMatchesExporter();
     void pageSetupDialog();
     void pageSetupFailures();
     void pageSetupEscape();
@@ -134,6 +139,92 @@ void TestOutputCommands::exportFrameOnlyAndFailure()
     QCOMPARE(f.ui.count(Kind::Warning), 2);
     QCOMPARE(f.ui.last(Kind::Warning)->text,
              QStringLiteral("画像の保存が出来ません。\n保存先のﾃﾞｨｽｸを確認しまくって下さい。"));
+}
+
+// The window's page picture and the command-line exporter draw the same page from the same
+// document: every kind of part, overlapping, on a coloured page seen scrolled.
+void TestOutputCommands::windowPageMatchesExporter()
+{
+    MainFixture f;
+    QImage photo(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            photo.setPixel(x, y, qRgb(x * 6, y * 8, 255 - x * 3));
+    const QString photoPath = f.path("photo.bmp");
+    QVERIFY(photo.save(photoPath, "BMP"));
+
+    TPartRecord cal;
+    cal.Kind = pkCalendar;
+    cal.Left = 40;
+    cal.Top = 60;
+    cal.Width = 420;
+    cal.Height = 300;
+    WriteCp932Field(cal.Font1.Name, kFontNameSize, QStringLiteral("ＭＳ Ｐゴシック"));
+    cal.Font1.Size = 14;
+    cal.Font2 = cal.Font1;
+    cal.Font2.Size = 10;
+    SetCalendarYear(cal, 2027);
+    SetCalendarMonth(cal, 5);
+    SetCalendarGrid(cal, true);
+    SetCalendarRed(cal, true);
+    SetCalendarBlue(cal, true);
+    QVERIFY(placeRecord(*f.main, 0, cal));
+
+    TPartRecord pic;
+    pic.Kind = pkImage;
+    SetPathAreaBytes(pic, *ToCp932(photoPath));
+    pic.Left = 300;
+    pic.Top = 200;
+    pic.Width = 120; // stretched from 40 x 30
+    pic.Height = 90;
+    QVERIFY(placeRecord(*f.main, 0, pic));
+
+    for (const bool transparent : {true, false}) {
+        TPartRecord text;
+        text.Kind = pkText;
+        text.Left = transparent ? 320 : 60;
+        text.Top = transparent ? 230 : 120;
+        WriteCp932Field(text.Text, kTextSize, QStringLiteral("五月 May 2027"));
+        WriteCp932Field(text.Font1.Name, kFontNameSize, QStringLiteral("ＭＳ Ｐゴシック"));
+        text.Font1.Size = 22;
+        text.Font1.Color = 0x0000FF;
+        SetTextTransparent(text, transparent);
+        SetTextBackground(text, 0x00FFFF);
+        QVERIFY(placeRecord(*f.main, 0, text));
+    }
+    f.main->SetFrameColours(0, 0xE0F0C0, 0x8000FF);
+    QScrollArea* area = f.main->pageArea(0);
+    area->resize(300, 250);
+    area->horizontalScrollBar()->setValue(150);
+    area->verticalScrollBar()->setValue(220);
+    QVERIFY(area->verticalScrollBar()->value() > 0);
+
+    const QString document = f.path("page.cal");
+    QVERIFY(f.main->SaveDocument(document));
+    const QString exported = f.path("exported.bmp");
+    QProcess exporter;
+    exporter.start(QStringLiteral(PELMORA_PROGRAM_DIR "/pelmora-export"),
+                   {QStringLiteral("--page"), QStringLiteral("1"), QStringLiteral("--tables"),
+                    f.dir.path(), document, exported});
+    QVERIFY(exporter.waitForFinished(60000));
+    QCOMPARE(exporter.exitCode(), 0);
+
+    QImage window;
+    QVERIFY(f.main->RenderPage(0, window));
+    const QImage written = QImage(exported, "BMP").convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(written.size(), QSize(793, 1122));
+    QCOMPARE(window, written);
+    // The parts are there: the page colour, the photo and both texts' colours.
+    QCOMPARE(window.pixel(5, 5), qRgb(0xC0, 0xF0, 0xE0));
+    QCOMPARE(window.pixel(300 + 3 * 6, 200 + 3 * 3), photo.pixel(6, 3));
+    bool red = false;
+    bool yellow = false;
+    for (int y = 120; y < 160; ++y)
+        for (int x = 60; x < 300; ++x) {
+            red = red || window.pixel(x, y) == qRgb(255, 0, 0);
+            yellow = yellow || window.pixel(x, y) == qRgb(255, 255, 0);
+        }
+    QVERIFY(red && yellow);
 }
 
 void TestOutputCommands::pageSetupDialog()

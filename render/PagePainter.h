@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QStringList>
+
+#include "model/Document.h"
+#include "render/PartPicture.h"
+#include "render/PictureBudget.h"
+#include "render/RenderContext.h"
+
+class QPainter;
+class PictureCache;
+
+// The one page painter: every view and output of a page (the window's page picture,
+// saving it as a picture, printing, the command-line exporter) draws the page from the
+// document through PaintPage, so they cannot differ. Part pictures come from the picture
+// makers (PartRenderers.h, PictureLoader.h) and, when a cache is given, are kept there.
+
+// How a page is painted and where its problems go.
+struct PagePaint {
+    PictureCache* cache = nullptr;           // pictures kept between pages and redraws
+    QStringList* errors = nullptr;           // calendar failures (a faulty holiday table)
+    QStringList* unloadedPictures = nullptr; // paths of photos shown as the placeholder
+    qint64 pageBudget = kPagePictureBytes;   // bytes the page's part pictures may take together
+    const PartPicture* frame = nullptr;      // the page frame when already made
+};
+
+// The picture of one part, within `budget` bytes: a photo read from its stored path (or
+// beside the document, see LocatePhoto) or the placeholder, or the picture maker's
+// picture for the other kinds (unknown kinds have none).
+PartPicture MakePartPicture(const TPartRecord& rec, const RenderContext& ctx, qint64 budget,
+                            const PagePaint& options = {});
+
+// The page's frame in its stored colours at the page setup's size in `ctx`.
+PartPicture PageFramePicture(const Document& doc, int page, const RenderContext& ctx,
+                             PictureCache* cache = nullptr);
+
+// Paints `page` in page coordinates: the frame, then every part in slot order at its stored
+// position (texts and calendars at their picture's size, colour-keyed ones leaving out
+// their key; photos stretched opaque to their stored size). The part pictures together keep
+// to `pageBudget`, counted in slot order: what would pass it is drawn as the placeholder.
+void PaintPage(QPainter& painter, const Document& doc, int page, const RenderContext& ctx,
+               const PagePaint& options = {});
