@@ -40,8 +40,6 @@ void drawStretchedClipped(QPainter& p, const QImage& image, const PageRect& r)
     p.drawImage(QRectF(x0, y0, x1 - x0, y1 - y0), image, source);
 }
 
-} // namespace
-
 void BeginPage(const PartPicture& frame, QImage& dest)
 {
     if (frame.image.isNull()) {
@@ -56,6 +54,8 @@ void BeginPage(const PartPicture& frame, QImage& dest)
     for (int y = 0; y < src.height(); ++y)
         std::memcpy(dest.scanLine(y), src.constScanLine(y), size_t(rowBytes));
 }
+
+} // namespace
 
 void DrawPageLayer(QPainter& p, const PageLayer& layer)
 {

@@ -39,8 +39,6 @@ struct PageLayer {
 // at the frame's size, in Format_RGB32; dest's memory is reused when it already fits.
 bool ComposePage(const PartPicture& frame, const QList<PageLayer>& layers, QImage& dest);
 
-// The two steps of ComposePage, for callers that make each part's picture just before it
-// is drawn: BeginPage copies the frame into dest (null dest for a frame without picture),
-// DrawPageLayer draws one layer through a painter on dest.
-void BeginPage(const PartPicture& frame, QImage& dest);
+// Draws one layer through a painter on a page: the step the page painter (PagePainter.h)
+// takes for each part.
 void DrawPageLayer(QPainter& painter, const PageLayer& layer);
