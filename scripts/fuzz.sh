@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS (default 60).
+# With FUZZ_SEED set, each target instead runs a fixed number of inputs from that seed
+# (at most FUZZ_SECONDS × 3 seconds), so a run can be repeated exactly: CI uses this, and
+# exploring with fresh random inputs is left to runs without a seed.
 # Exits non-zero when a target crashes or reports a sanitizer error; the crashing input
-# is left in the build folder's artifacts/.
+# is left in the build folder's artifacts/, and the end of the output names the target
+# and its error lines.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,18 +28,32 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/fuzz/lsan.supp}
 
 status=0
-run() { # target max_len
-  local target=$1 max_len=$2
-  echo "== $target: ${seconds}s"
-  if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len="$max_len" \
+failures=""
+run() { # target max_len runs-with-a-seed
+  local target=$1 max_len=$2 runs=$3 limits
+  local log="$build/fuzz_$target.log"
+  if [ -n "${FUZZ_SEED:-}" ]; then
+    limits=(-seed="$FUZZ_SEED" -runs="$runs" -max_total_time=$((seconds * 3)))
+    echo "== $target: $runs inputs from seed $FUZZ_SEED"
+  else
+    limits=(-max_total_time="$seconds")
+    echo "== $target: ${seconds}s"
+  fi
+  if ! "$build/fuzz/fuzz_$target" "${limits[@]}" -max_len="$max_len" \
     -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
-    -artifact_prefix="$artifacts/$target-" "$work/$target" "fuzz/corpus/$target"; then
+    -artifact_prefix="$artifacts/$target-" "$work/$target" "fuzz/corpus/$target" 2>&1 | tee "$log"; then
     echo "fuzz_$target failed; inputs in $artifacts" >&2
+    failures+="fuzz_$target:"$'\n'"$(grep -E 'ERROR|SUMMARY|runtime error|deadly|Test unit written' "$log" | head -20)"$'\n'
     status=1
   fi
 }
-run document 2048
-run tables 4096
-run picture 65536
-run page 2048
+# The seeded counts take about FUZZ_SECONDS=30 on a two-core machine.
+run document 2048 15000
+run tables 4096 60000
+run picture 65536 600000
+run page 2048 25000
+if [ "$status" -ne 0 ]; then
+  echo "== fuzzing found faults:" >&2
+  printf '%s' "$failures" >&2
+fi
 exit $status
