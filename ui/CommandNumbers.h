@@ -25,6 +25,7 @@ enum Command : int {
     cmdTabPositionMenu = 34,
     cmdClearPage = 35,
     cmdEditHolidays = 36,
+    cmdMakeYear = 38,
     cmdHelpMenu = 40,
     cmdHelp = 41,
     cmdAbout = 42,

@@ -126,6 +126,9 @@ void TMain::runCommand(int tag, QObject* sender)
     case cmdCopyPage:
         CopyPage();
         break;
+    case cmdMakeYear:
+        MakeYear();
+        break;
     case cmdEditHolidays:
         EditHolidayTable();
         break;

@@ -4,6 +4,7 @@
 #include <QScrollBar>
 
 #include "model/PageGeometry.h"
+#include "model/YearPages.h"
 #include "ui/RenderPart.h"
 #include "ui/TCopy.h"
 #include "ui/TImageEx.h"
@@ -63,4 +64,20 @@ void TMain::CopyPage()
     const EditOutcome copied =
         Edit([source, target](Document& doc) { return doc.copyPage(source, target); });
     if (!copied.drawingError.isEmpty()) showRenderError(copied.drawingError);
+}
+
+void TMain::MakeYear()
+{
+    const int model = activePage();
+    const QList<int> replaced = PagesReplacedByYear(Doc, model);
+    if (!replaced.isEmpty()) {
+        QStringList numbers;
+        for (const int p : replaced)
+            numbers.append(QString::number(p + 1));
+        if (!Ui->askYesNo(this, QStringLiteral("%1ﾍﾟｰｼﾞの部品を置き換えますか？")
+                                    .arg(numbers.join(QStringLiteral(", ")))))
+            return;
+    }
+    const EditOutcome made = Edit([model](Document& doc) { return MakeYearFromPage(doc, model); });
+    if (!made.drawingError.isEmpty()) showRenderError(made.drawingError);
 }

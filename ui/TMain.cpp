@@ -186,12 +186,13 @@ void TMain::buildMenus()
     QAction* mm3_1 = makeAction(QStringLiteral("Mm3_1"), cmdToolBar, QStringLiteral("ﾂｰﾙﾊﾞｰ"));
     mm3_1->setCheckable(true);
     QAction* mm3_2 = makeAction(QStringLiteral("Mm3_2"), cmdCopyPage, QStringLiteral("ﾍﾟｰｼﾞｺﾋﾟｰ"));
+    QAction* mm3_7 = makeAction(QStringLiteral("Mm3_7"), cmdMakeYear, QStringLiteral("12か月作成"));
     QAction* mm3_5 = makeAction(QStringLiteral("Mm3_5"), cmdClearPage, QStringLiteral("ﾍﾟｰｼﾞｸﾘｱ"));
-    mm3_2->setEnabled(false);
-    mm3_5->setEnabled(false);
+    for (QAction* a : {mm3_2, mm3_7, mm3_5})
+        a->setEnabled(false);
     Mm3->addAction(mm3_1);
     Mm3->addSeparator();
-    Mm3->addActions({mm3_2, mm3_5});
+    Mm3->addActions({mm3_2, mm3_7, mm3_5});
     Mm3->addSeparator();
     QMenu* mm3_3 = menu(Mm3, QStringLiteral("Mm3_3"), cmdTabStyleMenu, QStringLiteral("ﾀﾌﾞｽﾀｲﾙ"));
     auto* styles = new QActionGroup(this);
@@ -415,10 +416,10 @@ void TMain::setStatusText(int panel, const QString& text)
 void TMain::enableDocumentCommands()
 {
     static const char* const names[] = {
-        "Mm1_2",        "Mm1_3",        "Mm1_4",        "Mm1_6",        "Mm1_7",
-        "Mm2",          "Mm3_2",        "Mm3_5",        "ToolButton2",  "ToolButton3",
-        "ToolButton16", "ToolButton4",  "ToolButton6",  "ToolButton7",  "ToolButton8",
-        "ToolButton9",  "ToolButton17", "ToolButton11", "ToolButton15", "ToolButton13"};
+        "Mm1_2",        "Mm1_3",        "Mm1_4",       "Mm1_6",       "Mm1_7",       "Mm2",
+        "Mm3_2",        "Mm3_5",        "Mm3_7",       "ToolButton2", "ToolButton3", "ToolButton16",
+        "ToolButton4",  "ToolButton6",  "ToolButton7", "ToolButton8", "ToolButton9", "ToolButton17",
+        "ToolButton11", "ToolButton15", "ToolButton13"};
     for (const char* n : names)
         if (QAction* a = findAction(this, QString::fromLatin1(n))) a->setEnabled(true);
     DocumentExists = true;

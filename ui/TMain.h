@@ -95,6 +95,8 @@ public:
     void NewDocument();
     void ClearPage(int page);
     void CopyPage();
+    // Makes the other eleven pages from the active one, a month apart each.
+    void MakeYear();
 
     // ---- parts ----
     int FindFreeSlot(int page, int slot); // -1: none

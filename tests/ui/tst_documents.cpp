@@ -100,6 +100,7 @@ private slots:
     void copyDialogDefaults();
     void copyPageOntoScrolledPage();
     void copyFullPage();
+    void makeYear();
     void newKeepsPageSetup();
     void openFromCommandLine();
 };
@@ -388,6 +389,42 @@ void TestDocuments::copyFullPage()
     f.main->setActivePage(6);
     findAction(f.main.get(), "Mm2_3")->trigger();
     QCOMPARE(f.ui.count(Kind::Warning), 1);
+}
+
+// 12か月作成 from page 11: it asks before replacing the pages that hold parts, and the
+// pages it makes show their months in their controls.
+void TestDocuments::makeYear()
+{
+    MainFixture f;
+    TPartRecord november = calendarRecord(10, 200);
+    november.Param1 = 11;
+    addPart(*f.main, 10, november);
+    addPart(*f.main, 10, textRecord(QStringLiteral("2027年11月"), 10, 10));
+    addPart(*f.main, 2, textRecord(QStringLiteral("a"), 0, 0));
+    addPart(*f.main, 4, textRecord(QStringLiteral("b"), 0, 0));
+    f.main->setActivePage(10);
+    f.ui.yesNo = {false, true};
+    findAction(f.main.get(), "Mm3_7")->trigger();
+    QCOMPARE(f.ui.last(Kind::Question)->text, QStringLiteral("3, 5ﾍﾟｰｼﾞの部品を置き換えますか？"));
+    QCOMPARE(f.main->PartCount(11), 1);
+    QVERIFY(!f.main->Modified);
+
+    findAction(f.main.get(), "Mm3_7")->trigger();
+    QVERIFY(f.main->Modified);
+    QCOMPARE(f.main->activePage(), 10);
+    const struct {
+        int page;
+        int year, month;
+        const char* title;
+    } expected[] = {
+        {11, 2027, 12, "2027年12月"}, {0, 2027, 1, "2027年1月"}, {4, 2027, 5, "2027年5月"}};
+    for (const auto& e : expected) {
+        QCOMPARE(f.main->PartCount(e.page), 3);
+        QCOMPARE(f.main->slot(e.page, 1)->PartRec.Param6, e.year);
+        QCOMPARE(f.main->slot(e.page, 1)->PartRec.Param1, e.month);
+        QCOMPARE(ReadCp932Field(f.main->slot(e.page, 2)->PartRec.Text, kTextSize),
+                 QString::fromUtf8(e.title));
+    }
 }
 
 void TestDocuments::newKeepsPageSetup()
