@@ -1,0 +1,74 @@
+#include "model/PartClipboard.h"
+
+#include <cstdint>
+
+#include "model/Cp932.h"
+#include "model/PartFields.h"
+
+namespace
+{
+
+const QByteArray kTag = QByteArrayLiteral("PelmoraPart1\n");
+
+// The same part apart from where it is.
+bool sameButPlace(TPartRecord a, const TPartRecord& b)
+{
+    a.Left = b.Left;
+    a.Top = b.Top;
+    return SameRecord(a, b);
+}
+
+} // namespace
+
+QByteArray PartClipboardBytes(const TPartRecord& rec)
+{
+    return kTag + EncodeRecord(rec);
+}
+
+std::optional<TPartRecord> PartFromClipboardBytes(const QByteArray& bytes)
+{
+    if (bytes.size() != kTag.size() + kRecordSize || !bytes.startsWith(kTag)) return std::nullopt;
+    const TPartRecord rec = DecodeRecord(bytes.constData() + kTag.size());
+    if (rec.Kind != pkCalendar && rec.Kind != pkImage && rec.Kind != pkText) return std::nullopt;
+    if (rec.Width < 0 || rec.Height < 0) return std::nullopt;
+    return rec;
+}
+
+QString PartDescription(const TPartRecord& rec)
+{
+    const QString place =
+        QStringLiteral("(%1, %2) %3×%4").arg(rec.Left).arg(rec.Top).arg(rec.Width).arg(rec.Height);
+    switch (rec.Kind) {
+    case pkCalendar:
+        return QStringLiteral("ｶﾚﾝﾀﾞｰ %1年%2月 %3")
+            .arg(CalendarYear(rec))
+            .arg(CalendarMonth(rec))
+            .arg(place);
+    case pkText:
+        return QStringLiteral("文字 「%1」 %2").arg(ReadCp932Field(rec.Text, kTextSize), place);
+    case pkImage:
+        return QStringLiteral("画像 %1 %2").arg(FromCp932(StoredPathBytes(rec)), place);
+    default:
+        return place;
+    }
+}
+
+QPoint PastePosition(const Document& doc, int page, const TPartRecord& rec)
+{
+    QPoint at(rec.Left, rec.Top);
+    if (page < 0 || page >= kPageCount) return at;
+    // Each step can only be taken because some part sits at the previous position, so
+    // the walk ends after at most one step per part.
+    for (bool taken = true; taken;) {
+        taken = false;
+        for (int s = 1; s < doc.count(page) && !taken; ++s) {
+            const TPartRecord& there = doc.part(page, s);
+            if (there.Left == at.x() && there.Top == at.y() && sameButPlace(there, rec) &&
+                at.x() <= INT32_MAX - 10 && at.y() <= INT32_MAX - 10) {
+                at += QPoint(10, 10);
+                taken = true;
+            }
+        }
+    }
+    return at;
+}

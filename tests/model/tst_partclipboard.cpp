@@ -1,0 +1,85 @@
+#include <QtTest>
+
+#include "model/Cp932.h"
+#include "model/PartClipboard.h"
+#include "model/PartFields.h"
+
+// A part through the clipboard: the bytes it travels as, what is refused coming back, its
+// text description, and where a pasted copy lands.
+
+namespace
+{
+
+TPartRecord text(const QString& s, int left, int top)
+{
+    TPartRecord rec;
+    rec.Kind = pkText;
+    rec.Left = left;
+    rec.Top = top;
+    rec.Width = 80;
+    rec.Height = 20;
+    WriteCp932Field(rec.Text, kTextSize, s);
+    return rec;
+}
+
+} // namespace
+
+class TestPartClipboard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTrip()
+    {
+        TPartRecord rec = text(QStringLiteral("2027年1月"), 12, 34);
+        rec.Font1.Size = 36;
+        const QByteArray bytes = PartClipboardBytes(rec);
+        const std::optional<TPartRecord> back = PartFromClipboardBytes(bytes);
+        QVERIFY(back);
+        QVERIFY(SameRecord(*back, rec));
+        QCOMPARE(PartDescription(rec), QStringLiteral("文字 「2027年1月」 (12, 34) 80×20"));
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray good = PartClipboardBytes(text(QStringLiteral("a"), 0, 0));
+        TPartRecord frame = text(QString(), 0, 0);
+        frame.Kind = pkFrame;
+        TPartRecord negative = text(QStringLiteral("a"), 0, 0);
+        negative.Width = -1;
+        QByteArray otherTag = good;
+        otherTag[0] = 'X';
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("short") << good.left(good.size() - 1);
+        QTest::newRow("long") << good + '\0';
+        QTest::newRow("other tag") << otherTag;
+        QTest::newRow("frame") << PartClipboardBytes(frame);
+        QTest::newRow("negative size") << PartClipboardBytes(negative);
+    }
+    void refused()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!PartFromClipboardBytes(bytes));
+    }
+
+    void pastePosition()
+    {
+        Document doc = Document::Blank(TPageSetup(), QSize(793, 1122));
+        const TPartRecord rec = text(QStringLiteral("a"), 50, 60);
+        QCOMPARE(PastePosition(doc, 0, rec), QPoint(50, 60)); // not on the page: its own place
+        doc.add(0, text(QStringLiteral("other"), 50, 60));
+        QCOMPARE(PastePosition(doc, 0, rec), QPoint(50, 60)); // another part there
+        doc.add(0, rec);
+        QCOMPARE(PastePosition(doc, 0, rec), QPoint(60, 70));
+        TPartRecord moved = rec;
+        moved.Left = 60;
+        moved.Top = 70;
+        doc.add(0, moved);
+        QCOMPARE(PastePosition(doc, 0, rec), QPoint(70, 80)); // pasted twice: steps on
+        QCOMPARE(PastePosition(doc, 1, rec), QPoint(50, 60)); // another page
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPartClipboard)
+#include "tst_partclipboard.moc"
