@@ -38,4 +38,7 @@ enum Command : int {
     cmdBringToFront = 1002,
     cmdSendToBack = 1003,
     cmdDeletePart = 1004,
+    cmdCopyPart = 1005,
+    cmdPastePart = 1006,
+    cmdDuplicatePart = 1007,
 };

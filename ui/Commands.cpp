@@ -169,6 +169,15 @@ void TMain::runCommand(int tag, QObject* sender)
     case cmdDeletePart:
         DeletePart();
         break;
+    case cmdCopyPart:
+        CopyPart(currentSlot());
+        break;
+    case cmdPastePart:
+        PastePart();
+        break;
+    case cmdDuplicatePart:
+        DuplicatePart(currentSlot());
+        break;
     default:
         break;
     }

@@ -235,6 +235,15 @@ void TMain::buildMenus()
     // The parts' pop-up menu.
     Pm = menu(this, QStringLiteral("Pm"), cmdPartMenu, QString());
     Pm->addAction(makeAction(QStringLiteral("Pm1"), cmdEditPart, QStringLiteral("変更")));
+    QAction* pmCopy = makeAction(QStringLiteral("Pm5"), cmdCopyPart, QStringLiteral("ｺﾋﾟｰ"));
+    QAction* pmPaste = makeAction(QStringLiteral("Pm6"), cmdPastePart, QStringLiteral("貼り付け"));
+    Pm->addActions({pmCopy, pmPaste});
+    // The menu also opens over a dialog's preview, where the page must not change.
+    connect(Pm, &QMenu::aboutToShow, this, [this, pmCopy, pmPaste] {
+        const bool onPage = QApplication::activeModalWidget() == nullptr;
+        pmCopy->setEnabled(onPage && currentSlot() >= 0);
+        pmPaste->setEnabled(onPage && clipboardPart().has_value());
+    });
     Pm->addSeparator();
     Pm->addAction(makeAction(QStringLiteral("Pm2"), cmdBringToFront, QStringLiteral("最前面")));
     Pm->addAction(makeAction(QStringLiteral("Pm3"), cmdSendToBack, QStringLiteral("最背面")));

@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QMainWindow>
 #include <QPointer>
@@ -108,6 +109,13 @@ public:
     void BringPartToFront();
     void SendPartToBack();
     void DeletePart();
+    // The clipboard holds a copy of the part in `slot` of the active page.
+    void CopyPart(int slot);
+    // The clipboard's part onto the active page, at its own place or 10 px further right
+    // and down when the page holds it there; its new slot, or -1.
+    int PastePart();
+    // A copy of the part in `slot` 10 px further right and down; its new slot, or -1.
+    int DuplicatePart(int slot);
     void updatePageExtent(int page);
     // Rebuilds the page's controls from its records, reusing a control whose record is
     // unchanged; a drawing error is kept in `firstError` when that is still empty.
@@ -152,6 +160,8 @@ public:
 
     // Shows the text of a drawing error, as the program's general error handler would.
     void showRenderError(const QString& message);
+    std::optional<TPartRecord> clipboardPart() const;
+    int addCopyOf(TPartRecord rec, QPoint at);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

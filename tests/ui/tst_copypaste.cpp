@@ -1,0 +1,95 @@
+#include <QtTest>
+
+#include <QClipboard>
+#include <QMimeData>
+
+#include "model/Cp932.h"
+#include "model/PartClipboard.h"
+#include "TestSupport.h"
+
+// Copying a part and pasting or duplicating it in the window: within a page, across pages,
+// what the clipboard holds for other programs, and the page's part limit.
+
+using Kind = ScriptedModalUi::Kind;
+
+namespace
+{
+
+TPartRecord text(const QString& s, int left, int top)
+{
+    TPartRecord r;
+    r.Kind = pkText;
+    r.Left = left;
+    r.Top = top;
+    WriteCp932Field(r.Text, kTextSize, s);
+    WriteCp932Field(r.Font1.Name, kFontNameSize, QStringLiteral("ＭＳ Ｐゴシック"));
+    r.Font1.Size = 12;
+    return r;
+}
+
+QPoint placeOf(TMain& w, int page, int slot)
+{
+    return QPoint(w.document().part(page, slot).Left, w.document().part(page, slot).Top);
+}
+
+} // namespace
+
+class TestCopyPaste : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void copyAndPaste()
+    {
+        MainFixture f;
+        placeRecord(*f.main, 0, text(QStringLiteral("2027年1月"), 40, 30));
+        f.main->CopyPart(1);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("文字 「2027年1月」 (40, 30) ") +
+                                                       QStringLiteral("%1×%2")
+                                                           .arg(f.main->document().part(0, 1).Width)
+                                                           .arg(f.main->document().part(0, 1).Height));
+
+        // On the same page the copy steps aside, again for each further paste.
+        QCOMPARE(f.main->PastePart(), 2);
+        QCOMPARE(placeOf(*f.main, 0, 2), QPoint(50, 40));
+        QCOMPARE(f.main->PastePart(), 3);
+        QCOMPARE(placeOf(*f.main, 0, 3), QPoint(60, 50));
+        QVERIFY(f.main->Modified);
+
+        // On another page it keeps its place, and its control shows it there.
+        f.main->setActivePage(4);
+        QCOMPARE(f.main->PastePart(), 1);
+        QCOMPARE(placeOf(*f.main, 4, 1), QPoint(40, 30));
+        QVERIFY(f.main->slot(4, 1));
+        QCOMPARE(ReadCp932Field(f.main->document().part(4, 1).Text, kTextSize),
+                 QStringLiteral("2027年1月"));
+
+        // Duplicating: 10 px further right and down, on top.
+        QCOMPARE(f.main->DuplicatePart(1), 2);
+        QCOMPARE(placeOf(*f.main, 4, 2), QPoint(50, 40));
+    }
+
+    void nothingToPaste()
+    {
+        MainFixture f;
+        QApplication::clipboard()->setText(QStringLiteral("ただの文字"));
+        QCOMPARE(f.main->PastePart(), -1);
+        QCOMPARE(f.main->PartCount(0), 1);
+        QVERIFY(!f.main->Modified);
+    }
+
+    void pageLimit()
+    {
+        MainFixture f;
+        for (int i = 1; i < kSlotsPerPage; ++i)
+            placeRecord(*f.main, 0, text(QString::number(i), i, i));
+        f.main->CopyPart(1);
+        QCOMPARE(f.main->PastePart(), -1);
+        QCOMPARE(f.main->DuplicatePart(1), -1);
+        QCOMPARE(f.ui.count(Kind::Warning), 2);
+        QCOMPARE(f.main->PartCount(0), kSlotsPerPage);
+    }
+};
+
+QTEST_MAIN(TestCopyPaste)
+#include "tst_copypaste.moc"
