@@ -100,6 +100,9 @@ BmpLayout CheckBmp(QByteArray& data)
     const qint64 rows = qAbs(h.height);
     const qint64 rowBytes = (h.width * h.bits + 7) / 8;
     const qint64 stride = (rowBytes + 3) / 4 * 4;
+    // More rows than the file could hold is refused before their size is worked out, which
+    // for a header's extreme sizes would not fit in 64 bits.
+    if (rows > (qint64(data.size()) + stride) / stride) return {};
     const qint64 needed = h.offset + stride * rows;
     // Every row must be there; only the last one may lack its padding, which is zero.
     if (data.size() < needed - stride + rowBytes) return {};

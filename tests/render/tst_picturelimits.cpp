@@ -206,6 +206,9 @@ private slots:
             << "bigger.bmp" << bmpFile(20000, 20000, 8, 1, runs, palette(8));
         QTest::newRow("BMP one past the side")
             << "wide.bmp" << bmpFile(16385, 1, 24, 0, storedRows(16385, 1, 24));
+        // Row size times row count of these would not fit in 64 bits.
+        QTest::newRow("BMP declaring the extreme sizes")
+            << "extreme.bmp" << bmpFile(INT_MAX, INT_MIN, 24, 0, QByteArray(8, '@'));
     }
 
     void photosBeyondTheLimits()

@@ -44,10 +44,11 @@ private slots:
         MainFixture f;
         placeRecord(*f.main, 0, text(QStringLiteral("2027年1月"), 40, 30));
         f.main->CopyPart(1);
-        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("文字 「2027年1月」 (40, 30) ") +
-                                                       QStringLiteral("%1×%2")
-                                                           .arg(f.main->document().part(0, 1).Width)
-                                                           .arg(f.main->document().part(0, 1).Height));
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QStringLiteral("文字 「2027年1月」 (40, 30) ") +
+                     QStringLiteral("%1×%2")
+                         .arg(f.main->document().part(0, 1).Width)
+                         .arg(f.main->document().part(0, 1).Height));
 
         // On the same page the copy steps aside, again for each further paste.
         QCOMPARE(f.main->PastePart(), 2);
