@@ -22,6 +22,14 @@ struct PagePaint {
     QStringList* unloadedPictures = nullptr; // paths of photos shown as the placeholder
     qint64 pageBudget = kPagePictureBytes;   // bytes the page's part pictures may take together
     const PartPicture* frame = nullptr;      // the page frame when already made
+
+    // Above zero: the painter maps page coordinates (ctx's pixels) onto a finer device, a
+    // printer, a PDF or a picture of more dots per inch. The parts are then drawn again
+    // through it instead of as their pictures: texts as text, grid lines and outlines as
+    // rectangles one page pixel wide at the pictures' positions, and each photo decoded at
+    // this many pixels per page pixel of its drawn size, at most its own pixels. Placement,
+    // stacking and what the colour keys hide stay exactly the pictures'.
+    double photoScale = 0;
 };
 
 // The picture of one part, within `budget` bytes: a photo read from its stored path (or
@@ -38,5 +46,6 @@ PartPicture PageFramePicture(const Document& doc, int page, const RenderContext&
 // position (texts and calendars at their picture's size, colour-keyed ones leaving out
 // their key; photos stretched opaque to their stored size). The part pictures together keep
 // to `pageBudget`, counted in slot order: what would pass it is drawn as the placeholder.
+// With a photoScale the page is clipped to its own rectangle.
 void PaintPage(QPainter& painter, const Document& doc, int page, const RenderContext& ctx,
                const PagePaint& options = {});
