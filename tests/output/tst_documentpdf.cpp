@@ -131,7 +131,7 @@ QRect extentOf(const QImage& image, QRgb colour, int tolerance = 0)
 class TestDocumentPdf : public QObject
 {
     Q_OBJECT
-    QTemporaryDir dir{QStringLiteral("/tmp/x/w15/t-XXXXXX")};
+    QTemporaryDir dir;
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
@@ -151,7 +151,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        dir.setAutoRemove(false);
         if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
             QFAIL("poppler-utils are needed (scripts/install-deps.sh installs them)");
     }
