@@ -1,7 +1,7 @@
 // Writing the 12-page calendar as one PDF, each page holding a 24-megapixel photo, a
 // calendar and a text, the way "PDFで保存" and pelmora-export write it. Each run writes the
 // PDF in a child process so that its peak memory (peak_MB) is the writer's own, not that of
-// making the photos; file_MB is the PDF's size. Build in Release to read the numbers.
+// making the photos; file_MB is the PDF's size and cpu_s the writer's processor time. Build in Release to read the numbers.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -29,7 +30,7 @@ constexpr QSize kPhotoSize(6000, 4000); // 24 megapixels
 QImage photoLike(QSize size, int seed)
 {
     QImage image(size, QImage::Format_RGB32);
-    QRandomGenerator rng(quint32(seed));
+    QRandomGenerator rng{quint32(seed)};
     const int w = size.width(), h = size.height();
     for (int y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -106,6 +107,7 @@ void BM_CalendarPdf(benchmark::State& state)
     ctx.tableFolder = QCoreApplication::applicationDirPath(); // built-in holidays if none
     const QString pdf = c.dir.filePath(QStringLiteral("calendar.pdf"));
     double peakMb = 0;
+    double cpuSeconds = 0;
     for (auto _ : state) {
         const pid_t child = fork();
         if (child == 0) {
@@ -118,9 +120,14 @@ void BM_CalendarPdf(benchmark::State& state)
         wait4(child, &status, 0, &usage);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("PDF not written");
         peakMb = std::max(peakMb, usage.ru_maxrss / 1024.0);
+        cpuSeconds += usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 +
+                      usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
     }
     state.counters["peak_MB"] = peakMb;
     state.counters["file_MB"] = QFileInfo(pdf).size() / 1048576.0;
+    // The writer's own processor time, which a busy machine does not stretch as it does
+    // the wall-clock time.
+    state.counters["cpu_s"] = cpuSeconds / double(state.iterations());
 }
 BENCHMARK(BM_CalendarPdf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

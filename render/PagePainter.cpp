@@ -95,19 +95,26 @@ bool offPage(const PageRect& r, QSize page)
 }
 
 // A photo for a finer device: decoded at `scale` pixels per page pixel of its drawn size.
-void paintPhotoOnDevice(QPainter& painter, const TPartRecord& rec, const RenderContext& ctx,
-                        qint64 budget, double scale, const PagePaint& options, qint64& used)
+PhotoRequest photoRequest(const TPartRecord& rec, const RenderContext& ctx, double scale)
 {
-    const QString photo = LocatePhoto(FromCp932(StoredPathBytes(rec)), ctx.documentFolder);
-    const PageRect rect = partRect(rec, QSize());
     const auto pixels = [scale](qint64 side) {
         return int(std::clamp<double>(std::ceil(double(side) * scale), 1.0, kMaxPictureSide));
     };
+    return PhotoRequest{LocatePhoto(FromCp932(StoredPathBytes(rec)), ctx.documentFolder),
+                        QSize(pixels(rec.Width), pixels(rec.Height))};
+}
+
+void paintPhotoOnDevice(QPainter& painter, const TPartRecord& rec, const RenderContext& ctx,
+                        qint64 budget, double scale, const PagePaint& options, qint64& used)
+{
+    const PhotoRequest photo = photoRequest(rec, ctx, scale);
+    const PageRect rect = partRect(rec, QSize());
     PartPicture picture;
-    picture.image = LoadPartPicture(photo, budget, QSize(pixels(rect.width), pixels(rect.height)));
+    picture.image = options.loadPhoto ? options.loadPhoto(photo.path, budget, photo.atMost)
+                                      : LoadPartPicture(photo.path, budget, photo.atMost);
     if (picture.image.isNull()) {
         picture.image = ErrorPicture();
-        if (options.unloadedPictures) options.unloadedPictures->append(photo);
+        if (options.unloadedPictures) options.unloadedPictures->append(photo.path);
     }
     used += PictureMemory(picture);
     PageLayer layer;
@@ -157,6 +164,9 @@ void paintPageOnDevice(QPainter& painter, const Document& doc, int page, const R
     const QSize size(frame.Width, frame.Height);
     painter.save();
     painter.setClipRect(QRect(QPoint(0, 0), size), Qt::IntersectClip);
+    // Lines one page pixel wide fall between device pixels at most scales: smoothed, a
+    // reduced view (the print preview) keeps them as faint lines instead of dropping some.
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     PaintFrame(painter, frame);
     const int count = std::clamp<int>(doc.partCount[page], 0, kSlotsPerPage);
@@ -173,6 +183,18 @@ void paintPageOnDevice(QPainter& painter, const Document& doc, int page, const R
 }
 
 } // namespace
+
+QList<PhotoRequest> PagePhotoRequests(const Document& doc, int page, const RenderContext& ctx,
+                                      double photoScale)
+{
+    QList<PhotoRequest> photos;
+    if (page < 0 || page >= kPageCount) return photos;
+    const int count = std::clamp<int>(doc.partCount[page], 0, kSlotsPerPage);
+    for (int s = 1; s < count; ++s)
+        if (doc.records[page][s].Kind == pkImage)
+            photos.append(photoRequest(doc.records[page][s], ctx, photoScale));
+    return photos;
+}
 
 PartPicture PageFramePicture(const Document& doc, int page, const RenderContext& ctx,
                              PictureCache* cache)

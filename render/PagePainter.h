@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+
+#include <QImage>
+#include <QList>
 #include <QStringList>
 
 #include "model/Document.h"
@@ -30,7 +34,18 @@ struct PagePaint {
     // this many pixels per page pixel of its drawn size, at most its own pixels. Placement,
     // stacking and what the colour keys hide stay exactly the pictures'.
     double photoScale = 0;
+    // With a photoScale: where photos come from (path, budget, at most this size), in place
+    // of LoadPartPicture; a writer may decode the next page's photos while this one is drawn.
+    std::function<QImage(const QString&, qint64, QSize)> loadPhoto;
 };
+
+// A photo that painting a page with a photoScale decodes: its file and the most pixels.
+struct PhotoRequest {
+    QString path;
+    QSize atMost;
+};
+QList<PhotoRequest> PagePhotoRequests(const Document& doc, int page, const RenderContext& ctx,
+                                      double photoScale);
 
 // The picture of one part, within `budget` bytes: a photo read from its stored path (or
 // beside the document, see LocatePhoto) or the placeholder, or the picture maker's

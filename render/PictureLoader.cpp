@@ -49,16 +49,23 @@ bool jpegIsComplete(const QByteArray& data)
     return false;
 }
 
+} // namespace
+
 // Raises QImageReader's process-wide allocation limit for one read and puts the old limit
-// back afterwards, so only part pictures get the larger allowance.
+// back afterwards, so only part pictures get the larger allowance. A limit already high
+// enough is left alone: while a PictureDecodingScope holds it, reads on several threads
+// never write it.
 class AllocationLimit
 {
 public:
     explicit AllocationLimit(int mb) : previous(QImageReader::allocationLimit())
     {
-        QImageReader::setAllocationLimit(mb);
+        if (previous < mb) QImageReader::setAllocationLimit(mb);
     }
-    ~AllocationLimit() { QImageReader::setAllocationLimit(previous); }
+    ~AllocationLimit()
+    {
+        if (QImageReader::allocationLimit() != previous) QImageReader::setAllocationLimit(previous);
+    }
     AllocationLimit(const AllocationLimit&) = delete;
     AllocationLimit& operator=(const AllocationLimit&) = delete;
 
@@ -66,7 +73,8 @@ private:
     int previous;
 };
 
-} // namespace
+PictureDecodingScope::PictureDecodingScope() : limit(new AllocationLimit(kAllocationLimitMb)) {}
+PictureDecodingScope::~PictureDecodingScope() = default;
 
 QImage LoadPartPicture(const QString& path, qint64 budget, QSize atMost)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -22,6 +24,23 @@ QImage LoadPartPicture(const QString& path, qint64 budget = kPagePictureBytes,
 // The same for bytes already read.
 QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget = kPagePictureBytes,
                          QSize atMost = QSize());
+
+class AllocationLimit;
+// Holds the decoder's allocation limit at what part pictures need while it lives, so that
+// photos may be loaded on several threads at once (each read would otherwise raise and
+// restore the process-wide limit). Make one on the thread that starts the readers, before
+// they start, and keep it until they have finished.
+class PictureDecodingScope
+{
+public:
+    PictureDecodingScope();
+    ~PictureDecodingScope();
+    PictureDecodingScope(const PictureDecodingScope&) = delete;
+    PictureDecodingScope& operator=(const PictureDecodingScope&) = delete;
+
+private:
+    std::unique_ptr<AllocationLimit> limit;
+};
 
 // The 32 x 32 placeholder: a red disc with a white diagonal cross on white.
 QImage ErrorPicture();
