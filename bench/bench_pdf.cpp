@@ -1,7 +1,8 @@
 // Writing the 12-page calendar as one PDF, each page holding a 24-megapixel photo, a
 // calendar and a text, the way "PDFで保存" and pelmora-export write it. Each run writes the
 // PDF in a child process so that its peak memory (peak_MB) is the writer's own, not that of
-// making the photos; file_MB is the PDF's size and cpu_s the writer's processor time. Build in Release to read the numbers.
+// making the photos; file_MB is the PDF's size and cpu_s the writer's processor time. Build in
+// Release to read the numbers.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -111,8 +112,8 @@ void BM_CalendarPdf(benchmark::State& state)
     for (auto _ : state) {
         const pid_t child = fork();
         if (child == 0) {
-            const bool ok = WriteDocumentPdf(c.doc, PagesWithParts(c.doc), ctx, pdf) ==
-                            PdfOutcome::Written;
+            const bool ok =
+                WriteDocumentPdf(c.doc, PagesWithParts(c.doc), ctx, pdf) == PdfOutcome::Written;
             _exit(ok ? 0 : 1);
         }
         int status = 0;
@@ -120,8 +121,8 @@ void BM_CalendarPdf(benchmark::State& state)
         wait4(child, &status, 0, &usage);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("PDF not written");
         peakMb = std::max(peakMb, usage.ru_maxrss / 1024.0);
-        cpuSeconds += usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 +
-                      usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+        cpuSeconds += usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+                      usage.ru_stime.tv_usec / 1e6;
     }
     state.counters["peak_MB"] = peakMb;
     state.counters["file_MB"] = QFileInfo(pdf).size() / 1048576.0;

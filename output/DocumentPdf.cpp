@@ -30,8 +30,8 @@ Placed placeOnDevice(const Document& doc, const RenderContext& ctx, const PrintD
     const PrintTarget target = PrintTargetRect(device.printable.width(), device.printable.height(),
                                                device.dpiX, device.dpiY, doc.setup);
     Placed placed;
-    placed.placement = PlacePage(target, PageSizePixels(doc.setup, ctx.dpiX, ctx.dpiY),
-                                 device.dpiX, device.dpiY);
+    placed.placement =
+        PlacePage(target, PageSizePixels(doc.setup, ctx.dpiX, ctx.dpiY), device.dpiX, device.dpiY);
     // Photos follow the device's resolution across their printed size, or the cap.
     placed.photoScale = std::min(placed.placement.scaleX, placed.placement.scaleY);
     const double deviceDpi = std::min(device.dpiX, device.dpiY);
@@ -95,8 +95,7 @@ QList<int> PagesWithParts(const Document& doc, int first, int end)
 }
 
 bool PaintPrintedPage(QPainter& painter, const Document& doc, int page, const RenderContext& ctx,
-                      const PrintDevice& device, QStringList* errors,
-                      QStringList* unloadedPictures)
+                      const PrintDevice& device, QStringList* errors, QStringList* unloadedPictures)
 {
     const Placed placed = placeOnDevice(doc, ctx, device);
     if (placed.placement.isEmpty()) return false;
@@ -107,10 +106,10 @@ bool PaintPrintedPage(QPainter& painter, const Document& doc, int page, const Re
     return true;
 }
 
-PdfOutcome WriteDocumentPdf(const Document& doc, const QList<int>& pages,
-                            const RenderContext& ctx, const QString& path,
-                            const PdfProgress& progress, const WriteStage& stage,
-                            QStringList* errors, QStringList* unloadedPictures)
+PdfOutcome WriteDocumentPdf(const Document& doc, const QList<int>& pages, const RenderContext& ctx,
+                            const QString& path, const PdfProgress& progress,
+                            const WriteStage& stage, QStringList* errors,
+                            QStringList* unloadedPictures)
 {
     if (pages.isEmpty()) return PdfOutcome::NoPages;
     const QPageLayout layout = PdfPageLayout(doc.setup);

@@ -65,10 +65,10 @@ using PdfProgress = std::function<bool(int done, int total)>;
 // text with their fonts, lines as vectors and photos as JPEG at no more than kPdfPhotoDpi
 // of their printed size. The file goes through a SafeFile: nothing is left behind on a
 // cancel or failure.
-PdfOutcome WriteDocumentPdf(const Document& doc, const QList<int>& pages,
-                            const RenderContext& ctx, const QString& path,
-                            const PdfProgress& progress = {}, const WriteStage& stage = {},
-                            QStringList* errors = nullptr, QStringList* unloadedPictures = nullptr);
+PdfOutcome WriteDocumentPdf(const Document& doc, const QList<int>& pages, const RenderContext& ctx,
+                            const QString& path, const PdfProgress& progress = {},
+                            const WriteStage& stage = {}, QStringList* errors = nullptr,
+                            QStringList* unloadedPictures = nullptr);
 
 // The warning shown when the PDF cannot be saved.
 QString PdfFailureMessage();

@@ -120,8 +120,8 @@ int QtModalUi::runDialog(QDialog& dialog)
 bool QtModalUi::showProgress(QWidget* parent, const QString& label, int done, int total)
 {
     if (done == 0 || !Progress) {
-        Progress = std::make_unique<QProgressDialog>(label, QProgressDialog::tr("Cancel"), 0,
-                                                     total, parent);
+        Progress = std::make_unique<QProgressDialog>(label, QProgressDialog::tr("Cancel"), 0, total,
+                                                     parent);
         Progress->setWindowTitle(QStringLiteral("Pelmora"));
         Progress->setWindowModality(Qt::WindowModal);
         Progress->setMinimumDuration(500);

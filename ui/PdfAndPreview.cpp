@@ -37,8 +37,7 @@ void TMain::addPdfAndPreviewItems(QMenu* fileMenu)
 void TMain::SaveDocumentPdf(const QString& path)
 {
     const RenderContext ctx = OutputContext();
-    const QList<int> pages =
-        PageSetupDrawable(Doc.setup, ctx) ? PagesWithParts(Doc) : QList<int>();
+    const QList<int> pages = PageSetupDrawable(Doc.setup, ctx) ? PagesWithParts(Doc) : QList<int>();
     if (pages.isEmpty()) {
         Ui->showWarning(this, EmptyPagesMessage());
         return;

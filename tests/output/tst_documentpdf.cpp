@@ -140,10 +140,9 @@ class TestDocumentPdf : public QObject
     {
         const QString prefix = path(QStringLiteral("raster"));
         QFile::remove(prefix + QStringLiteral(".png"));
-        tool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi),
-                                          QStringLiteral("-f"), QStringLiteral("1"),
-                                          QStringLiteral("-singlefile"), QStringLiteral("-png"),
-                                          pdf, prefix});
+        tool(QStringLiteral("pdftoppm"),
+             {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QStringLiteral("1"),
+              QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, prefix});
         return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
     }
 
@@ -160,19 +159,20 @@ private slots:
         Document doc = blankDocument();
         add(doc, 0, calendarPart(QRect(40, 40, 500, 400)));
         add(doc, 2, textPart(QStringLiteral("Pelmora 暦 2024"), QPoint(100, 100), 24));
-        add(doc, 11, photoPart(writePhoto(path(QStringLiteral("p.jpg")), {64, 48}),
-                               QRect(10, 10, 64, 48)));
+        add(doc, 11,
+            photoPart(writePhoto(path(QStringLiteral("p.jpg")), {64, 48}), QRect(10, 10, 64, 48)));
         const QString pdf = path(QStringLiteral("cal.pdf"));
         QCOMPARE(PagesWithParts(doc), (QList<int>{0, 2, 11}));
         QCOMPARE(WriteDocumentPdf(doc, PagesWithParts(doc), context(), pdf), PdfOutcome::Written);
 
-        const QString info = tool(QStringLiteral("pdfinfo"),
-                                  {QStringLiteral("-l"), QStringLiteral("3"), pdf});
+        const QString info =
+            tool(QStringLiteral("pdfinfo"), {QStringLiteral("-l"), QStringLiteral("3"), pdf});
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))),
                  qPrintable(info));
         // A4 is 595.28 x 841.89 points on every page (Qt writes whole points).
-        QCOMPARE(info.count(QRegularExpression(QStringLiteral("size:\\s+59[56][.\\d]* x 84[12][ .]"))),
-                 3);
+        QCOMPARE(
+            info.count(QRegularExpression(QStringLiteral("size:\\s+59[56][.\\d]* x 84[12][ .]"))),
+            3);
         // The texts are text: the day numbers of the calendar and the text part's string.
         const QString page1 = tool(QStringLiteral("pdftotext"),
                                    {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
@@ -202,8 +202,9 @@ private slots:
         QFETCH(QSize, photo);
         QFETCH(QSize, embedded);
         Document doc = blankDocument();
-        add(doc, 0, photoPart(writePhoto(path(QStringLiteral("photo.jpg")), photo),
-                              QRect(100, 100, 400, 300)));
+        add(doc, 0,
+            photoPart(writePhoto(path(QStringLiteral("photo.jpg")), photo),
+                      QRect(100, 100, 400, 300)));
         const QString pdf = path(QStringLiteral("photo.pdf"));
         QCOMPARE(WriteDocumentPdf(doc, {0}, context(), pdf), PdfOutcome::Written);
         const QStringList rows = tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
@@ -226,8 +227,9 @@ private slots:
         setup.LeftMargin = 60;
         setup.BottomMargin = 10;
         Document doc = blankDocument(setup);
-        add(doc, 0, photoPart(writePhoto(path(QStringLiteral("sq.bmp")), {8, 8}, kPageBlue),
-                              QRect(300, 400, 200, 200)));
+        add(doc, 0,
+            photoPart(writePhoto(path(QStringLiteral("sq.bmp")), {8, 8}, kPageBlue),
+                      QRect(300, 400, 200, 200)));
         const QString pdf = path(QStringLiteral("square.pdf"));
         QCOMPARE(WriteDocumentPdf(doc, {0}, context(), pdf), PdfOutcome::Written);
         const QImage page = rasterise(pdf, 72);
@@ -256,10 +258,11 @@ private slots:
         add(doc, 1, textPart(QStringLiteral("横"), QPoint(10, 10), 12));
         const QString pdf = path(QStringLiteral("landscape.pdf"));
         QCOMPARE(WriteDocumentPdf(doc, PagesWithParts(doc), context(), pdf), PdfOutcome::Written);
-        const QString info = tool(QStringLiteral("pdfinfo"),
-                                  {QStringLiteral("-l"), QStringLiteral("2"), pdf});
-        QCOMPARE(info.count(QRegularExpression(QStringLiteral("size:\\s+84[12][.\\d]* x 59[56][ .]"))),
-                 2);
+        const QString info =
+            tool(QStringLiteral("pdfinfo"), {QStringLiteral("-l"), QStringLiteral("2"), pdf});
+        QCOMPARE(
+            info.count(QRegularExpression(QStringLiteral("size:\\s+84[12][.\\d]* x 59[56][ .]"))),
+            2);
         QCOMPARE(PageOrientation(setup), QPageLayout::Landscape);
     }
 
@@ -325,8 +328,8 @@ private slots:
         QVERIFY(black > 500);
         QVERIFY2(grey > black / 10, qPrintable(QStringLiteral("%1 %2").arg(black).arg(grey)));
         // ...and the letters keep their place: the 96-dpi ink lies where the 300-dpi ink is.
-        const QImage reduced = at300.scaled(at96.size(), Qt::IgnoreAspectRatio,
-                                            Qt::SmoothTransformation);
+        const QImage reduced =
+            at300.scaled(at96.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         QRect ink96 = extentOf(at96, kBlack);
         QRect inkReduced;
         for (int y = 0; y < reduced.height(); ++y)

@@ -372,8 +372,8 @@ private slots:
         QFETCH(int, pages);
         QTemporaryDir out;
         const QString path = out.filePath(name);
-        const Run run = runExporter(options + QStringList{QStringLiteral("--tables"), f.dir.path(),
-                                                          f.documentPath, path});
+        const Run run = runExporter(
+            options + QStringList{QStringLiteral("--tables"), f.dir.path(), f.documentPath, path});
         QCOMPARE(run.exitCode, exitCode);
         if (pages == 0) {
             QVERIFY(QDir(out.path()).isEmpty());

@@ -27,7 +27,7 @@ public:
     // Each runs against the live dialog (set fields, click buttons) and returns its result.
     std::deque<std::function<int(QDialog&)>> dialogs;
 
-    bool opensUrls = true; // what openUrl answers
+    bool opensUrls = true;     // what openUrl answers
     int cancelProgressAt = -1; // showProgress answers "cancelled" at this step
 
     std::vector<Call> calls;
