@@ -115,6 +115,38 @@ bool ComposeDocumentPage(const Document& doc, int page, const RenderContext& ctx
     return true;
 }
 
+QSize PageSizeAtDpi(const TPageSetup& setup, const RenderContext& ctx, int dpi)
+{
+    const QSize page = PageSizePixels(setup, ctx.dpiX, ctx.dpiY);
+    const auto scaled = [dpi](int side) {
+        return int(std::floor(double(side) * dpi / double(kMinPageDpi) + 0.5));
+    };
+    return QSize(scaled(page.width()), scaled(page.height()));
+}
+
+bool ComposeDocumentPageAt(const Document& doc, int page, const RenderContext& ctx, int dpi,
+                           QImage& dest, QStringList* errors, QStringList* unloadedPictures)
+{
+    if (dpi == kMinPageDpi)
+        return ComposeDocumentPage(doc, page, ctx, dest, errors, unloadedPictures);
+    if (!PageHasParts(doc, page) || !PageSetupDrawable(doc.setup, ctx)) return false;
+    const QSize size = PageSizeAtDpi(doc.setup, ctx, dpi);
+    dest = QImage();
+    if (!PictureFits(size.width(), size.height(), kSinglePictureBytes)) return true;
+    dest = QImage(size, QImage::Format_RGB32);
+    if (dest.isNull()) return true;
+    dest.fill(Qt::white);
+    QPainter painter(&dest);
+    const double scale = double(dpi) / kMinPageDpi;
+    painter.scale(scale, scale);
+    PagePaint options;
+    options.errors = errors;
+    options.unloadedPictures = unloadedPictures;
+    options.photoScale = scale;
+    PaintPage(painter, doc, page, ctx, options);
+    return true;
+}
+
 QString PartKindName(int32_t kind)
 {
     switch (kind) {

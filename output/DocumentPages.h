@@ -35,6 +35,23 @@ bool ComposeDocumentPage(const Document& doc, int page, const RenderContext& ctx
                          QStringList* errors = nullptr, QStringList* unloadedPictures = nullptr,
                          qint64 pageBudget = kPagePictureBytes, PictureCache* cache = nullptr);
 
+// Resolutions a page can be drawn at besides the screen's 96 pixels per inch.
+inline constexpr int kMinPageDpi = 96;
+inline constexpr int kMaxPageDpi = 1200;
+
+// The pixel size of the page at `dpi`: the page's size at the context's resolution times
+// dpi / 96, each side rounded half up. 96 gives the screen's page.
+QSize PageSizeAtDpi(const TPageSetup& setup, const RenderContext& ctx, int dpi);
+
+// ComposeDocumentPage at `dpi` pixels per inch: 96 gives exactly the screen's page picture;
+// any other resolution draws the page's layout again through the page painter at that
+// resolution (text as text, photos decoded at the drawn size), into a picture of
+// PageSizeAtDpi. False, as ComposeDocumentPage, for a page without parts; a page whose
+// size at `dpi` passes the single-picture limits of PictureBudget.h leaves `dest` null.
+bool ComposeDocumentPageAt(const Document& doc, int page, const RenderContext& ctx, int dpi,
+                           QImage& dest, QStringList* errors = nullptr,
+                           QStringList* unloadedPictures = nullptr);
+
 // Kind names used in listings: "text", "image", "calendar", "frame", or "unknown".
 QString PartKindName(int32_t kind);
 

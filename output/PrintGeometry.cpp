@@ -29,6 +29,33 @@ PrintTarget PrintTargetRect(int printableWidth, int printableHeight, double dpiX
     return t;
 }
 
+QTransform PagePlacement::transform() const
+{
+    return QTransform(scaleX, 0, 0, scaleY, origin.x(), origin.y());
+}
+
+QRectF PagePlacement::rect(QSize page) const
+{
+    return QRectF(origin, QSizeF(page.width() * scaleX, page.height() * scaleY));
+}
+
+PagePlacement PlacePage(const PrintTarget& target, QSize page, double dpiX, double dpiY)
+{
+    PagePlacement placed;
+    if (target.leavesNoRoom() || page.isEmpty() || !(dpiX > 0) || !(dpiY > 0)) return placed;
+    const double width = double(target.right) - target.left;
+    const double height = double(target.bottom) - target.top;
+    // The page's size on this device at its own size, then one factor for both sides.
+    const double pageWidth = page.width() * dpiX / 96.0;
+    const double pageHeight = page.height() * dpiY / 96.0;
+    const double factor = std::min(width / pageWidth, height / pageHeight);
+    placed.scaleX = factor * dpiX / 96.0;
+    placed.scaleY = factor * dpiY / 96.0;
+    placed.origin = QPointF(target.left + (width - pageWidth * factor) / 2.0,
+                            target.top + (height - pageHeight * factor) / 2.0);
+    return placed;
+}
+
 QString PrintJobTitle(int pageNumber)
 {
     return QStringLiteral("Pelmora %1ﾍﾟｰｼﾞ").arg(pageNumber);

@@ -14,6 +14,7 @@ namespace
 const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);
 const QColor kBlack(0, 0, 0);
+constexpr QRgb kPictureKey = 0xFFFFFFFF; // a calendar picture's transparent colour
 
 constexpr const char* kWeekdayNames[2][7] = {
     {"日", "月", "火", "水", "木", "金", "土"},
@@ -21,9 +22,12 @@ constexpr const char* kWeekdayNames[2][7] = {
 };
 
 // Draws `text` with the top-left of its text cell at (x, y), both truncated toward zero.
-void textOut(QPainter& p, double x, double y, const QString& text)
+// Text in the picture's key colour is left out on a page, where the key would not hide it.
+void textOut(QPainter& p, const QFontMetrics& metrics, double x, double y, const QString& text,
+             PaintTarget target)
 {
-    p.drawText(QPointF(double(int(x)), double(int(y) + p.fontMetrics().ascent())), text);
+    if (target == PaintTarget::OnPage && p.pen().color().rgb() == kPictureKey) return;
+    p.drawText(QPointF(double(int(x)), double(int(y) + metrics.ascent())), text);
 }
 
 // One-pixel lines without their end point, as pixel-exact rectangles.
@@ -58,7 +62,8 @@ int CalendarRowCount(int year, int month)
     return rows;
 }
 
-std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const RenderContext& ctx)
+std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const RenderContext& ctx,
+                                     PaintTarget target)
 {
     const int w = rec.Width;
     const int h = rec.Height;
@@ -82,8 +87,10 @@ std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const 
     }
 
     p.setBackgroundMode(Qt::TransparentMode);
-    p.setFont(MakePartFont(rec.Font2, ctx.dpiY));
-    const QFontMetrics headerMetrics = p.fontMetrics();
+    // Metrics of the font itself, not of the painter's device: a printer or PDF places the
+    // texts where the screen does.
+    const QFontMetrics headerMetrics(MakePartFont(rec.Font2, ctx.dpiY));
+    p.setFont(PaintFont(rec.Font2, ctx, target));
     const int names = CalendarEnglish(rec) ? 1 : 0;
     for (int c = 0; c < 7; ++c) {
         const QString name = QString::fromUtf8(kWeekdayNames[names][c]);
@@ -95,7 +102,7 @@ std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const 
         else if (c == 6 && CalendarBlue(rec))
             colour = kBlue;
         p.setPen(colour);
-        textOut(p, x + 1, y + 1, name);
+        textOut(p, headerMetrics, x + 1, y + 1, name, target);
     }
 
     // Said before the table is read, so that no table row takes the blame.
@@ -104,8 +111,8 @@ std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const 
     THolidayList holidays(ctx.holidayTablePath());
     if (const auto fault = holidays.BuildYear(year)) return *fault;
 
-    p.setFont(MakePartFont(rec.Font1, ctx.dpiY));
-    const QFontMetrics dayMetrics = p.fontMetrics();
+    const QFontMetrics dayMetrics(MakePartFont(rec.Font1, ctx.dpiY));
+    p.setFont(PaintFont(rec.Font1, ctx, target));
     const QColor plain = ResolveColor(rec.Font1.Color);
     int row = 1;
     for (int d = 1; IsValidDate(year, month, d); ++d) {
@@ -120,7 +127,7 @@ std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const 
         else if (CalendarBlue(rec) && weekday == 7)
             colour = kBlue;
         p.setPen(colour);
-        textOut(p, x + 1, y + 1, text);
+        textOut(p, dayMetrics, x + 1, y + 1, text, target);
         if (weekday == 7) ++row;
     }
     return std::nullopt;

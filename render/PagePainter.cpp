@@ -1,6 +1,7 @@
 #include "render/PagePainter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QPainter>
 
@@ -61,8 +62,11 @@ PartPicture MakePartPicture(const TPartRecord& rec, const RenderContext& ctx, qi
     return picture;
 }
 
-PartPicture PageFramePicture(const Document& doc, int page, const RenderContext& ctx,
-                             PictureCache* cache)
+namespace
+{
+
+// The page's frame in its stored colours at the page setup's size in `ctx`.
+TPartRecord frameRecord(const Document& doc, int page, const RenderContext& ctx)
 {
     const TPartRecord& stored = doc.records[page][0];
     TPartRecord frame;
@@ -72,6 +76,130 @@ PartPicture PageFramePicture(const Document& doc, int page, const RenderContext&
     frame.Height = size.height();
     SetFrameFill(frame, FrameFill(stored));
     SetFrameOutline(frame, FrameOutline(stored));
+    return frame;
+}
+
+// The rectangle a part covers on the page: a photo its stored size, the others the size
+// of their picture.
+PageRect partRect(const TPartRecord& rec, QSize pictureSize)
+{
+    return rec.Kind == pkImage
+               ? PageRect(rec.Left, rec.Top, rec.Width, rec.Height)
+               : PageRect(rec.Left, rec.Top, pictureSize.width(), pictureSize.height());
+}
+
+bool offPage(const PageRect& r, QSize page)
+{
+    return r.width <= 0 || r.height <= 0 || r.left >= page.width() || r.top >= page.height() ||
+           r.left + r.width <= 0 || r.top + r.height <= 0;
+}
+
+// A photo for a finer device: decoded at `scale` pixels per page pixel of its drawn size.
+PhotoRequest photoRequest(const TPartRecord& rec, const RenderContext& ctx, double scale)
+{
+    const auto pixels = [scale](qint64 side) {
+        return int(std::clamp<double>(std::ceil(double(side) * scale), 1.0, kMaxPictureSide));
+    };
+    return PhotoRequest{LocatePhoto(FromCp932(StoredPathBytes(rec)), ctx.documentFolder),
+                        QSize(pixels(rec.Width), pixels(rec.Height))};
+}
+
+void paintPhotoOnDevice(QPainter& painter, const TPartRecord& rec, const RenderContext& ctx,
+                        qint64 budget, double scale, const PagePaint& options, qint64& used)
+{
+    const PhotoRequest photo = photoRequest(rec, ctx, scale);
+    const PageRect rect = partRect(rec, QSize());
+    PartPicture picture;
+    picture.image = options.loadPhoto ? options.loadPhoto(photo.path, budget, photo.atMost)
+                                      : LoadPartPicture(photo.path, budget, photo.atMost);
+    if (picture.image.isNull()) {
+        picture.image = ErrorPicture();
+        if (options.unloadedPictures) options.unloadedPictures->append(photo.path);
+    }
+    used += PictureMemory(picture);
+    PageLayer layer;
+    layer.picture = &picture;
+    layer.isImage = true;
+    layer.rect = rect;
+    DrawPageLayer(painter, layer);
+}
+
+// Calendars, texts and stray frames drawn by their paint routines, clipped to the picture
+// they would have had; what the picture budget would refuse is the placeholder, as on screen.
+void paintPartOnDevice(QPainter& painter, const TPartRecord& rec, const RenderContext& ctx,
+                       QSize page, qint64 budget, const PagePaint& options, qint64& used)
+{
+    const bool keyed = rec.Kind != pkFrame && (rec.Kind != pkText || TextTransparent(rec));
+    const QSize size = rec.Kind == pkText ? MeasureText(rec, ctx) : QSize(rec.Width, rec.Height);
+    if (!PictureFits(size.width(), size.height(), budget, keyed)) {
+        const PartPicture error = ErrorPartPicture();
+        used += PictureMemory(error);
+        PageLayer layer;
+        layer.picture = &error;
+        layer.rect = partRect(rec, error.size());
+        DrawPageLayer(painter, layer);
+        return;
+    }
+    used += PictureBytes(size.width(), size.height(), keyed);
+    const PageRect rect = partRect(rec, size);
+    if (offPage(rect, page)) return;
+    painter.save();
+    painter.translate(double(rect.left), double(rect.top));
+    painter.setClipRect(QRect(QPoint(0, 0), size), Qt::IntersectClip);
+    if (rec.Kind == pkCalendar) {
+        if (const auto error = PaintCalendar(painter, rec, ctx, PaintTarget::OnPage))
+            if (options.errors) options.errors->append(*error);
+    } else if (rec.Kind == pkText) {
+        PaintText(painter, rec, ctx, PaintTarget::OnPage);
+    } else {
+        PaintFrame(painter, rec);
+    }
+    painter.restore();
+}
+
+void paintPageOnDevice(QPainter& painter, const Document& doc, int page, const RenderContext& ctx,
+                       const PagePaint& options)
+{
+    const TPartRecord frame = frameRecord(doc, page, ctx);
+    const QSize size(frame.Width, frame.Height);
+    painter.save();
+    painter.setClipRect(QRect(QPoint(0, 0), size), Qt::IntersectClip);
+    // Lines one page pixel wide fall between device pixels at most scales: smoothed, a
+    // reduced view (the print preview) keeps them as faint lines instead of dropping some.
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    PaintFrame(painter, frame);
+    const int count = std::clamp<int>(doc.partCount[page], 0, kSlotsPerPage);
+    qint64 used = 0;
+    for (int s = 1; s < count; ++s) {
+        const TPartRecord& rec = doc.records[page][s];
+        const qint64 budget = options.pageBudget - used;
+        if (rec.Kind == pkImage)
+            paintPhotoOnDevice(painter, rec, ctx, budget, options.photoScale, options, used);
+        else if (rec.Kind == pkCalendar || rec.Kind == pkText || rec.Kind == pkFrame)
+            paintPartOnDevice(painter, rec, ctx, size, budget, options, used);
+    }
+    painter.restore();
+}
+
+} // namespace
+
+QList<PhotoRequest> PagePhotoRequests(const Document& doc, int page, const RenderContext& ctx,
+                                      double photoScale)
+{
+    QList<PhotoRequest> photos;
+    if (page < 0 || page >= kPageCount) return photos;
+    const int count = std::clamp<int>(doc.partCount[page], 0, kSlotsPerPage);
+    for (int s = 1; s < count; ++s)
+        if (doc.records[page][s].Kind == pkImage)
+            photos.append(photoRequest(doc.records[page][s], ctx, photoScale));
+    return photos;
+}
+
+PartPicture PageFramePicture(const Document& doc, int page, const RenderContext& ctx,
+                             PictureCache* cache)
+{
+    const TPartRecord frame = frameRecord(doc, page, ctx);
     PagePaint options;
     options.cache = cache;
     // The frame has the page's size, which the page setup bounds; it is no part of the budget.
@@ -82,6 +210,10 @@ void PaintPage(QPainter& painter, const Document& doc, int page, const RenderCon
                const PagePaint& options)
 {
     if (page < 0 || page >= kPageCount) return;
+    if (options.photoScale > 0) {
+        paintPageOnDevice(painter, doc, page, ctx, options);
+        return;
+    }
     if (options.frame)
         painter.drawImage(QPoint(0, 0), options.frame->image);
     else
@@ -99,9 +231,7 @@ void PaintPage(QPainter& painter, const Document& doc, int page, const RenderCon
         PageLayer layer;
         layer.picture = &picture;
         layer.isImage = rec.Kind == pkImage;
-        layer.rect = layer.isImage ? PageRect(rec.Left, rec.Top, rec.Width, rec.Height)
-                                   : PageRect(rec.Left, rec.Top, picture.size().width(),
-                                              picture.size().height());
+        layer.rect = partRect(rec, picture.size());
         DrawPageLayer(painter, layer);
     }
 }

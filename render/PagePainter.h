@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+
+#include <QImage>
+#include <QList>
 #include <QStringList>
 
 #include "model/Document.h"
@@ -22,7 +26,26 @@ struct PagePaint {
     QStringList* unloadedPictures = nullptr; // paths of photos shown as the placeholder
     qint64 pageBudget = kPagePictureBytes;   // bytes the page's part pictures may take together
     const PartPicture* frame = nullptr;      // the page frame when already made
+
+    // Above zero: the painter maps page coordinates (ctx's pixels) onto a finer device, a
+    // printer, a PDF or a picture of more dots per inch. The parts are then drawn again
+    // through it instead of as their pictures: texts as text, grid lines and outlines as
+    // rectangles one page pixel wide at the pictures' positions, and each photo decoded at
+    // this many pixels per page pixel of its drawn size, at most its own pixels. Placement,
+    // stacking and what the colour keys hide stay exactly the pictures'.
+    double photoScale = 0;
+    // With a photoScale: where photos come from (path, budget, at most this size), in place
+    // of LoadPartPicture; a writer may decode the next page's photos while this one is drawn.
+    std::function<QImage(const QString&, qint64, QSize)> loadPhoto;
 };
+
+// A photo that painting a page with a photoScale decodes: its file and the most pixels.
+struct PhotoRequest {
+    QString path;
+    QSize atMost;
+};
+QList<PhotoRequest> PagePhotoRequests(const Document& doc, int page, const RenderContext& ctx,
+                                      double photoScale);
 
 // The picture of one part, within `budget` bytes: a photo read from its stored path (or
 // beside the document, see LocatePhoto) or the placeholder, or the picture maker's
@@ -38,5 +61,6 @@ PartPicture PageFramePicture(const Document& doc, int page, const RenderContext&
 // position (texts and calendars at their picture's size, colour-keyed ones leaving out
 // their key; photos stretched opaque to their stored size). The part pictures together keep
 // to `pageBudget`, counted in slot order: what would pass it is drawn as the placeholder.
+// With a photoScale the page is clipped to its own rectangle.
 void PaintPage(QPainter& painter, const Document& doc, int page, const RenderContext& ctx,
                const PagePaint& options = {});

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QFont>
 #include <QString>
 
 #include "model/PartRecord.h"
@@ -47,9 +48,20 @@ struct RenderedPart {
 // The paint routines behind the picture makers, in the part's own pixel coordinates. They
 // draw only what lies on the white picture (grid, texts, fills), so the same routine can
 // draw a part at another resolution through a scaled painter.
+//
+// Onto its own picture (OnPicture) a routine draws letters unsmoothed, and white is the
+// picture's key. Straight onto a page at a finer resolution (OnPage) there is no key to
+// take white out again, so what the picture's key would hide (white texts of a calendar or
+// of a transparent text) is not drawn at all, and letters are smoothed. Layout comes from
+// the font's metrics at ctx's resolution either way, so both place every text alike.
+enum class PaintTarget { OnPicture, OnPage };
 std::optional<QString> PaintCalendar(QPainter& painter, const TPartRecord& rec,
-                                     const RenderContext& ctx);
-void PaintText(QPainter& painter, const TPartRecord& rec, const RenderContext& ctx);
+                                     const RenderContext& ctx,
+                                     PaintTarget target = PaintTarget::OnPicture);
+void PaintText(QPainter& painter, const TPartRecord& rec, const RenderContext& ctx,
+               PaintTarget target = PaintTarget::OnPicture);
+// The font a paint routine draws with: the record's font, smoothed on a page.
+QFont PaintFont(const TPartFont& font, const RenderContext& ctx, PaintTarget target);
 void PaintFrame(QPainter& painter, const TPartRecord& rec);
 
 // Dispatch by record kind.

@@ -49,16 +49,23 @@ bool jpegIsComplete(const QByteArray& data)
     return false;
 }
 
+} // namespace
+
 // Raises QImageReader's process-wide allocation limit for one read and puts the old limit
-// back afterwards, so only part pictures get the larger allowance.
+// back afterwards, so only part pictures get the larger allowance. A limit already high
+// enough is left alone: while a PictureDecodingScope holds it, reads on several threads
+// never write it.
 class AllocationLimit
 {
 public:
     explicit AllocationLimit(int mb) : previous(QImageReader::allocationLimit())
     {
-        QImageReader::setAllocationLimit(mb);
+        if (previous < mb) QImageReader::setAllocationLimit(mb);
     }
-    ~AllocationLimit() { QImageReader::setAllocationLimit(previous); }
+    ~AllocationLimit()
+    {
+        if (QImageReader::allocationLimit() != previous) QImageReader::setAllocationLimit(previous);
+    }
     AllocationLimit(const AllocationLimit&) = delete;
     AllocationLimit& operator=(const AllocationLimit&) = delete;
 
@@ -66,19 +73,20 @@ private:
     int previous;
 };
 
-} // namespace
+PictureDecodingScope::PictureDecodingScope() : limit(new AllocationLimit(kAllocationLimitMb)) {}
+PictureDecodingScope::~PictureDecodingScope() = default;
 
-QImage LoadPartPicture(const QString& path, qint64 budget)
+QImage LoadPartPicture(const QString& path, qint64 budget, QSize atMost)
 {
     if (path.isEmpty()) return QImage();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes) return QImage();
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) return QImage();
-    return DecodePartPicture(std::move(data), HasBmpExtension(path), budget);
+    return DecodePartPicture(std::move(data), HasBmpExtension(path), budget, atMost);
 }
 
-QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget)
+QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget, QSize atMost)
 {
     BmpLayout layout;
     if (bmp) {
@@ -95,6 +103,14 @@ QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget)
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(true);
+    if (!bmp && atMost.isValid()) {
+        // The decoder scales the picture as stored, before the orientation tag turns it.
+        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        const QSize stored = reader.size();
+        const QSize wanted = turned ? atMost.transposed() : atMost;
+        const QSize scaled = stored.boundedTo(wanted).expandedTo(QSize(1, 1));
+        if (stored.isValid() && scaled != stored) reader.setScaledSize(scaled);
+    }
 
     // The size the decoder will allocate: the header's, or the scaled size when one is set.
     const QSize decoded =
@@ -111,6 +127,11 @@ QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget)
     }
     if (image.isNull()) return QImage();
     if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
+    if (bmp && atMost.isValid()) {
+        const QSize scaled = image.size().boundedTo(atMost).expandedTo(QSize(1, 1));
+        if (scaled != image.size())
+            image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     return image;
 }
 

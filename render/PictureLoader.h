@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -11,10 +13,34 @@
 // applied. A picture larger than the limits of PictureBudget.h or than `budget` bytes as
 // decoded is refused from its header, before anything is decoded. Failure gives a null
 // image; callers show ErrorPicture() instead.
-QImage LoadPartPicture(const QString& path, qint64 budget = kPagePictureBytes);
+//
+// A valid `atMost` asks for the picture at no more than that many pixels each way (the
+// size it is printed at), never more than its own: JPEG is then decoded scaled down in
+// the decoder, so a large photo never exists in memory at its full size; BMP is decoded
+// and resampled. The budget counts the size actually decoded.
+QImage LoadPartPicture(const QString& path, qint64 budget = kPagePictureBytes,
+                       QSize atMost = QSize());
 
 // The same for bytes already read.
-QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget = kPagePictureBytes);
+QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget = kPagePictureBytes,
+                         QSize atMost = QSize());
+
+class AllocationLimit;
+// Holds the decoder's allocation limit at what part pictures need while it lives, so that
+// photos may be loaded on several threads at once (each read would otherwise raise and
+// restore the process-wide limit). Make one on the thread that starts the readers, before
+// they start, and keep it until they have finished.
+class PictureDecodingScope
+{
+public:
+    PictureDecodingScope();
+    ~PictureDecodingScope();
+    PictureDecodingScope(const PictureDecodingScope&) = delete;
+    PictureDecodingScope& operator=(const PictureDecodingScope&) = delete;
+
+private:
+    std::unique_ptr<AllocationLimit> limit;
+};
 
 // The 32 x 32 placeholder: a red disc with a white diagonal cross on white.
 QImage ErrorPicture();

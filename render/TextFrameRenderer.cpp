@@ -12,6 +12,8 @@
 namespace
 {
 
+constexpr QRgb kTextPictureKey = 0xFFFFFFFF; // the white a text picture is filled with
+
 QString recordText(const TPartRecord& rec)
 {
     return ReadCp932Field(rec.Text, kTextSize);
@@ -47,17 +49,31 @@ QSize MeasureTextOnly(const TPartRecord& rec, const RenderContext& ctx)
     return measure(rec, ctx, false);
 }
 
-void PaintText(QPainter& p, const TPartRecord& rec, const RenderContext& ctx)
+QFont PaintFont(const TPartFont& font, const RenderContext& ctx, PaintTarget target)
+{
+    QFont f = MakePartFont(font, ctx.dpiY);
+    if (target == PaintTarget::OnPage) f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+
+void PaintText(QPainter& p, const TPartRecord& rec, const RenderContext& ctx, PaintTarget target)
 {
     const QString text = recordText(rec);
-    p.setFont(MakePartFont(rec.Font1, ctx.dpiY));
-    const QFontMetrics metrics = p.fontMetrics();
+    // The metrics of the font itself, not of the painter's device, so that a printer or a
+    // PDF puts the text where the screen does.
+    const QFontMetrics metrics(MakePartFont(rec.Font1, ctx.dpiY));
+    p.setFont(PaintFont(rec.Font1, ctx, target));
     // An opaque part is filled with its background, which is also the colour of the text's
     // cell; a transparent part's cell would be white on the white picture, so nothing to do.
-    if (!TextTransparent(rec))
+    const bool transparent = TextTransparent(rec);
+    if (!transparent)
         p.fillRect(QRect(QPoint(0, 0), MeasureText(rec, ctx)), ResolveColor(TextBackground(rec)));
+    const QColor colour = ResolveColor(rec.Font1.Color);
+    // White is a transparent picture's key: on a page, where no key takes it out, white
+    // text of a transparent part is not drawn, as the screen does not show it.
+    if (target == PaintTarget::OnPage && transparent && colour.rgb() == kTextPictureKey) return;
     p.setBackgroundMode(Qt::TransparentMode);
-    p.setPen(ResolveColor(rec.Font1.Color));
+    p.setPen(colour);
     p.drawText(QPoint(0, metrics.ascent()), text);
 }
 
@@ -84,7 +100,7 @@ PartPicture RenderText(const TPartRecord& rec, const RenderContext& ctx, qint64 
     // The key is the white the picture was filled with. Taking the bottom-left pixel
     // instead would make an underline that runs through that corner the key, and the
     // text would vanish with it.
-    out.transparentColor = qRgb(255, 255, 255);
+    out.transparentColor = kTextPictureKey;
     out.updateKeyed();
     return out;
 }

@@ -10,6 +10,7 @@ PACKAGES=(
   qt6-translations-l10n
   xvfb xauth libxcb1-dev
   libbenchmark-dev libjpeg-turbo-progs
+  poppler-utils
   clang-format
 )
 if [ "${PELMORA_FUZZ_DEPS:-0}" = 1 ]; then

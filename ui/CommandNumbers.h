@@ -12,6 +12,8 @@ enum Command : int {
     cmdExit = 15,
     cmdPageSetup = 16,
     cmdSaveImage = 17,
+    cmdSavePdf = 18,
+    cmdPrintPreview = 19,
     cmdAddMenu = 20,
     cmdAddCalendar = 21,
     cmdAddImage = 22,

@@ -88,6 +88,24 @@ void TMain::runCommand(int tag, QObject* sender)
         }
         break;
     }
+    case cmdSavePdf: {
+        ModalUi::FileRequest r;
+        r.save = true;
+        r.title = QStringLiteral("PDFで保存");
+        r.filter = QStringLiteral("PDFﾌｧｲﾙ (*.pdf)|*.pdf");
+        r.defaultSuffix = QStringLiteral("pdf");
+        r.directory = FolderOf(PdfFileName);
+        r.fileName = BareName(PdfFileName);
+        r.confirmOverwrite = true;
+        if (const auto path = Ui->chooseFile(this, r)) {
+            PdfFileName = *path;
+            SaveDocumentPdf(*path);
+        }
+        break;
+    }
+    case cmdPrintPreview:
+        PrintPreview();
+        break;
     case cmdAddCalendar:
         EditCalendarPart(activePage(), -1);
         break;

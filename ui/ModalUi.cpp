@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QProgressDialog>
 #include <QPrinter>
 #include <QUrl>
 
@@ -108,9 +109,30 @@ std::optional<ModalUi::PrintChoice> QtModalUi::choosePrint(QWidget* parent, QPri
     return c;
 }
 
+QtModalUi::QtModalUi() = default;
+QtModalUi::~QtModalUi() = default;
+
 int QtModalUi::runDialog(QDialog& dialog)
 {
     return dialog.exec();
+}
+
+bool QtModalUi::showProgress(QWidget* parent, const QString& label, int done, int total)
+{
+    if (done == 0 || !Progress) {
+        Progress = std::make_unique<QProgressDialog>(label, QProgressDialog::tr("Cancel"), 0, total,
+                                                     parent);
+        Progress->setWindowTitle(QStringLiteral("Pelmora"));
+        Progress->setWindowModality(Qt::WindowModal);
+        Progress->setMinimumDuration(500);
+        Progress->setAutoClose(false);
+        Progress->setAutoReset(false);
+    }
+    // A window-modal progress dialog handles its events (the cancel button) in setValue.
+    Progress->setValue(done);
+    const bool cancelled = Progress->wasCanceled();
+    if (done >= total || cancelled) Progress.reset();
+    return !cancelled;
 }
 
 bool QtModalUi::openUrl(const QString& url)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -12,6 +13,7 @@
 class QDialog;
 class QWidget;
 class QPrinter;
+class QProgressDialog;
 
 // Every modal interaction of the program goes through this interface: the three message
 // box forms titled "確認", the file, colour, font and print dialogs, and running the
@@ -56,6 +58,11 @@ public:
     // Runs one of the program's own dialogs modally; returns QDialog::Accepted/Rejected.
     virtual int runDialog(QDialog& dialog) = 0;
 
+    // A progress dialog with a cancel button for work that may outlast a moment: called
+    // with done = 0 first and done = total last, it appears only when the work lasts and
+    // closes at the end. False once the user has cancelled.
+    virtual bool showProgress(QWidget* parent, const QString& label, int done, int total) = 0;
+
     // Opens a file or address with the desktop's default application; false when no
     // application could be started for it.
     virtual bool openUrl(const QString& url) = 0;
@@ -64,6 +71,8 @@ public:
 class QtModalUi final : public ModalUi
 {
 public:
+    QtModalUi();
+    ~QtModalUi() override;
     bool askYesNo(QWidget* parent, const QString& text) override;
     void showError(QWidget* parent, const QString& text) override;
     void showWarning(QWidget* parent, const QString& text) override;
@@ -73,7 +82,11 @@ public:
     std::optional<PrintChoice> choosePrint(QWidget* parent, QPrinter& printer,
                                            int maxPage) override;
     int runDialog(QDialog& dialog) override;
+    bool showProgress(QWidget* parent, const QString& label, int done, int total) override;
     bool openUrl(const QString& url) override;
+
+private:
+    std::unique_ptr<QProgressDialog> Progress;
 };
 
 // Qt's name filters for a filter as the menus define it ("Name|*.a;*.b|Other|*.c"). Each

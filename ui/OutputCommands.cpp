@@ -6,6 +6,7 @@
 #include "model/Cp932.h"
 #include "model/PageGeometry.h"
 #include "output/DocumentPages.h"
+#include "output/DocumentPdf.h"
 #include "output/ImageExport.h"
 #include "output/PrintGeometry.h"
 #include "ui/PagePrinter.h"
@@ -21,12 +22,29 @@ namespace
 const QString kEmptyPageMessage = QStringLiteral("このﾍﾟｰｼﾞには部品がありません。");
 } // namespace
 
+QString EmptyPagesMessage()
+{
+    return kEmptyPageMessage;
+}
+
+QString NoRoomMessage()
+{
+    return QStringLiteral("余白が大きすぎるため印刷できません。\n"
+                          "ﾍﾟｰｼﾞ設定の余白を確認して下さい。");
+}
+
+RenderContext TMain::OutputContext() const
+{
+    RenderContext ctx = ScreenRenderContext();
+    ctx.documentFolder = DocumentFolder;
+    return ctx;
+}
+
 bool TMain::RenderPage(int page, QImage& dest) const
 {
     // The page picture is drawn from the document, as the exporter draws it, not gathered
     // from the part controls; the controls' failures were shown when they were drawn.
-    RenderContext ctx = ScreenRenderContext();
-    ctx.documentFolder = DocumentFolder;
+    const RenderContext ctx = OutputContext();
     return ComposeDocumentPage(Doc, page, ctx, dest, nullptr, nullptr, kPagePictureBytes,
                                &Pictures);
 }
@@ -57,6 +75,8 @@ QStringList TMain::documentFiles() const
 
 void TMain::PrintPages()
 {
+    // The paper turns with the page; the user may still turn it back in the dialog.
+    Printer->setPageOrientation(PageOrientation(Doc.setup));
     const auto choice = Ui->choosePrint(this, *Printer, kPageCount);
     if (!choice) return;
     const int first = choice->rangeChosen ? std::clamp(choice->fromPage, 1, kPageCount) - 1 : 0;
@@ -67,34 +87,37 @@ void TMain::PrintPages()
 
 void TMain::PrintPagesTo(PrintSink& sink, int first, int end)
 {
-    const QSize printable = sink.printableSize();
-    const PrintTarget target =
-        PrintTargetRect(printable.width(), printable.height(), sink.dpiX(), sink.dpiY(), Doc.setup);
-    QImage bitmap;
-    bool warned = false;
-    bool anyPage = false;
-    for (int i = first; i < end; ++i) {
-        if (!RenderPage(i, bitmap)) continue;
-        anyPage = true;
-        if (target.leavesNoRoom()) {
-            // Margins that meet leave no paper to print on: say so once, print nothing.
-            if (!warned)
-                Ui->showWarning(this, QStringLiteral("余白が大きすぎるため印刷できません。\n"
-                                                     "ﾍﾟｰｼﾞ設定の余白を確認して下さい。"));
-            warned = true;
-            continue;
-        }
+    // Each page is drawn again on the printer at its resolution, not stretched from the
+    // screen's picture; the placement (margins, proportions) is worked out per device.
+    PrintDevice device;
+    device.printable = sink.printableSize();
+    device.dpiX = sink.dpiX();
+    device.dpiY = sink.dpiY();
+    const PrintTarget target = PrintTargetRect(device.printable.width(), device.printable.height(),
+                                               device.dpiX, device.dpiY, Doc.setup);
+    const RenderContext ctx = OutputContext();
+    const QList<int> pages =
+        PageSetupDrawable(Doc.setup, ctx) ? PagesWithParts(Doc, first, end) : QList<int>();
+    if (pages.isEmpty()) {
+        Ui->showWarning(this, kEmptyPageMessage);
+        return;
+    }
+    if (target.leavesNoRoom()) {
+        // Margins that meet leave no paper to print on: say so once, print nothing.
+        Ui->showWarning(this, NoRoomMessage());
+        return;
+    }
+    for (int i : pages) {
         if (!sink.beginJob(PrintJobTitle(i + 1), i + 1)) {
             Ui->showError(this, sink.errorText());
             return;
         }
-        sink.drawPage(bitmap, target.rect());
+        PaintPrintedPage(sink.painter(), Doc, i, ctx, device);
         if (!sink.endJob()) {
             Ui->showError(this, sink.errorText());
             return;
         }
     }
-    if (!anyPage) Ui->showWarning(this, kEmptyPageMessage);
 }
 
 void TMain::PageSetupCommand()

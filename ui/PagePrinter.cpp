@@ -42,11 +42,6 @@ bool PrinterSink::beginJob(const QString& title, int pageNumber)
     return true;
 }
 
-void PrinterSink::drawPage(const QImage& page, const QRect& target)
-{
-    if (Painter) Painter->drawImage(target, page);
-}
-
 bool PrinterSink::endJob()
 {
     if (!Painter) return false;

@@ -10,8 +10,8 @@
 
 class QPrinter;
 
-// Where printed pages go: one job per page, each a title, a begin, one stretched page
-// bitmap and an end. PrinterSink drives a real QPrinter; tests record the calls.
+// Where printed pages go: one job per page, each a title, a begin, the page drawn on the
+// job's painter and an end. PrinterSink drives a real QPrinter; tests record the calls.
 class PrintSink
 {
 public:
@@ -21,7 +21,8 @@ public:
     virtual double dpiY() const = 0;
     // False with errorText() set when the job cannot start or finish.
     virtual bool beginJob(const QString& title, int pageNumber) = 0;
-    virtual void drawPage(const QImage& page, const QRect& target) = 0;
+    // The open job's painter, its origin at the printable area's top-left corner.
+    virtual QPainter& painter() = 0;
     virtual bool endJob() = 0;
     virtual QString errorText() const = 0;
 };
@@ -38,7 +39,7 @@ public:
     double dpiX() const override;
     double dpiY() const override;
     bool beginJob(const QString& title, int pageNumber) override;
-    void drawPage(const QImage& page, const QRect& target) override;
+    QPainter& painter() override { return *Painter; }
     bool endJob() override;
     QString errorText() const override { return Error; }
 
@@ -48,3 +49,8 @@ private:
     std::unique_ptr<QPainter> Painter; // open while a page is being printed
     QString Error;
 };
+
+// Said when printing, the preview or the PDF find no page with parts.
+QString EmptyPagesMessage();
+// Said when the page setup's margins leave no room on the paper.
+QString NoRoomMessage();

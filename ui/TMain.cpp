@@ -171,6 +171,7 @@ void TMain::buildMenus()
     mm1->addAction(mm1_5);
     for (QAction* a : {mm1_3, mm1_7, mm1_6, mm1_4})
         a->setEnabled(false);
+    addPdfAndPreviewItems(mm1);
     mb->addMenu(mm1);
 
     QMenu* mm2 = menu(mb, QStringLiteral("Mm2"), cmdAddMenu, QStringLiteral(" 追加 "));

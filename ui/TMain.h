@@ -142,12 +142,22 @@ public:
     QString DocumentFolder;
 
     // ---- output ----
+    // The screen's context with the document's folder, for drawing the document's pages.
+    RenderContext OutputContext() const;
     bool RenderPage(int page, QImage& dest) const;
     void SavePageImage(int page, const QString& path);
     // The document's own file names and the pictures its image parts use.
     QStringList documentFiles() const;
     void PrintPages();
     void PrintPagesTo(PrintSink& sink, int first, int end);
+    // One PDF of every page with parts, placed on paper as printing places it.
+    void SaveDocumentPdf(const QString& path);
+    // The pages with parts as they will print, in Qt's print preview; its print button
+    // runs the print command.
+    void PrintPreview();
+    // Draws every page with parts onto the printer, one printer page each.
+    void PaintPrintedPages(QPrinter& printer);
+    QString PdfFileName; // the PDF dialog's file name
     void PageSetupCommand();
     // Takes a page setup and sizes every frame to it; the document stays unmodified.
     void ApplyPageSetup(const TPageSetup& setup);
@@ -177,6 +187,8 @@ private:
     void FormClose();
     void FormMouseWheel(int steps);
     void enableDocumentCommands();
+    // The PDF and print preview commands, put into the file menu beside their kin.
+    void addPdfAndPreviewItems(QMenu* fileMenu);
     void applyTabStyle(int style);
     void applyTabPosition(int position);
     QAction* makeAction(const QString& name, int tag, const QString& caption);

@@ -1,6 +1,7 @@
-// pelmora-export: writes pages of a Pelmora document as pictures, or lists what the
-// document holds, without opening a window. Pages are composed by the same code as the
-// window's export, at 96 pixels per inch.
+// pelmora-export: writes pages of a Pelmora document as pictures or as one PDF, or lists
+// what the document holds, without opening a window. Pages are drawn by the same page
+// painter as the window's export (96 pixels per inch unless --dpi says otherwise) and, for
+// a PDF, placed on the paper as the window's "PDFで保存" places them.
 
 #include <algorithm>
 #include <cstdio>
@@ -16,9 +17,11 @@
 #include "model/FileNames.h"
 #include "model/PageGeometry.h"
 #include "output/DocumentPages.h"
+#include "output/DocumentPdf.h"
 #include "output/ImageExport.h"
 #include "model/HolidayList.h"
 #include "render/PartFonts.h"
+#include "render/PictureBudget.h"
 
 namespace
 {
@@ -27,7 +30,7 @@ enum ExitCode { exitOk = 0, exitEmptyPage = 1, exitUsage = 2, exitWriteFailed = 
 
 constexpr const char* kUsage =
     "Usage:\n"
-    "  pelmora-export [--page N | --all] [--tables DIR] DOCUMENT.pmr OUTPUT\n"
+    "  pelmora-export [--page N | --all] [--dpi N] [--tables DIR] DOCUMENT.pmr OUTPUT\n"
     "  pelmora-export --info [--tables DIR] DOCUMENT.pmr\n"
     "  pelmora-export --holidays YEAR [--tables DIR]\n"
     "  pelmora-export --help\n"
@@ -38,6 +41,8 @@ constexpr const char* kUsage =
     "  --page N      the page to write, 1 to 12 (default 1)\n"
     "  --all         every page that holds parts; OUTPUT cal.jpg gives cal-01.jpg,\n"
     "                cal-02.jpg ... numbered by page\n"
+    "  --dpi N       draw pictures at N pixels per inch, 96 to 1200 (default 96): the\n"
+    "                page's 96-dpi size times N/96, rounded; not with a .pdf OUTPUT\n"
     "  --tables DIR  folder of the holiday table (default: ~/.config/Pelmora when the\n"
     "                table is there, else this program's folder)\n"
     "  --info        print the page setup and every page's parts as JSON\n"
@@ -45,17 +50,22 @@ constexpr const char* kUsage =
     "                them, one \"YYYY-MM-DD<TAB>name\" line per date\n"
     "\n"
     "The format follows OUTPUT's extension: .bmp (any case) gives a 24-bit BMP, .png a\n"
-    "PNG, anything else a baseline JPEG at quality 90. The program's window writes\n"
-    "JPEG for .png names; only this tool writes PNG.\n"
+    "PNG, .pdf one PDF, anything else a baseline JPEG at quality 90. The program's\n"
+    "window writes JPEG for .png names; only this tool writes PNG.\n"
+    "\n"
+    "A .pdf OUTPUT (any case) holds every page with parts, one PDF page each on paper of\n"
+    "the page setup's size, or only the page of --page; --all means the same as no\n"
+    "option. Texts stay text and photos are kept at no more than 300 dpi.\n"
     "\n"
     "A picture is written to OUTPUT.tmp~ and renamed over OUTPUT only when complete, so\n"
     "a failed export leaves an existing OUTPUT as it was. OUTPUT may not be the document\n"
     "itself or a picture the document uses.\n"
     "\n"
     "Exit status: 0 written, 1 the page holds no parts (nothing written), 2 bad\n"
-    "arguments, an unreadable document, a page setup that gives no usable page, or an\n"
-    "OUTPUT that would overwrite the document or its pictures, 3 the picture could not\n"
-    "be written.\n";
+    "arguments, an unreadable document, a page setup that gives no usable page, a --dpi\n"
+    "picture beyond the picture limits, margins that leave no room on the PDF's paper,\n"
+    "or an OUTPUT that would overwrite the document or its pictures, 3 the file could\n"
+    "not be written.\n";
 
 void printError(const QString& text)
 {
@@ -69,16 +79,24 @@ struct Options {
     bool info = false;
     bool all = false;
     int page = 1;
+    bool pageGiven = false;
+    int dpi = kMinPageDpi;
+    bool dpiGiven = false;
     int holidayYear = 0; // --holidays
 
     QString tables;
     QStringList files;
 };
 
+bool isPdf(const QString& path)
+{
+    return ExtensionOf(path).compare(u".pdf", Qt::CaseInsensitive) == 0;
+}
+
 // False, with the reason in `error`, for arguments that cannot be used.
 bool parseArguments(const QStringList& args, Options& opt, QString& error)
 {
-    bool pageGiven = false;
+    bool& pageGiven = opt.pageGiven;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == u"--help" || a == u"-h") {
@@ -87,7 +105,7 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
             opt.info = true;
         } else if (a == u"--all") {
             opt.all = true;
-        } else if (a == u"--page" || a == u"--tables" || a == u"--holidays") {
+        } else if (a == u"--page" || a == u"--tables" || a == u"--holidays" || a == u"--dpi") {
             if (i + 1 >= args.size()) {
                 error = QStringLiteral("%1 needs a value").arg(a);
                 return false;
@@ -98,6 +116,17 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
                 continue;
             }
             bool ok = false;
+            if (a == u"--dpi") {
+                opt.dpi = value.toInt(&ok);
+                if (!ok || opt.dpi < kMinPageDpi || opt.dpi > kMaxPageDpi) {
+                    error = QStringLiteral("--dpi takes a resolution from %1 to %2")
+                                .arg(kMinPageDpi)
+                                .arg(kMaxPageDpi);
+                    return false;
+                }
+                opt.dpiGiven = true;
+                continue;
+            }
             if (a == u"--holidays") {
                 opt.holidayYear = value.toInt(&ok);
                 if (!ok || opt.holidayYear < 1 || opt.holidayYear > 9999) {
@@ -111,7 +140,7 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
                 error = QStringLiteral("--page takes a page number from 1 to %1").arg(kPageCount);
                 return false;
             }
-            pageGiven = true;
+            opt.pageGiven = true;
         } else if (a.startsWith(u"--")) {
             error = QStringLiteral("unknown option %1").arg(a);
             return false;
@@ -121,8 +150,8 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
     }
     if (opt.help) return true;
     if (opt.holidayYear != 0) {
-        if (opt.info || opt.all || pageGiven || !opt.files.isEmpty()) {
-            error = QStringLiteral("--holidays takes no document, --page, --all or --info");
+        if (opt.info || opt.all || pageGiven || opt.dpiGiven || !opt.files.isEmpty()) {
+            error = QStringLiteral("--holidays takes no document, --page, --all, --dpi or --info");
             return false;
         }
         return true;
@@ -131,14 +160,18 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
         error = QStringLiteral("--page and --all exclude each other");
         return false;
     }
-    if (opt.info && (opt.all || pageGiven)) {
-        error = QStringLiteral("--info takes no --page or --all");
+    if (opt.info && (opt.all || pageGiven || opt.dpiGiven)) {
+        error = QStringLiteral("--info takes no --page, --all or --dpi");
         return false;
     }
     const int wanted = opt.info ? 1 : 2;
     if (opt.files.size() != wanted) {
         error = opt.info ? QStringLiteral("--info needs one document")
                          : QStringLiteral("a document and an output file are needed");
+        return false;
+    }
+    if (!opt.info && isPdf(opt.files[1]) && opt.dpiGiven) {
+        error = QStringLiteral("--dpi is for pictures; a PDF keeps texts and lines as they are");
         return false;
     }
     return true;
@@ -165,35 +198,67 @@ QStringList inputFiles(const QString& documentPath, const Document& doc)
 // The names a run would write.
 QStringList outputFiles(const Options& opt, const Document& doc)
 {
-    if (!opt.all) return {opt.files[1]};
+    if (!opt.all || isPdf(opt.files[1])) return {opt.files[1]};
     QStringList names;
     for (int p = 0; p < kPageCount; ++p)
         if (PageHasParts(doc, p)) names.append(NumberedPageName(opt.files[1], p + 1));
     return names;
 }
 
+void reportProblems(const QString& where, const QStringList& errors, const QStringList& unloaded)
+{
+    for (const QString& e : errors)
+        printError(QStringLiteral("%1: %2").arg(where, e));
+    for (const QString& path : unloaded)
+        printError(QStringLiteral("warning: %1: cannot load the picture %2; the placeholder "
+                                  "is drawn instead")
+                       .arg(where, path));
+}
+
 // Composes and writes one page; reports calendar failures but still writes the page.
-ExitCode exportPage(const Document& doc, int page, const RenderContext& ctx, const QString& path,
-                    QImage& bitmap)
+ExitCode exportPage(const Document& doc, int page, const RenderContext& ctx, int dpi,
+                    const QString& path, QImage& bitmap)
 {
     QStringList errors, unloaded;
-    if (!ComposeDocumentPage(doc, page, ctx, bitmap, &errors, &unloaded)) {
+    if (!ComposeDocumentPageAt(doc, page, ctx, dpi, bitmap, &errors, &unloaded)) {
         printError(QStringLiteral("page %1 holds no parts; nothing written").arg(page + 1));
         return exitEmptyPage;
     }
-    for (const QString& e : errors)
-        printError(QStringLiteral("page %1: %2").arg(page + 1).arg(e));
-    for (const QString& path : unloaded)
-        printError(QStringLiteral("warning: page %1: cannot load the picture %2; the placeholder "
-                                  "is drawn instead")
-                       .arg(page + 1)
-                       .arg(path));
+    reportProblems(QStringLiteral("page %1").arg(page + 1), errors, unloaded);
     if (!writePicture(bitmap, path)) {
         printError(ExportFailureMessage());
         printError(path);
         return exitWriteFailed;
     }
     return exitOk;
+}
+
+// One PDF of every page with parts, or of the page of --page.
+ExitCode exportPdf(const Document& doc, const Options& opt, const RenderContext& ctx)
+{
+    const QList<int> pages =
+        opt.pageGiven ? PagesWithParts(doc, opt.page - 1, opt.page) : PagesWithParts(doc);
+    QStringList errors, unloaded;
+    switch (WriteDocumentPdf(doc, pages, ctx, opt.files[1], {}, {}, &errors, &unloaded)) {
+    case PdfOutcome::Written:
+        reportProblems(QStringLiteral("PDF"), errors, unloaded);
+        return exitOk;
+    case PdfOutcome::NoPages:
+        printError(opt.pageGiven
+                       ? QStringLiteral("page %1 holds no parts; nothing written").arg(opt.page)
+                       : QStringLiteral("no page holds parts; nothing written"));
+        return exitEmptyPage;
+    case PdfOutcome::NoRoom:
+        printError(QStringLiteral("the page setup's margins leave no room on the paper; "
+                                  "nothing written"));
+        return exitUsage;
+    case PdfOutcome::Cancelled:
+    case PdfOutcome::Failed:
+        break;
+    }
+    printError(PdfFailureMessage());
+    printError(opt.files[1]);
+    return exitWriteFailed;
 }
 
 // The tables the window would read (the user's folder first), or those of --tables alone.
@@ -270,15 +335,31 @@ int run(const Options& opt)
         return exitUsage;
     }
 
+    if (isPdf(opt.files[1])) return exportPdf(doc, opt, ctx);
+    if (opt.dpi != kMinPageDpi) {
+        const QSize size = PageSizeAtDpi(doc.setup, ctx, opt.dpi);
+        if (!PictureFits(size.width(), size.height(), kSinglePictureBytes)) {
+            printError(QStringLiteral("--dpi %1 gives a page of %2 x %3 pixels, beyond the "
+                                      "picture limits (%4 pixels a side, %5 pixels in all); "
+                                      "choose a lower --dpi")
+                           .arg(opt.dpi)
+                           .arg(size.width())
+                           .arg(size.height())
+                           .arg(kMaxPictureSide)
+                           .arg(kMaxPicturePixels));
+            return exitUsage;
+        }
+    }
+
     QImage bitmap; // reused page after page
-    if (!opt.all) return exportPage(doc, opt.page - 1, ctx, opt.files[1], bitmap);
+    if (!opt.all) return exportPage(doc, opt.page - 1, ctx, opt.dpi, opt.files[1], bitmap);
 
     bool any = false;
     for (int p = 0; p < kPageCount; ++p) {
         if (!PageHasParts(doc, p)) continue;
         any = true;
         const ExitCode code =
-            exportPage(doc, p, ctx, NumberedPageName(opt.files[1], p + 1), bitmap);
+            exportPage(doc, p, ctx, opt.dpi, NumberedPageName(opt.files[1], p + 1), bitmap);
         if (code != exitOk) return code;
     }
     if (!any) {

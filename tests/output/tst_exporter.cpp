@@ -352,6 +352,75 @@ private slots:
         QCOMPARE(magicOf(path), QByteArray("\x89PNG"));
     }
 
+    void pdfOfThePagesWithParts_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("every page with parts") << QStringList{} << "cal.pdf" << 0 << 3;
+        QTest::newRow("--all is the same") << QStringList{"--all"} << "cal.pdf" << 0 << 3;
+        QTest::newRow("any case") << QStringList{} << "cal.Pdf" << 0 << 3;
+        QTest::newRow("one page") << QStringList{"--page", "3"} << "cal.pdf" << 0 << 1;
+        QTest::newRow("a page without parts") << QStringList{"--page", "2"} << "cal.pdf" << 1 << 0;
+    }
+    void pdfOfThePagesWithParts()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, name);
+        QFETCH(int, exitCode);
+        QFETCH(int, pages);
+        QTemporaryDir out;
+        const QString path = out.filePath(name);
+        const Run run = runExporter(
+            options + QStringList{QStringLiteral("--tables"), f.dir.path(), f.documentPath, path});
+        QCOMPARE(run.exitCode, exitCode);
+        if (pages == 0) {
+            QVERIFY(QDir(out.path()).isEmpty());
+            return;
+        }
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{name});
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {path});
+        QVERIFY(info.waitForFinished());
+        const QString text = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(text.contains(QStringLiteral("Pages:           %1\n").arg(pages)),
+                 qPrintable(text));
+    }
+
+    void picturesAtFinerResolution()
+    {
+        QTemporaryDir out;
+        const QString at300 = out.filePath(QStringLiteral("p300.png"));
+        QCOMPARE(runExporter({QStringLiteral("--dpi"), QStringLiteral("300"),
+                              QStringLiteral("--tables"), f.dir.path(), f.documentPath, at300})
+                     .exitCode,
+                 0);
+        QCOMPARE(QImage(at300).size(), QSize(2478, 3506));
+        // --dpi 96 is the picture without the option, byte for byte.
+        const QString plain = out.filePath(QStringLiteral("plain.bmp"));
+        const QString at96 = out.filePath(QStringLiteral("p96.bmp"));
+        QCOMPARE(runExporter({f.documentPath, plain}).exitCode, 0);
+        QCOMPARE(runExporter({QStringLiteral("--dpi"), QStringLiteral("96"), f.documentPath, at96})
+                     .exitCode,
+                 0);
+        QFile a(plain), b(at96);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QCOMPARE(a.readAll(), b.readAll());
+
+        // A page beyond the picture limits at that resolution is refused, naming --dpi.
+        Document big = f.doc;
+        big.setup.Width = big.setup.Height = 1000;
+        const QString bigPath = out.filePath(QStringLiteral("big.pmr"));
+        QVERIFY(WriteDocumentFile(bigPath, EncodeDocument(big)));
+        const QString tooBig = out.filePath(QStringLiteral("big.jpg"));
+        const Run refused =
+            runExporter({QStringLiteral("--dpi"), QStringLiteral("1200"), bigPath, tooBig});
+        QCOMPARE(refused.exitCode, 2);
+        QVERIFY2(refused.err.contains(QStringLiteral("--dpi")), qPrintable(refused.err));
+        QVERIFY(!QFile::exists(tooBig));
+    }
+
     void emptyPageWritesNothing()
     {
         QTemporaryDir out;
@@ -393,6 +462,11 @@ private slots:
         QTest::newRow("holidays of a word") << QStringList{"--holidays", "next"};
         QTest::newRow("holidays with a document") << QStringList{"--holidays", "2027", doc};
         QTest::newRow("holidays with --info") << QStringList{"--holidays", "2027", "--info"};
+        QTest::newRow("dpi 95") << QStringList{"--dpi", "95", doc, out};
+        QTest::newRow("dpi 1201") << QStringList{"--dpi", "1201", doc, out};
+        QTest::newRow("dpi word") << QStringList{"--dpi", "fine", doc, out};
+        QTest::newRow("dpi with --info") << QStringList{"--info", "--dpi", "300", doc};
+        QTest::newRow("dpi with a PDF") << QStringList{"--dpi", "300", doc, out + ".PDF"};
     }
 
     void badArguments()

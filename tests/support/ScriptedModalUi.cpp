@@ -78,6 +78,12 @@ int ScriptedModalUi::runDialog(QDialog& dialog)
     return script(dialog);
 }
 
+bool ScriptedModalUi::showProgress(QWidget*, const QString&, int done, int total)
+{
+    calls.push_back({Kind::Progress, QStringLiteral("%1/%2").arg(done).arg(total), {}});
+    return done != cancelProgressAt;
+}
+
 bool ScriptedModalUi::openUrl(const QString& url)
 {
     calls.push_back({Kind::Url, url, {}});

@@ -12,7 +12,7 @@
 class ScriptedModalUi final : public ModalUi
 {
 public:
-    enum class Kind { Question, Error, Warning, File, Colour, Font, Print, Dialog, Url };
+    enum class Kind { Question, Error, Warning, File, Colour, Font, Print, Dialog, Url, Progress };
     struct Call {
         Kind kind;
         QString text; // message text, file dialog title, URL, dialog class name
@@ -27,7 +27,8 @@ public:
     // Each runs against the live dialog (set fields, click buttons) and returns its result.
     std::deque<std::function<int(QDialog&)>> dialogs;
 
-    bool opensUrls = true; // what openUrl answers
+    bool opensUrls = true;     // what openUrl answers
+    int cancelProgressAt = -1; // showProgress answers "cancelled" at this step
 
     std::vector<Call> calls;
 
@@ -43,5 +44,7 @@ public:
     std::optional<PrintChoice> choosePrint(QWidget* parent, QPrinter& printer,
                                            int maxPage) override;
     int runDialog(QDialog& dialog) override;
+    // Recorded with the text "done/total".
+    bool showProgress(QWidget* parent, const QString& label, int done, int total) override;
     bool openUrl(const QString& url) override;
 };

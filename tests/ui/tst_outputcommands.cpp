@@ -3,8 +3,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -39,30 +43,46 @@ QByteArray head(const QString& path, int n)
     return f.open(QIODevice::ReadOnly) ? f.read(n) : QByteArray();
 }
 
-// Records the jobs a print run would send.
+// Records the jobs a print run would send and where each page's drawing lands, drawn at a
+// quarter of the device's pixels to keep the recording small.
 class RecordingSink final : public PrintSink
 {
 public:
+    static constexpr int kReduction = 4;
+    static constexpr QRgb kPaper = 0xFF123456;
     QStringList titles;
-    QList<QRect> targets;
-    QList<QSize> pages;
+    QList<QRect> targets; // the extent of each page's drawing, in reduced device pixels
     bool failBegin = false;
+    double dpi[2] = {600, 600};
     QSize printableSize() const override { return {4760, 6812}; }
-    double dpiX() const override { return 600; }
-    double dpiY() const override { return 600; }
+    double dpiX() const override { return dpi[0]; }
+    double dpiY() const override { return dpi[1]; }
     bool beginJob(const QString& title, int) override
     {
         if (failBegin) return false;
         titles << title;
+        sheet = QImage(printableSize() / kReduction, QImage::Format_RGB32);
+        sheet.fill(kPaper);
+        recorder.begin(&sheet);
+        recorder.scale(1.0 / kReduction, 1.0 / kReduction);
         return true;
     }
-    void drawPage(const QImage& page, const QRect& target) override
+    QPainter& painter() override { return recorder; }
+    bool endJob() override
     {
-        pages << page.size();
-        targets << target;
+        recorder.end();
+        QRect drawn;
+        for (int y = 0; y < sheet.height(); ++y)
+            for (int x = 0; x < sheet.width(); ++x)
+                if (sheet.pixel(x, y) != kPaper) drawn |= QRect(x, y, 1, 1);
+        targets << drawn;
+        return true;
     }
-    bool endJob() override { return true; }
     QString errorText() const override { return QStringLiteral("printer is off"); }
+
+private:
+    QImage sheet;
+    QPainter recorder;
 };
 
 } // namespace
@@ -82,6 +102,9 @@ private slots:
     void printRangeAndTitles();
     void printMarginsAndErrors();
     void printToPdfFiles();
+    void pdfCommand();
+    void pdfCancelAndFailure();
+    void previewPrintsPageByPage();
 };
 
 void TestOutputCommands::exportByExtension_data()
@@ -357,8 +380,13 @@ void TestOutputCommands::printRangeAndTitles()
     RecordingSink range;
     f.main->PrintPagesTo(range, 1, 4); // pages 2 to 4
     QCOMPARE(range.titles, QStringList{QStringLiteral("Pelmora 3ﾍﾟｰｼﾞ")});
-    QCOMPARE(range.targets, QList<QRect>{QRect(0, 0, 4760, 6812)});
-    QCOMPARE(range.pages, QList<QSize>{QSize(793, 1122)});
+    // A4's 793 x 1122 pixels fill the width and are centred in the height (in quarters).
+    QCOMPARE(range.targets.size(), 1);
+    QCOMPARE(range.targets[0].left(), 0);
+    QCOMPARE(range.targets[0].width(), 4760 / 4);
+    const int height = qRound(1122 * 4760.0 / 793 / 4);
+    QVERIFY(qAbs(range.targets[0].height() - height) <= 1);
+    QVERIFY(qAbs(range.targets[0].top() - (6812 / 4 - height) / 2) <= 1);
     RecordingSink all;
     f.main->PrintPagesTo(all, 0, 12);
     QCOMPARE(all.titles, (QStringList{"Pelmora 1ﾍﾟｰｼﾞ", "Pelmora 3ﾍﾟｰｼﾞ", "Pelmora 12ﾍﾟｰｼﾞ"}));
@@ -373,6 +401,7 @@ void TestOutputCommands::printRangeAndTitles()
     f.ui.prints = {std::nullopt};
     findAction(f.main.get(), "Mm1_4")->trigger();
     QCOMPARE(f.ui.count(Kind::Print), 1);
+    QCOMPARE(f.main->Printer->pageLayout().orientation(), QPageLayout::Portrait);
 }
 
 void TestOutputCommands::printMarginsAndErrors()
@@ -384,7 +413,18 @@ void TestOutputCommands::printMarginsAndErrors()
     changePageSetup(*f.main, [](TPageSetup& s) { s.LeftMargin = s.RightMargin = 10; });
     RecordingSink sink;
     f.main->PrintPagesTo(sink, 0, 12);
-    QCOMPARE(sink.targets.first(), QRect(QPoint(236, 236), QPoint(4523, 6575)));
+    // Inside (236, 236) - (4524, 6576): the full width, centred in the height (in quarters).
+    const QRect placed = sink.targets.first();
+    QCOMPARE(placed.left(), 236 / 4);
+    QVERIFY(qAbs(placed.width() - 4288 / 4) <= 1);
+    QVERIFY(qAbs(placed.center().y() - (236 + 6576) / 8) <= 1);
+    // Pixels twice as tall as wide: the page takes half the pixels in height, in inches
+    // it keeps its proportions.
+    RecordingSink tall;
+    tall.dpi[1] = 300;
+    f.main->PrintPagesTo(tall, 0, 1);
+    const QRect half = tall.targets.first();
+    QVERIFY(qAbs(half.width() / 600.0 / (half.height() / 300.0) - 793.0 / 1122) < 0.005);
     // Margins that leave no room print nothing and say so once.
     changePageSetup(*f.main, [](TPageSetup& s) { s.LeftMargin = s.RightMargin = 150; });
     RecordingSink none;
@@ -417,6 +457,104 @@ void TestOutputCommands::printToPdfFiles()
     QVERIFY(!QFile::exists(f.path("cal.pdf")));
     QVERIFY(!QFile::exists(f.path("cal-02.pdf")));
     QCOMPARE(printer.outputFileName(), f.path("cal.pdf"));
+}
+
+void TestOutputCommands::pdfCommand()
+{
+    MainFixture f;
+    // The new items follow their kin and are enabled with them.
+    const QList<QAction*> items = f.main->menuBar()->findChild<QMenu*>("Mm1")->actions();
+    QCOMPARE(items.indexOf(findAction(f.main.get(), "Mm1_8")),
+             items.indexOf(findAction(f.main.get(), "Mm1_7")) + 1);
+    QCOMPARE(items.indexOf(findAction(f.main.get(), "Mm1_9")),
+             items.indexOf(findAction(f.main.get(), "Mm1_4")) + 1);
+    QVERIFY(findAction(f.main.get(), "Mm1_8")->isEnabled());
+    QVERIFY(findAction(f.main.get(), "Mm1_9")->isEnabled());
+
+    // Nothing on any page: nothing written, said once.
+    f.ui.files = {f.path("empty.pdf")};
+    findAction(f.main.get(), "Mm1_8")->trigger();
+    QVERIFY(!QFile::exists(f.path("empty.pdf")));
+    QCOMPARE(f.ui.last(Kind::Warning)->text, QStringLiteral("このﾍﾟｰｼﾞには部品がありません。"));
+
+    addText(*f.main, 0, QStringLiteral("one"));
+    addText(*f.main, 4, QStringLiteral("five"));
+    addText(*f.main, 6, QStringLiteral("seven"));
+    changePageSetup(*f.main, [](TPageSetup& s) {
+        s.Width = 297;
+        s.Height = 210;
+    });
+    f.ui.files = {f.path("cal")}; // the dialog adds the extension
+    findAction(f.main.get(), "Mm1_8")->trigger();
+    const auto* request = f.ui.last(Kind::File);
+    QCOMPARE(request->text, QStringLiteral("PDFで保存"));
+    QCOMPARE(request->file.filter, QStringLiteral("PDFﾌｧｲﾙ (*.pdf)|*.pdf"));
+    QCOMPARE(request->file.defaultSuffix, QStringLiteral("pdf"));
+    QVERIFY(request->file.save && request->file.confirmOverwrite);
+    QCOMPARE(head(f.path("cal"), 4), QByteArray("%PDF"));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {f.path("cal")});
+    QVERIFY(info.waitForFinished());
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))) &&
+                 text.contains(QRegularExpression(QStringLiteral("size:\\s+84[12][.\\d]* x 59"))),
+             qPrintable(text));
+    QVERIFY(!f.main->isWindowModified());
+    // The next save proposes the bare name.
+    findAction(f.main.get(), "Mm1_8")->trigger();
+    QCOMPARE(f.ui.last(Kind::File)->file.fileName, QStringLiteral("cal"));
+}
+
+void TestOutputCommands::pdfCancelAndFailure()
+{
+    MainFixture f;
+    addText(*f.main, 0, QStringLiteral("one"));
+    addText(*f.main, 1, QStringLiteral("two"));
+    // Cancelled after the first page: no file, and the progress was told every step.
+    f.ui.cancelProgressAt = 1;
+    f.ui.files = {f.path("cancel.pdf")};
+    findAction(f.main.get(), "Mm1_8")->trigger();
+    QVERIFY(!QFile::exists(f.path("cancel.pdf")));
+    QVERIFY(QDir(f.dir.path()).entryList({QStringLiteral("*.tmp~")}).isEmpty());
+    QCOMPARE(f.ui.count(Kind::Progress), 2);
+    QCOMPARE(f.ui.count(Kind::Warning), 0);
+    // A folder that does not exist: the two-line warning.
+    f.ui.cancelProgressAt = -1;
+    f.ui.files = {f.path("gone/cal.pdf")};
+    findAction(f.main.get(), "Mm1_8")->trigger();
+    QCOMPARE(f.ui.last(Kind::Warning)->text,
+             QStringLiteral("PDFの保存が出来ません。\n保存先のﾃﾞｨｽｸを確認して下さい。"));
+}
+
+void TestOutputCommands::previewPrintsPageByPage()
+{
+    MainFixture f;
+    addText(*f.main, 1, QStringLiteral("two"));
+    addText(*f.main, 3, QStringLiteral("four"));
+    changePageSetup(*f.main, [](TPageSetup& s) {
+        s.Width = 297;
+        s.Height = 210;
+    });
+    int pages = 0;
+    QString title;
+    f.ui.dialogs.push_back([&](QDialog& d) {
+        d.show();
+        auto* preview = d.findChild<QPrintPreviewWidget*>();
+        pages = preview ? preview->pageCount() : -1;
+        title = d.windowTitle();
+        const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+        for (QAction* a : d.findChildren<QAction*>())
+            if (a->text() == print) a->trigger();
+        return d.result();
+    });
+    f.ui.prints = {std::nullopt};
+    findAction(f.main.get(), "Mm1_9")->trigger();
+    QCOMPARE(f.ui.last(Kind::Dialog)->text, QStringLiteral("QPrintPreviewDialog"));
+    QCOMPARE(title, QStringLiteral("印刷ﾌﾟﾚﾋﾞｭｰ"));
+    QCOMPARE(pages, 2);
+    // The print button ran the print command (its dialog was cancelled here).
+    QCOMPARE(f.ui.count(Kind::Print), 1);
+    QCOMPARE(f.main->Printer->pageLayout().orientation(), QPageLayout::Landscape);
 }
 
 QTEST_MAIN(TestOutputCommands)

@@ -1,0 +1,387 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "model/Cp932.h"
+#include "model/PageGeometry.h"
+#include "model/PartFields.h"
+#include "output/DocumentPages.h"
+#include "output/DocumentPdf.h"
+#include "render/PartFonts.h"
+#include "render/PartRenderers.h"
+
+// Pages as they go to paper: the PDF of the whole calendar (read back with poppler's
+// tools) and pages drawn at a finer resolution than the screen's.
+
+namespace
+{
+
+constexpr QRgb kPageBlue = 0xFF0000FF;
+constexpr QRgb kBlack = 0xFF000000;
+constexpr QRgb kPaperWhite = 0xFFFFFFFF;
+
+QString tool(const QString& name, const QStringList& args)
+{
+    QProcess p;
+    p.start(name, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+void setField(char* field, int size, const QString& text)
+{
+    QVERIFY(WriteCp932Field(field, size, text) == FieldFit::Fits);
+}
+
+TPartRecord textPart(const QString& text, QPoint at, int points, bool transparent = true)
+{
+    TPartRecord r;
+    r.Kind = pkText;
+    r.Left = at.x();
+    r.Top = at.y();
+    r.Width = r.Height = 1;
+    setField(r.Text, kTextSize, text);
+    setField(r.Font1.Name, kFontNameSize, QStringLiteral("ＭＳ Ｐゴシック"));
+    r.Font1.Size = points;
+    r.Font1.Color = 0x000000;
+    r.Param1 = transparent ? 1 : 0;
+    r.Param2 = 0x00FFFFFF;
+    return r;
+}
+
+TPartRecord calendarPart(QRect rect)
+{
+    TPartRecord r;
+    r.Kind = pkCalendar;
+    r.Left = rect.left();
+    r.Top = rect.top();
+    r.Width = rect.width();
+    r.Height = rect.height();
+    r.Param1 = 5;    // May
+    r.Param2 = 1;    // grid
+    r.Param6 = 2024; // year
+    r.Font1 = DefaultPartFont();
+    r.Font1.Size = 14;
+    r.Font1.Color = 0x000000;
+    r.Font2 = DefaultPartFont();
+    r.Font2.Color = 0x000000;
+    return r;
+}
+
+TPartRecord photoPart(const QString& path, QRect rect)
+{
+    TPartRecord r;
+    r.Kind = pkImage;
+    r.Left = rect.left();
+    r.Top = rect.top();
+    r.Width = rect.width();
+    r.Height = rect.height();
+    SetPathAreaBytes(r, ToCp932(path).value());
+    return r;
+}
+
+// A photo with detail everywhere, so that no encoder can shrink it to nothing.
+QString writePhoto(const QString& path, QSize size, QRgb solid = 0)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, solid ? solid : qRgb(x * 7 % 256, y * 5 % 256, (x ^ y) % 256));
+    image.save(path, path.endsWith(QStringLiteral(".bmp")) ? "BMP" : "JPEG", 95);
+    return path;
+}
+
+Document blankDocument(const TPageSetup& setup = TPageSetup())
+{
+    return Document::Blank(setup, PageSizePixels(setup, 96, 96));
+}
+
+void add(Document& doc, int page, const TPartRecord& rec)
+{
+    doc.records[page][doc.partCount[page]++] = rec;
+}
+
+RenderContext context()
+{
+    RenderContext ctx;
+    ctx.tableFolder = QStringLiteral(PELMORA_PROGRAM_DIR);
+    return ctx;
+}
+
+// The extent of the pixels within `tolerance` of a colour (JPEG in a PDF shifts colours).
+QRect extentOf(const QImage& image, QRgb colour, int tolerance = 0)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (qAbs(qRed(c) - qRed(colour)) <= tolerance &&
+                qAbs(qGreen(c) - qGreen(colour)) <= tolerance &&
+                qAbs(qBlue(c) - qBlue(colour)) <= tolerance)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+} // namespace
+
+class TestDocumentPdf : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir;
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // The first page of a PDF as a picture at `dpi`.
+    QImage rasterise(const QString& pdf, int dpi) const
+    {
+        const QString prefix = path(QStringLiteral("raster"));
+        QFile::remove(prefix + QStringLiteral(".png"));
+        tool(QStringLiteral("pdftoppm"),
+             {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QStringLiteral("1"),
+              QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, prefix});
+        return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+            QFAIL("poppler-utils are needed (scripts/install-deps.sh installs them)");
+    }
+
+    void everyPageWithPartsInOnePdf()
+    {
+        Document doc = blankDocument();
+        add(doc, 0, calendarPart(QRect(40, 40, 500, 400)));
+        add(doc, 2, textPart(QStringLiteral("Pelmora 暦 2024"), QPoint(100, 100), 24));
+        add(doc, 11,
+            photoPart(writePhoto(path(QStringLiteral("p.jpg")), {64, 48}), QRect(10, 10, 64, 48)));
+        const QString pdf = path(QStringLiteral("cal.pdf"));
+        QCOMPARE(PagesWithParts(doc), (QList<int>{0, 2, 11}));
+        QCOMPARE(WriteDocumentPdf(doc, PagesWithParts(doc), context(), pdf), PdfOutcome::Written);
+
+        const QString info =
+            tool(QStringLiteral("pdfinfo"), {QStringLiteral("-l"), QStringLiteral("3"), pdf});
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))),
+                 qPrintable(info));
+        // A4 is 595.28 x 841.89 points on every page (Qt writes whole points).
+        QCOMPARE(
+            info.count(QRegularExpression(QStringLiteral("size:\\s+59[56][.\\d]* x 84[12][ .]"))),
+            3);
+        // The texts are text: the day numbers of the calendar and the text part's string.
+        const QString page1 = tool(QStringLiteral("pdftotext"),
+                                   {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                    QStringLiteral("1"), pdf, QStringLiteral("-")});
+        for (const char* day : {"1", "15", "28", "31"})
+            QVERIFY2(page1.split(QRegularExpression(QStringLiteral("\\s+"))).contains(day),
+                     qPrintable(page1));
+        const QString page2 = tool(QStringLiteral("pdftotext"),
+                                   {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
+                                    QStringLiteral("2"), pdf, QStringLiteral("-")});
+        QVERIFY2(page2.contains(QStringLiteral("Pelmora 暦 2024")), qPrintable(page2));
+        // Lines stay vectors: the only picture in the file is the photo.
+        const QString images = tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+        QCOMPARE(images.trimmed().split(QLatin1Char('\n')).size(), 3); // two heading lines
+    }
+
+    void photosAtMost300Dpi_data()
+    {
+        QTest::addColumn<QSize>("photo");
+        QTest::addColumn<QSize>("embedded");
+        // 400 x 300 page pixels are 4.17 x 3.13 inches: 1250 x 938 pixels at 300 dpi.
+        QTest::newRow("large photo is reduced") << QSize(2400, 1800) << QSize(1251, 938);
+        QTest::newRow("small photo keeps its own pixels") << QSize(300, 200) << QSize(300, 200);
+    }
+    void photosAtMost300Dpi()
+    {
+        QFETCH(QSize, photo);
+        QFETCH(QSize, embedded);
+        Document doc = blankDocument();
+        add(doc, 0,
+            photoPart(writePhoto(path(QStringLiteral("photo.jpg")), photo),
+                      QRect(100, 100, 400, 300)));
+        const QString pdf = path(QStringLiteral("photo.pdf"));
+        QCOMPARE(WriteDocumentPdf(doc, {0}, context(), pdf), PdfOutcome::Written);
+        const QStringList rows = tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                                     .trimmed()
+                                     .split(QLatin1Char('\n'));
+        QCOMPARE(rows.size(), 3);
+        // page num type width height color comp bpc enc interp object ID x-ppi y-ppi ...
+        const QStringList cols = rows[2].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QVERIFY(qAbs(cols[3].toInt() - embedded.width()) <= 1);
+        QVERIFY(qAbs(cols[4].toInt() - embedded.height()) <= 1);
+        QCOMPARE(cols[8], QStringLiteral("jpeg"));
+        QVERIFY2(cols[12].toInt() <= 301, qPrintable(rows[2]));
+    }
+
+    void pageKeepsItsProportions()
+    {
+        // Margins unlike the paper's proportions: stretching would widen the square by a
+        // quarter; placing keeps it square and centres the page in what is left.
+        TPageSetup setup;
+        setup.LeftMargin = 60;
+        setup.BottomMargin = 10;
+        Document doc = blankDocument(setup);
+        add(doc, 0,
+            photoPart(writePhoto(path(QStringLiteral("sq.bmp")), {8, 8}, kPageBlue),
+                      QRect(300, 400, 200, 200)));
+        const QString pdf = path(QStringLiteral("square.pdf"));
+        QCOMPARE(WriteDocumentPdf(doc, {0}, context(), pdf), PdfOutcome::Written);
+        const QImage page = rasterise(pdf, 72);
+        const QRect square = extentOf(page, kPageBlue, 40);
+        QVERIFY(square.width() > 100);
+        QVERIFY2(qAbs(square.width() - square.height()) <= 1,
+                 qPrintable(QStringLiteral("%1 x %2").arg(square.width()).arg(square.height())));
+        // The page (793 x 1122 pixels) fills the 150 mm left beside the margin and is
+        // centred in the 287 mm of height.
+        const double mm = 25.4 / 96;
+        const double scale = std::min(150 / (793 * mm), 287 / (1122 * mm));
+        const double left = 60 + (150 - 793 * mm * scale) / 2 + 300 * mm * scale;
+        const double top = (287 - 1122 * mm * scale) / 2 + 400 * mm * scale;
+        QVERIFY2(qAbs(square.left() - left / 25.4 * 72) <= 1.5 &&
+                     qAbs(square.top() - top / 25.4 * 72) <= 1.5,
+                 qPrintable(QStringLiteral("%1,%2").arg(square.left()).arg(square.top())));
+    }
+
+    void landscapePageSetupGivesLandscapePages()
+    {
+        TPageSetup setup;
+        setup.Width = 297;
+        setup.Height = 210;
+        Document doc = blankDocument(setup);
+        add(doc, 0, textPart(QStringLiteral("横"), QPoint(10, 10), 12));
+        add(doc, 1, textPart(QStringLiteral("横"), QPoint(10, 10), 12));
+        const QString pdf = path(QStringLiteral("landscape.pdf"));
+        QCOMPARE(WriteDocumentPdf(doc, PagesWithParts(doc), context(), pdf), PdfOutcome::Written);
+        const QString info =
+            tool(QStringLiteral("pdfinfo"), {QStringLiteral("-l"), QStringLiteral("2"), pdf});
+        QCOMPARE(
+            info.count(QRegularExpression(QStringLiteral("size:\\s+84[12][.\\d]* x 59[56][ .]"))),
+            2);
+        QCOMPARE(PageOrientation(setup), QPageLayout::Landscape);
+    }
+
+    void colourKeysHoldAtFinerResolution()
+    {
+        Document doc = blankDocument();
+        SetFrameFill(doc.records[0][0], 0x00FF0000); // blue page
+        add(doc, 0, calendarPart(QRect(40, 40, 490, 400)));
+        TPartRecord underlined = textPart(QStringLiteral("下線 under"), QPoint(100, 600), 20);
+        underlined.Font1.Style = fsUnderline;
+        add(doc, 0, underlined);
+        TPartRecord white = textPart(QStringLiteral("白"), QPoint(400, 800), 40);
+        white.Font1.Color = 0x00FFFFFF;
+        add(doc, 0, white);
+        QImage page;
+        QVERIFY(ComposeDocumentPageAt(doc, 0, context(), 300, page));
+        const double s = 300.0 / 96.0;
+        // Inside a calendar cell (first row, between number and grid) the page shows.
+        QCOMPARE(page.pixel(int((40 + 490 / 7 * 3 + 4) * s), int((40 + 400 / 7 + 3) * s)),
+                 kPageBlue);
+        // The grid line is black, one page pixel wide scaled.
+        QCOMPARE(page.pixel(int(40 * s + 1), int(300 * s)), kBlack);
+        // The underline runs black under the whole transparent text.
+        const QSize textSize = MeasureText(underlined, context());
+        int longestRun = 0;
+        for (int y = int(600 * s); y < int((600 + textSize.height()) * s); ++y) {
+            int run = 0;
+            for (int x = int(100 * s); x < int((100 + textSize.width()) * s); ++x) {
+                run = qRed(page.pixel(x, y)) < 64 && qBlue(page.pixel(x, y)) < 64 ? run + 1 : 0;
+                longestRun = std::max(longestRun, run);
+            }
+        }
+        QVERIFY2(longestRun > textSize.width() * s * 0.8, qPrintable(QString::number(longestRun)));
+        // White text of a transparent part shows nothing, as on screen.
+        const QSize whiteSize = MeasureText(white, context());
+        for (int y = int(800 * s); y < int((800 + whiteSize.height()) * s); y += 2)
+            for (int x = int(400 * s); x < int((400 + whiteSize.width()) * s); x += 2)
+                QCOMPARE(page.pixel(x, y), kPageBlue);
+    }
+
+    void finerResolutionDrawsAgain()
+    {
+        Document doc = blankDocument();
+        add(doc, 0, textPart(QStringLiteral("Pelmora 暦"), QPoint(100, 100), 20));
+        QImage at96, at300;
+        QVERIFY(ComposeDocumentPageAt(doc, 0, context(), 96, at96));
+        QImage screen;
+        QVERIFY(ComposeDocumentPage(doc, 0, context(), screen));
+        QCOMPARE(at96, screen);
+        QVERIFY(ComposeDocumentPageAt(doc, 0, context(), 300, at300));
+        QCOMPARE(at300.size(), QSize(2478, 3506));
+        QCOMPARE(PageSizeAtDpi(doc.setup, context(), 1200), QSize(9913, 14025));
+        // Letters drawn at 300 dpi have smoothed edges; an enlarged 96-dpi picture has only
+        // the text's black and the paper's white.
+        const QSize text = MeasureText(doc.records[0][1], context());
+        int black = 0, grey = 0;
+        for (int y = 312; y < int((100 + text.height()) * 3.125); ++y)
+            for (int x = 312; x < int((100 + text.width()) * 3.125); ++x) {
+                const QRgb c = at300.pixel(x, y);
+                black += c == kBlack;
+                grey += c != kBlack && c != kPaperWhite;
+            }
+        QVERIFY(black > 500);
+        QVERIFY2(grey > black / 10, qPrintable(QStringLiteral("%1 %2").arg(black).arg(grey)));
+        // ...and the letters keep their place: the 96-dpi ink lies where the 300-dpi ink is.
+        const QImage reduced =
+            at300.scaled(at96.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QRect ink96 = extentOf(at96, kBlack);
+        QRect inkReduced;
+        for (int y = 0; y < reduced.height(); ++y)
+            for (int x = 0; x < reduced.width(); ++x)
+                if (qGray(reduced.pixel(x, y)) < 128) inkReduced |= QRect(x, y, 1, 1);
+        QVERIFY2((ink96.topLeft() - inkReduced.topLeft()).manhattanLength() <= 3,
+                 qPrintable(QStringLiteral("%1,%2 %3,%4")
+                                .arg(ink96.left())
+                                .arg(ink96.top())
+                                .arg(inkReduced.left())
+                                .arg(inkReduced.top())));
+    }
+
+    void cancelOrFailureLeavesNoFile()
+    {
+        Document doc = blankDocument();
+        add(doc, 0, textPart(QStringLiteral("a"), QPoint(10, 10), 12));
+        add(doc, 1, textPart(QStringLiteral("b"), QPoint(10, 10), 12));
+        const QString pdf = path(QStringLiteral("cancel.pdf"));
+        int asked = 0;
+        const auto cancelOnSecond = [&](int done, int) { return ++asked, done < 1; };
+        QCOMPARE(WriteDocumentPdf(doc, PagesWithParts(doc), context(), pdf, cancelOnSecond),
+                 PdfOutcome::Cancelled);
+        QCOMPARE(asked, 2);
+        QVERIFY(!QFile::exists(pdf));
+        QVERIFY(!QFile::exists(SafeFile::temporaryName(pdf)));
+
+        // A disk that fills up part way: the old file stays whole and nothing is left beside.
+        QFile old(pdf);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old PDF");
+        old.close();
+        const WriteStage full = [](QIODevice& file) {
+            struct Full final : QIODevice {
+                QIODevice& to;
+                explicit Full(QIODevice& f) : to(f) { open(QIODevice::WriteOnly); }
+                qint64 readData(char*, qint64) override { return -1; }
+                qint64 writeData(const char* d, qint64 n) override
+                {
+                    return pos() + n > 200 ? -1 : to.write(d, n);
+                }
+            };
+            return std::unique_ptr<QIODevice>(new Full(file));
+        };
+        QCOMPARE(WriteDocumentPdf(doc, PagesWithParts(doc), context(), pdf, {}, full),
+                 PdfOutcome::Failed);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old PDF"));
+        QVERIFY(!QFile::exists(SafeFile::temporaryName(pdf)));
+        QCOMPARE(WriteDocumentPdf(blankDocument(), {}, context(), pdf), PdfOutcome::NoPages);
+    }
+};
+
+QTEST_MAIN(TestDocumentPdf)
+#include "tst_documentpdf.moc"
