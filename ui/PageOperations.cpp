@@ -30,15 +30,18 @@ void TMain::NewDocument()
             all.changed.set();
             return all;
         },
-        Mark::Unmodified);
+        Step());
     setStatusText(0, QStringLiteral("新規ｶﾚﾝﾀﾞｰ"));
     setActivePage(0);
     Modified = false;
+    DocumentPath.clear();
+    History.clear();
+    historyChanged();
 }
 
 void TMain::ClearPage(int page)
 {
-    Edit([page](Document& doc) { return doc.clearPage(page); });
+    Edit([page](Document& doc) { return doc.clearPage(page); }, Step{QStringLiteral("ﾍﾟｰｼﾞｸﾘｱ")});
 }
 
 void TMain::CopyPage()
@@ -60,7 +63,7 @@ void TMain::CopyPage()
     }
     // Every part is copied even when its calendar cannot be drawn, so the page always
     // holds what its count says; the first drawing error is reported once at the end.
-    const EditOutcome copied =
-        Edit([source, target](Document& doc) { return doc.copyPage(source, target); });
+    const EditOutcome copied = Edit([source, target](Document& doc) { return doc.copyPage(source, target); },
+             Step{QStringLiteral("ﾍﾟｰｼﾞｺﾋﾟｰ")});
     if (!copied.drawingError.isEmpty()) showRenderError(copied.drawingError);
 }
