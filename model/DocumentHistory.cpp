@@ -64,13 +64,23 @@ bool DocumentHistory::record(const Document& before, const Document& after, Page
         if (steps.back().empty()) { // back where it started: no step at all
             steps.pop_back();
             --done;
+            // ... and the steps it put aside can be redone again.
+            steps.insert(steps.end(), parked.begin(), parked.end());
+            if (!parked.empty()) savedAt = parkedSavedAt;
+            parked.clear();
         }
         return true;
     }
     if (step.empty()) return false;
     step.name = name;
     step.mergeId = mergeId;
-    // A new step drops the steps that were undone; a saved state among them is gone.
+    // A new step drops the steps that were undone; a saved state among them is gone. A
+    // step that may still come to nothing (a drag) keeps them aside until it is over.
+    parked.clear();
+    if (mergeId != 0) {
+        parked.assign(steps.begin() + done, steps.end());
+        parkedSavedAt = savedAt;
+    }
     steps.erase(steps.begin() + done, steps.end());
     if (savedAt > done) savedAt = -1;
     steps.push_back(std::move(step));
@@ -104,6 +114,7 @@ PageSet DocumentHistory::apply(const Step& step, Document& doc, bool forward)
 
 PageSet DocumentHistory::undo(Document& doc)
 {
+    parked.clear();
     if (!canUndo()) return {};
     --done;
     return apply(steps[done], doc, false);
@@ -111,6 +122,7 @@ PageSet DocumentHistory::undo(Document& doc)
 
 PageSet DocumentHistory::redo(Document& doc)
 {
+    parked.clear();
     if (!canRedo()) return {};
     ++done;
     return apply(steps[done - 1], doc, true);
@@ -119,6 +131,7 @@ PageSet DocumentHistory::redo(Document& doc)
 void DocumentHistory::clear(bool saved)
 {
     steps.clear();
+    parked.clear();
     done = 0;
     savedAt = saved ? 0 : -1;
 }

@@ -41,7 +41,11 @@ public:
     // otherwise no state in the history is (a restored copy that was never saved).
     void clear(bool saved = true);
     // The document as it stands is the saved state.
-    void markSaved() { savedAt = done; }
+    void markSaved()
+    {
+        savedAt = done;
+        parked.clear();
+    }
     bool atSavedState() const { return savedAt == done; }
 
     int stepCount() const { return int(steps.size()); }
@@ -75,4 +79,7 @@ private:
     std::deque<Step> steps;
     int done = 0;    // steps[0, done) are done; the rest can be redone
     int savedAt = 0; // `done` at the saved state; -1 when no state in the history is saved
+    // The undone steps a merging step replaced, back in place should it come to nothing.
+    std::deque<Step> parked;
+    int parkedSavedAt = 0;
 };

@@ -24,6 +24,12 @@ namespace
 {
 constexpr int kRecentCount = 8;
 const QString kRecentGroup = QStringLiteral("Recent");
+
+// A menu shows "&" as the mark of a shortcut letter unless it is doubled.
+QString menuText(QString name)
+{
+    return name.replace(u'&', QStringLiteral("&&"));
+}
 } // namespace
 
 bool TMain::SaveDocument(const QString& path)
@@ -173,15 +179,20 @@ void TMain::rememberRecent(const QString& path)
 void TMain::rebuildRecentMenu()
 {
     if (!RecentMenu) return;
-    RecentMenu->clear();
+    // The items stay and change their text: one of them may be the item being chosen.
+    if (RecentMenu->actions().isEmpty())
+        for (int i = 0; i < kRecentCount; ++i)
+            RecentMenu->addAction(makeAction(QStringLiteral("Recent%1").arg(i + 1),
+                                             cmdRecentFirst + i, QString()));
     const QStringList files = recentFiles();
-    for (int i = 0; i < files.size(); ++i) {
-        QAction* a = makeAction(QStringLiteral("Recent%1").arg(i + 1), cmdRecentFirst + i,
-                                QStringLiteral("%1 %2").arg(i + 1).arg(FileNameOf(files[i])));
-        a->setParent(RecentMenu); // cleared with the menu
-        a->setStatusTip(files[i]);
-        a->setToolTip(files[i]);
-        RecentMenu->addAction(a);
+    const QList<QAction*> items = RecentMenu->actions();
+    for (int i = 0; i < items.size(); ++i) {
+        const bool used = i < files.size();
+        items[i]->setVisible(used);
+        items[i]->setText(used ? QStringLiteral("%1 %2").arg(i + 1).arg(menuText(FileNameOf(files[i])))
+                               : QString());
+        items[i]->setStatusTip(used ? files[i] : QString());
+        items[i]->setToolTip(used ? files[i] : QString());
     }
     RecentMenu->setEnabled(!files.isEmpty());
 }
