@@ -12,7 +12,6 @@
 #include "ui/TImageEx.h"
 #include "ui/TMain.h"
 
-
 void TMain::MenuItemClick(QObject* sender)
 {
     if (!sender) return;

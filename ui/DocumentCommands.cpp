@@ -119,8 +119,7 @@ QString TMain::loadDocument(const Document& file, const QString& folder)
                [&](Document& doc) {
                    EditResult all;
                    for (int p = 0; p < kPageCount; ++p) {
-                       doc.setPageColours(p, FrameFill(file.frame(p)),
-                                          FrameOutline(file.frame(p)));
+                       doc.setPageColours(p, FrameFill(file.frame(p)), FrameOutline(file.frame(p)));
                        for (int s = 1; s < file.count(p); ++s)
                            doc.records[p][s] = file.part(p, s);
                        doc.partCount[p] = file.count(p);
@@ -182,15 +181,16 @@ void TMain::rebuildRecentMenu()
     // The items stay and change their text: one of them may be the item being chosen.
     if (RecentMenu->actions().isEmpty())
         for (int i = 0; i < kRecentCount; ++i)
-            RecentMenu->addAction(makeAction(QStringLiteral("Recent%1").arg(i + 1),
-                                             cmdRecentFirst + i, QString()));
+            RecentMenu->addAction(
+                makeAction(QStringLiteral("Recent%1").arg(i + 1), cmdRecentFirst + i, QString()));
     const QStringList files = recentFiles();
     const QList<QAction*> items = RecentMenu->actions();
     for (int i = 0; i < items.size(); ++i) {
         const bool used = i < files.size();
         items[i]->setVisible(used);
-        items[i]->setText(used ? QStringLiteral("%1 %2").arg(i + 1).arg(menuText(FileNameOf(files[i])))
-                               : QString());
+        items[i]->setText(
+            used ? QStringLiteral("%1 %2").arg(i + 1).arg(menuText(FileNameOf(files[i])))
+                 : QString());
         items[i]->setStatusTip(used ? files[i] : QString());
         items[i]->setToolTip(used ? files[i] : QString());
     }

@@ -39,8 +39,8 @@ void TMain::buildDocumentMenus(QMenu* fileMenu, QAction* addMenuTitle)
     QAction* undo = makeAction(QStringLiteral("UndoItem"), cmdUndo, kUndoCaption);
     undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     QAction* redo = makeAction(QStringLiteral("RedoItem"), cmdRedo, kRedoCaption);
-    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y),
-                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     undo->setEnabled(false);
     redo->setEnabled(false);
     edit->addActions({undo, redo});
@@ -68,8 +68,8 @@ void TMain::updateTitle()
         setWindowTitle(QStringLiteral("Pelmora"));
         return;
     }
-    const QString name = DocumentPath.isEmpty() ? QStringLiteral("新規ｶﾚﾝﾀﾞｰ")
-                                                : QFileInfo(DocumentPath).fileName();
-    setWindowTitle(QStringLiteral("%1%2 — Pelmora").arg(name, Modified ? QStringLiteral("*")
-                                                                       : QString()));
+    const QString name =
+        DocumentPath.isEmpty() ? QStringLiteral("新規ｶﾚﾝﾀﾞｰ") : QFileInfo(DocumentPath).fileName();
+    setWindowTitle(
+        QStringLiteral("%1%2 — Pelmora").arg(name, Modified ? QStringLiteral("*") : QString()));
 }

@@ -63,7 +63,8 @@ void TMain::CopyPage()
     }
     // Every part is copied even when its calendar cannot be drawn, so the page always
     // holds what its count says; the first drawing error is reported once at the end.
-    const EditOutcome copied = Edit([source, target](Document& doc) { return doc.copyPage(source, target); },
+    const EditOutcome copied =
+        Edit([source, target](Document& doc) { return doc.copyPage(source, target); },
              Step{QStringLiteral("ﾍﾟｰｼﾞｺﾋﾟｰ")});
     if (!copied.drawingError.isEmpty()) showRenderError(copied.drawingError);
 }

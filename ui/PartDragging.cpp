@@ -30,8 +30,8 @@ void TMain::ImageMouseMove(TImageEx* sender, QPoint pos)
     const TPartRecord& rec = Doc.part(page, sender->Tag);
     // The record holds where the part is, also beyond what a control can show.
     const QRect current(rec.Left, rec.Top, rec.Width, rec.Height);
-    const QRect wanted = DragBounds(DragMode, current, pos.x(), pos.y(), PressX, PressY,
-                                    PressWidth, PressHeight);
+    const QRect wanted =
+        DragBounds(DragMode, current, pos.x(), pos.y(), PressX, PressY, PressWidth, PressHeight);
     const QRect bounds = KeepReachable(DragMode, current, wanted);
     const Step step{DragMode == dzMove ? QStringLiteral("移動") : QStringLiteral("ｻｲｽﾞ変更"),
                     DragMergeId};

@@ -85,11 +85,10 @@ TMain::TMain(const Options& options)
         options.settingsPath.isEmpty()
             ? WindowSettingsPath(ProgramFolder(), QCoreApplication::applicationFilePath())
             : options.settingsPath;
-    RecoveryFolder =
-        options.recoveryFolder.isEmpty()
-            ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-                  QStringLiteral("/Pelmora")
-            : options.recoveryFolder;
+    RecoveryFolder = options.recoveryFolder.isEmpty()
+                         ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                               QStringLiteral("/Pelmora")
+                         : options.recoveryFolder;
 
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Pelmora"));

@@ -39,8 +39,8 @@ class TMain : public QMainWindow
     Q_OBJECT
 public:
     struct Options {
-        ModalUi* ui = nullptr; // null: the real Qt dialogs
-        QString settingsPath;  // empty: beside the executable (or the config folder)
+        ModalUi* ui = nullptr;  // null: the real Qt dialogs
+        QString settingsPath;   // empty: beside the executable (or the config folder)
         QString recoveryFolder; // empty: Pelmora in the user's cache folder
     };
     TMain();

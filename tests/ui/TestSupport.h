@@ -37,8 +37,7 @@ struct MainFixture {
 // the record's Left and Top are page coordinates. Returns the part's control.
 inline TImageEx* placeRecord(TMain& w, int page, const TPartRecord& rec)
 {
-    const auto out =
-        w.Edit([&](Document& doc) { return doc.add(page, rec); }, TMain::Step());
+    const auto out = w.Edit([&](Document& doc) { return doc.add(page, rec); }, TMain::Step());
     return out.result.ok() ? w.slot(page, out.result.slot) : nullptr;
 }
 

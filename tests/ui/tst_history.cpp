@@ -143,7 +143,8 @@ const std::vector<StepCase>& stepCases()
          }},
         {"copy page", "ﾍﾟｰｼﾞｺﾋﾟｰ",
          [](MainFixture& f) {
-             f.ui.dialogs.push_back(dialogScript<TCopy>([](TCopy& d) { d.C2->setCurrentIndex(3); }));
+             f.ui.dialogs.push_back(
+                 dialogScript<TCopy>([](TCopy& d) { d.C2->setCurrentIndex(3); }));
              f.ui.yesNo.push_back(true);
              findAction(f.main.get(), "ToolButton11")->trigger();
          }},
@@ -559,12 +560,12 @@ void TestHistory::partsStayReachable_data()
     QTest::addColumn<QRect>("proposed");
     QTest::addColumn<QRect>("kept");
     const QRect r(10, 20, 100, 80);
-    QTest::newRow("move far up-left") << int(dzMove) << r << QRect(-1500, -1158, 100, 80)
-                                      << QRect(-84, -64, 100, 80);
-    QTest::newRow("move within reach") << int(dzMove) << r << QRect(-84, 500, 100, 80)
-                                       << QRect(-84, 500, 100, 80);
-    QTest::newRow("small part keeps whole") << int(dzMove) << QRect(10, 20, 10, 8)
-                                            << QRect(-50, -50, 10, 8) << QRect(0, 0, 10, 8);
+    QTest::newRow("move far up-left")
+        << int(dzMove) << r << QRect(-1500, -1158, 100, 80) << QRect(-84, -64, 100, 80);
+    QTest::newRow("move within reach")
+        << int(dzMove) << r << QRect(-84, 500, 100, 80) << QRect(-84, 500, 100, 80);
+    QTest::newRow("small part keeps whole")
+        << int(dzMove) << QRect(10, 20, 10, 8) << QRect(-50, -50, 10, 8) << QRect(0, 0, 10, 8);
     QTest::newRow("left edge past 0 of a part near the edge")
         << int(dzLeft) << QRect(0, 20, 10, 80) << QRect(-40, 20, 50, 80) << QRect(0, 20, 10, 80);
     QTest::newRow("right edge pulled in beyond the left")
