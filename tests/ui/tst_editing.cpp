@@ -370,9 +370,9 @@ void TestEditing::mouseDragMovesAndResizes()
     // A move in the body drags the whole part; a move that changes nothing is no change.
     QTest::mouseMove(part, QPoint(50, 40));
     QTest::mousePress(part, Qt::LeftButton, {}, QPoint(50, 40));
-    f.main->Modified = false;
+    const int steps = f.main->history().stepCount();
     f.main->ImageMouseMove(part, QPoint(50, 40));
-    QVERIFY(!f.main->Modified);
+    QCOMPARE(f.main->history().stepCount(), steps);
     QTest::mouseMove(part, QPoint(60, 45));
     QCOMPARE(part->pos(), QPoint(10, 5));
     QTest::mouseRelease(part, Qt::LeftButton, {}, QPoint(60, 45));
