@@ -11,5 +11,5 @@ if(XVFB_RUN AND XCB_FOUND)
   add_test(NAME x11_titles COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24"
            $<TARGET_FILE:x11_titles>)
   set_tests_properties(x11_titles PROPERTIES TIMEOUT 300 ENVIRONMENT
-    "QT_QPA_PLATFORM=xcb;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/tests/config")
+    "QT_QPA_PLATFORM=xcb;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/tests/config;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/tests/cache")
 endif()

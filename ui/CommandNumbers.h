@@ -28,6 +28,13 @@ enum Command : int {
     cmdClearPage = 35,
     cmdEditHolidays = 36,
     cmdMakeYear = 38,
+    cmdEditMenu = 50,
+    cmdUndo = 51,
+    cmdRedo = 52,
+    cmdSaveAs = 60,
+    cmdRecentMenu = 61,
+    cmdRecentFirst = 611, // 611..618: the recent documents, newest first
+    cmdRecentLast = 618,
     cmdHelpMenu = 40,
     cmdHelp = 41,
     cmdAbout = 42,

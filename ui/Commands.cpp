@@ -12,11 +12,6 @@
 #include "ui/TImageEx.h"
 #include "ui/TMain.h"
 
-namespace
-{
-const QString kDocumentFilter = QStringLiteral("Pelmoraﾌｧｲﾙ|*.pmr");
-}
-
 void TMain::MenuItemClick(QObject* sender)
 {
     if (!sender) return;
@@ -29,14 +24,13 @@ void TMain::runCommand(int tag, QObject* sender)
     auto* action = qobject_cast<QAction*>(sender);
     switch (tag) {
     case cmdNew:
-        ConfirmSave();
-        NewDocument();
+        if (ConfirmSave()) NewDocument();
         break;
     case cmdOpen: {
-        ConfirmSave();
+        if (!ConfirmSave()) break;
         ModalUi::FileRequest r;
         r.title = QStringLiteral("Pelmoraﾌｧｲﾙを開く");
-        r.filter = kDocumentFilter;
+        r.filter = DocumentFilter;
         r.defaultSuffix = QStringLiteral("pmr");
         r.directory = FolderOf(OpenFileName);
         r.fileName = WithoutExtension(OpenFileName);
@@ -46,22 +40,18 @@ void TMain::runCommand(int tag, QObject* sender)
         }
         break;
     }
-    case cmdSave: {
-        const QString previous = SaveFileName.isEmpty() ? OpenFileName : SaveFileName;
-        ModalUi::FileRequest r;
-        r.save = true;
-        r.title = QStringLiteral("Pelmoraﾌｧｲﾙを保存");
-        r.filter = kDocumentFilter;
-        r.defaultSuffix = QStringLiteral("pmr");
-        r.directory = FolderOf(previous);
-        r.fileName = BareName(previous);
-        r.confirmOverwrite = true;
-        const auto path = Ui->chooseFile(this, r);
-        if (!path) break;
-        SaveFileName = *path;
-        if (SaveDocument(*path)) Modified = false;
+    case cmdSave:
+        Save(false);
         break;
-    }
+    case cmdSaveAs:
+        Save(true);
+        break;
+    case cmdUndo:
+        Undo();
+        break;
+    case cmdRedo:
+        Redo();
+        break;
     case cmdPrint:
         PrintPages();
         break;
@@ -125,7 +115,8 @@ void TMain::runCommand(int tag, QObject* sender)
         const uint32_t chosen = PackColor(*colour);
         const uint32_t fill = tag == cmdPageFill ? chosen : FrameFill(frame);
         const uint32_t outline = tag == cmdPageFill ? FrameOutline(frame) : chosen;
-        Edit([&](Document& doc) { return doc.setPageColours(page, fill, outline); });
+        Edit([&](Document& doc) { return doc.setPageColours(page, fill, outline); },
+             Step{tag == cmdPageFill ? QStringLiteral("背景色") : QStringLiteral("輪郭色")});
         break;
     }
     case cmdViewMenu: {
@@ -197,6 +188,7 @@ void TMain::runCommand(int tag, QObject* sender)
         DuplicatePart(currentSlot());
         break;
     default:
+        if (tag >= cmdRecentFirst && tag <= cmdRecentLast) OpenRecent(tag - cmdRecentFirst);
         break;
     }
 }

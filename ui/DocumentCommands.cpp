@@ -1,6 +1,12 @@
-// Saving the document to its file and opening a document file.
+// Saving the document to its file and opening a document file, the save question, the
+// recent documents and the recovery copy kept while there are unsaved changes.
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMenu>
+#include <QSettings>
+#include <QStandardPaths>
 
 #include "model/DocumentFile.h"
 #include "model/FileNames.h"
@@ -9,7 +15,22 @@
 #include "model/PartFields.h"
 #include "ui/RenderPart.h"
 #include "ui/TImageEx.h"
+#include "ui/CommandNumbers.h"
 #include "ui/TMain.h"
+
+const QString TMain::DocumentFilter = QStringLiteral("Pelmoraﾌｧｲﾙ|*.pmr");
+
+namespace
+{
+constexpr int kRecentCount = 8;
+const QString kRecentGroup = QStringLiteral("Recent");
+
+// A menu shows "&" as the mark of a shortcut letter unless it is doubled.
+QString menuText(QString name)
+{
+    return name.replace(u'&', QStringLiteral("&&"));
+}
+} // namespace
 
 bool TMain::SaveDocument(const QString& path)
 {
@@ -19,7 +40,51 @@ bool TMain::SaveDocument(const QString& path)
     }
     setStatusText(0, BareName(path));
     DocumentFolder = QFileInfo(path).absolutePath();
+    documentSaved(path);
     return true;
+}
+
+bool TMain::Save(bool chooseName)
+{
+    QString path = DocumentPath;
+    if (chooseName || path.isEmpty()) {
+        const QString previous = SaveFileName.isEmpty() ? OpenFileName : SaveFileName;
+        ModalUi::FileRequest r;
+        r.save = true;
+        r.title = QStringLiteral("Pelmoraﾌｧｲﾙを保存");
+        r.filter = DocumentFilter;
+        r.defaultSuffix = QStringLiteral("pmr");
+        r.directory = FolderOf(previous);
+        r.fileName = BareName(previous);
+        r.confirmOverwrite = true;
+        const auto chosen = Ui->chooseFile(this, r);
+        if (!chosen) return false;
+        SaveFileName = path = *chosen;
+    }
+    return SaveDocument(path);
+}
+
+bool TMain::ConfirmSave()
+{
+    if (!Modified) return true;
+    switch (Ui->askYesNoCancel(this, QStringLiteral("内容が変更されてます、保存しますか？"))) {
+    case ModalUi::Answer::Yes:
+        return Save(false); // a cancelled or failed save keeps the document
+    case ModalUi::Answer::No:
+        return true;
+    case ModalUi::Answer::Cancel:
+        break;
+    }
+    return false;
+}
+
+void TMain::documentSaved(const QString& path)
+{
+    DocumentPath = QFileInfo(path).absoluteFilePath();
+    History.markSaved();
+    historyChanged();
+    rememberRecent(DocumentPath);
+    RemoveRecoveryCopy();
 }
 
 bool TMain::OpenDocument(const QString& path)
@@ -29,36 +94,41 @@ bool TMain::OpenDocument(const QString& path)
         Ui->showError(this, DocumentReadMessage());
         return false;
     }
-    const Document& file = *decoded.doc;
     // Pages are drawn from the page setup; a size no page can have is refused before
     // anything is allocated, and the open document stays.
-    if (!PageSetupDrawable(file.setup, ScreenRenderContext())) {
+    if (!PageSetupDrawable(decoded.doc->setup, ScreenRenderContext())) {
         Ui->showError(this, UnusablePageSetupMessage());
         return false;
     }
+    const QString drawingError = loadDocument(*decoded.doc, QFileInfo(path).absolutePath());
+    setStatusText(0, BareName(path));
+    documentSaved(path);
+    if (!drawingError.isEmpty()) showRenderError(drawingError);
+    return true;
+}
+
+QString TMain::loadDocument(const Document& file, const QString& folder)
+{
     Doc.setup = file.setup;
     NewDocument();
-    DocumentFolder = QFileInfo(path).absolutePath();
+    DocumentFolder = folder;
     // The frames keep the size of the page setup on this screen and take the file's
     // colours; a part whose calendar cannot be drawn is still kept with its record, so
     // the document stays whole and the next save keeps it. The error is told once.
-    const EditOutcome opened = Edit(
-        [&](Document& doc) {
-            EditResult all;
-            for (int p = 0; p < kPageCount; ++p) {
-                doc.setPageColours(p, FrameFill(file.frame(p)), FrameOutline(file.frame(p)));
-                for (int s = 1; s < file.count(p); ++s)
-                    doc.records[p][s] = file.part(p, s);
-                doc.partCount[p] = file.count(p);
-                all.changed.set(p);
-            }
-            return all;
-        },
-        Mark::Unmodified);
-    setStatusText(0, BareName(path));
-    Modified = false;
-    if (!opened.drawingError.isEmpty()) showRenderError(opened.drawingError);
-    return true;
+    return Edit(
+               [&](Document& doc) {
+                   EditResult all;
+                   for (int p = 0; p < kPageCount; ++p) {
+                       doc.setPageColours(p, FrameFill(file.frame(p)), FrameOutline(file.frame(p)));
+                       for (int s = 1; s < file.count(p); ++s)
+                           doc.records[p][s] = file.part(p, s);
+                       doc.partCount[p] = file.count(p);
+                       all.changed.set(p);
+                   }
+                   return all;
+               },
+               Step())
+        .drawingError;
 }
 
 void TMain::OpenAtStart(const QString& path)
@@ -66,4 +136,123 @@ void TMain::OpenAtStart(const QString& path)
     const QString full = QFileInfo(path).absoluteFilePath();
     OpenFileName = full;
     OpenDocument(full);
+}
+
+// ---- recent documents ----
+
+QStringList TMain::recentFiles() const
+{
+    QSettings s(SettingsPath, QSettings::IniFormat);
+    s.beginGroup(kRecentGroup);
+    QStringList files;
+    for (int i = 1; i <= kRecentCount; ++i) {
+        const QString f = s.value(QStringLiteral("File%1").arg(i)).toString();
+        if (!f.isEmpty() && !files.contains(f)) files << f;
+    }
+    return files;
+}
+
+namespace
+{
+void storeRecent(const QString& settingsPath, const QStringList& files)
+{
+    QSettings s(settingsPath, QSettings::IniFormat);
+    s.remove(kRecentGroup);
+    s.beginGroup(kRecentGroup);
+    for (int i = 0; i < files.size() && i < kRecentCount; ++i)
+        s.setValue(QStringLiteral("File%1").arg(i + 1), files[i]);
+    s.endGroup();
+    s.sync();
+}
+} // namespace
+
+void TMain::rememberRecent(const QString& path)
+{
+    QStringList files = recentFiles();
+    files.removeAll(path);
+    files.prepend(path);
+    storeRecent(SettingsPath, files.mid(0, kRecentCount));
+    rebuildRecentMenu();
+}
+
+void TMain::rebuildRecentMenu()
+{
+    if (!RecentMenu) return;
+    // The items stay and change their text: one of them may be the item being chosen.
+    if (RecentMenu->actions().isEmpty())
+        for (int i = 0; i < kRecentCount; ++i)
+            RecentMenu->addAction(
+                makeAction(QStringLiteral("Recent%1").arg(i + 1), cmdRecentFirst + i, QString()));
+    const QStringList files = recentFiles();
+    const QList<QAction*> items = RecentMenu->actions();
+    for (int i = 0; i < items.size(); ++i) {
+        const bool used = i < files.size();
+        items[i]->setVisible(used);
+        items[i]->setText(
+            used ? QStringLiteral("%1 %2").arg(i + 1).arg(menuText(FileNameOf(files[i])))
+                 : QString());
+        items[i]->setStatusTip(used ? files[i] : QString());
+        items[i]->setToolTip(used ? files[i] : QString());
+    }
+    RecentMenu->setEnabled(!files.isEmpty());
+}
+
+void TMain::OpenRecent(int index)
+{
+    QStringList files = recentFiles();
+    if (index < 0 || index >= files.size()) return;
+    const QString path = files[index];
+    if (!QFileInfo::exists(path)) {
+        Ui->showError(this, QStringLiteral("ﾌｧｲﾙが見つかりません。\n%1").arg(path));
+        files.removeAt(index);
+        storeRecent(SettingsPath, files);
+        rebuildRecentMenu();
+        return;
+    }
+    if (!ConfirmSave()) return;
+    OpenFileName = path;
+    OpenDocument(path);
+}
+
+// ---- recovery copy ----
+
+QString TMain::recoveryPath() const
+{
+    return RecoveryFolder + QStringLiteral("/recovery.pmr");
+}
+
+void TMain::WriteRecoveryCopy()
+{
+    if (!DocumentExists || !Modified) return;
+    QDir().mkpath(RecoveryFolder);
+    // Written whole or not at all: a crash while writing leaves the previous copy.
+    WriteDocumentFile(recoveryPath(), EncodeDocument(Doc));
+}
+
+void TMain::RemoveRecoveryCopy()
+{
+    QFile::remove(recoveryPath());
+}
+
+bool TMain::OfferRecovery()
+{
+    if (!QFileInfo::exists(recoveryPath())) return false;
+    if (!Ui->askYesNo(this, QStringLiteral("前回の編集内容が残っています。復元しますか？"))) {
+        RemoveRecoveryCopy();
+        return false;
+    }
+    const DecodedDocument decoded = ReadDocumentFile(recoveryPath());
+    if (!decoded.doc || !PageSetupDrawable(decoded.doc->setup, ScreenRenderContext())) {
+        Ui->showError(this, DocumentReadMessage());
+        RemoveRecoveryCopy();
+        return false;
+    }
+    // The copy stays until the restored document is saved or the window closes, so a
+    // second crash before the next copy loses nothing either.
+    const QString drawingError = loadDocument(*decoded.doc, QString());
+    Modified = true;
+    History.clear(false); // never saved as it stands
+    historyChanged();
+    if (!drawingError.isEmpty()) showRenderError(drawingError);
+    return true;
 }

@@ -74,6 +74,81 @@ QRect DragBounds(TDragZone mode, const QRect& cur, int x, int y, int pressX, int
     return QRect(left, top, width, height);
 }
 
+namespace
+{
+
+// How far an extent [start, start + size) falls short of showing min(band, size) pixels
+// beyond 0.
+int shortfall(int start, int size)
+{
+    return std::max(0, std::min(kReachableBand, size) - (start + size));
+}
+
+enum class AxisEdge { None, Both, Start, End };
+
+// One axis of KeepReachable: `edge` says which ends of the extent the drag moves.
+void keepAxis(AxisEdge edge, int curStart, int curSize, int& start, int& size)
+{
+    const int before = shortfall(curStart, curSize);
+    if (shortfall(start, size) <= before) return;
+    if (before > 0) { // already out of reach: no further
+        start = curStart;
+        size = curSize;
+        return;
+    }
+    const int end = start + size;
+    switch (edge) {
+    case AxisEdge::Both: // moved: it stops with the band still showing
+        start = std::min(kReachableBand, size) - size;
+        break;
+    case AxisEdge::Start: // the far end stays; the near end may not pass 0
+        start = 0;
+        size = end;
+        break;
+    case AxisEdge::End: // the near end stays; the far end keeps the band showing
+        size = kReachableBand - start;
+        break;
+    case AxisEdge::None:
+        start = curStart;
+        size = curSize;
+        break;
+    }
+}
+
+} // namespace
+
+QRect KeepReachable(TDragZone mode, const QRect& current, const QRect& proposed)
+{
+    AxisEdge horizontal = AxisEdge::None, vertical = AxisEdge::None;
+    switch (mode) {
+    case dzMove:
+        horizontal = vertical = AxisEdge::Both;
+        break;
+    case dzTop:
+    case dzBottom:
+        vertical = mode == dzTop ? AxisEdge::Start : AxisEdge::End;
+        break;
+    case dzLeft:
+    case dzRight:
+        horizontal = mode == dzLeft ? AxisEdge::Start : AxisEdge::End;
+        break;
+    case dzTopLeft:
+    case dzTopRight:
+    case dzBottomLeft:
+    case dzBottomRight:
+        vertical = mode == dzTopLeft || mode == dzTopRight ? AxisEdge::Start : AxisEdge::End;
+        horizontal = mode == dzTopLeft || mode == dzBottomLeft ? AxisEdge::Start : AxisEdge::End;
+        break;
+    case dzNone:
+        break;
+    }
+    int left = proposed.left(), width = proposed.width();
+    int top = proposed.top(), height = proposed.height();
+    keepAxis(horizontal, current.left(), current.width(), left, width);
+    keepAxis(vertical, current.top(), current.height(), top, height);
+    return QRect(left, top, width, height);
+}
+
 Qt::CursorShape ZoneCursor(TDragZone zone)
 {
     switch (zone) {

@@ -26,4 +26,12 @@ TDragZone HitZone(bool imagePart, int width, int height, int x, int y);
 QRect DragBounds(TDragZone mode, const QRect& current, int x, int y, int pressX, int pressY,
                  int pressWidth, int pressHeight);
 
+// How much of a part a drag leaves inside the page's scrolling area, which starts at the
+// page's top-left corner and grows to the right and down: min(kReachableBand, side).
+inline constexpr int kReachableBand = 16;
+// `proposed` bounds of a drag in `mode` from `current`, held back so that the part stays
+// where the page can be scrolled to it. On an axis where `current` is already out of reach
+// (a part stored so), any bounds that are no further out are taken as they are.
+QRect KeepReachable(TDragZone mode, const QRect& current, const QRect& proposed);
+
 Qt::CursorShape ZoneCursor(TDragZone zone);

@@ -26,6 +26,9 @@ public:
 
     // Message boxes; `text` may hold several lines separated by "\n".
     virtual bool askYesNo(QWidget* parent, const QString& text) = 0; // question icon
+    // The same question with a third answer that takes the user back to where they were.
+    enum class Answer { Yes, No, Cancel };
+    virtual Answer askYesNoCancel(QWidget* parent, const QString& text) = 0;
     virtual void showError(QWidget* parent, const QString& text) = 0;
     virtual void showWarning(QWidget* parent, const QString& text) = 0;
 
@@ -74,6 +77,7 @@ public:
     QtModalUi();
     ~QtModalUi() override;
     bool askYesNo(QWidget* parent, const QString& text) override;
+    Answer askYesNoCancel(QWidget* parent, const QString& text) override;
     void showError(QWidget* parent, const QString& text) override;
     void showWarning(QWidget* parent, const QString& text) override;
     std::optional<QString> chooseFile(QWidget* parent, const FileRequest& request) override;

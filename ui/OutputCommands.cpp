@@ -139,14 +139,15 @@ void TMain::PageSetupCommand()
             doc.setup = setup;
             return EditResult();
         },
-        Mark::Unmodified);
+        Step{QStringLiteral("ﾍﾟｰｼﾞ設定")});
 }
 
 void TMain::ApplyPageSetup(const TPageSetup& setup)
 {
     const RenderContext ctx = ScreenRenderContext();
     const QSize size = PageSizePixels(setup, ctx.dpiX, ctx.dpiY);
-    Edit([&](Document& doc) { return doc.applyPageSetup(setup, size); }, Mark::Unmodified);
+    Edit([&](Document& doc) { return doc.applyPageSetup(setup, size); },
+         Step{QStringLiteral("ﾍﾟｰｼﾞ設定")});
 }
 
 void TMain::OpenHelp()

@@ -31,15 +31,18 @@ void TMain::NewDocument()
             all.changed.set();
             return all;
         },
-        Mark::Unmodified);
+        Step());
     setStatusText(0, QStringLiteral("新規ｶﾚﾝﾀﾞｰ"));
     setActivePage(0);
     Modified = false;
+    DocumentPath.clear();
+    History.clear();
+    historyChanged();
 }
 
 void TMain::ClearPage(int page)
 {
-    Edit([page](Document& doc) { return doc.clearPage(page); });
+    Edit([page](Document& doc) { return doc.clearPage(page); }, Step{QStringLiteral("ﾍﾟｰｼﾞｸﾘｱ")});
 }
 
 void TMain::CopyPage()
@@ -62,7 +65,8 @@ void TMain::CopyPage()
     // Every part is copied even when its calendar cannot be drawn, so the page always
     // holds what its count says; the first drawing error is reported once at the end.
     const EditOutcome copied =
-        Edit([source, target](Document& doc) { return doc.copyPage(source, target); });
+        Edit([source, target](Document& doc) { return doc.copyPage(source, target); },
+             Step{QStringLiteral("ﾍﾟｰｼﾞｺﾋﾟｰ")});
     if (!copied.drawingError.isEmpty()) showRenderError(copied.drawingError);
 }
 
@@ -78,6 +82,7 @@ void TMain::MakeYear()
                                     .arg(numbers.join(QStringLiteral(", ")))))
             return;
     }
-    const EditOutcome made = Edit([model](Document& doc) { return MakeYearFromPage(doc, model); });
+    const EditOutcome made = Edit([model](Document& doc) { return MakeYearFromPage(doc, model); },
+                                  Step{QStringLiteral("12か月作成")});
     if (!made.drawingError.isEmpty()) showRenderError(made.drawingError);
 }

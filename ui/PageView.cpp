@@ -66,16 +66,54 @@ bool SamePicture(const TPartRecord& a, const TPartRecord& b)
 
 } // namespace
 
-TMain::EditOutcome TMain::Edit(const std::function<EditResult(Document&)>& operation, Mark mark)
+TMain::EditOutcome TMain::Edit(const std::function<EditResult(Document&)>& operation,
+                               const Step& step)
 {
     EditOutcome out;
+    const Document before = Doc;
     out.result = operation(Doc);
     if (!out.result.ok()) return out;
-    for (int p = 0; p < kPageCount; ++p)
-        if (out.result.changed.test(p)) refreshPage(p, out.drawingError);
-    if (mark == Mark::Modified || (mark == Mark::ModifiedIfDrawn && out.drawingError.isEmpty()))
-        Modified = true;
+    // Text parts take their size while their pages are refreshed, so the step is taken
+    // from the document as it stands afterwards.
+    refreshPages(out.result.changed, out.drawingError);
+    if (step.name.isEmpty())
+        History.clear(!Modified);
+    else
+        History.record(before, Doc, out.result.changed, step.name, step.mergeId);
+    historyChanged();
     return out;
+}
+
+void TMain::refreshPages(PageSet pages, QString& firstError)
+{
+    for (int p = 0; p < kPageCount; ++p)
+        if (pages.test(p)) refreshPage(p, firstError);
+}
+
+void TMain::Undo()
+{
+    // A step cannot be taken back while the mouse still holds a part.
+    if (DragMode != dzNone || !History.canUndo()) return;
+    stepTo(History.undo(Doc));
+}
+
+void TMain::Redo()
+{
+    if (DragMode != dzNone || !History.canRedo()) return;
+    stepTo(History.redo(Doc));
+}
+
+void TMain::stepTo(PageSet pages)
+{
+    QString error; // shown when the part was first drawn
+    refreshPages(pages, error);
+    if (pages.any() && !pages.test(activePage())) {
+        int lowest = 0;
+        while (!pages.test(lowest))
+            ++lowest;
+        setActivePage(lowest);
+    }
+    historyChanged();
 }
 
 void TMain::refreshPage(int page, QString& firstError)

@@ -25,13 +25,14 @@ std::optional<TPartRecord> TMain::clipboardPart() const
     return PartFromClipboardBytes(data->data(QString::fromLatin1(kPartMimeType)));
 }
 
-int TMain::addCopyOf(TPartRecord rec, QPoint at)
+int TMain::addCopyOf(TPartRecord rec, QPoint at, const QString& stepName)
 {
     const int page = activePage();
     if (FindFreeSlot(page, -1) < 0) return -1;
     rec.Left = at.x();
     rec.Top = at.y();
-    const EditOutcome added = Edit([&](Document& doc) { return doc.add(page, rec); });
+    const EditOutcome added =
+        Edit([&](Document& doc) { return doc.add(page, rec); }, Step{stepName});
     if (!added.drawingError.isEmpty()) showRenderError(added.drawingError);
     return added.result.ok() ? added.result.slot : -1;
 }
@@ -40,7 +41,7 @@ int TMain::PastePart()
 {
     const std::optional<TPartRecord> rec = clipboardPart();
     if (!DocumentExists || !rec) return -1;
-    return addCopyOf(*rec, PastePosition(Doc, activePage(), *rec));
+    return addCopyOf(*rec, PastePosition(Doc, activePage(), *rec), QStringLiteral("貼り付け"));
 }
 
 int TMain::DuplicatePart(int slot)
@@ -49,5 +50,6 @@ int TMain::DuplicatePart(int slot)
     if (!Doc.isPart(page, slot)) return -1;
     const TPartRecord rec = Doc.part(page, slot);
     const bool fits = rec.Left <= INT32_MAX - 10 && rec.Top <= INT32_MAX - 10;
-    return addCopyOf(rec, fits ? QPoint(rec.Left + 10, rec.Top + 10) : QPoint(rec.Left, rec.Top));
+    return addCopyOf(rec, fits ? QPoint(rec.Left + 10, rec.Top + 10) : QPoint(rec.Left, rec.Top),
+                     QStringLiteral("複製"));
 }

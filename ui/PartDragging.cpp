@@ -1,4 +1,6 @@
-// Moving parts with the left button and resizing image parts by their edges.
+// Moving parts with the left button and resizing image parts by their edges. A whole drag
+// is one step in the undo history, and a drag never takes a part where the page cannot be
+// scrolled to it.
 
 #include "ui/TImageEx.h"
 #include "ui/TMain.h"
@@ -12,6 +14,7 @@ void TMain::ImageMouseDown(TImageEx* sender, Qt::MouseButton button, QPoint pos)
     PressWidth = sender->width();
     PressHeight = sender->height();
     DragMode = HoverZone;
+    DragMergeId = newMergeId();
 }
 
 void TMain::ImageMouseMove(TImageEx* sender, QPoint pos)
@@ -22,10 +25,17 @@ void TMain::ImageMouseMove(TImageEx* sender, QPoint pos)
         sender->setCursor(ZoneCursor(HoverZone));
         return;
     }
-    const QRect bounds = DragBounds(DragMode, sender->geometry(), pos.x(), pos.y(), PressX, PressY,
-                                    PressWidth, PressHeight);
     const int page = pageOf(sender);
-    Edit([&](Document& doc) { return doc.setGeometry(page, sender->Tag, bounds); });
+    if (!Doc.isPart(page, sender->Tag)) return;
+    const TPartRecord& rec = Doc.part(page, sender->Tag);
+    // The record holds where the part is, also beyond what a control can show.
+    const QRect current(rec.Left, rec.Top, rec.Width, rec.Height);
+    const QRect wanted =
+        DragBounds(DragMode, current, pos.x(), pos.y(), PressX, PressY, PressWidth, PressHeight);
+    const QRect bounds = KeepReachable(DragMode, current, wanted);
+    const Step step{DragMode == dzMove ? QStringLiteral("移動") : QStringLiteral("ｻｲｽﾞ変更"),
+                    DragMergeId};
+    Edit([&](Document& doc) { return doc.setGeometry(page, sender->Tag, bounds); }, step);
 }
 
 void TMain::ImageMouseUp(TImageEx* sender, Qt::MouseButton)

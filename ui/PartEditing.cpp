@@ -47,15 +47,18 @@ void TMain::EditTextPart(int page, int s)
 
 // Adds `rec` at the top-left of the page's visible area, or puts it in place of the part
 // in `s` where that stands.
-EditResult TMain::placePart(int page, int s, TPartRecord rec, Mark mark, QString* drawingError)
+EditResult TMain::placePart(int page, int s, TPartRecord rec, QString* drawingError)
 {
+    const QString added = rec.Kind == pkCalendar ? QStringLiteral("ｶﾚﾝﾀﾞｰ追加")
+                          : rec.Kind == pkImage  ? QStringLiteral("画像追加")
+                                                 : QStringLiteral("文字追加");
     const QPoint at =
         s == -1 ? visibleTopLeft(page) : QPoint(Doc.part(page, s).Left, Doc.part(page, s).Top);
     rec.Left = at.x();
     rec.Top = at.y();
     const EditOutcome out = Edit(
         [&](Document& doc) { return s == -1 ? doc.add(page, rec) : doc.replace(page, s, rec); },
-        mark);
+        Step{s == -1 ? added : QStringLiteral("変更")});
     if (drawingError) *drawingError = out.drawingError;
     return out.result;
 }
@@ -69,10 +72,10 @@ void TMain::editInDialog(int page, int s, bool (*show)(Dialog&, TPartRecord&))
         Dialog dialog(this, *Ui);
         if (!show(dialog, rec)) return;
     }
-    // A part whose calendar cannot be drawn keeps its new record; the edit ends without
-    // marking the document.
+    // A part whose calendar cannot be drawn keeps its new record, and that is a step like
+    // any other, so it can be taken back.
     QString error;
-    placePart(page, s, rec, Mark::ModifiedIfDrawn, &error);
+    placePart(page, s, rec, &error);
     if (!error.isEmpty()) showRenderError(error);
 }
 
@@ -115,7 +118,7 @@ void TMain::EditImagePart(int page, int s)
     rec.Kind = pkImage;
     rec.Width = image.width();
     rec.Height = image.height();
-    const EditResult placed = placePart(page, s, rec, Mark::Modified, nullptr);
+    const EditResult placed = placePart(page, s, rec, nullptr);
     // The same file chosen again is read again: it may have changed since.
     if (placed.ok() && s != -1) {
         PartPicture picture;
@@ -126,7 +129,7 @@ void TMain::EditImagePart(int page, int s)
 
 void TMain::SetFrameColours(int page, uint32_t fill, uint32_t outline)
 {
-    Edit([&](Document& doc) { return doc.setPageColours(page, fill, outline); }, Mark::Unmodified);
+    Edit([&](Document& doc) { return doc.setPageColours(page, fill, outline); }, Step());
 }
 
 void TMain::ImageDblClick(TImageEx* sender)
@@ -163,14 +166,16 @@ void TMain::BringPartToFront()
 {
     const int s = currentSlot();
     if (s < 0) return;
-    Edit([&](Document& doc) { return doc.bringToFront(activePage(), s); });
+    Edit([&](Document& doc) { return doc.bringToFront(activePage(), s); },
+         Step{QStringLiteral("最前面")});
 }
 
 void TMain::SendPartToBack()
 {
     const int s = currentSlot();
     if (s < 0) return;
-    Edit([&](Document& doc) { return doc.sendToBack(activePage(), s); });
+    Edit([&](Document& doc) { return doc.sendToBack(activePage(), s); },
+         Step{QStringLiteral("最背面")});
 }
 
 void TMain::DeletePart()
@@ -179,5 +184,5 @@ void TMain::DeletePart()
     if (!Ui->askYesNo(this, QStringLiteral("このｱｲﾃﾑを削除してもいいですか？"))) return;
     const int s = currentSlot();
     if (s < 0) return;
-    Edit([&](Document& doc) { return doc.remove(activePage(), s); });
+    Edit([&](Document& doc) { return doc.remove(activePage(), s); }, Step{QStringLiteral("削除")});
 }

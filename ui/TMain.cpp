@@ -11,9 +11,11 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -83,6 +85,10 @@ TMain::TMain(const Options& options)
         options.settingsPath.isEmpty()
             ? WindowSettingsPath(ProgramFolder(), QCoreApplication::applicationFilePath())
             : options.settingsPath;
+    RecoveryFolder = options.recoveryFolder.isEmpty()
+                         ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                               QStringLiteral("/Pelmora")
+                         : options.recoveryFolder;
 
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Pelmora"));
@@ -110,6 +116,10 @@ TMain::TMain(const Options& options)
     setStatusBar(bar);
 
     Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    RecoveryTimer = new QTimer(this);
+    RecoveryTimer->setInterval(std::chrono::minutes(2));
+    connect(RecoveryTimer, &QTimer::timeout, this, &TMain::WriteRecoveryCopy);
+    RecoveryTimer->start();
     qApp->installEventFilter(this);
     FormCreate();
 }
@@ -182,6 +192,7 @@ void TMain::buildMenus()
     mm2->addAction(makeAction(QStringLiteral("Mm2_5"), cmdPageOutline, QStringLiteral("輪郭色")));
     mm2->menuAction()->setEnabled(false);
     mb->addMenu(mm2);
+    buildDocumentMenus(mm1, mm2->menuAction());
 
     Mm3 = menu(mb, QStringLiteral("Mm3"), cmdViewMenu, QStringLiteral(" 表示 "));
     QAction* mm3_1 = makeAction(QStringLiteral("Mm3_1"), cmdToolBar, QStringLiteral("ﾂｰﾙﾊﾞｰ"));
@@ -363,22 +374,21 @@ void TMain::closeEvent(QCloseEvent* event)
 {
     if (!Closing) {
         Closing = true;
-        FormClose();
+        if (!FormClose()) {
+            // キャンセル, or a save that did not happen: the window stays with its document.
+            Closing = false;
+            event->ignore();
+            return;
+        }
     }
     event->accept();
 }
 
-void TMain::FormClose()
+bool TMain::FormClose()
 {
-    ConfirmSave();
+    if (!ConfirmSave()) return false;
     SaveSettings();
-}
-
-bool TMain::ConfirmSave()
-{
-    if (!Modified) return false;
-    if (Ui->askYesNo(this, QStringLiteral("内容が変更されてます、保存しますか？")))
-        runCommand(cmdSave);
+    RemoveRecoveryCopy(); // a normal end: nothing to recover
     return true;
 }
 
@@ -426,10 +436,11 @@ void TMain::setStatusText(int panel, const QString& text)
 void TMain::enableDocumentCommands()
 {
     static const char* const names[] = {
-        "Mm1_2",        "Mm1_3",        "Mm1_4",       "Mm1_6",       "Mm1_7",       "Mm2",
-        "Mm3_2",        "Mm3_5",        "Mm3_7",       "ToolButton2", "ToolButton3", "ToolButton16",
-        "ToolButton4",  "ToolButton6",  "ToolButton7", "ToolButton8", "ToolButton9", "ToolButton17",
-        "ToolButton11", "ToolButton15", "ToolButton13"};
+        "Mm1_2",        "Mm1_3",        "Mm1_4",        "Mm1_6",        "Mm1_7",
+        "Mm2",          "Mm3_2",        "Mm3_5",        "Mm3_7",        "ToolButton2",
+        "ToolButton3",  "ToolButton16", "ToolButton4",  "ToolButton6",  "ToolButton7",
+        "ToolButton8",  "ToolButton9",  "ToolButton17", "ToolButton11", "ToolButton15",
+        "ToolButton13", "SaveAsItem"};
     for (const char* n : names)
         if (QAction* a = findAction(this, QString::fromLatin1(n))) a->setEnabled(true);
     DocumentExists = true;

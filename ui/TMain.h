@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include "model/Document.h"
+#include "model/DocumentHistory.h"
 #include "render/PictureCache.h"
 #include "render/RenderContext.h"
 #include "ui/DragZones.h"
@@ -21,24 +22,27 @@ class QMenu;
 class QPrinter;
 class QScrollArea;
 class QTabWidget;
+class QTimer;
 class QToolBar;
 class TImageEx;
 class PrintSink;
 
-// The main window, a view of the open document: owns the document value, the Modified
-// flag, the drag state and the modal seam through which every dialog and message is
-// shown. Twelve pages are tabs, each a scrolling area whose content widget holds one
-// control per part record in page coordinates; PartSlots (page × 40 + slot, slot 0 the
-// page frame) refers to them. Every change goes through Edit, which applies a document
-// operation and rebuilds the changed pages' controls from their records. Page
-// operations, part editing, dragging, documents and output live in their own files.
+// The main window, a view of the open document: owns the document value, its undo
+// history, the Modified flag (which follows the history), the drag state and the modal
+// seam through which every dialog and message is shown. Twelve pages are tabs, each a
+// scrolling area whose content widget holds one control per part record in page
+// coordinates; PartSlots (page × 40 + slot, slot 0 the page frame) refers to them. Every
+// change goes through Edit, which applies a document operation, records it as a step and
+// rebuilds the changed pages' controls from their records. Page operations, part editing,
+// dragging, history, documents and output live in their own files.
 class TMain : public QMainWindow
 {
     Q_OBJECT
 public:
     struct Options {
-        ModalUi* ui = nullptr; // null: the real Qt dialogs
-        QString settingsPath;  // empty: beside the executable (or the config folder)
+        ModalUi* ui = nullptr;  // null: the real Qt dialogs
+        QString settingsPath;   // empty: beside the executable (or the config folder)
+        QString recoveryFolder; // empty: Pelmora in the user's cache folder
     };
     TMain();
     explicit TMain(const Options& options);
@@ -50,20 +54,33 @@ public:
     int PressX = 0, PressY = 0, PressWidth = 0, PressHeight = 0;
     TDragZone DragMode = dzNone;
     TDragZone HoverZone = dzNone;
+    int DragMergeId = 0; // the merge id of the drag in progress
     bool Modified = false;
 
-    // How an edit marks the document: always, never (page setup, loading), or only when
-    // every changed part could be drawn (an edit from a part dialog).
-    enum class Mark { Modified, Unmodified, ModifiedIfDrawn };
+    // What an edit is in the undo history. A step has the name the Edit menu shows; edits
+    // in a row with the same non-zero merge id are one step (a drag, a run of key moves).
+    // An edit without a name is no step: it makes a new starting point, the history is
+    // emptied and Modified is left as it was (loading a document, test fixtures).
+    struct Step {
+        QString name;
+        int mergeId = 0;
+    };
     struct EditOutcome {
         EditResult result;
         QString drawingError; // the first part that could not be drawn completely
     };
     // The one edit path: applies `operation` to the document, refreshes the pages it
-    // changed from their records and marks the document. Drawing errors are returned,
-    // not shown.
-    EditOutcome Edit(const std::function<EditResult(Document&)>& operation,
-                     Mark mark = Mark::Modified);
+    // changed from their records, records the change as `step` in the undo history and
+    // lets Modified follow it. A change that leaves the document as it was makes no step.
+    // Drawing errors are returned, not shown.
+    EditOutcome Edit(const std::function<EditResult(Document&)>& operation, const Step& step);
+    // A fresh merge id, one per drag.
+    int newMergeId() { return ++LastMergeId; }
+    // Undo and redo of the last step; the pages it changed are redrawn and the active page
+    // moves to the lowest of them unless it is among them.
+    void Undo();
+    void Redo();
+    const DocumentHistory& history() const { return History; }
     const Document& document() const { return Doc; }
     const TPageSetup& pageSetup() const { return Doc.setup; }
 
@@ -84,6 +101,9 @@ public:
     // ---- commands ----
     void MenuItemClick(QObject* sender);
     void runCommand(int tag, QObject* sender = nullptr);
+    // Asks whether to save unsaved changes before the document is replaced or closed.
+    // False when the command must stop: the user chose キャンセル, or chose はい and the
+    // save did not happen.
     bool ConfirmSave();
 
     // ---- settings ----
@@ -104,6 +124,7 @@ public:
     void EditCalendarPart(int page, int slot);
     void EditImagePart(int page, int slot);
     void EditTextPart(int page, int slot);
+    // Colours a page frame as a loaded document would: no step, Modified untouched.
     void SetFrameColours(int page, uint32_t fill, uint32_t outline);
     void ImageDblClick(TImageEx* sender);
     void BringPartToFront();
@@ -131,6 +152,21 @@ public:
     // ---- documents ----
     bool SaveDocument(const QString& path);
     bool OpenDocument(const QString& path);
+    // 保存 writes to the document's own file; a document without one, or `chooseName`,
+    // asks for a name first. False when nothing was written.
+    bool Save(bool chooseName);
+    // Opens the n-th (0-based) of the recent documents, asking the save question first.
+    void OpenRecent(int index);
+    QStringList recentFiles() const;
+    // The document's own file: the one opened or last saved; empty for a new document.
+    QString documentPath() const { return DocumentPath; }
+    // The recovery copy kept while there are unsaved changes (written every two minutes).
+    QString recoveryPath() const;
+    void WriteRecoveryCopy();
+    void RemoveRecoveryCopy();
+    // At start: offers a recovery copy left by a run that did not end normally; true when
+    // it was restored as a new, unsaved document.
+    bool OfferRecovery();
     // A document named on the command line opens as the Open command would after its dialog.
     void OpenAtStart(const QString& path);
     QString OpenFileName;  // Od's file name
@@ -159,7 +195,8 @@ public:
     void PaintPrintedPages(QPrinter& printer);
     QString PdfFileName; // the PDF dialog's file name
     void PageSetupCommand();
-    // Takes a page setup and sizes every frame to it; the document stays unmodified.
+    // Takes a page setup and sizes every frame to it, a step of its own: the file keeps
+    // the page setup, so a changed paper has to be saved.
     void ApplyPageSetup(const TPageSetup& setup);
     void OpenHelp();
     // Opens the user's copy of the holiday table in the desktop's editor, making the copy
@@ -171,7 +208,7 @@ public:
     // Shows the text of a drawing error, as the program's general error handler would.
     void showRenderError(const QString& message);
     std::optional<TPartRecord> clipboardPart() const;
-    int addCopyOf(TPartRecord rec, QPoint at);
+    int addCopyOf(TPartRecord rec, QPoint at, const QString& stepName);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -180,11 +217,28 @@ protected:
 
 private:
     void buildMenus();
+    // The Edit menu, 名前を付けて保存 and the recent documents: added to the menus built by
+    // buildMenus in this one place.
+    void buildDocumentMenus(QMenu* fileMenu, QAction* addMenuTitle);
+    void rebuildRecentMenu();
+    void rememberRecent(const QString& path);
+    // After any change of the document or its history: Modified, the Edit menu's items and
+    // the window title follow.
+    void historyChanged();
+    void updateTitle();
+    // Refreshes the pages in `pages`; the first drawing error goes to `firstError`.
+    void refreshPages(PageSet pages, QString& firstError);
+    void stepTo(PageSet pages);
+    // The document as it now stands is the one in `path` (empty: a new document).
+    void documentSaved(const QString& path);
+    // Puts `file` in place of the document as a new starting point, its photos looked for
+    // in `folder` too; the first drawing error, not shown.
+    QString loadDocument(const Document& file, const QString& folder);
     void buildToolBar();
     void buildPages();
     void FormCreate();
     void FormShow();
-    void FormClose();
+    bool FormClose(); // false: the window stays open
     void FormMouseWheel(int steps);
     void enableDocumentCommands();
     // The PDF and print preview commands, put into the file menu beside their kin.
@@ -201,11 +255,12 @@ private:
     QPoint visibleTopLeft(int page) const { return scrollOffset(page); }
     template <typename Dialog>
     void editInDialog(int page, int slot, bool (*show)(Dialog&, TPartRecord&));
-    EditResult placePart(int page, int slot, TPartRecord rec, Mark mark, QString* drawingError);
+    EditResult placePart(int page, int slot, TPartRecord rec, QString* drawingError);
     // Slot of the selected part on the page shown; -1 when there is none.
     int currentSlot() const;
     int pageOf(const TImageEx* part) const; // -1: not on a page
 
+    static const QString DocumentFilter; // the file dialogs' filter for documents
     std::unique_ptr<ModalUi> OwnedUi;
     ModalUi* Ui = nullptr;
     QString SettingsPath;
@@ -214,6 +269,12 @@ private:
     bool Closing = false;
     int WheelRemainder = 0;
     Document Doc;
+    DocumentHistory History;
+    int LastMergeId = 0;
+    QString DocumentPath;
+    QString RecoveryFolder;
+    QTimer* RecoveryTimer = nullptr;
+    QMenu* RecentMenu = nullptr;
     // Part pictures kept across redraws, page copies, undo and output; drawing the page
     // picture fills it, so it is mutable.
     mutable PictureCache Pictures;

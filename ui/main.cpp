@@ -10,6 +10,9 @@ int main(int argc, char* argv[])
     TMain window;
     window.show();
     const QStringList args = QApplication::arguments();
-    if (args.size() > 1) window.OpenAtStart(args.at(1));
+    // Work left by a run that did not end normally comes first; a document named on the
+    // command line opens only when that is declined.
+    const bool restored = window.OfferRecovery();
+    if (args.size() > 1 && !restored) window.OpenAtStart(args.at(1));
     return app.exec();
 }

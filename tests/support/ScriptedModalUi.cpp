@@ -35,6 +35,13 @@ bool ScriptedModalUi::askYesNo(QWidget*, const QString& text)
     return takeFront(yesNo, false);
 }
 
+ModalUi::Answer ScriptedModalUi::askYesNoCancel(QWidget*, const QString& text)
+{
+    calls.push_back({Kind::Question, text, {}});
+    if (!yesNoCancel.empty()) return takeFront(yesNoCancel, Answer::Cancel);
+    return takeFront(yesNo, false) ? Answer::Yes : Answer::No;
+}
+
 void ScriptedModalUi::showError(QWidget*, const QString& text)
 {
     calls.push_back({Kind::Error, text, {}});

@@ -20,6 +20,8 @@ public:
     };
 
     std::deque<bool> yesNo;
+    // Answers to three-way questions; while it is empty they come from `yesNo` (no: No).
+    std::deque<Answer> yesNoCancel;
     std::deque<std::optional<QString>> files;
     std::deque<std::optional<QColor>> colours;
     std::deque<std::optional<TPartFont>> fonts;
@@ -36,6 +38,7 @@ public:
     const Call* last(Kind kind) const;
 
     bool askYesNo(QWidget* parent, const QString& text) override;
+    Answer askYesNoCancel(QWidget* parent, const QString& text) override;
     void showError(QWidget* parent, const QString& text) override;
     void showWarning(QWidget* parent, const QString& text) override;
     std::optional<QString> chooseFile(QWidget* parent, const FileRequest& request) override;

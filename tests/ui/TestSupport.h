@@ -37,15 +37,15 @@ struct MainFixture {
 // the record's Left and Top are page coordinates. Returns the part's control.
 inline TImageEx* placeRecord(TMain& w, int page, const TPartRecord& rec)
 {
-    const auto out =
-        w.Edit([&](Document& doc) { return doc.add(page, rec); }, TMain::Mark::Unmodified);
+    const auto out = w.Edit([&](Document& doc) { return doc.add(page, rec); }, TMain::Step());
     return out.result.ok() ? w.slot(page, out.result.slot) : nullptr;
 }
 
 // Moves and sizes a part as a drag by the mouse does, in page coordinates.
 inline void placePart(TMain& w, int page, const TImageEx* part, QRect bounds)
 {
-    w.Edit([&](Document& doc) { return doc.setGeometry(page, part->Tag, bounds); });
+    w.Edit([&](Document& doc) { return doc.setGeometry(page, part->Tag, bounds); },
+           TMain::Step{QStringLiteral("移動")});
 }
 
 // Changes fields of the page setup, as the page setup dialog does (frames follow).

@@ -89,7 +89,7 @@ class TestDocuments : public QObject
 private slots:
     void cleanup() { QCOMPARE(QApplication::topLevelWidgets().size(), 0); }
     void saveOpenSaveIsByteIdentical();
-    void saveCommandProposesBareName();
+    void saveAsProposesBareName();
     void scrolledPageSavesPageCoordinates();
     void frameOnlyPageAndMissingImage();
     void failedSaveKeepsOldFile();
@@ -140,7 +140,7 @@ void TestDocuments::saveOpenSaveIsByteIdentical()
     QCOMPARE(readAll(second), bytes);
 }
 
-void TestDocuments::saveCommandProposesBareName()
+void TestDocuments::saveAsProposesBareName()
 {
     MainFixture f;
     const QString path = f.path("2002.pmr");
@@ -149,7 +149,7 @@ void TestDocuments::saveCommandProposesBareName()
     findAction(f.main.get(), "Mm1_2")->trigger(); // Open
     f.main->Modified = true;
     f.ui.files = {f.path("saved.pmr")};
-    findAction(f.main.get(), "Mm1_3")->trigger(); // Save proposes the opened name
+    findAction(f.main.get(), "SaveAsItem")->trigger(); // 名前を付けて保存 proposes the opened name
     const auto* request = f.ui.last(Kind::File);
     QCOMPARE(request->file.fileName, QStringLiteral("2002"));
     QCOMPARE(request->file.defaultSuffix, QStringLiteral("pmr"));
@@ -157,7 +157,7 @@ void TestDocuments::saveCommandProposesBareName()
     QVERIFY(!f.main->Modified);
     QVERIFY(QFile::exists(f.path("saved.pmr")));
     f.ui.files = {std::nullopt};
-    findAction(f.main.get(), "Mm1_3")->trigger(); // later saves propose the last saved name
+    findAction(f.main.get(), "SaveAsItem")->trigger(); // later the last saved name
     QCOMPARE(f.ui.last(Kind::File)->file.fileName, QStringLiteral("saved"));
 }
 

@@ -34,7 +34,7 @@ private slots:
     void dragZones_data();
     void dragZones();
     void edgeDrags();
-    void mouseDragMovesAndSetsModified();
+    void mouseDragMovesAndResizes();
     void noDragAfterDoubleClick();
 
 private:
@@ -296,10 +296,13 @@ void TestEditing::calendarErrorIsShown()
     f.main->EditCalendarPart(0, -1);
     QVERIFY(f.ui.count(Kind::Error) > errorsBefore);
     QVERIFY(f.ui.last(Kind::Error)->text.contains(QStringLiteral("2,30")));
-    // The part exists with its record and the grid drawn so far; Modified is not set.
+    // The part exists with its record and the grid drawn so far. It is a change like any
+    // other: it marks the document and can be undone.
     QCOMPARE(f.main->PartCount(0), 2);
     QCOMPARE(f.main->slot(0, 1)->Kind, int32_t(pkCalendar));
-    QVERIFY(!f.main->Modified);
+    QVERIFY(f.main->Modified);
+    f.main->Undo();
+    QCOMPARE(f.main->PartCount(0), 1);
 }
 
 void TestEditing::dragZones_data()
@@ -343,7 +346,7 @@ void TestEditing::edgeDrags()
     QCOMPARE(DragBounds(dzBottom, r, 40, -300, 40, 78, 100, 80), QRect(10, 20, 100, 1));
 }
 
-void TestEditing::mouseDragMovesAndSetsModified()
+void TestEditing::mouseDragMovesAndResizes()
 {
     MainFixture f;
     QImage img(100, 80, QImage::Format_RGB32);
@@ -364,12 +367,12 @@ void TestEditing::mouseDragMovesAndSetsModified()
     QVERIFY(f.main->Modified);
     QTest::mouseRelease(part, Qt::LeftButton, {}, QPoint(148, 40));
     QCOMPARE(f.main->DragMode, dzNone);
-    // A move in the body drags the whole part; a move that changes nothing still marks.
+    // A move in the body drags the whole part; a move that changes nothing is no change.
     QTest::mouseMove(part, QPoint(50, 40));
     QTest::mousePress(part, Qt::LeftButton, {}, QPoint(50, 40));
-    f.main->Modified = false;
+    const int steps = f.main->history().stepCount();
     f.main->ImageMouseMove(part, QPoint(50, 40));
-    QVERIFY(f.main->Modified);
+    QCOMPARE(f.main->history().stepCount(), steps);
     QTest::mouseMove(part, QPoint(60, 45));
     QCOMPARE(part->pos(), QPoint(10, 5));
     QTest::mouseRelease(part, Qt::LeftButton, {}, QPoint(60, 45));

@@ -286,7 +286,8 @@ void TestOutputCommands::pageSetupDialog()
     QCOMPARE(f.main->pageSetup().RightMargin, -5.0);
     for (int p = 0; p < kPageCount; ++p)
         QCOMPARE(f.main->slot(p, 0)->size(), QSize(561, 793));
-    QVERIFY(!f.main->Modified);
+    // The file keeps the page setup, so a new paper is a change to save.
+    QVERIFY(f.main->Modified);
 }
 
 void TestOutputCommands::pageSetupFailures()

@@ -327,13 +327,13 @@ void TestTMain::saveCancelledKeepsModified()
     auto w = makeMain();
     findAction(w.get(), "Mm1_1")->trigger();
     w->Modified = true;
-    // Yes to the question, then the save dialog is cancelled: New goes on anyway.
+    // Yes to the question, then the save dialog is cancelled: New stops, nothing is lost.
     Ui.yesNo = {true};
     Ui.files = {std::nullopt};
     findAction(w.get(), "Mm1_1")->trigger();
     QCOMPARE(Ui.count(ScriptedModalUi::Kind::File), 1);
     QCOMPARE(Ui.last(ScriptedModalUi::Kind::File)->file.title, QStringLiteral("Pelmoraﾌｧｲﾙを保存"));
-    QVERIFY(!w->Modified); // the new document starts clean
+    QVERIFY(w->Modified);
 }
 
 QTEST_MAIN(TestTMain)
