@@ -22,13 +22,35 @@ struct PagePaint {
     QStringList* unloadedPictures = nullptr; // paths of photos shown as the placeholder
     qint64 pageBudget = kPagePictureBytes;   // bytes the page's part pictures may take together
     const PartPicture* frame = nullptr;      // the page frame when already made
+    // Device pixels per page pixel that photos are decoded for: a photo part of w × h page
+    // pixels is decoded to show at least w·photoScale × h·photoScale pixels. 0: PaintPage
+    // takes it from the painter (one for a page bitmap at the context's resolution, the
+    // printer's resolution over the page's for a painter scaled to a printer);
+    // MakePartPicture takes 0 as 1.
+    double photoScale = 0;
 };
 
 // The picture of one part, within `budget` bytes: a photo read from its stored path (or
-// beside the document, see LocatePhoto) or the placeholder, or the picture maker's
-// picture for the other kinds (unknown kinds have none).
+// beside the document, see LocatePhoto) at the size it is drawn at (see photoScale), or
+// the placeholder, or the picture maker's picture for the other kinds (unknown kinds have
+// none).
 PartPicture MakePartPicture(const TPartRecord& rec, const RenderContext& ctx, qint64 budget,
                             const PagePaint& options = {});
+
+// Where the photo of an image part is read from, and the size (in the stored orientation)
+// it is decoded at for the part drawn at `photoScale` device pixels per page pixel.
+struct PhotoSource {
+    QString path;
+    QSize decodeSize;
+};
+PhotoSource PhotoSourceOf(const TPartRecord& rec, const RenderContext& ctx, double photoScale,
+                          PictureCache* cache = nullptr);
+
+// Decodes, into `cache`, the photos of `page` that are not kept yet, as PaintPage with
+// `photoScale` would draw them: an output of several pages calls it for the next page
+// on another thread while it writes the current one.
+void PreparePagePhotos(const Document& doc, int page, const RenderContext& ctx,
+                       double photoScale, PictureCache& cache);
 
 // The page's frame in its stored colours at the page setup's size in `ctx`.
 PartPicture PageFramePicture(const Document& doc, int page, const RenderContext& ctx,
