@@ -37,11 +37,15 @@ bool TMain::OpenDocument(const QString& path)
         return false;
     }
     Doc.setup = file.setup;
+    PhotoPool.clear(); // photos still waiting for the document being closed
     NewDocument();
     DocumentFolder = QFileInfo(path).absolutePath();
     // The frames keep the size of the page setup on this screen and take the file's
     // colours; a part whose calendar cannot be drawn is still kept with its record, so
     // the document stays whole and the next save keeps it. The error is told once.
+    // Photos are decoded in the background, the page shown first, so the window shows the
+    // page's other parts at once.
+    PhotosInBackground = true;
     const EditOutcome opened = Edit(
         [&](Document& doc) {
             EditResult all;
@@ -55,6 +59,7 @@ bool TMain::OpenDocument(const QString& path)
             return all;
         },
         Mark::Unmodified);
+    PhotosInBackground = false;
     setStatusText(0, BareName(path));
     Modified = false;
     if (!opened.drawingError.isEmpty()) showRenderError(opened.drawingError);

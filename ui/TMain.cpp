@@ -116,6 +116,8 @@ TMain::TMain(const Options& options)
 
 TMain::~TMain()
 {
+    PhotoPool.clear();
+    PhotoPool.waitForDone();
     qApp->removeEventFilter(this);
     CloseHelpWindow();
 }

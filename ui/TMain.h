@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QThreadPool>
 
 #include "model/Document.h"
 #include "render/PictureCache.h"
@@ -23,6 +24,7 @@ class QTabWidget;
 class QToolBar;
 class TImageEx;
 class PrintSink;
+struct PagePaint;
 
 // The main window, a view of the open document: owns the document value, the Modified
 // flag, the drag state and the modal seam through which every dialog and message is
@@ -131,6 +133,15 @@ public:
     // looked for there.
     QString DocumentFolder;
 
+    // ---- photos ----
+    // Whether a photo of a part is still being decoded in the background.
+    bool photosLoading() const;
+    // Waits until every photo asked for is decoded and shown.
+    void waitForPhotos();
+    // Decodes the photo of an image part again, in the background, when its control now
+    // shows it larger than it was decoded (after a drag has resized it).
+    void ensurePhotoSize(TImageEx& part);
+
     // ---- output ----
     bool RenderPage(int page, QImage& dest) const;
     void SavePageImage(int page, const QString& path);
@@ -173,6 +184,13 @@ private:
     void drawControl(TImageEx& part, const TPartRecord& rec, const RenderContext& ctx,
                      QString& firstError);
     void destroyControl(TImageEx* part);
+    // Shows the photo of an image part: decoded here (or found in the cache), or, when
+    // `background`, the placeholder until the photo threads have decoded it.
+    void drawPhoto(TImageEx& part, const TPartRecord& rec, bool background);
+    void requestPhoto(TImageEx& part, const TPartRecord& rec, int priority);
+    void photoArrived(TImageEx* part, int request, const PartPicture& picture);
+    RenderContext photoContext() const;
+    PagePaint photoOptions(const TImageEx& part) const;
     // A part's place on a new part: the top-left corner of the page's visible area.
     QPoint visibleTopLeft(int page) const { return scrollOffset(page); }
     template <typename Dialog>
@@ -193,6 +211,9 @@ private:
     // Part pictures kept across redraws, page copies, undo and output; drawing the page
     // picture fills it, so it is mutable.
     mutable PictureCache Pictures;
+    // Decodes photos while a document opens (both cores); waited for before the cache goes.
+    mutable QThreadPool PhotoPool;
+    bool PhotosInBackground = false; // set while a document opens
     QWidget* Discarded = nullptr; // holds removed part controls until they are deleted
 
 public:
