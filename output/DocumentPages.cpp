@@ -115,6 +115,19 @@ bool ComposeDocumentPage(const Document& doc, int page, const RenderContext& ctx
     return true;
 }
 
+void NextPagePhotos::start(const Document& doc, int page, const RenderContext& ctx,
+                           double photoScale)
+{
+    finish();
+    worker = std::thread(
+        [&doc, page, ctx, photoScale, this] { PreparePagePhotos(doc, page, ctx, photoScale, cache); });
+}
+
+void NextPagePhotos::finish()
+{
+    if (worker.joinable()) worker.join();
+}
+
 QString PartKindName(int32_t kind)
 {
     switch (kind) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <thread>
+
 #include <QImage>
 #include <QJsonObject>
 #include <QStringList>
@@ -34,6 +36,28 @@ bool PageSetupDrawable(const TPageSetup& setup, const RenderContext& ctx);
 bool ComposeDocumentPage(const Document& doc, int page, const RenderContext& ctx, QImage& dest,
                          QStringList* errors = nullptr, QStringList* unloadedPictures = nullptr,
                          qint64 pageBudget = kPagePictureBytes, PictureCache* cache = nullptr);
+
+// Decodes, on a thread of its own, the photos of the page an output of several pages will
+// write next, while it composes and writes the current one; the page then finds them in
+// the cache (or waits for the one still being decoded rather than decoding it again).
+class NextPagePhotos
+{
+public:
+    explicit NextPagePhotos(PictureCache& cache) : cache(cache) {}
+    ~NextPagePhotos() { finish(); }
+    NextPagePhotos(const NextPagePhotos&) = delete;
+    NextPagePhotos& operator=(const NextPagePhotos&) = delete;
+
+    // Starts on `page` of `doc` (which must outlive the work) drawn at `photoScale` device
+    // pixels per page pixel, once the page before is done.
+    void start(const Document& doc, int page, const RenderContext& ctx, double photoScale = 1.0);
+    // Waits for the page being prepared.
+    void finish();
+
+private:
+    PictureCache& cache;
+    std::thread worker;
+};
 
 // Kind names used in listings: "text", "image", "calendar", "frame", or "unknown".
 QString PartKindName(int32_t kind);

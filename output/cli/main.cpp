@@ -19,6 +19,7 @@
 #include "output/ImageExport.h"
 #include "model/HolidayList.h"
 #include "render/PartFonts.h"
+#include "render/PictureCache.h"
 
 namespace
 {
@@ -174,10 +175,11 @@ QStringList outputFiles(const Options& opt, const Document& doc)
 
 // Composes and writes one page; reports calendar failures but still writes the page.
 ExitCode exportPage(const Document& doc, int page, const RenderContext& ctx, const QString& path,
-                    QImage& bitmap)
+                    QImage& bitmap, PictureCache& cache)
 {
     QStringList errors, unloaded;
-    if (!ComposeDocumentPage(doc, page, ctx, bitmap, &errors, &unloaded)) {
+    if (!ComposeDocumentPage(doc, page, ctx, bitmap, &errors, &unloaded, kPagePictureBytes,
+                             &cache)) {
         printError(QStringLiteral("page %1 holds no parts; nothing written").arg(page + 1));
         return exitEmptyPage;
     }
@@ -271,17 +273,23 @@ int run(const Options& opt)
     }
 
     QImage bitmap; // reused page after page
-    if (!opt.all) return exportPage(doc, opt.page - 1, ctx, opt.files[1], bitmap);
+    // The same photo on several parts or pages is decoded once.
+    PictureCache cache;
+    if (!opt.all) return exportPage(doc, opt.page - 1, ctx, opt.files[1], bitmap, cache);
 
-    bool any = false;
-    for (int p = 0; p < kPageCount; ++p) {
-        if (!PageHasParts(doc, p)) continue;
-        any = true;
-        const ExitCode code =
-            exportPage(doc, p, ctx, NumberedPageName(opt.files[1], p + 1), bitmap);
+    QList<int> pages;
+    for (int p = 0; p < kPageCount; ++p)
+        if (PageHasParts(doc, p)) pages.append(p);
+    // Each page's photos are decoded on a second thread while the page before is written.
+    NextPagePhotos next(cache);
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        next.finish();
+        if (i + 1 < pages.size()) next.start(doc, pages[i + 1], ctx);
+        const ExitCode code = exportPage(doc, pages[i], ctx,
+                                         NumberedPageName(opt.files[1], pages[i] + 1), bitmap, cache);
         if (code != exitOk) return code;
     }
-    if (!any) {
+    if (pages.isEmpty()) {
         printError(QStringLiteral("no page holds parts; nothing written"));
         return exitEmptyPage;
     }
