@@ -37,7 +37,9 @@ bool TMain::OpenDocument(const QString& path)
         return false;
     }
     Doc.setup = file.setup;
-    PhotoPool.clear(); // photos still waiting for the document being closed
+    // Photos still waiting for the document being closed are not decoded.
+    QueuedPhotos.clear();
+    PhotoPool.clear();
     NewDocument();
     DocumentFolder = QFileInfo(path).absolutePath();
     // The frames keep the size of the page setup on this screen and take the file's

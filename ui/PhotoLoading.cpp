@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 
 #include "render/PagePainter.h"
 #include "render/PictureLoader.h"
@@ -56,14 +57,23 @@ void TMain::requestPhoto(TImageEx& part, const TPartRecord& rec, int priority)
     const int request = part.PhotoRequest;
     const RenderContext ctx = photoContext();
     const PagePaint options = photoOptions(part);
-    PhotoPool.start(
-        [this, target, request, ctx, options, rec] {
-            const PartPicture picture = MakePartPicture(rec, ctx, kPagePictureBytes, options);
-            QMetaObject::invokeMethod(
-                this, [this, target, request, picture] { photoArrived(target, request, picture); },
-                Qt::QueuedConnection);
-        },
-        priority);
+    auto decode = [this, target, request, ctx, options, rec] {
+        const PartPicture picture = MakePartPicture(rec, ctx, kPagePictureBytes, options);
+        QMetaObject::invokeMethod(
+            this, [this, target, request, picture] { photoArrived(target, request, picture); },
+            Qt::QueuedConnection);
+    };
+    // The decoding starts once the window has painted what it has: on two cores it would
+    // otherwise hold back the first paint of the page.
+    if (QueuedPhotos.empty()) QTimer::singleShot(0, this, &TMain::startQueuedPhotos);
+    QueuedPhotos.push_back({std::move(decode), priority});
+}
+
+void TMain::startQueuedPhotos()
+{
+    for (QueuedPhoto& queued : QueuedPhotos)
+        PhotoPool.start(std::move(queued.decode), queued.priority);
+    QueuedPhotos.clear();
 }
 
 void TMain::photoArrived(TImageEx* part, int request, const PartPicture& picture)
@@ -91,11 +101,12 @@ bool TMain::photosLoading() const
 {
     for (const TImageEx* part : PartSlots)
         if (part && part->PhotoPending) return true;
-    return PhotoPool.activeThreadCount() > 0;
+    return !QueuedPhotos.empty() || PhotoPool.activeThreadCount() > 0;
 }
 
 void TMain::waitForPhotos()
 {
+    startQueuedPhotos();
     PhotoPool.waitForDone();
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }

@@ -116,6 +116,7 @@ TMain::TMain(const Options& options)
 
 TMain::~TMain()
 {
+    QueuedPhotos.clear();
     PhotoPool.clear();
     PhotoPool.waitForDone();
     qApp->removeEventFilter(this);

@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QMainWindow>
 #include <QPointer>
@@ -189,6 +190,7 @@ private:
     void drawPhoto(TImageEx& part, const TPartRecord& rec, bool background);
     void requestPhoto(TImageEx& part, const TPartRecord& rec, int priority);
     void photoArrived(TImageEx* part, int request, const PartPicture& picture);
+    void startQueuedPhotos();
     RenderContext photoContext() const;
     PagePaint photoOptions(const TImageEx& part) const;
     // A part's place on a new part: the top-left corner of the page's visible area.
@@ -214,6 +216,11 @@ private:
     // Decodes photos while a document opens (both cores); waited for before the cache goes.
     mutable QThreadPool PhotoPool;
     bool PhotosInBackground = false; // set while a document opens
+    struct QueuedPhoto {
+        std::function<void()> decode;
+        int priority = 0;
+    };
+    std::vector<QueuedPhoto> QueuedPhotos; // started once the window has painted
     QWidget* Discarded = nullptr; // holds removed part controls until they are deleted
 
 public:
