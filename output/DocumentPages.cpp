@@ -119,8 +119,9 @@ void NextPagePhotos::start(const Document& doc, int page, const RenderContext& c
                            double photoScale)
 {
     finish();
-    worker = std::thread(
-        [&doc, page, ctx, photoScale, this] { PreparePagePhotos(doc, page, ctx, photoScale, cache); });
+    worker = std::thread([&doc, page, ctx, photoScale, this] {
+        PreparePagePhotos(doc, page, ctx, photoScale, cache);
+    });
 }
 
 void NextPagePhotos::finish()

@@ -87,7 +87,7 @@ void DrawPageLayer(QPainter& p, const PageLayer& layer)
             if (!enlarged && scaled != picture.size() && t.type() <= QTransform::TxScale &&
                 PictureFits(scaled.width(), scaled.height(), kSinglePictureBytes))
                 p.drawImage(target, asRgb32(picture.image.scaled(scaled, Qt::IgnoreAspectRatio,
-                                                                  Qt::SmoothTransformation)));
+                                                                 Qt::SmoothTransformation)));
             else
                 p.drawImage(target, asRgb32(picture.image));
         } else {

@@ -10,8 +10,8 @@ class QPainter;
 
 // Composes one page: the frame's picture copied, then every part drawn in slot order at
 // its page position. Image parts are scaled smoothly to their rectangle (nearest-neighbour
-// only when enlarged both ways) and drawn opaque; colour-keyed pictures leave out their key colour; everything is clipped
-// to the page.
+// only when enlarged both ways) and drawn opaque; colour-keyed pictures leave out their key colour;
+// everything is clipped to the page.
 
 // A rectangle in page coordinates held in 64 bits: positions and sizes read from a file
 // may lie near the ends of int's range, where QRect's arithmetic would overflow.

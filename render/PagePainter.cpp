@@ -72,11 +72,10 @@ PartPicture MakePartPicture(const TPartRecord& rec, const RenderContext& ctx, qi
     PictureCache::Made made;
     if (rec.Kind == pkImage) {
         const PhotoSource source = PhotoSourceOf(rec, ctx, options.photoScale, options.cache);
-        made = options.cache
-                   ? options.cache->findOrMake(
-                         PictureCache::PhotoKeyOf(source.path, source.decodeSize),
-                         [&] { return makePhoto(source, kPagePictureBytes); })
-                   : makePhoto(source, budget);
+        made = options.cache ? options.cache->findOrMake(
+                                   PictureCache::PhotoKeyOf(source.path, source.decodeSize),
+                                   [&] { return makePhoto(source, kPagePictureBytes); })
+                             : makePhoto(source, budget);
         if (made.failed || !withinBudget(made.picture, budget)) {
             made.picture = PartPicture();
             made.picture.image = ErrorPicture();
@@ -96,8 +95,8 @@ PartPicture MakePartPicture(const TPartRecord& rec, const RenderContext& ctx, qi
     return makeDrawn(rec, ctx, budget, options.errors).picture;
 }
 
-void PreparePagePhotos(const Document& doc, int page, const RenderContext& ctx,
-                       double photoScale, PictureCache& cache)
+void PreparePagePhotos(const Document& doc, int page, const RenderContext& ctx, double photoScale,
+                       PictureCache& cache)
 {
     if (page < 0 || page >= kPageCount) return;
     PagePaint options;

@@ -49,8 +49,8 @@ PhotoSource PhotoSourceOf(const TPartRecord& rec, const RenderContext& ctx, doub
 // Decodes, into `cache`, the photos of `page` that are not kept yet, as PaintPage with
 // `photoScale` would draw them: an output of several pages calls it for the next page
 // on another thread while it writes the current one.
-void PreparePagePhotos(const Document& doc, int page, const RenderContext& ctx,
-                       double photoScale, PictureCache& cache);
+void PreparePagePhotos(const Document& doc, int page, const RenderContext& ctx, double photoScale,
+                       PictureCache& cache);
 
 // The page's frame in its stored colours at the page setup's size in `ctx`.
 PartPicture PageFramePicture(const Document& doc, int page, const RenderContext& ctx,

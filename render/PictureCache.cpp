@@ -46,8 +46,7 @@ QByteArray PictureCache::KeyOf(const TPartRecord& rec, const RenderContext& ctx)
 QByteArray PictureCache::PhotoKeyOf(const QString& path, const QSize& decodeSize)
 {
     return QByteArrayLiteral("photo\0") + fileIdentity(path) +
-           QByteArray::number(decodeSize.width()) + 'x' +
-           QByteArray::number(decodeSize.height());
+           QByteArray::number(decodeSize.width()) + 'x' + QByteArray::number(decodeSize.height());
 }
 
 std::optional<PartPicture> PictureCache::find(const QByteArray& key)

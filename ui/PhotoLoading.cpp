@@ -48,7 +48,8 @@ void TMain::drawPhoto(TImageEx& part, const TPartRecord& rec, bool background)
         requestPhoto(part, rec, pageOf(&part) == activePage() ? 1 : 0);
         return;
     }
-    part.setPicture(MakePartPicture(rec, photoContext(), PictureBudgetLeft(part), photoOptions(part)));
+    part.setPicture(
+        MakePartPicture(rec, photoContext(), PictureBudgetLeft(part), photoOptions(part)));
 }
 
 void TMain::requestPhoto(TImageEx& part, const TPartRecord& rec, int priority)
@@ -80,8 +81,7 @@ void TMain::photoArrived(TImageEx* part, int request, const PartPicture& picture
 {
     if (!part || part->PhotoRequest != request) return;
     // The photo shares the page's budget with the parts drawn meanwhile.
-    part->setPicture(PictureMemory(picture) <= PictureBudgetLeft(*part) ? picture
-                                                                         : errorPicture());
+    part->setPicture(PictureMemory(picture) <= PictureBudgetLeft(*part) ? picture : errorPicture());
 }
 
 void TMain::ensurePhotoSize(TImageEx& part)

@@ -221,7 +221,7 @@ private:
         int priority = 0;
     };
     std::vector<QueuedPhoto> QueuedPhotos; // started once the window has painted
-    QWidget* Discarded = nullptr; // holds removed part controls until they are deleted
+    QWidget* Discarded = nullptr;          // holds removed part controls until they are deleted
 
 public:
     // Widgets, named as the program's forms name them.

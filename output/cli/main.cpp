@@ -285,8 +285,8 @@ int run(const Options& opt)
     for (qsizetype i = 0; i < pages.size(); ++i) {
         next.finish();
         if (i + 1 < pages.size()) next.start(doc, pages[i + 1], ctx);
-        const ExitCode code = exportPage(doc, pages[i], ctx,
-                                         NumberedPageName(opt.files[1], pages[i] + 1), bitmap, cache);
+        const ExitCode code = exportPage(
+            doc, pages[i], ctx, NumberedPageName(opt.files[1], pages[i] + 1), bitmap, cache);
         if (code != exitOk) return code;
     }
     if (pages.isEmpty()) {

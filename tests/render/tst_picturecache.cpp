@@ -165,8 +165,8 @@ void TestPictureCache::photoDecodedOnceAtItsDrawnSize()
 
     PictureCache cache;
     QImage page;
-    QVERIFY(ComposeDocumentPage(doc, 0, RenderContext{}, page, nullptr, nullptr,
-                                kPagePictureBytes, &cache));
+    QVERIFY(ComposeDocumentPage(doc, 0, RenderContext{}, page, nullptr, nullptr, kPagePictureBytes,
+                                &cache));
     QCOMPARE(cache.made(), 1); // two parts, one decode
     PagePaint options;
     options.cache = &cache;
@@ -181,8 +181,8 @@ void TestPictureCache::photoDecodedOnceAtItsDrawnSize()
         QCOMPARE(page.pixel(10 + 699, top + 467), qRgb(255, 255, 255));
     }
     // Redrawing the page decodes nothing.
-    QVERIFY(ComposeDocumentPage(doc, 0, RenderContext{}, page, nullptr, nullptr,
-                                kPagePictureBytes, &cache));
+    QVERIFY(ComposeDocumentPage(doc, 0, RenderContext{}, page, nullptr, nullptr, kPagePictureBytes,
+                                &cache));
     QCOMPARE(cache.made(), 1);
 
     // A painter at twice the page's resolution needs twice the pixels: 1/4.

@@ -258,25 +258,25 @@ void TestPictureLoader::decodeSizeFollowsTheDrawnSize_data()
     QTest::addColumn<QSizeF>("drawn");
     QTest::addColumn<QSize>("decoded");
     const QSize photo(6000, 4000);
-    QTest::newRow("1/8 covers 700 x 467") << photo << false << true << QSizeF(700, 467)
-                                          << QSize(750, 500);
+    QTest::newRow("1/8 covers 700 x 467")
+        << photo << false << true << QSizeF(700, 467) << QSize(750, 500);
     QTest::newRow("1/8 exactly") << photo << false << true << QSizeF(750, 500) << QSize(750, 500);
-    QTest::newRow("a pixel more: 1/4") << photo << false << true << QSizeF(751, 500)
-                                       << QSize(1500, 1000);
+    QTest::newRow("a pixel more: 1/4")
+        << photo << false << true << QSizeF(751, 500) << QSize(1500, 1000);
     QTest::newRow("a fraction more: 1/4")
         << photo << false << true << QSizeF(750.2, 400) << QSize(1500, 1000);
     QTest::newRow("one way wide: whole") << photo << false << true << QSizeF(3001, 10) << photo;
-    QTest::newRow("never more than the photo") << photo << false << true << QSizeF(9000, 6000)
-                                               << photo;
-    QTest::newRow("odd sizes round up") << QSize(6001, 4001) << false << true << QSizeF(700, 467)
-                                        << QSize(751, 501);
-    QTest::newRow("empty part: smallest") << photo << false << true << QSizeF(0, 0)
-                                          << QSize(750, 500);
+    QTest::newRow("never more than the photo")
+        << photo << false << true << QSizeF(9000, 6000) << photo;
+    QTest::newRow("odd sizes round up")
+        << QSize(6001, 4001) << false << true << QSizeF(700, 467) << QSize(751, 501);
+    QTest::newRow("empty part: smallest")
+        << photo << false << true << QSizeF(0, 0) << QSize(750, 500);
     // Stored 6000 x 4000, shown 4000 x 6000: the drawn size is turned back.
-    QTest::newRow("turned, upright part") << photo << true << true << QSizeF(467, 700)
-                                          << QSize(750, 500);
-    QTest::newRow("turned, wide part") << photo << true << true << QSizeF(700, 467)
-                                       << QSize(1500, 1000);
+    QTest::newRow("turned, upright part")
+        << photo << true << true << QSizeF(467, 700) << QSize(750, 500);
+    QTest::newRow("turned, wide part")
+        << photo << true << true << QSizeF(700, 467) << QSize(1500, 1000);
     QTest::newRow("BMP: whole") << photo << false << false << QSizeF(700, 467) << photo;
 }
 
