@@ -1,7 +1,11 @@
 #pragma once
 
-// Part records the benchmarks place on their pages.
+// Part records the benchmarks place on their pages, and photo-like pictures.
 
+#include <algorithm>
+
+#include <QImage>
+#include <QRandomGenerator>
 #include <QString>
 
 #include "model/Cp932.h"
@@ -48,4 +52,21 @@ inline TPartRecord photoRecord(const QString& path, int left, int top, int w, in
     rec.Width = w;
     rec.Height = h;
     return rec;
+}
+
+// Smooth gradients with sensor-like noise: about as hard to encode as a real photo.
+inline QImage photoLike(int w, int h, quint32 seed)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QRandomGenerator rng(seed);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int n = int(rng.bounded(24u)) - 12;
+            line[x] = qRgb(std::clamp(60 + x * 180 / w + n, 0, 255),
+                           std::clamp(90 + (x + y) * 100 / (w + h) + n, 0, 255),
+                           std::clamp(200 - y * 150 / h + n, 0, 255));
+        }
+    }
+    return image;
 }

@@ -44,23 +44,6 @@ namespace
 constexpr int kPhotoWidth = 6000;
 constexpr int kPhotoHeight = 4000;
 
-// Smooth gradients with sensor-like noise: about as large as a camera's JPEG.
-QImage photoLike(int w, int h, int seed)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    QRandomGenerator rng(seed);
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int n = int(rng.bounded(24u)) - 12;
-            line[x] = qRgb(std::clamp(60 + x * 180 / w + n, 0, 255),
-                           std::clamp(90 + (x + y) * 100 / (w + h) + n, 0, 255),
-                           std::clamp(200 - y * 150 / h + n, 0, 255));
-        }
-    }
-    return image;
-}
-
 struct Fixture {
     QTemporaryDir temp;
     QString folder;
