@@ -1,9 +1,11 @@
 #pragma once
 
 #include <thread>
+#include <vector>
 
 #include <QImage>
 #include <QJsonObject>
+#include <QList>
 #include <QStringList>
 
 #include "model/DocumentFile.h"
@@ -37,26 +39,33 @@ bool ComposeDocumentPage(const Document& doc, int page, const RenderContext& ctx
                          QStringList* errors = nullptr, QStringList* unloadedPictures = nullptr,
                          qint64 pageBudget = kPagePictureBytes, PictureCache* cache = nullptr);
 
-// Decodes, on a thread of its own, the photos of the page an output of several pages will
-// write next, while it composes and writes the current one; the page then finds them in
-// the cache (or waits for the one still being decoded rather than decoding it again).
-class NextPagePhotos
+// Decodes the photos of the pages an output of several pages writes ahead of it, each page
+// on a thread of its own, while the output composes and writes the current one: with two
+// pages ahead both cores decode while the pages are written. A page then finds its photos
+// in the cache (or waits for one still being decoded rather than decoding it again).
+class PagePhotosAhead
 {
 public:
-    explicit NextPagePhotos(PictureCache& cache) : cache(cache) {}
-    ~NextPagePhotos() { finish(); }
-    NextPagePhotos(const NextPagePhotos&) = delete;
-    NextPagePhotos& operator=(const NextPagePhotos&) = delete;
+    // `doc`, `pages` and `cache` must outlive this.
+    PagePhotosAhead(const Document& doc, const QList<int>& pages, const RenderContext& ctx,
+                    PictureCache& cache, double photoScale = 1.0, int ahead = 2);
+    ~PagePhotosAhead();
+    PagePhotosAhead(const PagePhotosAhead&) = delete;
+    PagePhotosAhead& operator=(const PagePhotosAhead&) = delete;
 
-    // Starts on `page` of `doc` (which must outlive the work) drawn at `photoScale` device
-    // pixels per page pixel, once the page before is done.
-    void start(const Document& doc, int page, const RenderContext& ctx, double photoScale = 1.0);
-    // Waits for the page being prepared.
-    void finish();
+    // Before pages[i] is written: waits for its photos and starts on the page `ahead`
+    // further on.
+    void before(qsizetype i);
 
 private:
+    void start(qsizetype i);
+
+    const Document& doc;
+    const QList<int>& pages;
+    RenderContext ctx;
     PictureCache& cache;
-    std::thread worker;
+    double photoScale;
+    std::vector<std::thread> workers; // workers[i % ahead] prepares pages[i]
 };
 
 // Kind names used in listings: "text", "image", "calendar", "frame", or "unknown".

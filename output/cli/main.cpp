@@ -280,11 +280,10 @@ int run(const Options& opt)
     QList<int> pages;
     for (int p = 0; p < kPageCount; ++p)
         if (PageHasParts(doc, p)) pages.append(p);
-    // Each page's photos are decoded on a second thread while the page before is written.
-    NextPagePhotos next(cache);
+    // The photos of the next two pages are decoded on two threads while a page is written.
+    PagePhotosAhead ahead(doc, pages, ctx, cache);
     for (qsizetype i = 0; i < pages.size(); ++i) {
-        next.finish();
-        if (i + 1 < pages.size()) next.start(doc, pages[i + 1], ctx);
+        ahead.before(i);
         const ExitCode code = exportPage(
             doc, pages[i], ctx, NumberedPageName(opt.files[1], pages[i] + 1), bitmap, cache);
         if (code != exitOk) return code;
