@@ -47,7 +47,8 @@ bool jpegIsComplete(const QByteArray& data)
         if (i + 1 >= n) return false;
         const qsizetype length = (qsizetype(byteAt(data, i)) << 8) | byteAt(data, i + 1);
         if (length < 2) return false;
-        if (marker == 0xDA) return data.indexOf("\xFF\xD9", i + length) >= 0;
+        // Looked for from the end, where a complete file has it: no pass over the scans.
+        if (marker == 0xDA) return data.lastIndexOf("\xFF\xD9") >= i + length;
         i += length;
     }
     return false;
