@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "BenchParts.h"
+
 #include "output/ImageExport.h"
 #include "model/PartFields.h"
 #include "render/PageCompositor.h"
@@ -19,23 +21,6 @@
 
 namespace
 {
-
-// Smooth gradients with sensor-like noise: about as hard to encode as a real photo.
-QImage photoLike(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    QRandomGenerator rng(7);
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int n = int(rng.bounded(24u)) - 12;
-            line[x] = qRgb(std::clamp(60 + x * 180 / w + n, 0, 255),
-                           std::clamp(90 + (x + y) * 100 / (w + h) + n, 0, 255),
-                           std::clamp(200 - y * 150 / h + n, 0, 255));
-        }
-    }
-    return image;
-}
 
 const QImage& a4Page()
 {
@@ -49,7 +34,7 @@ const QImage& a4Page()
         const PartPicture frame = RenderFrame(frameRec);
 
         PartPicture photo;
-        photo.image = photoLike(1200, 800);
+        photo.image = photoLike(1200, 800, 7);
 
         TPartRecord cal;
         cal.Kind = pkCalendar;

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "BenchParts.h"
 #include "model/Cp932.h"
 #include "model/PartFields.h"
 #include "model/HolidayList.h"
@@ -41,35 +42,6 @@ TableFolder& tables()
 {
     static TableFolder folder;
     return folder;
-}
-
-TPartRecord calendarRecord(int w, int h, int month)
-{
-    TPartRecord rec;
-    rec.Kind = pkCalendar;
-    rec.Width = w;
-    rec.Height = h;
-    rec.Font1 = DefaultPartFont();
-    rec.Font2 = DefaultPartFont();
-    rec.Font1.Size = qMax(9, h / 12);
-    SetCalendarMonth(rec, month);
-    SetCalendarGrid(rec, true);
-    SetCalendarRed(rec, true);
-    SetCalendarBlue(rec, true);
-    SetCalendarYear(rec, 2027);
-    return rec;
-}
-
-TPartRecord textRecord(const QString& text, bool transparent)
-{
-    TPartRecord rec;
-    rec.Kind = pkText;
-    WriteCp932Field(rec.Text, kTextSize, text);
-    rec.Font1 = DefaultPartFont();
-    rec.Font1.Size = 24;
-    SetTextTransparent(rec, transparent);
-    SetTextBackground(rec, 0x00FFFF);
-    return rec;
 }
 
 void BM_CalendarRedraw(benchmark::State& state)

@@ -142,9 +142,40 @@ bool ComposeDocumentPageAt(const Document& doc, int page, const RenderContext& c
     PagePaint options;
     options.errors = errors;
     options.unloadedPictures = unloadedPictures;
-    options.photoScale = scale;
+    options.deviceScale = scale;
     PaintPage(painter, doc, page, ctx, options);
     return true;
+}
+
+PagePhotosAhead::PagePhotosAhead(const Document& doc, const QList<int>& pages,
+                                 const RenderContext& ctx, PictureCache& cache, double photoScale,
+                                 int ahead)
+    : doc(doc), pages(pages), ctx(ctx), cache(cache), photoScale(photoScale),
+      workers(size_t(std::max(1, ahead)))
+{
+    for (qsizetype i = 0; i < qsizetype(workers.size()); ++i)
+        start(i);
+}
+
+PagePhotosAhead::~PagePhotosAhead()
+{
+    for (std::thread& worker : workers)
+        if (worker.joinable()) worker.join();
+}
+
+void PagePhotosAhead::before(qsizetype i)
+{
+    std::thread& worker = workers[size_t(i) % workers.size()];
+    if (worker.joinable()) worker.join();
+    start(i + qsizetype(workers.size()));
+}
+
+void PagePhotosAhead::start(qsizetype i)
+{
+    if (i < 0 || i >= pages.size()) return;
+    const int page = pages[i];
+    workers[size_t(i) % workers.size()] =
+        std::thread([this, page] { PreparePagePhotos(doc, page, ctx, photoScale, cache); });
 }
 
 QString PartKindName(int32_t kind)

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <thread>
+#include <vector>
+
 #include <QImage>
 #include <QJsonObject>
+#include <QList>
 #include <QStringList>
 
 #include "model/DocumentFile.h"
@@ -51,6 +55,35 @@ QSize PageSizeAtDpi(const TPageSetup& setup, const RenderContext& ctx, int dpi);
 bool ComposeDocumentPageAt(const Document& doc, int page, const RenderContext& ctx, int dpi,
                            QImage& dest, QStringList* errors = nullptr,
                            QStringList* unloadedPictures = nullptr);
+
+// Decodes the photos of the pages an output of several pages writes ahead of it, each page
+// on a thread of its own, while the output composes and writes the current one: with two
+// pages ahead both cores decode while the pages are written. A page then finds its photos
+// in the cache (or waits for one still being decoded rather than decoding it again).
+class PagePhotosAhead
+{
+public:
+    // `doc`, `pages` and `cache` must outlive this.
+    PagePhotosAhead(const Document& doc, const QList<int>& pages, const RenderContext& ctx,
+                    PictureCache& cache, double photoScale = 1.0, int ahead = 2);
+    ~PagePhotosAhead();
+    PagePhotosAhead(const PagePhotosAhead&) = delete;
+    PagePhotosAhead& operator=(const PagePhotosAhead&) = delete;
+
+    // Before pages[i] is written: waits for its photos and starts on the page `ahead`
+    // further on.
+    void before(qsizetype i);
+
+private:
+    void start(qsizetype i);
+
+    const Document& doc;
+    const QList<int>& pages;
+    RenderContext ctx;
+    PictureCache& cache;
+    double photoScale;
+    std::vector<std::thread> workers; // workers[i % ahead] prepares pages[i]
+};
 
 // Kind names used in listings: "text", "image", "calendar", "frame", or "unknown".
 QString PartKindName(int32_t kind);

@@ -45,7 +45,7 @@ void paintPlaced(QPainter& painter, const Document& doc, int page, const RenderC
 {
     painter.save();
     painter.setTransform(placed.placement.transform(), true);
-    options.photoScale = placed.photoScale;
+    options.deviceScale = placed.photoScale;
     PaintPage(painter, doc, page, ctx, options);
     painter.restore();
 }

@@ -1,9 +1,12 @@
 #include "render/PageCompositor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <QPainter>
+
+#include "render/PictureBudget.h"
 
 namespace
 {
@@ -57,6 +60,11 @@ void BeginPage(const PartPicture& frame, QImage& dest)
 
 } // namespace
 
+bool DrawsEnlarged(const QSize& picture, const QSizeF& drawn)
+{
+    return drawn.width() > picture.width() && drawn.height() > picture.height();
+}
+
 void DrawPageLayer(QPainter& p, const PageLayer& layer)
 {
     if (layer.picture == nullptr) return;
@@ -65,12 +73,29 @@ void DrawPageLayer(QPainter& p, const PageLayer& layer)
     const PageRect& r = layer.rect;
     if (layer.isImage) {
         if (r.width <= 0 || r.height <= 0) return;
-        // Opaque and nearest-neighbour: no smoothing hint is set on this painter.
-        if (inPlainRange(r))
-            p.drawImage(QRect(int(r.left), int(r.top), int(r.width), int(r.height)),
-                        asRgb32(picture.image));
-        else
+        // Drawn opaque. A photo is decoded a little larger than it is drawn and brought to
+        // its size smoothly; only a picture enlarged both ways is stretched nearest-neighbour.
+        const QTransform& t = p.deviceTransform();
+        const QSizeF device(double(r.width) * std::hypot(t.m11(), t.m12()),
+                            double(r.height) * std::hypot(t.m21(), t.m22()));
+        const bool enlarged = DrawsEnlarged(picture.size(), device);
+        if (inPlainRange(r)) {
+            const QRect target(int(r.left), int(r.top), int(r.width), int(r.height));
+            const QSize scaled(std::max(1, int(std::lround(device.width()))),
+                               std::max(1, int(std::lround(device.height()))));
+            // A painter that only scales and moves takes the picture at its device size.
+            if (!enlarged && scaled != picture.size() && t.type() <= QTransform::TxScale &&
+                PictureFits(scaled.width(), scaled.height(), kSinglePictureBytes))
+                p.drawImage(target, asRgb32(picture.image.scaled(scaled, Qt::IgnoreAspectRatio,
+                                                                 Qt::SmoothTransformation)));
+            else
+                p.drawImage(target, asRgb32(picture.image));
+        } else {
+            const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
+            p.setRenderHint(QPainter::SmoothPixmapTransform, !enlarged);
             drawStretchedClipped(p, asRgb32(picture.image), r);
+            p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        }
         return;
     }
     // A picture at its own size is within the picture limits; only its position can be

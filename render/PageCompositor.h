@@ -9,9 +9,9 @@
 class QPainter;
 
 // Composes one page: the frame's picture copied, then every part drawn in slot order at
-// its page position. Image parts are scaled nearest-neighbour to their rectangle and
-// drawn opaque; colour-keyed pictures leave out their key colour; everything is clipped
-// to the page.
+// its page position. Image parts are scaled smoothly to their rectangle (nearest-neighbour
+// only when enlarged both ways) and drawn opaque; colour-keyed pictures leave out their key colour;
+// everything is clipped to the page.
 
 // A rectangle in page coordinates held in 64 bits: positions and sizes read from a file
 // may lie near the ends of int's range, where QRect's arithmetic would overflow.
@@ -38,6 +38,10 @@ struct PageLayer {
 // False (dest untouched) when there are no layers. On true dest holds exactly the page,
 // at the frame's size, in Format_RGB32; dest's memory is reused when it already fits.
 bool ComposePage(const PartPicture& frame, const QList<PageLayer>& layers, QImage& dest);
+
+// Whether a picture drawn at `drawn` device pixels is enlarged in both directions: then it
+// is stretched nearest-neighbour, otherwise smoothly.
+bool DrawsEnlarged(const QSize& picture, const QSizeF& drawn);
 
 // Draws one layer through a painter on a page: the step the page painter (PagePainter.h)
 // takes for each part.

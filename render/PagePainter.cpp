@@ -18,48 +18,94 @@ namespace
 {
 
 // A kept picture is used only when it fits what is left of the page's budget; otherwise the
-// maker is asked again and refuses it just as it would have without the cache.
-PartPicture cachedPicture(PictureCache* cache, const QByteArray& key, qint64 budget)
+// placeholder shows, as the maker would have refused it without the cache.
+bool withinBudget(const PartPicture& picture, qint64 budget)
 {
-    if (!cache) return PartPicture();
-    std::optional<PartPicture> kept = cache->find(key);
-    if (!kept || PictureMemory(*kept) > budget) return PartPicture();
-    return *kept;
+    return PictureMemory(picture) <= budget;
+}
+
+PictureCache::Made makePhoto(const PhotoSource& source, qint64 budget)
+{
+    PictureCache::Made made;
+    made.picture.image = LoadPartPicture(source.path, budget, source.decodeSize);
+    made.failed = made.picture.image.isNull();
+    made.picture.decodedAt = source.decodeSize;
+    return made;
+}
+
+PictureCache::Made makeDrawn(const TPartRecord& rec, const RenderContext& ctx, qint64 budget,
+                             QStringList* errors)
+{
+    RenderedPart rendered = RenderPartPicture(rec, ctx, budget);
+    PictureCache::Made made;
+    made.picture = std::move(rendered.picture);
+    if (rendered.error) {
+        made.failed = true;
+        if (errors) errors->append(*rendered.error);
+    }
+    return made;
+}
+
+double scaleOf(const QPainter& painter)
+{
+    const QTransform& t = painter.deviceTransform();
+    return std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
 }
 
 } // namespace
 
+PhotoSource PhotoSourceOf(const TPartRecord& rec, const RenderContext& ctx, double photoScale,
+                          PictureCache* cache)
+{
+    PhotoSource source;
+    source.path = LocatePhoto(FromCp932(StoredPathBytes(rec)), ctx.documentFolder);
+    const PhotoHeader header = cache ? cache->header(source.path) : ReadPhotoHeader(source.path);
+    const double scale = photoScale > 0 ? photoScale : 1.0;
+    source.decodeSize = PhotoDecodeSize(
+        header, QSizeF(std::max(0, rec.Width) * scale, std::max(0, rec.Height) * scale));
+    return source;
+}
+
 PartPicture MakePartPicture(const TPartRecord& rec, const RenderContext& ctx, qint64 budget,
                             const PagePaint& options)
 {
-    const QString photo = rec.Kind == pkImage
-                              ? LocatePhoto(FromCp932(StoredPathBytes(rec)), ctx.documentFolder)
-                              : QString();
-    QByteArray key;
-    if (options.cache) {
-        key = PictureCache::KeyOf(rec, ctx, photo);
-        PartPicture kept = cachedPicture(options.cache, key, budget);
-        if (!kept.image.isNull()) return kept;
-    }
-    PartPicture picture;
-    bool failed = false;
+    PictureCache::Made made;
     if (rec.Kind == pkImage) {
-        picture.image = LoadPartPicture(photo, budget);
-        if (picture.image.isNull()) {
-            picture.image = ErrorPicture();
-            failed = true;
-            if (options.unloadedPictures) options.unloadedPictures->append(photo);
+        const PhotoSource source = PhotoSourceOf(rec, ctx, options.photoScale, options.cache);
+        made = options.cache ? options.cache->findOrMake(
+                                   PictureCache::PhotoKeyOf(source.path, source.decodeSize),
+                                   [&] { return makePhoto(source, kPagePictureBytes); })
+                             : makePhoto(source, budget);
+        if (made.failed || !withinBudget(made.picture, budget)) {
+            made.picture = PartPicture();
+            made.picture.image = ErrorPicture();
+            if (options.unloadedPictures) options.unloadedPictures->append(source.path);
         }
-    } else {
-        RenderedPart rendered = RenderPartPicture(rec, ctx, budget);
-        if (rendered.error) {
-            failed = true;
-            if (options.errors) options.errors->append(*rendered.error);
-        }
-        picture = std::move(rendered.picture);
+        return made.picture;
     }
-    if (options.cache && !failed && !picture.image.isNull()) options.cache->insert(key, picture);
-    return picture;
+    // A calendar's failure is told to every caller, so one that fails is drawn each time.
+    if (options.cache) {
+        const QByteArray key = PictureCache::KeyOf(rec, ctx);
+        std::optional<PartPicture> kept = options.cache->find(key);
+        if (kept && withinBudget(*kept, budget)) return *kept;
+        made = makeDrawn(rec, ctx, budget, options.errors);
+        if (!made.failed && !made.picture.image.isNull()) options.cache->insert(key, made.picture);
+        return made.picture;
+    }
+    return makeDrawn(rec, ctx, budget, options.errors).picture;
+}
+
+void PreparePagePhotos(const Document& doc, int page, const RenderContext& ctx, double photoScale,
+                       PictureCache& cache)
+{
+    if (page < 0 || page >= kPageCount) return;
+    PagePaint options;
+    options.cache = &cache;
+    options.photoScale = photoScale;
+    const int count = std::clamp<int>(doc.partCount[page], 0, kSlotsPerPage);
+    for (int s = 1; s < count; ++s)
+        if (doc.records[page][s].Kind == pkImage)
+            MakePartPicture(doc.records[page][s], ctx, kPagePictureBytes, options);
 }
 
 namespace
@@ -175,7 +221,7 @@ void paintPageOnDevice(QPainter& painter, const Document& doc, int page, const R
         const TPartRecord& rec = doc.records[page][s];
         const qint64 budget = options.pageBudget - used;
         if (rec.Kind == pkImage)
-            paintPhotoOnDevice(painter, rec, ctx, budget, options.photoScale, options, used);
+            paintPhotoOnDevice(painter, rec, ctx, budget, options.deviceScale, options, used);
         else if (rec.Kind == pkCalendar || rec.Kind == pkText || rec.Kind == pkFrame)
             paintPartOnDevice(painter, rec, ctx, size, budget, options, used);
     }
@@ -210,7 +256,7 @@ void PaintPage(QPainter& painter, const Document& doc, int page, const RenderCon
                const PagePaint& options)
 {
     if (page < 0 || page >= kPageCount) return;
-    if (options.photoScale > 0) {
+    if (options.deviceScale > 0) {
         paintPageOnDevice(painter, doc, page, ctx, options);
         return;
     }
@@ -222,11 +268,14 @@ void PaintPage(QPainter& painter, const Document& doc, int page, const RenderCon
     // Each part's picture is made (or found) just before it is drawn and dropped after, so
     // painting holds one part picture at a time beside the cache; the page's budget still
     // counts them all in slot order, as the window that shows them all at once must.
+    PagePaint partOptions = options;
+    if (partOptions.photoScale <= 0) partOptions.photoScale = scaleOf(painter);
     const int count = std::clamp<int>(doc.partCount[page], 0, kSlotsPerPage);
     qint64 used = 0;
     for (int s = 1; s < count; ++s) {
         const TPartRecord& rec = doc.records[page][s];
-        const PartPicture picture = MakePartPicture(rec, ctx, options.pageBudget - used, options);
+        const PartPicture picture =
+            MakePartPicture(rec, ctx, options.pageBudget - used, partOptions);
         used += PictureMemory(picture);
         PageLayer layer;
         layer.picture = &picture;

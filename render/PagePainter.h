@@ -26,6 +26,12 @@ struct PagePaint {
     QStringList* unloadedPictures = nullptr; // paths of photos shown as the placeholder
     qint64 pageBudget = kPagePictureBytes;   // bytes the page's part pictures may take together
     const PartPicture* frame = nullptr;      // the page frame when already made
+    // Device pixels per page pixel that photos are decoded for: a photo part of w × h page
+    // pixels is decoded to show at least w·photoScale × h·photoScale pixels. 0: PaintPage
+    // takes it from the painter (one for a page bitmap at the context's resolution, the
+    // printer's resolution over the page's for a painter scaled to a printer);
+    // MakePartPicture takes 0 as 1.
+    double photoScale = 0;
 
     // Above zero: the painter maps page coordinates (ctx's pixels) onto a finer device, a
     // printer, a PDF or a picture of more dots per inch. The parts are then drawn again
@@ -33,8 +39,8 @@ struct PagePaint {
     // rectangles one page pixel wide at the pictures' positions, and each photo decoded at
     // this many pixels per page pixel of its drawn size, at most its own pixels. Placement,
     // stacking and what the colour keys hide stay exactly the pictures'.
-    double photoScale = 0;
-    // With a photoScale: where photos come from (path, budget, at most this size), in place
+    double deviceScale = 0;
+    // With a deviceScale: where photos come from (path, budget, at most this size), in place
     // of LoadPartPicture; a writer may decode the next page's photos while this one is drawn.
     std::function<QImage(const QString&, qint64, QSize)> loadPhoto;
 };
@@ -48,10 +54,26 @@ QList<PhotoRequest> PagePhotoRequests(const Document& doc, int page, const Rende
                                       double photoScale);
 
 // The picture of one part, within `budget` bytes: a photo read from its stored path (or
-// beside the document, see LocatePhoto) or the placeholder, or the picture maker's
-// picture for the other kinds (unknown kinds have none).
+// beside the document, see LocatePhoto) at the size it is drawn at (see photoScale), or
+// the placeholder, or the picture maker's picture for the other kinds (unknown kinds have
+// none).
 PartPicture MakePartPicture(const TPartRecord& rec, const RenderContext& ctx, qint64 budget,
                             const PagePaint& options = {});
+
+// Where the photo of an image part is read from, and the size (in the stored orientation)
+// it is decoded at for the part drawn at `photoScale` device pixels per page pixel.
+struct PhotoSource {
+    QString path;
+    QSize decodeSize;
+};
+PhotoSource PhotoSourceOf(const TPartRecord& rec, const RenderContext& ctx, double photoScale,
+                          PictureCache* cache = nullptr);
+
+// Decodes, into `cache`, the photos of `page` that are not kept yet, as PaintPage with
+// `photoScale` would draw them: an output of several pages calls it for the next page
+// on another thread while it writes the current one.
+void PreparePagePhotos(const Document& doc, int page, const RenderContext& ctx, double photoScale,
+                       PictureCache& cache);
 
 // The page's frame in its stored colours at the page setup's size in `ctx`.
 PartPicture PageFramePicture(const Document& doc, int page, const RenderContext& ctx,

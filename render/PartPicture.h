@@ -11,6 +11,7 @@ struct PartPicture {
     bool transparent = false;
     QRgb transparentColor = 0xFFFFFFFF; // pixels of exactly this colour are left out
     QImage keyed;                       // valid when transparent
+    QSize decodedAt; // a photo: the size it was decoded at, in the file's stored orientation
 
     // Rebuilds `keyed` from `image`, `transparent` and `transparentColor`.
     void updateKeyed();

@@ -1,5 +1,7 @@
 #include "render/PictureCache.h"
 
+#include <condition_variable>
+
 #include <QDateTime>
 #include <QFileInfo>
 
@@ -8,32 +10,96 @@
 namespace
 {
 
-void appendFile(QByteArray& key, const QString& path)
+// Headers kept before the list starts afresh: far more photos than a document holds.
+constexpr int kMaxHeaders = 4096;
+
+QByteArray fileIdentity(const QString& path)
 {
     const QFileInfo info(path);
-    key += path.toUtf8();
+    QByteArray key = path.toUtf8();
     key += '\0';
     key += QByteArray::number(info.exists() ? info.size() : -1);
     key += '\0';
     key += QByteArray::number(info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0);
     key += '\0';
+    return key;
 }
 
 } // namespace
 
-QByteArray PictureCache::KeyOf(const TPartRecord& rec, const RenderContext& ctx,
-                               const QString& photoPath)
+struct PictureCache::Pending {
+    std::condition_variable done;
+    bool finished = false;
+    Made result;
+};
+
+QByteArray PictureCache::KeyOf(const TPartRecord& rec, const RenderContext& ctx)
 {
     QByteArray key = EncodeRecord(rec);
     key += QByteArray::number(ctx.dpiX, 'g', 17) + ',' + QByteArray::number(ctx.dpiY, 'g', 17);
     key += '\0';
-    if (rec.Kind == pkImage) appendFile(key, photoPath);
     // A calendar reads the holiday table each time it is drawn: an edited table draws anew.
-    if (rec.Kind == pkCalendar) appendFile(key, ctx.holidayTablePath());
+    if (rec.Kind == pkCalendar) key += fileIdentity(ctx.holidayTablePath());
     return key;
 }
 
+QByteArray PictureCache::PhotoKeyOf(const QString& path, const QSize& decodeSize)
+{
+    return QByteArrayLiteral("photo\0") + fileIdentity(path) +
+           QByteArray::number(decodeSize.width()) + 'x' + QByteArray::number(decodeSize.height());
+}
+
 std::optional<PartPicture> PictureCache::find(const QByteArray& key)
+{
+    const std::lock_guard lock(mutex);
+    return findLocked(key);
+}
+
+void PictureCache::insert(const QByteArray& key, const PartPicture& picture)
+{
+    const std::lock_guard lock(mutex);
+    insertLocked(key, picture);
+}
+
+PictureCache::Made PictureCache::findOrMake(const QByteArray& key,
+                                            const std::function<Made()>& make)
+{
+    std::unique_lock lock(mutex);
+    if (std::optional<PartPicture> kept = findLocked(key)) return Made{std::move(*kept), false};
+    if (const auto it = pending.find(key); it != pending.end()) {
+        const std::shared_ptr<Pending> other = it.value();
+        other->done.wait(lock, [&] { return other->finished; });
+        return other->result;
+    }
+    const auto mine = std::make_shared<Pending>();
+    pending.insert(key, mine);
+    ++makes;
+    lock.unlock();
+    Made result = make();
+    lock.lock();
+    if (!result.failed && !result.picture.image.isNull()) insertLocked(key, result.picture);
+    mine->result = result;
+    mine->finished = true;
+    pending.remove(key);
+    mine->done.notify_all();
+    return result;
+}
+
+PhotoHeader PictureCache::header(const QString& path)
+{
+    const QByteArray id = fileIdentity(path);
+    {
+        const std::lock_guard lock(mutex);
+        if (const auto it = headers.constFind(id); it != headers.cend()) return it.value();
+    }
+    const PhotoHeader read = ReadPhotoHeader(path);
+    const std::lock_guard lock(mutex);
+    if (headers.size() >= kMaxHeaders) headers.clear();
+    headers.insert(id, read);
+    return read;
+}
+
+std::optional<PartPicture> PictureCache::findLocked(const QByteArray& key)
 {
     const auto it = index.find(key);
     if (it == index.end()) return std::nullopt;
@@ -41,7 +107,7 @@ std::optional<PartPicture> PictureCache::find(const QByteArray& key)
     return it.value()->picture;
 }
 
-void PictureCache::insert(const QByteArray& key, const PartPicture& picture)
+void PictureCache::insertLocked(const QByteArray& key, const PartPicture& picture)
 {
     const qint64 bytes = PictureMemory(picture) + key.size();
     if (bytes > budget) return;
@@ -62,7 +128,27 @@ void PictureCache::insert(const QByteArray& key, const PartPicture& picture)
 
 void PictureCache::clear()
 {
+    const std::lock_guard lock(mutex);
     order.clear();
     index.clear();
+    headers.clear();
     used = 0;
+}
+
+qint64 PictureCache::bytes() const
+{
+    const std::lock_guard lock(mutex);
+    return used;
+}
+
+int PictureCache::size() const
+{
+    const std::lock_guard lock(mutex);
+    return int(order.size());
+}
+
+int PictureCache::made() const
+{
+    const std::lock_guard lock(mutex);
+    return makes;
 }

@@ -1,7 +1,11 @@
 #include "render/PictureLoader.h"
 
+#include <cmath>
+#include <mutex>
+
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
@@ -43,50 +47,106 @@ bool jpegIsComplete(const QByteArray& data)
         if (i + 1 >= n) return false;
         const qsizetype length = (qsizetype(byteAt(data, i)) << 8) | byteAt(data, i + 1);
         if (length < 2) return false;
-        if (marker == 0xDA) return data.indexOf("\xFF\xD9", i + length) >= 0;
+        // Looked for from the end, where a complete file has it: no pass over the scans.
+        if (marker == 0xDA) return data.lastIndexOf("\xFF\xD9") >= i + length;
         i += length;
     }
     return false;
 }
 
+QByteArray formatOf(bool bmp)
+{
+    return bmp ? QByteArrayLiteral("bmp") : QByteArrayLiteral("jpeg");
+}
+
 } // namespace
 
-// Raises QImageReader's process-wide allocation limit for one read and puts the old limit
-// back afterwards, so only part pictures get the larger allowance. A limit already high
-// enough is left alone: while a PictureDecodingScope holds it, reads on several threads
-// never write it.
+// Raises QImageReader's process-wide allocation limit while part pictures are read and
+// puts the old limit back once the last of them is done, so only part pictures get the
+// larger allowance. Photos are decoded on several threads at once: the first read raises
+// the limit and the last one restores it, so no read ever runs with a lowered limit; a
+// PictureDecodingScope holds it raised for a whole batch of reads.
 class AllocationLimit
 {
 public:
-    explicit AllocationLimit(int mb) : previous(QImageReader::allocationLimit())
+    explicit AllocationLimit(int mb)
     {
-        if (previous < mb) QImageReader::setAllocationLimit(mb);
+        const std::lock_guard lock(mutex());
+        if (readers()++ == 0) {
+            previous() = QImageReader::allocationLimit();
+            QImageReader::setAllocationLimit(mb);
+        }
     }
     ~AllocationLimit()
     {
-        if (QImageReader::allocationLimit() != previous) QImageReader::setAllocationLimit(previous);
+        const std::lock_guard lock(mutex());
+        if (--readers() == 0) QImageReader::setAllocationLimit(previous());
     }
     AllocationLimit(const AllocationLimit&) = delete;
     AllocationLimit& operator=(const AllocationLimit&) = delete;
 
 private:
-    int previous;
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static int& readers()
+    {
+        static int n = 0;
+        return n;
+    }
+    static int& previous()
+    {
+        static int mb = 0;
+        return mb;
+    }
 };
 
 PictureDecodingScope::PictureDecodingScope() : limit(new AllocationLimit(kAllocationLimitMb)) {}
 PictureDecodingScope::~PictureDecodingScope() = default;
 
-QImage LoadPartPicture(const QString& path, qint64 budget, QSize atMost)
+PhotoHeader ReadPhotoHeader(const QString& path)
+{
+    PhotoHeader header;
+    if (!QFileInfo(path).isFile()) return header;
+    const bool bmp = HasBmpExtension(path);
+    QImageReader reader(path, formatOf(bmp));
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    if (!reader.canRead()) return header;
+    header.stored = reader.size();
+    header.turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    header.jpeg = !bmp;
+    return header;
+}
+
+QSize PhotoDecodeSize(const PhotoHeader& header, const QSizeF& drawn)
+{
+    if (!header.isValid() || !header.jpeg) return header.stored;
+    const QSizeF want = header.turned ? drawn.transposed() : drawn; // in stored orientation
+    const qint64 w = header.stored.width();
+    const qint64 h = header.stored.height();
+    for (const qint64 s : {8, 4, 2}) {
+        const qint64 sw = (w + s - 1) / s;
+        const qint64 sh = (h + s - 1) / s;
+        if (double(sw) >= std::ceil(want.width()) && double(sh) >= std::ceil(want.height()))
+            return QSize(int(sw), int(sh));
+    }
+    return header.stored;
+}
+
+QImage LoadPartPicture(const QString& path, qint64 budget, const QSize& decodeSize)
 {
     if (path.isEmpty()) return QImage();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes) return QImage();
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) return QImage();
-    return DecodePartPicture(std::move(data), HasBmpExtension(path), budget, atMost);
+    return DecodePartPicture(std::move(data), HasBmpExtension(path), budget, decodeSize);
 }
 
-QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget, QSize atMost)
+QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget, const QSize& decodeSize)
 {
     BmpLayout layout;
     if (bmp) {
@@ -99,24 +159,27 @@ QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget, QSize atMost)
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     // The name decides the format: a BMP saved under a JPEG name does not load.
-    QImageReader reader(&buffer, bmp ? QByteArrayLiteral("bmp") : QByteArrayLiteral("jpeg"));
+    QImageReader reader(&buffer, formatOf(bmp));
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(true);
-    if (!bmp && atMost.isValid()) {
-        // The decoder scales the picture as stored, before the orientation tag turns it.
-        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    // Scaled in the stored orientation; the orientation tag is applied afterwards.
+    if (!bmp && !decodeSize.isEmpty()) {
         const QSize stored = reader.size();
-        const QSize wanted = turned ? atMost.transposed() : atMost;
-        const QSize scaled = stored.boundedTo(wanted).expandedTo(QSize(1, 1));
-        if (stored.isValid() && scaled != stored) reader.setScaledSize(scaled);
+        if (decodeSize.width() <= stored.width() && decodeSize.height() <= stored.height() &&
+            decodeSize != stored)
+            reader.setScaledSize(decodeSize);
     }
 
     // The size the decoder will allocate: the header's, or the scaled size when one is set.
-    const QSize decoded =
-        bmp ? layout.size : (reader.scaledSize().isValid() ? reader.scaledSize() : reader.size());
+    const QSize stored = bmp ? layout.size : reader.size();
+    const QSize decoded = reader.scaledSize().isValid() ? reader.scaledSize() : stored;
     if (!decoded.isValid() || !PictureFits(decoded.width(), decoded.height(), budget))
         return QImage();
+    // A photo too large to be decoded whole is refused however small it is drawn: the same
+    // file would otherwise show on the screen and fail at a printer's resolution, and such
+    // a header on a small file is damage, not a photo.
+    if (!PictureFits(stored.width(), stored.height(), kPagePictureBytes)) return QImage();
 
     QImage image;
     if (layout.kind == BmpLayout::RunLength) {
@@ -127,8 +190,9 @@ QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget, QSize atMost)
     }
     if (image.isNull()) return QImage();
     if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
-    if (bmp && atMost.isValid()) {
-        const QSize scaled = image.size().boundedTo(atMost).expandedTo(QSize(1, 1));
+    // A BMP asked for smaller (a printer's size) is resampled once decoded.
+    if (bmp && decodeSize.isValid()) {
+        const QSize scaled = image.size().boundedTo(decodeSize).expandedTo(QSize(1, 1));
         if (scaled != image.size())
             image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }

@@ -110,25 +110,34 @@ bool TMain::OpenDocument(const QString& path)
 QString TMain::loadDocument(const Document& file, const QString& folder)
 {
     Doc.setup = file.setup;
+    // Photos still waiting for the document being closed are not decoded.
+    QueuedPhotos.clear();
+    PhotoPool.clear();
     NewDocument();
     DocumentFolder = folder;
     // The frames keep the size of the page setup on this screen and take the file's
     // colours; a part whose calendar cannot be drawn is still kept with its record, so
     // the document stays whole and the next save keeps it. The error is told once.
-    return Edit(
-               [&](Document& doc) {
-                   EditResult all;
-                   for (int p = 0; p < kPageCount; ++p) {
-                       doc.setPageColours(p, FrameFill(file.frame(p)), FrameOutline(file.frame(p)));
-                       for (int s = 1; s < file.count(p); ++s)
-                           doc.records[p][s] = file.part(p, s);
-                       doc.partCount[p] = file.count(p);
-                       all.changed.set(p);
-                   }
-                   return all;
-               },
-               Step())
-        .drawingError;
+    // Photos are decoded in the background, the page shown first, so the window shows the
+    // page's other parts at once.
+    PhotosInBackground = true;
+    const QString drawingError =
+        Edit(
+            [&](Document& doc) {
+                EditResult all;
+                for (int p = 0; p < kPageCount; ++p) {
+                    doc.setPageColours(p, FrameFill(file.frame(p)), FrameOutline(file.frame(p)));
+                    for (int s = 1; s < file.count(p); ++s)
+                        doc.records[p][s] = file.part(p, s);
+                    doc.partCount[p] = file.count(p);
+                    all.changed.set(p);
+                }
+                return all;
+            },
+            Step())
+            .drawingError;
+    PhotosInBackground = false;
+    return drawingError;
 }
 
 void TMain::OpenAtStart(const QString& path)

@@ -168,6 +168,9 @@ void TMain::refreshPage(int page, QString& firstError)
         if (SamePicture(part->PartRec, rec) && !part->picture().image.isNull()) {
             SetPartRecord(*part, rec);
             part->setGeometry(boundsOf(rec));
+            // While a drag resizes a photo its picture is stretched; a larger one is
+            // decoded once the drag is over.
+            if (DragMode == dzNone) ensurePhotoSize(*part);
         } else {
             drawControl(*part, rec, ctx, firstError);
         }
@@ -201,12 +204,8 @@ void TMain::drawControl(TImageEx& part, const TPartRecord& rec, const RenderCont
     part.move(placeOf(rec));
     if (rec.Kind == pkImage) {
         // The picture shares the page's budget with the other parts of the page.
-        RenderContext photoCtx = ctx;
-        photoCtx.documentFolder = DocumentFolder;
-        PagePaint options;
-        options.cache = &Pictures;
-        part.setPicture(MakePartPicture(rec, photoCtx, PictureBudgetLeft(part), options));
         part.resize(ControlExtent(rec.Width), ControlExtent(rec.Height));
+        drawPhoto(part, rec, PhotosInBackground);
         return;
     }
     if (const auto error = RenderPart(part, ctx, &Pictures); error && firstError.isEmpty())

@@ -45,6 +45,7 @@ void TMain::ImageMouseUp(TImageEx* sender, Qt::MouseButton)
         // view does not jump while the mouse is held.
         DragMode = dzNone;
         if (const int page = pageOf(sender); page >= 0) updatePageExtent(page);
+        ensurePhotoSize(*sender);
     }
     DragMode = dzNone;
 }

@@ -4,6 +4,7 @@
 
 #include "model/Cp932.h"
 #include "model/FileNames.h"
+#include "render/PagePainter.h"
 #include "render/PictureLoader.h"
 #include "ui/RenderPart.h"
 #include "ui/TCale.h"
@@ -109,22 +110,31 @@ void TMain::EditImagePart(int page, int s)
         return;
     }
     PictureFolder = FolderOf(*chosen);
-    // A newly chosen picture shows at its natural size.
-    QImage image = LoadPartPicture(
-        *chosen, PictureBudgetLeft(*pageContent(page), s == -1 ? nullptr : slot(page, s)));
-    if (image.isNull()) image = ErrorPicture();
+    // A newly chosen picture shows at its natural size, which its header gives. It is
+    // decoded at that size here, once: drawing the new part finds it in the cache.
     TPartRecord rec;
     SetPathAreaBytes(rec, *bytes);
     rec.Kind = pkImage;
-    rec.Width = image.width();
-    rec.Height = image.height();
+    const QSize natural = Pictures.header(*chosen).shown();
+    rec.Width = natural.width();
+    rec.Height = natural.height();
+    PagePaint options;
+    options.cache = &Pictures;
+    options.photoScale = devicePixelRatioF();
+    PartPicture picture;
+    if (!natural.isEmpty())
+        picture = MakePartPicture(
+            rec, photoContext(),
+            PictureBudgetLeft(*pageContent(page), s == -1 ? nullptr : slot(page, s)), options);
+    if (!picture.decodedAt.isValid()) { // the placeholder, at its own size
+        picture = PartPicture();
+        picture.image = ErrorPicture();
+        rec.Width = picture.image.width();
+        rec.Height = picture.image.height();
+    }
     const EditResult placed = placePart(page, s, rec, nullptr);
     // The same file chosen again is read again: it may have changed since.
-    if (placed.ok() && s != -1) {
-        PartPicture picture;
-        picture.image = image;
-        slot(page, placed.slot)->setPicture(picture);
-    }
+    if (placed.ok() && s != -1) slot(page, placed.slot)->setPicture(picture);
 }
 
 void TMain::SetFrameColours(int page, uint32_t fill, uint32_t outline)

@@ -5,6 +5,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "render/PageCompositor.h"
+
+namespace
+{
+const QColor kPlaceholderColour(236, 236, 236);
+} // namespace
+
 TImageEx::TImageEx(QWidget* parent) : QWidget(parent)
 {
     // The constructor leaves the font style sets empty and the kind unassigned.
@@ -17,23 +24,39 @@ TImageEx::TImageEx(QWidget* parent) : QWidget(parent)
 void TImageEx::setPicture(const PartPicture& picture)
 {
     Picture = picture;
+    PhotoPending = false;
     update();
 }
 
 void TImageEx::clearPicture()
 {
     Picture = PartPicture();
+    PhotoPending = false;
+    update();
+}
+
+void TImageEx::showPending()
+{
+    Picture = PartPicture();
+    PhotoPending = true;
     update();
 }
 
 void TImageEx::paintEvent(QPaintEvent*)
 {
-    if (Picture.image.isNull()) return;
+    if (Picture.image.isNull()) {
+        if (PhotoPending) QPainter(this).fillRect(rect(), kPlaceholderColour);
+        return;
+    }
     QPainter p(this);
-    if (Stretch)
+    if (Stretch) {
+        const qreal ratio = devicePixelRatioF();
+        p.setRenderHint(QPainter::SmoothPixmapTransform,
+                        !DrawsEnlarged(Picture.size(), QSizeF(size()) * ratio));
         p.drawImage(rect(), Picture.drawable());
-    else
+    } else {
         p.drawImage(0, 0, Picture.drawable());
+    }
 }
 
 void TImageEx::mousePressEvent(QMouseEvent* event)

@@ -7,7 +7,8 @@
 
 // The on-page control of one part: holds the part's picture, its kind, its own copy of
 // the part record and its slot (`Tag`). Paints the picture at its own size, stretched
-// when `Stretch` is on, leaving out the key colour of transparent pictures. Mouse events
+// when `Stretch` is on (smoothly, unless enlarged both ways), leaving out the key colour of
+// transparent pictures; a photo still loading shows as a light placeholder. Mouse events
 // are passed on as signals to whoever handles dragging.
 class TImageEx : public QWidget
 {
@@ -19,8 +20,14 @@ public:
     TPartRecord PartRec;
     int Tag = 0;
     bool Stretch = false;
+    // An image part whose photo is being decoded in the background shows a light
+    // placeholder until it arrives; only the latest request's photo is taken.
+    bool PhotoPending = false;
+    int PhotoRequest = 0;
 
     void setPicture(const PartPicture& picture);
+    // Drops the picture and shows the placeholder until the photo arrives.
+    void showPending();
     void clearPicture();
     const PartPicture& picture() const { return Picture; }
     bool Transparent() const { return Picture.transparent; }

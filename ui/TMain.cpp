@@ -126,6 +126,9 @@ TMain::TMain(const Options& options)
 
 TMain::~TMain()
 {
+    QueuedPhotos.clear();
+    PhotoPool.clear();
+    PhotoPool.waitForDone();
     qApp->removeEventFilter(this);
     CloseHelpWindow();
 }

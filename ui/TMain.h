@@ -4,9 +4,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QThreadPool>
 
 #include "model/Document.h"
 #include "model/DocumentHistory.h"
@@ -26,6 +28,7 @@ class QTimer;
 class QToolBar;
 class TImageEx;
 class PrintSink;
+struct PagePaint;
 
 // The main window, a view of the open document: owns the document value, its undo
 // history, the Modified flag (which follows the history), the drag state and the modal
@@ -177,6 +180,15 @@ public:
     // looked for there.
     QString DocumentFolder;
 
+    // ---- photos ----
+    // Whether a photo of a part is still being decoded in the background.
+    bool photosLoading() const;
+    // Waits until every photo asked for is decoded and shown.
+    void waitForPhotos();
+    // Decodes the photo of an image part again, in the background, when its control now
+    // shows it larger than it was decoded (after a drag has resized it).
+    void ensurePhotoSize(TImageEx& part);
+
     // ---- output ----
     // The screen's context with the document's folder, for drawing the document's pages.
     RenderContext OutputContext() const;
@@ -251,6 +263,14 @@ private:
     void drawControl(TImageEx& part, const TPartRecord& rec, const RenderContext& ctx,
                      QString& firstError);
     void destroyControl(TImageEx* part);
+    // Shows the photo of an image part: decoded here (or found in the cache), or, when
+    // `background`, the placeholder until the photo threads have decoded it.
+    void drawPhoto(TImageEx& part, const TPartRecord& rec, bool background);
+    void requestPhoto(TImageEx& part, const TPartRecord& rec, int priority);
+    void photoArrived(TImageEx* part, int request, const PartPicture& picture);
+    void startQueuedPhotos();
+    RenderContext photoContext() const;
+    PagePaint photoOptions(const TImageEx& part) const;
     // A part's place on a new part: the top-left corner of the page's visible area.
     QPoint visibleTopLeft(int page) const { return scrollOffset(page); }
     template <typename Dialog>
@@ -278,7 +298,15 @@ private:
     // Part pictures kept across redraws, page copies, undo and output; drawing the page
     // picture fills it, so it is mutable.
     mutable PictureCache Pictures;
-    QWidget* Discarded = nullptr; // holds removed part controls until they are deleted
+    // Decodes photos while a document opens (both cores); waited for before the cache goes.
+    mutable QThreadPool PhotoPool;
+    bool PhotosInBackground = false; // set while a document opens
+    struct QueuedPhoto {
+        std::function<void()> decode;
+        int priority = 0;
+    };
+    std::vector<QueuedPhoto> QueuedPhotos; // started once the window has painted
+    QWidget* Discarded = nullptr;          // holds removed part controls until they are deleted
 
 public:
     // Widgets, named as the program's forms name them.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -22,6 +23,7 @@
 #include "model/HolidayList.h"
 #include "render/PartFonts.h"
 #include "render/PictureBudget.h"
+#include "render/PictureCache.h"
 
 namespace
 {
@@ -217,10 +219,14 @@ void reportProblems(const QString& where, const QStringList& errors, const QStri
 
 // Composes and writes one page; reports calendar failures but still writes the page.
 ExitCode exportPage(const Document& doc, int page, const RenderContext& ctx, int dpi,
-                    const QString& path, QImage& bitmap)
+                    const QString& path, QImage& bitmap, PictureCache& cache)
 {
     QStringList errors, unloaded;
-    if (!ComposeDocumentPageAt(doc, page, ctx, dpi, bitmap, &errors, &unloaded)) {
+    const bool drawn = dpi == kMinPageDpi
+                           ? ComposeDocumentPage(doc, page, ctx, bitmap, &errors, &unloaded,
+                                                 kPagePictureBytes, &cache)
+                           : ComposeDocumentPageAt(doc, page, ctx, dpi, bitmap, &errors, &unloaded);
+    if (!drawn) {
         printError(QStringLiteral("page %1 holds no parts; nothing written").arg(page + 1));
         return exitEmptyPage;
     }
@@ -352,17 +358,25 @@ int run(const Options& opt)
     }
 
     QImage bitmap; // reused page after page
-    if (!opt.all) return exportPage(doc, opt.page - 1, ctx, opt.dpi, opt.files[1], bitmap);
+    // The same photo on several parts or pages is decoded once.
+    PictureCache cache;
+    if (!opt.all) return exportPage(doc, opt.page - 1, ctx, opt.dpi, opt.files[1], bitmap, cache);
 
-    bool any = false;
-    for (int p = 0; p < kPageCount; ++p) {
-        if (!PageHasParts(doc, p)) continue;
-        any = true;
+    QList<int> pages;
+    for (int p = 0; p < kPageCount; ++p)
+        if (PageHasParts(doc, p)) pages.append(p);
+    // The photos of the next two pages are decoded on two threads while a page is written
+    // (at the screen's resolution, where pages are made from cached pictures).
+    std::optional<PagePhotosAhead> ahead;
+    if (opt.dpi == kMinPageDpi) ahead.emplace(doc, pages, ctx, cache);
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (ahead) ahead->before(i);
         const ExitCode code =
-            exportPage(doc, p, ctx, opt.dpi, NumberedPageName(opt.files[1], p + 1), bitmap);
+            exportPage(doc, pages[i], ctx, opt.dpi, NumberedPageName(opt.files[1], pages[i] + 1),
+                       bitmap, cache);
         if (code != exitOk) return code;
     }
-    if (!any) {
+    if (pages.isEmpty()) {
         printError(QStringLiteral("no page holds parts; nothing written"));
         return exitEmptyPage;
     }

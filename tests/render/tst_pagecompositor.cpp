@@ -198,21 +198,26 @@ void TestPageCompositor::stretchedImage()
 
     const PartPicture page = frame(400, 200, 0xFFFFFF, 0xFFFFFF);
     QImage dest;
-    QVERIFY(ComposePage(page, {PageLayer{&photo, QRect(10, 20, 200, 50), true}}, dest));
-    QVERIFY(allPixels(dest, QRect(10, 20, 100, 25), kRed));
-    QVERIFY(allPixels(dest, QRect(110, 20, 100, 25), kGreen));
-    QVERIFY(allPixels(dest, QRect(10, 45, 100, 25), kBlue));
-    QVERIFY(allPixels(dest, QRect(110, 45, 100, 25), kYellow));
+    // Enlarged both ways: nearest-neighbour, the quarters keep their edges.
+    QVERIFY(ComposePage(page, {PageLayer{&photo, QRect(10, 20, 200, 150), true}}, dest));
+    QVERIFY(allPixels(dest, QRect(10, 20, 100, 75), kRed));
+    QVERIFY(allPixels(dest, QRect(110, 20, 100, 75), kGreen));
+    QVERIFY(allPixels(dest, QRect(10, 95, 100, 75), kBlue));
+    QVERIFY(allPixels(dest, QRect(110, 95, 100, 75), kYellow));
     QCOMPARE(dest.pixel(210, 30), kWhitePixel);
     QCOMPARE(dest.pixel(9, 30), kWhitePixel);
-    QCOMPARE(dest.pixel(50, 70), kWhitePixel);
+    QCOMPARE(dest.pixel(50, 170), kWhitePixel);
     QCOMPARE(dest.pixel(50, 19), kWhitePixel);
 
-    // Nearest neighbour: shrunk 4:1, still only the four colours, no blends.
-    QVERIFY(ComposePage(page, {PageLayer{&photo, QRect(0, 0, 25, 25), true}}, dest));
-    for (int y = 0; y < 25; ++y)
-        for (int x = 0; x < 25; ++x)
-            QVERIFY(QList<QRgb>({kRed, kGreen, kBlue, kYellow}).contains(dest.pixel(x, y)));
+    // Shrunk one way (200 x 50): smooth, so the quarters blend where they meet, and the
+    // picture still fills exactly its rectangle.
+    QVERIFY(ComposePage(page, {PageLayer{&photo, QRect(10, 20, 200, 50), true}}, dest));
+    QVERIFY(allPixels(dest, QRect(10, 20, 95, 20), kRed));
+    QVERIFY(allPixels(dest, QRect(115, 50, 95, 20), kYellow));
+    QVERIFY(!QList<QRgb>({kRed, kGreen, kBlue, kYellow}).contains(dest.pixel(109, 44)));
+    QCOMPARE(dest.pixel(210, 30), kWhitePixel);
+    QCOMPARE(dest.pixel(50, 70), kWhitePixel);
+    QCOMPARE(dest.pixel(50, 19), kWhitePixel);
 
     // An image part drawn opaque even when its picture was marked transparent.
     photo.transparent = true;

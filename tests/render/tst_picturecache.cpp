@@ -1,6 +1,6 @@
 // The kept part pictures: a photo is read once while its file stays the same and again
-// once it changes; the cache keeps to its byte budget; a kept picture never lets a page
-// pass its picture budget.
+// once it changes, at the size it is drawn at; the cache keeps to its byte budget; a kept
+// picture never lets a page pass its picture budget.
 
 #include <QtTest>
 
@@ -8,9 +8,14 @@
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
 
 #include "model/Cp932.h"
+#include "model/Document.h"
 #include "model/PartFields.h"
+#include "output/DocumentPages.h"
 #include "render/PagePainter.h"
 #include "render/PictureCache.h"
 #include "render/PictureLoader.h"
@@ -49,6 +54,8 @@ private slots:
     void photoReadAgainOnlyWhenItsFileChanges();
     void keepsToItsBudget();
     void keptPictureKeepsToThePageBudget();
+    void photoDecodedOnceAtItsDrawnSize();
+    void onePhotoMadeOnceByManyThreads();
 };
 
 void TestPictureCache::photoReadAgainOnlyWhenItsFileChanges_data()
@@ -132,6 +139,122 @@ void TestPictureCache::keptPictureKeepsToThePageBudget()
     QCOMPARE(MakePartPicture(rec, RenderContext{}, 799, options).image, ErrorPicture());
     QCOMPARE(MakePartPicture(rec, RenderContext{}, 800, options).image.pixel(0, 0),
              qRgb(0, 128, 0));
+}
+
+void TestPictureCache::photoDecodedOnceAtItsDrawnSize()
+{
+    // A 24-megapixel photo: blue with a yellow bottom-right pixel block.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.jpg"));
+    {
+        QImage photo(6000, 4000, QImage::Format_RGB32);
+        photo.fill(qRgb(0, 0, 255));
+        QPainter(&photo).fillRect(5000, 3000, 1000, 1000, QColor(255, 255, 0));
+        QVERIFY(photo.save(path, "JPEG", 50));
+    }
+    TPageSetup setup;
+    Document doc = Document::Blank(setup, QSize(793, 1122));
+    TPartRecord rec = photoRecord(path);
+    rec.Width = 700;
+    rec.Height = 467;
+    rec.Left = 10;
+    rec.Top = 10;
+    QVERIFY(doc.add(0, rec).ok());
+    rec.Top = 600;
+    QVERIFY(doc.add(0, rec).ok());
+
+    PictureCache cache;
+    QImage page;
+    QVERIFY(ComposeDocumentPage(doc, 0, RenderContext{}, page, nullptr, nullptr, kPagePictureBytes,
+                                &cache));
+    QCOMPARE(cache.made(), 1); // two parts, one decode
+    PagePaint options;
+    options.cache = &cache;
+    const PartPicture kept = MakePartPicture(rec, RenderContext{}, kPagePictureBytes, options);
+    QCOMPARE(kept.image.size(), QSize(750, 500)); // 1/8 of 6000 x 4000
+    QCOMPARE(cache.made(), 1);
+    // Drawn at the part's 700 x 467, not at the picture's size.
+    for (const int top : {10, 600}) {
+        QVERIFY(qBlue(page.pixel(10, top)) > 230 && qRed(page.pixel(10, top)) < 25);
+        QVERIFY(qRed(page.pixel(10 + 699, top + 466)) > 230);
+        QCOMPARE(page.pixel(10 + 700, top + 466), qRgb(255, 255, 255));
+        QCOMPARE(page.pixel(10 + 699, top + 467), qRgb(255, 255, 255));
+    }
+    // Redrawing the page decodes nothing.
+    QVERIFY(ComposeDocumentPage(doc, 0, RenderContext{}, page, nullptr, nullptr, kPagePictureBytes,
+                                &cache));
+    QCOMPARE(cache.made(), 1);
+
+    // A painter at twice the page's resolution needs twice the pixels: 1/4.
+    QImage sharp(1586, 2244, QImage::Format_RGB32);
+    {
+        QPainter painter(&sharp);
+        painter.scale(2, 2);
+        PaintPage(painter, doc, 0, RenderContext{}, options);
+    }
+    QCOMPARE(cache.made(), 2);
+    options.photoScale = 2;
+    QCOMPARE(MakePartPicture(rec, RenderContext{}, kPagePictureBytes, options).image.size(),
+             QSize(1500, 1000));
+    QCOMPARE(cache.made(), 2);
+
+    // A part resized larger than its picture is decoded again, larger.
+    options.photoScale = 0;
+    rec.Width = 1600;
+    rec.Height = 1000;
+    const PartPicture larger = MakePartPicture(rec, RenderContext{}, kPagePictureBytes, options);
+    QCOMPARE(larger.image.size(), QSize(3000, 2000));
+    QCOMPARE(larger.decodedAt, QSize(3000, 2000));
+    QCOMPARE(cache.made(), 3);
+    rec.Width = 6000;
+    rec.Height = 4000;
+    QCOMPARE(MakePartPicture(rec, RenderContext{}, kPagePictureBytes, options).image.size(),
+             QSize(6000, 4000));
+    QCOMPARE(cache.made(), 4);
+
+    // A changed file is decoded again.
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(10),
+                              QFileDevice::FileModificationTime));
+    }
+    rec.Width = 700;
+    rec.Height = 467;
+    QCOMPARE(MakePartPicture(rec, RenderContext{}, kPagePictureBytes, options).image.size(),
+             QSize(750, 500));
+    QCOMPARE(cache.made(), 5);
+}
+
+void TestPictureCache::onePhotoMadeOnceByManyThreads()
+{
+    // Four threads ask at once for a picture that takes a while to make: it is made once,
+    // and every one of them gets it.
+    PictureCache cache;
+    std::atomic<int> makers = 0;
+    QList<QThread*> threads;
+    QList<QRgb> got(4, 0);
+    for (int i = 0; i < 4; ++i)
+        threads.append(QThread::create([&, i] {
+            const PictureCache::Made made = cache.findOrMake("slow", [&] {
+                ++makers;
+                QThread::msleep(200);
+                PictureCache::Made m;
+                m.picture.image = QImage(4, 4, QImage::Format_RGB32);
+                m.picture.image.fill(qRgb(9, 8, 7));
+                return m;
+            });
+            got[i] = made.picture.image.pixel(0, 0);
+        }));
+    for (QThread* t : threads)
+        t->start();
+    for (QThread* t : threads) {
+        QVERIFY(t->wait(10000));
+        delete t;
+    }
+    QCOMPARE(makers.load(), 1);
+    QCOMPARE(cache.made(), 1);
+    QCOMPARE(got, QList<QRgb>(4, qRgb(9, 8, 7)));
 }
 
 QTEST_MAIN(TestPictureCache)

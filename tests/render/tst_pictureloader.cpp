@@ -98,6 +98,9 @@ private slots:
     void damagedFiles();
     void exifOrientation();
     void largePhoto();
+    void decodeSizeFollowsTheDrawnSize_data();
+    void decodeSizeFollowsTheDrawnSize();
+    void decodedScaled();
     void errorPicture();
 
 private:
@@ -245,6 +248,85 @@ void TestPictureLoader::largePhoto()
     const QImage img = LoadPartPicture(path);
     QCOMPARE(img.size(), QSize(6000, 6000));
     QVERIFY(near(img.pixel(3000, 3000), qRgb(30, 60, 90)));
+}
+
+void TestPictureLoader::decodeSizeFollowsTheDrawnSize_data()
+{
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<bool>("turned");
+    QTest::addColumn<bool>("jpeg");
+    QTest::addColumn<QSizeF>("drawn");
+    QTest::addColumn<QSize>("decoded");
+    const QSize photo(6000, 4000);
+    QTest::newRow("1/8 covers 700 x 467")
+        << photo << false << true << QSizeF(700, 467) << QSize(750, 500);
+    QTest::newRow("1/8 exactly") << photo << false << true << QSizeF(750, 500) << QSize(750, 500);
+    QTest::newRow("a pixel more: 1/4")
+        << photo << false << true << QSizeF(751, 500) << QSize(1500, 1000);
+    QTest::newRow("a fraction more: 1/4")
+        << photo << false << true << QSizeF(750.2, 400) << QSize(1500, 1000);
+    QTest::newRow("one way wide: whole") << photo << false << true << QSizeF(3001, 10) << photo;
+    QTest::newRow("never more than the photo")
+        << photo << false << true << QSizeF(9000, 6000) << photo;
+    QTest::newRow("odd sizes round up")
+        << QSize(6001, 4001) << false << true << QSizeF(700, 467) << QSize(751, 501);
+    QTest::newRow("empty part: smallest")
+        << photo << false << true << QSizeF(0, 0) << QSize(750, 500);
+    // Stored 6000 x 4000, shown 4000 x 6000: the drawn size is turned back.
+    QTest::newRow("turned, upright part")
+        << photo << true << true << QSizeF(467, 700) << QSize(750, 500);
+    QTest::newRow("turned, wide part")
+        << photo << true << true << QSizeF(700, 467) << QSize(1500, 1000);
+    QTest::newRow("BMP: whole") << photo << false << false << QSizeF(700, 467) << photo;
+}
+
+void TestPictureLoader::decodeSizeFollowsTheDrawnSize()
+{
+    QFETCH(QSize, stored);
+    QFETCH(bool, turned);
+    QFETCH(bool, jpeg);
+    QFETCH(QSizeF, drawn);
+    QFETCH(QSize, decoded);
+    PhotoHeader header;
+    header.stored = stored;
+    header.turned = turned;
+    header.jpeg = jpeg;
+    QCOMPARE(PhotoDecodeSize(header, drawn), decoded);
+}
+
+void TestPictureLoader::decodedScaled()
+{
+    // The header gives the size as stored and as shown, without decoding.
+    const QString turnedPath = dir.filePath("turned-scaled.jpg");
+    const QByteArray plain = encode(quarters(40, 20), "jpeg");
+    writeFile(turnedPath, plain.left(2) + ::exifOrientation(6) + plain.mid(2));
+    const PhotoHeader header = ReadPhotoHeader(turnedPath);
+    QCOMPARE(header.stored, QSize(40, 20));
+    QCOMPARE(header.shown(), QSize(20, 40));
+    QVERIFY(header.jpeg);
+    QVERIFY(!ReadPhotoHeader(dir.filePath("missing.jpg")).isValid());
+
+    // Shown 10 x 20: decoded at half the stored size, then turned.
+    const QSize decodeSize = PhotoDecodeSize(header, QSizeF(10, 20));
+    QCOMPARE(decodeSize, QSize(20, 10));
+    const QImage img = LoadPartPicture(turnedPath, kPagePictureBytes, decodeSize);
+    QCOMPARE(img.size(), QSize(10, 20));
+    QVERIFY(near(img.pixel(8, 2), qRgb(255, 0, 0)));
+    QVERIFY(near(img.pixel(2, 2), qRgb(0, 0, 255)));
+
+    // Damaged files stay damaged at any size.
+    const QByteArray photo = encode(noise(400, 300), "jpeg");
+    const QString cut = dir.filePath("cut-scaled.jpg");
+    writeFile(cut, photo.left(photo.size() / 2));
+    QVERIFY(LoadPartPicture(cut, kPagePictureBytes, QSize(50, 38)).isNull());
+    // 60000 x 60000 would need only 7500 x 7500 at 1/8, but no photo that large is decoded.
+    QByteArray huge = encode(quarters(16, 16), "jpeg");
+    const qsizetype sof = huge.indexOf("\xFF\xC0");
+    huge.replace(sof + 5, 4, QByteArray("\xEA\x60\xEA\x60", 4));
+    const QString hugePath = dir.filePath("huge-scaled.jpg");
+    writeFile(hugePath, huge);
+    QCOMPARE(ReadPhotoHeader(hugePath).stored, QSize(60000, 60000));
+    QVERIFY(LoadPartPicture(hugePath, kPagePictureBytes, QSize(7500, 7500)).isNull());
 }
 
 void TestPictureLoader::errorPicture()

@@ -400,6 +400,7 @@ private slots:
 
         QVERIFY(f.main->OpenDocument(path));
         const TImageEx* part = f.main->slot(0, 1);
+        f.main->waitForPhotos();
         QCOMPARE(part->picture().image.size(), QSize(10, 10));
         QCOMPARE(part->picture().image.pixel(5, 5), qRgb(0, 255, 0));
 

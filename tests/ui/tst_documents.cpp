@@ -92,6 +92,7 @@ private slots:
     void saveAsProposesBareName();
     void scrolledPageSavesPageCoordinates();
     void frameOnlyPageAndMissingImage();
+    void photosArriveAfterOpening();
     void failedSaveKeepsOldFile();
     void refusedOpenChangesNothing();
     void damagedKindsAndFaultyTable();
@@ -188,6 +189,7 @@ void TestDocuments::frameOnlyPageAndMissingImage()
     QCOMPARE(f.main->slot(1, 0)->picture().image.pixel(50, 50), qRgb(255, 0, 0));
     TImageEx* image = f.main->slot(2, 1);
     QCOMPARE(image->size(), QSize(150, 60)); // the placeholder at the stored size
+    f.main->waitForPhotos();
     QCOMPARE(image->picture().image.size(), QSize(32, 32));
     QCOMPARE(image->toolTip(), QStringLiteral("gone.jpg"));
     QVERIFY(f.main->SaveDocument(f.path("e.pmr")));
@@ -456,6 +458,46 @@ void TestDocuments::openFromCommandLine()
     g.main->OpenAtStart(f.path("missing.pmr"));
     QCOMPARE(g.ui.count(Kind::Error), 1);
     QCOMPARE(g.main->PartCount(0), 2);
+}
+
+void TestDocuments::photosArriveAfterOpening()
+{
+    // A 1600 x 1200 photo on pages 1 and 4; page 1 also holds a text.
+    MainFixture f;
+    const QString photo = f.path("photo.jpg");
+    QImage img(1600, 1200, QImage::Format_RGB32);
+    img.fill(qRgb(200, 40, 40));
+    QVERIFY(img.save(photo, "JPEG"));
+    addPart(*f.main, 0, textRecord(QStringLiteral("令和九年"), 5, 6));
+    addPart(*f.main, 0, imageRecord(photo, 10, 50, 200, 150));
+    addPart(*f.main, 3, imageRecord(photo, 10, 50, 400, 300));
+    QVERIFY(f.main->SaveDocument(f.path("p.pmr")));
+    QVERIFY(f.main->OpenDocument(f.path("p.pmr")));
+
+    // The page shows at once: the text drawn, the photos as light placeholders.
+    QVERIFY(!f.main->slot(0, 1)->picture().image.isNull());
+    TImageEx* part = f.main->slot(0, 2);
+    QVERIFY(f.main->photosLoading());
+    QVERIFY(part->PhotoPending);
+    QCOMPARE(part->grab().toImage().pixel(100, 75), qRgb(236, 236, 236));
+
+    // Then the photos, each decoded at the size it is shown: 1/8 and 1/4.
+    QTRY_VERIFY(!f.main->photosLoading());
+    QCOMPARE(part->picture().image.size(), QSize(200, 150));
+    QVERIFY(qRed(part->grab().toImage().pixel(100, 75)) > 180);
+    QCOMPARE(f.main->slot(3, 1)->picture().image.size(), QSize(400, 300));
+
+    // Widened by a drag, the part shows the small picture stretched until the drag ends,
+    // then gets one decoded for its new size.
+    QTest::mouseMove(part, QPoint(198, 75));
+    QCOMPARE(f.main->HoverZone, dzRight);
+    QTest::mousePress(part, Qt::LeftButton, {}, QPoint(198, 75));
+    QTest::mouseMove(part, QPoint(398, 75));
+    QCOMPARE(part->size(), QSize(400, 150));
+    QCOMPARE(part->picture().image.size(), QSize(200, 150));
+    QTest::mouseRelease(part, Qt::LeftButton, {}, QPoint(398, 75));
+    QTRY_COMPARE(part->picture().image.size(), QSize(400, 300));
+    QVERIFY(!part->PhotoPending);
 }
 
 QTEST_MAIN(TestDocuments)

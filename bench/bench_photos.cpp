@@ -1,0 +1,253 @@
+// Photos as a calendar user has them: 24-megapixel JPEGs (6000 × 4000, generated here as
+// gradients with sensor-like noise), exported by pelmora-export run as a user runs it.
+//   - one A4 page with one photo, a calendar and two texts (--page 1);
+//   - a 2027 calendar of 12 such pages, each with its own photo (--all);
+//   - one page holding 39 image parts of one photo (--page 1);
+//   - djpeg -scale 1/8 decoding the same 12 photos one after the other, for comparison
+//     (skipped when djpeg is not installed);
+//   - the window opening the 12-page calendar: the time to the first paint of page 1 with
+//     its other parts, the time until every photo has arrived, and the memory the process
+//     then holds.
+// Each export reports its wall time and the peak resident memory of the process it ran.
+// PELMORA_EXPORT names another exporter to measure (an older build, say);
+// PELMORA_BENCH_PHOTOS names a folder to keep the generated photos and documents in, so
+// that runs of different builds read the same files.
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <spawn.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+#include <QApplication>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include "BenchParts.h"
+#include "model/Document.h"
+#include "model/DocumentFile.h"
+#include "ui/TMain.h"
+
+extern char** environ;
+
+namespace
+{
+
+constexpr int kPhotoWidth = 6000;
+constexpr int kPhotoHeight = 4000;
+
+struct Fixture {
+    QTemporaryDir temp;
+    QString folder;
+    QStringList photos; // 12 files
+    QString onePage, twelvePages, manyParts;
+
+    Fixture()
+    {
+        folder = qEnvironmentVariable("PELMORA_BENCH_PHOTOS");
+        if (folder.isEmpty()) folder = temp.path();
+        QDir().mkpath(folder);
+        const QString first = QDir(folder).filePath(QStringLiteral("photo-01.jpg"));
+        if (!QFile::exists(first)) photoLike(kPhotoWidth, kPhotoHeight, 1).save(first, "JPEG", 92);
+        for (int i = 1; i <= 12; ++i) {
+            const QString name =
+                QDir(folder).filePath(QStringLiteral("photo-%1.jpg").arg(i, 2, 10, QChar('0')));
+            if (!QFile::exists(name)) QFile::copy(first, name);
+            photos.append(name);
+        }
+        TPageSetup setup;
+        const QSize a4(793, 1122);
+        auto calendarPage = [&](Document& doc, int page, const QString& photo) {
+            doc.add(page, photoRecord(photo, 40, 40, 713, 475));
+            TPartRecord cal = calendarRecord(713, 420, page + 1);
+            cal.Left = 40;
+            cal.Top = 560;
+            doc.add(page, cal);
+            TPartRecord title = textRecord(QStringLiteral("%1月").arg(page + 1), true);
+            title.Left = 60;
+            title.Top = 520;
+            doc.add(page, title);
+            TPartRecord year = textRecord(QStringLiteral("2027年"), false);
+            year.Left = 600;
+            year.Top = 1000;
+            doc.add(page, year);
+        };
+        Document one = Document::Blank(setup, a4);
+        calendarPage(one, 0, photos[0]);
+        Document twelve = Document::Blank(setup, a4);
+        for (int p = 0; p < 12; ++p)
+            calendarPage(twelve, p, photos[p]);
+        Document many = Document::Blank(setup, a4);
+        for (int i = 0; i < 39; ++i)
+            many.add(0, photoRecord(photos[0], 10 + (i % 6) * 128, 10 + (i / 6) * 160, 120, 80));
+        onePage = QDir(folder).filePath(QStringLiteral("one.pmr"));
+        twelvePages = QDir(folder).filePath(QStringLiteral("2027.pmr"));
+        manyParts = QDir(folder).filePath(QStringLiteral("many.pmr"));
+        WriteDocumentFile(onePage, EncodeDocument(one));
+        WriteDocumentFile(twelvePages, EncodeDocument(twelve));
+        WriteDocumentFile(manyParts, EncodeDocument(many));
+    }
+    QString out(const QString& name) const { return QDir(temp.path()).filePath(name); }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+struct Run {
+    double seconds = 0;
+    double peakMb = 0;
+    bool ok = false;
+};
+
+// Runs a program to its end: its wall time and its peak resident memory.
+Run runProgram(const QStringList& args)
+{
+    std::vector<std::string> owned;
+    for (const QString& a : args)
+        owned.push_back(a.toStdString());
+    std::vector<char*> argv;
+    for (std::string& a : owned)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Run run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return run;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return run;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakMb = double(usage.ru_maxrss) / 1024.0;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+QString exporter()
+{
+    const QString chosen = qEnvironmentVariable("PELMORA_EXPORT");
+#ifdef PELMORA_EXPORT_PATH
+    return chosen.isEmpty() ? QStringLiteral(PELMORA_EXPORT_PATH) : chosen;
+#else
+    return chosen;
+#endif
+}
+
+// Times `runs` (each a program run) per iteration; reports the largest peak memory seen.
+void measure(benchmark::State& state, const QList<QStringList>& runs)
+{
+    double peak = 0;
+    for (auto _ : state) {
+        double seconds = 0;
+        for (const QStringList& args : runs) {
+            const Run run = runProgram(args);
+            if (!run.ok) {
+                state.SkipWithError(("failed: " + args.join(' ')).toStdString().c_str());
+                return;
+            }
+            seconds += run.seconds;
+            peak = std::max(peak, run.peakMb);
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["peak_MB"] = peak;
+}
+
+void BM_ExportOnePhotoPage(benchmark::State& state)
+{
+    const Fixture& f = fixture();
+    measure(state, {{exporter(), "--page", "1", f.onePage, f.out("one.jpg")}});
+}
+BENCHMARK(BM_ExportOnePhotoPage)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_ExportCalendarAll(benchmark::State& state)
+{
+    const Fixture& f = fixture();
+    measure(state, {{exporter(), "--all", f.twelvePages, f.out("cal.jpg")}});
+}
+BENCHMARK(BM_ExportCalendarAll)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_Export39PartPage(benchmark::State& state)
+{
+    const Fixture& f = fixture();
+    measure(state, {{exporter(), "--page", "1", f.manyParts, f.out("many.jpg")}});
+}
+BENCHMARK(BM_Export39PartPage)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_DjpegScale8TwelvePhotos(benchmark::State& state)
+{
+    const QString djpeg = QStandardPaths::findExecutable(QStringLiteral("djpeg"));
+    if (djpeg.isEmpty()) {
+        state.SkipWithError("djpeg is not installed (package libjpeg-turbo-progs)");
+        return;
+    }
+    QList<QStringList> runs;
+    for (const QString& photo : fixture().photos)
+        runs.append({djpeg, "-scale", "1/8", "-outfile", "/dev/null", photo});
+    measure(state, runs);
+}
+BENCHMARK(BM_DjpegScale8TwelvePhotos)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// Resident memory of this process now, in MB.
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+void BM_WindowOpensCalendar(benchmark::State& state)
+{
+    const Fixture& f = fixture();
+    TMain::Options options;
+    options.settingsPath = f.out(QStringLiteral("window.ini"));
+    double firstPaint = 0, loaded = 0, resident = 0;
+    for (auto _ : state) {
+        TMain window(options);
+        window.show();
+        QCoreApplication::processEvents();
+        const auto start = std::chrono::steady_clock::now();
+        window.OpenDocument(f.twelvePages);
+        benchmark::DoNotOptimize(window.grab()); // page 1 painted
+        const auto painted = std::chrono::steady_clock::now();
+        window.waitForPhotos();
+        const auto done = std::chrono::steady_clock::now();
+        firstPaint = std::chrono::duration<double>(painted - start).count();
+        loaded = std::chrono::duration<double>(done - start).count();
+        resident = residentMb();
+        state.SetIterationTime(firstPaint);
+        window.Modified = false;
+    }
+    state.counters["all_photos_s"] = loaded;
+    state.counters["resident_MB"] = resident;
+}
+BENCHMARK(BM_WindowOpensCalendar)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,112 @@
+// Photos of image parts in the window: decoded at the size their control shows them (its
+// size times the screen's device pixel ratio), through the picture cache the outputs share.
+// While a document opens they are decoded on the photo threads, the page shown first, and
+// each control shows a light placeholder until its photo arrives; edits decode at once.
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include "render/PagePainter.h"
+#include "render/PictureLoader.h"
+#include "ui/RenderPart.h"
+#include "ui/TImageEx.h"
+#include "ui/TMain.h"
+
+namespace
+{
+
+PartPicture errorPicture()
+{
+    PartPicture picture;
+    picture.image = ErrorPicture();
+    return picture;
+}
+
+} // namespace
+
+RenderContext TMain::photoContext() const
+{
+    RenderContext ctx = ScreenRenderContext();
+    ctx.documentFolder = DocumentFolder;
+    return ctx;
+}
+
+PagePaint TMain::photoOptions(const TImageEx& part) const
+{
+    PagePaint options;
+    options.cache = &Pictures;
+    options.photoScale = part.devicePixelRatioF();
+    return options;
+}
+
+void TMain::drawPhoto(TImageEx& part, const TPartRecord& rec, bool background)
+{
+    ++part.PhotoRequest; // a photo still on its way for an older record is not taken
+    if (background) {
+        part.showPending();
+        requestPhoto(part, rec, pageOf(&part) == activePage() ? 1 : 0);
+        return;
+    }
+    part.setPicture(
+        MakePartPicture(rec, photoContext(), PictureBudgetLeft(part), photoOptions(part)));
+}
+
+void TMain::requestPhoto(TImageEx& part, const TPartRecord& rec, int priority)
+{
+    const QPointer<TImageEx> target(&part);
+    const int request = part.PhotoRequest;
+    const RenderContext ctx = photoContext();
+    const PagePaint options = photoOptions(part);
+    auto decode = [this, target, request, ctx, options, rec] {
+        const PartPicture picture = MakePartPicture(rec, ctx, kPagePictureBytes, options);
+        QMetaObject::invokeMethod(
+            this, [this, target, request, picture] { photoArrived(target, request, picture); },
+            Qt::QueuedConnection);
+    };
+    // The decoding starts once the window has painted what it has: on two cores it would
+    // otherwise hold back the first paint of the page.
+    if (QueuedPhotos.empty()) QTimer::singleShot(0, this, &TMain::startQueuedPhotos);
+    QueuedPhotos.push_back({std::move(decode), priority});
+}
+
+void TMain::startQueuedPhotos()
+{
+    for (QueuedPhoto& queued : QueuedPhotos)
+        PhotoPool.start(std::move(queued.decode), queued.priority);
+    QueuedPhotos.clear();
+}
+
+void TMain::photoArrived(TImageEx* part, int request, const PartPicture& picture)
+{
+    if (!part || part->PhotoRequest != request) return;
+    // The photo shares the page's budget with the parts drawn meanwhile.
+    part->setPicture(PictureMemory(picture) <= PictureBudgetLeft(*part) ? picture : errorPicture());
+}
+
+void TMain::ensurePhotoSize(TImageEx& part)
+{
+    if (part.Kind != pkImage || !part.picture().decodedAt.isValid()) return;
+    const PhotoSource source =
+        PhotoSourceOf(part.PartRec, photoContext(), part.devicePixelRatioF(), &Pictures);
+    const QSize have = part.picture().decodedAt;
+    // The picture drawn so far stays until the larger one arrives.
+    if (source.decodeSize.width() > have.width() || source.decodeSize.height() > have.height()) {
+        ++part.PhotoRequest;
+        requestPhoto(part, part.PartRec, 1);
+    }
+}
+
+bool TMain::photosLoading() const
+{
+    for (const TImageEx* part : PartSlots)
+        if (part && part->PhotoPending) return true;
+    return !QueuedPhotos.empty() || PhotoPool.activeThreadCount() > 0;
+}
+
+void TMain::waitForPhotos()
+{
+    startQueuedPhotos();
+    PhotoPool.waitForDone();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
