@@ -75,7 +75,45 @@ QImage LoadPartPicture(const QString& path, qint64 budget)
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes) return QImage();
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) return QImage();
+    if (HasPngExtension(path)) return DecodePngPicture(std::move(data), budget);
     return DecodePartPicture(std::move(data), HasBmpExtension(path), budget);
+}
+
+QImage DecodePngPicture(QByteArray data, qint64 budget)
+{
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, QByteArrayLiteral("png"));
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    const QSize size = reader.size();
+    if (!size.isValid() || !PictureFits(size.width(), size.height(), budget)) return QImage();
+    QImage image;
+    {
+        const AllocationLimit limit(kAllocationLimitMb);
+        if (!reader.read(&image) || image.isNull()) return QImage();
+    }
+    // A photo part is drawn opaque: see-through pixels show the white of paper.
+    QImage opaque(image.size(), QImage::Format_RGB32);
+    opaque.fill(Qt::white);
+    QPainter p(&opaque);
+    p.drawImage(0, 0, image);
+    return opaque;
+}
+
+QSize ShownPictureSize(const QString& path)
+{
+    const QByteArray format = HasBmpExtension(path)   ? QByteArrayLiteral("bmp")
+                              : HasPngExtension(path) ? QByteArrayLiteral("png")
+                                                      : QByteArrayLiteral("jpeg");
+    QImageReader reader(path, format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    QSize size = reader.size();
+    if (!size.isValid()) return QSize();
+    if (format == "jpeg" && (reader.transformation() & QImageIOHandler::TransformationRotate90))
+        size.transpose();
+    return size;
 }
 
 QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget)

@@ -11,21 +11,41 @@ void TMain::ImageMouseDown(TImageEx* sender, Qt::MouseButton button, QPoint pos)
     PressY = pos.y();
     PressWidth = sender->width();
     PressHeight = sender->height();
+    PressBounds = sender->geometry();
+    PressPagePoint = sender->pos() + pos;
     DragMode = HoverZone;
+    ++DragNumber;
+    selectPart(sender); // the click that starts a drag selects too
 }
 
-void TMain::ImageMouseMove(TImageEx* sender, QPoint pos)
+void TMain::ImageMouseMove(TImageEx* sender, QPoint pos, Qt::KeyboardModifiers modifiers)
 {
+    const bool image = sender->Kind == pkImage;
     if (DragMode == dzNone) {
-        HoverZone =
-            HitZone(sender->Kind == pkImage, sender->width(), sender->height(), pos.x(), pos.y());
+        // The handles of a selected photo grab as its edges and corners do.
+        const TDragZone handle =
+            image && sender == Selected
+                ? HandleZone(sender->width(), sender->height(), pos.x(), pos.y())
+                : dzNone;
+        HoverZone = handle != dzNone
+                        ? handle
+                        : HitZone(image, sender->width(), sender->height(), pos.x(), pos.y());
         sender->setCursor(ZoneCursor(HoverZone));
         return;
     }
-    const QRect bounds = DragBounds(DragMode, sender->geometry(), pos.x(), pos.y(), PressX, PressY,
-                                    PressWidth, PressHeight);
+    const bool corner = DragMode == dzTopLeft || DragMode == dzTopRight ||
+                        DragMode == dzBottomLeft || DragMode == dzBottomRight;
+    const QRect bounds =
+        image && corner && (modifiers & Qt::ShiftModifier)
+            ? ProportionalBounds(DragMode, PressBounds, sender->pos() + pos - PressPagePoint,
+                                 sender->picture().image.size())
+            : DragBounds(DragMode, sender->geometry(), pos.x(), pos.y(), PressX, PressY, PressWidth,
+                         PressHeight);
     const int page = pageOf(sender);
-    Edit([&](Document& doc) { return doc.setGeometry(page, sender->Tag, bounds); });
+    const EditStep step{DragMode == dzMove ? QStringLiteral("移動") : QStringLiteral("ｻｲｽﾞ変更"),
+                        QStringLiteral("drag %1").arg(DragNumber)};
+    Edit([&](Document& doc) { return doc.setGeometry(page, sender->Tag, bounds); }, Mark::Modified,
+         step);
 }
 
 void TMain::ImageMouseUp(TImageEx* sender, Qt::MouseButton)

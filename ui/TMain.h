@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QMainWindow>
 #include <QPointer>
@@ -47,6 +48,9 @@ public:
     std::array<TImageEx*, kPageCount * kSlotsPerPage> PartSlots{};
     TImageEx* CurrentPart = nullptr;
     int PressX = 0, PressY = 0, PressWidth = 0, PressHeight = 0;
+    QRect PressBounds;     // the pressed part's page bounds at the press
+    QPoint PressPagePoint; // where the press was, in page coordinates
+    int DragNumber = 0;    // counts left presses: the moves of one drag make one step
     TDragZone DragMode = dzNone;
     TDragZone HoverZone = dzNone;
     bool Modified = false;
@@ -54,6 +58,13 @@ public:
     // How an edit marks the document: always, never (page setup, loading), or only when
     // every changed part could be drawn (an edit from a part dialog).
     enum class Mark { Modified, Unmodified, ModifiedIfDrawn };
+    // What an edit is called in the history of steps, and whether it joins the step before
+    // it: consecutive edits with the same non-empty `mergeKey` form one step (a run of
+    // arrow-key moves of one part).
+    struct EditStep {
+        QString name;
+        QString mergeKey;
+    };
     struct EditOutcome {
         EditResult result;
         QString drawingError; // the first part that could not be drawn completely
@@ -62,7 +73,12 @@ public:
     // changed from their records and marks the document. Drawing errors are returned,
     // not shown.
     EditOutcome Edit(const std::function<EditResult(Document&)>& operation,
-                     Mark mark = Mark::Modified);
+                     Mark mark = Mark::Modified, const EditStep& step = {});
+    // Steps the edits so far make (edits that leave the document unmodified are none), and
+    // the last of them; a command that is no edit ends a run of merging edits.
+    int StepCount = 0;
+    EditStep LastStep;
+    void endStepMerge() { LastStep.mergeKey.clear(); }
     const Document& document() const { return Doc; }
     const TPageSetup& pageSetup() const { return Doc.setup; }
 
@@ -113,9 +129,29 @@ public:
     // Removes every part control; the next refresh builds them all afresh.
     void dropControls();
 
+    // ---- selection and keys (Selection.cpp) ----
+    // The part a left click or Tab chose on the page shown: outlined, with handles on an
+    // image part, and the target of the arrow keys, Delete and Enter.
+    TImageEx* Selected = nullptr;
+    void selectPart(TImageEx* part);
+    void clearSelection();
+    // The next (or previous) part in slot order, wrapping at the ends.
+    void selectNextPart(bool backwards);
+    void moveSelectedPart(int dx, int dy);
+    // A key pressed in the window; true when it acted on the selection.
+    bool partKey(int key, Qt::KeyboardModifiers modifiers);
+    // ---- photos dropped from the file manager (PhotoDrop.cpp) ----
+    // Adds one image part per picture file, the first with its top-left at `at` (page
+    // coordinates), each next one 10 pixels further right and down, in one step.
+    void dropPhotos(int page, QPoint at, const QStringList& paths);
+    // The size a new image part takes for a picture shown at `shown`: the picture's own,
+    // or the largest with its proportions that fits the page when it is larger.
+    QSize newPhotoSize(int page, QSize shown) const;
+
     // ---- dragging ----
     void ImageMouseDown(TImageEx* sender, Qt::MouseButton button, QPoint pos);
-    void ImageMouseMove(TImageEx* sender, QPoint pos);
+    // With Shift held, a corner drag keeps the picture's proportions.
+    void ImageMouseMove(TImageEx* sender, QPoint pos, Qt::KeyboardModifiers modifiers = {});
     void ImageMouseUp(TImageEx* sender, Qt::MouseButton button);
 
     // ---- documents ----
@@ -178,6 +214,12 @@ private:
     template <typename Dialog>
     void editInDialog(int page, int slot, bool (*show)(Dialog&, TPartRecord&));
     EditResult placePart(int page, int slot, TPartRecord rec, Mark mark, QString* drawingError);
+    // The path as the document keeps it (cp932, within the path area), or a warning shown
+    // and nothing.
+    std::optional<QByteArray> storablePicturePath(const QString& path);
+    void updateSelectionOverlay(int page);
+    int currentSelectedSlot() const; // slot of the selection on the page shown, or -1
+    bool pageEvent(QObject* watched, QEvent* event); // presses, keys and drops on pages
     // Slot of the selected part on the page shown; -1 when there is none.
     int currentSlot() const;
     int pageOf(const TImageEx* part) const; // -1: not on a page
