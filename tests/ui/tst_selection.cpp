@@ -80,6 +80,7 @@ private slots:
 void TestSelection::clickTabAndEsc()
 {
     MainFixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
     const QString path = writePicture(f, "p.bmp", QSize(100, 80), "BMP");
     TImageEx* a = addPhoto(f, path, QPoint(0, 0));
     TImageEx* b = addPhoto(f, path, QPoint(200, 0));
@@ -142,8 +143,10 @@ void TestSelection::handlesGrab()
     QFETCH(QPoint, at);
     QFETCH(int, zone);
     MainFixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
     TImageEx* part = addPhoto(f, writePicture(f, "p.bmp", QSize(100, 80), "BMP"));
     if (selected) f.main->selectPart(part);
+    QTest::mouseMove(part, at + QPoint(1, 1)); // a move to where the mouse is goes unseen
     QTest::mouseMove(part, at);
     QCOMPARE(int(f.main->HoverZone), zone);
     QCOMPARE(part->cursor().shape(), ZoneCursor(TDragZone(zone)));
@@ -211,23 +214,25 @@ void TestSelection::deleteAndEnter()
 void TestSelection::shiftCornerKeepsProportions()
 {
     MainFixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
+    f.main->resize(1000, 800); // the part and the mouse stay within the window
     TImageEx* part =
-        addPhoto(f, writePicture(f, "p.bmp", QSize(400, 300), "BMP"), QPoint(100, 100));
+        addPhoto(f, writePicture(f, "p.bmp", QSize(400, 300), "BMP"), QPoint(20, 20));
     f.main->selectPart(part);
     // Bottom-right handle, Shift held: 100 right and 10 down keeps 4:3.
     QTest::mouseMove(part, QPoint(396, 296));
     QTest::mousePress(part, Qt::LeftButton, {}, QPoint(396, 296));
     moveMouse(part, QPoint(496, 306), Qt::ShiftModifier);
-    QCOMPARE(part->geometry(), QRect(100, 100, 500, 375));
+    QCOMPARE(part->geometry(), QRect(20, 20, 500, 375));
     QTest::mouseRelease(part, Qt::LeftButton, {}, QPoint(496, 306));
     // Top-left handle, Shift held: the bottom-right corner stays where it is.
     QTest::mouseMove(part, QPoint(2, 2));
     QTest::mousePress(part, Qt::LeftButton, {}, QPoint(2, 2));
     moveMouse(part, QPoint(202, 152), Qt::ShiftModifier);
-    QCOMPARE(part->geometry(), QRect(300, 250, 300, 225));
+    QCOMPARE(part->geometry(), QRect(220, 170, 300, 225));
     // Without Shift the corner follows the mouse freely.
     moveMouse(part, QPoint(-18, 2), {});
-    QCOMPARE(part->geometry(), QRect(280, 250, 320, 225));
+    QCOMPARE(part->geometry(), QRect(200, 170, 320, 225));
     QTest::mouseRelease(part, Qt::LeftButton, {}, QPoint(-18, 2));
     QCOMPARE(f.main->document().part(0, 1).Width, 320);
 }
