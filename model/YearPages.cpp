@@ -106,8 +106,7 @@ std::optional<QString> AdvanceMonthTitle(const QString& text, int year, int mont
         if (!m.hasMatch()) continue;
         const QString y = m.captured(1);
         const QString mo = m.captured(2);
-        if (digitValue(mo) != month || (!y.isEmpty() && digitValue(y) != year))
-            return std::nullopt;
+        if (digitValue(mo) != month || (!y.isEmpty() && digitValue(y) != year)) return std::nullopt;
         QString out = core;
         out.replace(m.capturedStart(2), mo.size(), digitsLike(to.month, mo));
         if (!y.isEmpty()) out.replace(m.capturedStart(1), y.size(), digitsLike(to.year, y));

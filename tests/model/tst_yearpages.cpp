@@ -51,7 +51,9 @@ QString textOf(const Document& doc, int page, int slot)
 QString yearMonthOf(const Document& doc, int page, int slot)
 {
     const TPartRecord& rec = doc.part(page, slot);
-    return QStringLiteral("%1/%2").arg(CalendarYear(rec)).arg(CalendarMonth(rec), 2, 10, QChar(u'0'));
+    return QStringLiteral("%1/%2")
+        .arg(CalendarYear(rec))
+        .arg(CalendarMonth(rec), 2, 10, QChar(u'0'));
 }
 
 } // namespace
@@ -79,7 +81,8 @@ private slots:
         QTest::newRow("bare padded") << "01" << 2027 << 1 << 1 << "02";
         QTest::newRow("padded stays two digits") << "01" << 2027 << 1 << 11 << "12";
         QTest::newRow("full-width 月") << "１月" << 2027 << 1 << 1 << "２月";
-        QTest::newRow("full-width 年月") << "２０２７年１月" << 2027 << 1 << 11 << "２０２７年１２月";
+        QTest::newRow("full-width 年月")
+            << "２０２７年１月" << 2027 << 1 << 11 << "２０２７年１２月";
         QTest::newRow("English") << "January" << 2027 << 1 << 8 << "September";
         QTest::newRow("capitals") << "JANUARY" << 2027 << 1 << 1 << "FEBRUARY";
         QTest::newRow("small letters") << "january" << 2027 << 1 << 1 << "february";
@@ -126,10 +129,13 @@ private slots:
 
         for (int p = 1; p < kPageCount; ++p) {
             QCOMPARE(doc.count(p), 5);
-            QCOMPARE(yearMonthOf(doc, p, 1), QStringLiteral("2027/%1").arg(p + 1, 2, 10, QChar(u'0')));
+            QCOMPARE(yearMonthOf(doc, p, 1),
+                     QStringLiteral("2027/%1").arg(p + 1, 2, 10, QChar(u'0')));
             QCOMPARE(textOf(doc, p, 2), QStringLiteral("2027年%1月").arg(p + 1));
-            QCOMPARE(QByteArray::fromRawData(reinterpret_cast<const char*>(&doc.part(p, 3)), sizeof(TPartRecord)),
-                     QByteArray::fromRawData(reinterpret_cast<const char*>(&before.part(0, 3)), sizeof(TPartRecord)));
+            QCOMPARE(QByteArray::fromRawData(reinterpret_cast<const char*>(&doc.part(p, 3)),
+                                             sizeof(TPartRecord)),
+                     QByteArray::fromRawData(reinterpret_cast<const char*>(&before.part(0, 3)),
+                                             sizeof(TPartRecord)));
             QCOMPARE(textOf(doc, p, 4), QStringLiteral("Happy New Year"));
             QCOMPARE(FrameFill(doc.frame(p)), 0x00CCEEFFu);
             // Everything but the month fields and the title is the model's.
@@ -167,7 +173,8 @@ private slots:
         QCOMPARE(yearMonthOf(doc, page, 1), expected);
         // "Nov" names the model's month only when the model is November.
         if (month == 11)
-            QCOMPARE(textOf(doc, page, 2), expected.endsWith(u"12") ? QStringLiteral("Dec") : QStringLiteral("Jan"));
+            QCOMPARE(textOf(doc, page, 2),
+                     expected.endsWith(u"12") ? QStringLiteral("Dec") : QStringLiteral("Jan"));
         else
             QCOMPARE(textOf(doc, page, 2), QStringLiteral("Nov"));
     }

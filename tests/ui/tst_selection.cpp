@@ -216,8 +216,7 @@ void TestSelection::shiftCornerKeepsProportions()
     MainFixture f;
     QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
     f.main->resize(1000, 800); // the part and the mouse stay within the window
-    TImageEx* part =
-        addPhoto(f, writePicture(f, "p.bmp", QSize(400, 300), "BMP"), QPoint(20, 20));
+    TImageEx* part = addPhoto(f, writePicture(f, "p.bmp", QSize(400, 300), "BMP"), QPoint(20, 20));
     f.main->selectPart(part);
     // Bottom-right handle, Shift held: 100 right and 10 down keeps 4:3.
     QTest::mouseMove(part, QPoint(396, 296));
