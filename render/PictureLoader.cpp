@@ -49,6 +49,16 @@ bool jpegIsComplete(const QByteArray& data)
     return false;
 }
 
+// A decoded picture resampled to no more than `atMost` each way; as it is when that is
+// invalid or the picture is smaller.
+QImage ScaledWithin(QImage image, QSize atMost)
+{
+    if (!atMost.isValid()) return image;
+    const QSize scaled = image.size().boundedTo(atMost).expandedTo(QSize(1, 1));
+    if (scaled == image.size()) return image;
+    return image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 } // namespace
 
 // Raises QImageReader's process-wide allocation limit for one read and puts the old limit
@@ -83,7 +93,46 @@ QImage LoadPartPicture(const QString& path, qint64 budget, QSize atMost)
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes) return QImage();
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) return QImage();
+    if (HasPngExtension(path)) return DecodePngPicture(std::move(data), budget, atMost);
     return DecodePartPicture(std::move(data), HasBmpExtension(path), budget, atMost);
+}
+
+QImage DecodePngPicture(QByteArray data, qint64 budget, QSize atMost)
+{
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, QByteArrayLiteral("png"));
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    const QSize size = reader.size();
+    if (!size.isValid() || !PictureFits(size.width(), size.height(), budget)) return QImage();
+    QImage image;
+    {
+        const AllocationLimit limit(kAllocationLimitMb);
+        if (!reader.read(&image) || image.isNull()) return QImage();
+    }
+    // A photo part is drawn opaque: see-through pixels show the white of paper.
+    QImage opaque(image.size(), QImage::Format_RGB32);
+    opaque.fill(Qt::white);
+    QPainter p(&opaque);
+    p.drawImage(0, 0, image);
+    p.end();
+    return ScaledWithin(std::move(opaque), atMost);
+}
+
+QSize ShownPictureSize(const QString& path)
+{
+    const QByteArray format = HasBmpExtension(path)   ? QByteArrayLiteral("bmp")
+                              : HasPngExtension(path) ? QByteArrayLiteral("png")
+                                                      : QByteArrayLiteral("jpeg");
+    QImageReader reader(path, format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    QSize size = reader.size();
+    if (!size.isValid()) return QSize();
+    if (format == "jpeg" && (reader.transformation() & QImageIOHandler::TransformationRotate90))
+        size.transpose();
+    return size;
 }
 
 QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget, QSize atMost)
@@ -127,12 +176,7 @@ QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget, QSize atMost)
     }
     if (image.isNull()) return QImage();
     if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
-    if (bmp && atMost.isValid()) {
-        const QSize scaled = image.size().boundedTo(atMost).expandedTo(QSize(1, 1));
-        if (scaled != image.size())
-            image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    return image;
+    return bmp ? ScaledWithin(std::move(image), atMost) : image;
 }
 
 QImage ErrorPicture()
