@@ -80,3 +80,9 @@ private:
 };
 
 bool operator==(const Document& a, const Document& b);
+
+// Where a record says its part is, in page coordinates (what setGeometry sets).
+inline QRect RecordBounds(const TPartRecord& rec)
+{
+    return QRect(rec.Left, rec.Top, rec.Width, rec.Height);
+}

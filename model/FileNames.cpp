@@ -48,6 +48,11 @@ bool HasBmpExtension(const QString& path)
     return ExtensionOf(path).compare(u".bmp", Qt::CaseInsensitive) == 0;
 }
 
+bool HasPngExtension(const QString& path)
+{
+    return ExtensionOf(path).compare(u".png", Qt::CaseInsensitive) == 0;
+}
+
 QString LocatePhoto(const QString& storedPath, const QString& documentFolder)
 {
     if (storedPath.isEmpty() || QFileInfo(storedPath).isFile() || documentFolder.isEmpty())

@@ -20,6 +20,8 @@ QString WithoutExtension(const QString& path);
 QString BareName(const QString& path);
 // The export and picture-loading rule: the extension is ".bmp" in any case.
 bool HasBmpExtension(const QString& path);
+// True when the name ends in ".png", in any case.
+bool HasPngExtension(const QString& path);
 
 // The file a photo's stored path names: the path itself when it exists, else a file of the
 // same name in `documentFolder` (documents moved with their photos, or made on another

@@ -1,5 +1,6 @@
 #include "model/PageGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -32,4 +33,14 @@ QString UnusablePageSetupMessage()
 {
     return QStringLiteral("ﾍﾟｰｼﾞ設定の用紙の大きさが正しくありません。\n"
                           "幅と高さは0mmより大きく1200mm以下でなければなりません。");
+}
+
+QSize FitInside(QSize picture, QSize page)
+{
+    if (picture.isEmpty() || page.isEmpty()) return picture;
+    if (picture.width() <= page.width() && picture.height() <= page.height()) return picture;
+    const double scale =
+        std::min(double(page.width()) / picture.width(), double(page.height()) / picture.height());
+    return QSize(std::max(1, int(std::lround(picture.width() * scale))),
+                 std::max(1, int(std::lround(picture.height() * scale))));
 }

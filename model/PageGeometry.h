@@ -25,3 +25,7 @@ QString UnusablePageSetupMessage();
 
 // Page size in pixels of a page setup at a given resolution (the frame's size).
 QSize PageSizePixels(const TPageSetup& setup, double dpiX, double dpiY);
+
+// A picture's size brought within a page: unchanged when it fits, else the largest size
+// with the picture's proportions that fits (each side at least one pixel).
+QSize FitInside(QSize picture, QSize page);

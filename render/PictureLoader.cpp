@@ -54,9 +54,27 @@ bool jpegIsComplete(const QByteArray& data)
     return false;
 }
 
+// The reader's format for a picture file: by its name, JPEG unless it says BMP or PNG.
+QByteArray formatOf(const QString& path)
+{
+    return HasBmpExtension(path)   ? QByteArrayLiteral("bmp")
+           : HasPngExtension(path) ? QByteArrayLiteral("png")
+                                   : QByteArrayLiteral("jpeg");
+}
+
 QByteArray formatOf(bool bmp)
 {
     return bmp ? QByteArrayLiteral("bmp") : QByteArrayLiteral("jpeg");
+}
+
+// A decoded picture resampled to no more than `atMost` each way; as it is when that is
+// invalid or the picture is smaller.
+QImage ScaledWithin(QImage image, QSize atMost)
+{
+    if (!atMost.isValid()) return image;
+    const QSize scaled = image.size().boundedTo(atMost).expandedTo(QSize(1, 1));
+    if (scaled == image.size()) return image;
+    return image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace
@@ -110,14 +128,16 @@ PhotoHeader ReadPhotoHeader(const QString& path)
 {
     PhotoHeader header;
     if (!QFileInfo(path).isFile()) return header;
-    const bool bmp = HasBmpExtension(path);
-    QImageReader reader(path, formatOf(bmp));
+    const QByteArray format = formatOf(path);
+    QImageReader reader(path, format);
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     if (!reader.canRead()) return header;
     header.stored = reader.size();
-    header.turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
-    header.jpeg = !bmp;
+    header.jpeg = format == "jpeg";
+    // Only a JPEG's orientation tag is applied when it is loaded.
+    header.turned =
+        header.jpeg && reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
     return header;
 }
 
@@ -143,7 +163,36 @@ QImage LoadPartPicture(const QString& path, qint64 budget, const QSize& decodeSi
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes) return QImage();
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) return QImage();
+    if (HasPngExtension(path)) return DecodePngPicture(std::move(data), budget, decodeSize);
     return DecodePartPicture(std::move(data), HasBmpExtension(path), budget, decodeSize);
+}
+
+QImage DecodePngPicture(QByteArray data, qint64 budget, const QSize& atMost)
+{
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, QByteArrayLiteral("png"));
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    const QSize size = reader.size();
+    if (!size.isValid() || !PictureFits(size.width(), size.height(), budget)) return QImage();
+    QImage image;
+    {
+        const AllocationLimit limit(kAllocationLimitMb);
+        if (!reader.read(&image) || image.isNull()) return QImage();
+    }
+    // A photo part is drawn opaque: see-through pixels show the white of paper.
+    QImage opaque(image.size(), QImage::Format_RGB32);
+    opaque.fill(Qt::white);
+    QPainter p(&opaque);
+    p.drawImage(0, 0, image);
+    p.end();
+    return ScaledWithin(std::move(opaque), atMost);
+}
+
+QSize ShownPictureSize(const QString& path)
+{
+    return ReadPhotoHeader(path).shown();
 }
 
 QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget, const QSize& decodeSize)
@@ -191,12 +240,7 @@ QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget, const QSize& 
     if (image.isNull()) return QImage();
     if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
     // A BMP asked for smaller (a printer's size) is resampled once decoded.
-    if (bmp && decodeSize.isValid()) {
-        const QSize scaled = image.size().boundedTo(decodeSize).expandedTo(QSize(1, 1));
-        if (scaled != image.size())
-            image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    return image;
+    return bmp ? ScaledWithin(std::move(image), decodeSize) : image;
 }
 
 QImage ErrorPicture()

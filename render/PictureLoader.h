@@ -11,12 +11,12 @@
 #include "render/PictureBudget.h"
 
 // Loading the picture file of an image part. Names ending in ".bmp" (any case) are read
-// as BMP, every other name as JPEG whatever the content; JPEG orientation tags are
-// applied. A JPEG is decoded at the size it is drawn at: libjpeg's DCT scaling gives 1/2,
-// 1/4 or 1/8 of the stored size for little more than the cost of reading the file. A
-// picture larger than the limits of PictureBudget.h or than `budget` bytes as decoded is
-// refused from its header, before anything is decoded. Failure gives a null image;
-// callers show ErrorPicture() instead.
+// as BMP, names ending in ".png" as PNG (drawn on white where it is see-through), every
+// other name as JPEG whatever the content; JPEG orientation tags are applied. A JPEG is decoded at
+// the size it is drawn at: libjpeg's DCT scaling gives 1/2, 1/4 or 1/8 of the stored size for
+// little more than the cost of reading the file. A picture larger than the limits of
+// PictureBudget.h or than `budget` bytes as decoded is refused from its header, before anything is
+// decoded. Failure gives a null image; callers show ErrorPicture() instead.
 
 // What a photo file's header says, read without decoding the picture.
 struct PhotoHeader {
@@ -64,6 +64,15 @@ public:
 private:
     std::unique_ptr<AllocationLimit> limit;
 };
+
+// The same for PNG bytes; a valid `atMost` resamples the picture to no more than that
+// many pixels each way.
+QImage DecodePngPicture(QByteArray data, qint64 budget = kPagePictureBytes,
+                        const QSize& atMost = QSize());
+
+// The size a picture file shows at once loaded (after a JPEG's orientation tag), read from
+// its header alone; invalid when the file is no picture its name says it is.
+QSize ShownPictureSize(const QString& path);
 
 // The 32 x 32 placeholder: a red disc with a white diagonal cross on white.
 QImage ErrorPicture();

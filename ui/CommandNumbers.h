@@ -31,6 +31,10 @@ enum Command : int {
     cmdEditMenu = 50,
     cmdUndo = 51,
     cmdRedo = 52,
+    cmdEditCopy = 53, // the 編集 menu's part commands act on the selected part
+    cmdEditPaste = 54,
+    cmdEditDuplicate = 55,
+    cmdEditDelete = 56,
     cmdSaveAs = 60,
     cmdRecentMenu = 61,
     cmdRecentFirst = 611, // 611..618: the recent documents, newest first

@@ -22,6 +22,7 @@ void TMain::MenuItemClick(QObject* sender)
 void TMain::runCommand(int tag, QObject* sender)
 {
     auto* action = qobject_cast<QAction*>(sender);
+    endKeyRun(); // arrow-key moves after a command are a step of their own
     switch (tag) {
     case cmdNew:
         if (ConfirmSave()) NewDocument();
@@ -177,6 +178,12 @@ void TMain::runCommand(int tag, QObject* sender)
         break;
     case cmdDeletePart:
         DeletePart();
+        break;
+    case cmdEditCopy:
+    case cmdEditPaste:
+    case cmdEditDuplicate:
+    case cmdEditDelete:
+        runEditPartCommand(tag);
         break;
     case cmdCopyPart:
         CopyPart(currentSlot());

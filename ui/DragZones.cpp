@@ -1,6 +1,7 @@
 #include "ui/DragZones.h"
 
 #include <algorithm>
+#include <cmath>
 
 TDragZone HitZone(bool imagePart, int w, int h, int x, int y)
 {
@@ -170,4 +171,68 @@ Qt::CursorShape ZoneCursor(TDragZone zone)
         break;
     }
     return Qt::ArrowCursor;
+}
+
+QRect HandleRect(TDragZone zone, int w, int h)
+{
+    const int right = w - kHandleSize, bottom = h - kHandleSize;
+    const int middleX = (w - kHandleSize) / 2, middleY = (h - kHandleSize) / 2;
+    QPoint at;
+    switch (zone) {
+    case dzTopLeft:
+        at = QPoint(0, 0);
+        break;
+    case dzTopRight:
+        at = QPoint(right, 0);
+        break;
+    case dzBottomLeft:
+        at = QPoint(0, bottom);
+        break;
+    case dzBottomRight:
+        at = QPoint(right, bottom);
+        break;
+    case dzTop:
+        at = QPoint(middleX, 0);
+        break;
+    case dzBottom:
+        at = QPoint(middleX, bottom);
+        break;
+    case dzLeft:
+        at = QPoint(0, middleY);
+        break;
+    case dzRight:
+        at = QPoint(right, middleY);
+        break;
+    case dzMove:
+    case dzNone:
+        return QRect();
+    }
+    return QRect(at, QSize(kHandleSize, kHandleSize));
+}
+
+TDragZone HandleZone(int w, int h, int x, int y)
+{
+    for (TDragZone zone :
+         {dzTopLeft, dzTopRight, dzBottomLeft, dzBottomRight, dzTop, dzBottom, dzLeft, dzRight})
+        if (HandleRect(zone, w, h).contains(x, y)) return zone;
+    return dzNone;
+}
+
+QRect ProportionalBounds(TDragZone corner, const QRect& press, QPoint delta, QSize picture)
+{
+    if (picture.isEmpty()) picture = press.size();
+    if (picture.isEmpty()) picture = QSize(1, 1);
+    const bool left = corner == dzTopLeft || corner == dzBottomLeft;
+    const bool top = corner == dzTopLeft || corner == dzTopRight;
+    const int width = std::max(1, press.width() + (left ? -delta.x() : delta.x()));
+    const int height = std::max(1, press.height() + (top ? -delta.y() : delta.y()));
+    const double ratio = double(picture.width()) / picture.height();
+    QSize size(width, height);
+    if (width > height * ratio)
+        size.setHeight(std::max(1, int(std::lround(width / ratio))));
+    else
+        size.setWidth(std::max(1, int(std::lround(height * ratio))));
+    const int x = left ? press.left() + press.width() - size.width() : press.left();
+    const int y = top ? press.top() + press.height() - size.height() : press.top();
+    return QRect(QPoint(x, y), size);
 }

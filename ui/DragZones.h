@@ -35,3 +35,15 @@ inline constexpr int kReachableBand = 16;
 QRect KeepReachable(TDragZone mode, const QRect& current, const QRect& proposed);
 
 Qt::CursorShape ZoneCursor(TDragZone zone);
+
+// The square handles of a selected image part, in its own coordinates: one per corner and
+// edge middle, inside the part, kHandleSize pixels on screen whatever the part's size.
+inline constexpr int kHandleSize = 7;
+QRect HandleRect(TDragZone zone, int width, int height);
+// The zone of the handle under (x, y), corners first; dzNone off every handle.
+TDragZone HandleZone(int width, int height, int x, int y);
+
+// Bounds of an image part resized by `corner` with its picture's proportions kept: the
+// opposite corner stays where it was at the press (`pressBounds`), the mouse has moved by
+// `delta` since, and the side that grew more decides the size.
+QRect ProportionalBounds(TDragZone corner, const QRect& pressBounds, QPoint delta, QSize picture);

@@ -44,6 +44,7 @@ void TMain::buildDocumentMenus(QMenu* fileMenu, QAction* addMenuTitle)
     undo->setEnabled(false);
     redo->setEnabled(false);
     edit->addActions({undo, redo});
+    addPartClipboardItems(edit);
     menuBar()->insertMenu(addMenuTitle, edit);
 }
 

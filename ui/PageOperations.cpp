@@ -14,6 +14,7 @@ void TMain::NewDocument()
 {
     enableDocumentCommands();
     CurrentPart = nullptr;
+    clearSelection();
     DragMode = HoverZone = dzNone;
     DocumentFolder.clear();
     for (int p = 0; p < kPageCount; ++p) {

@@ -182,14 +182,17 @@ void TMain::refreshPage(int page, QString& firstError)
     // A part being dragged grows its page only when the drag ends, so the view does not
     // jump while the mouse is held.
     if (DragMode == dzNone) updatePageExtent(page);
+    updateSelectionOverlay(page);
 }
 
 TImageEx* TMain::createControl(int page, int32_t kind)
 {
     auto* part = new TImageEx(pageContent(page));
     part->Kind = kind;
-    if (kind != pkFrame) // the page frame takes no mouse
+    if (kind != pkFrame) // the page frame moves nothing; a press on it ends the selection
         attachPartHandlers(part);
+    else
+        connect(part, &TImageEx::mousePressed, this, [this] { clearSelection(); });
     part->show();
     return part;
 }
@@ -215,6 +218,7 @@ void TMain::drawControl(TImageEx& part, const TPartRecord& rec, const RenderCont
 void TMain::destroyControl(TImageEx* part)
 {
     if (CurrentPart == part) CurrentPart = nullptr;
+    if (Selected == part) clearSelection();
     // The control may be the one whose event is being handled; it leaves the page now and
     // goes once that is over.
     if (!Discarded) {
@@ -240,8 +244,9 @@ void TMain::attachPartHandlers(TImageEx* part)
     connect(part, &TImageEx::mousePressed, this, [this](TImageEx* p, QMouseEvent* e) {
         ImageMouseDown(p, e->button(), e->position().toPoint());
     });
-    connect(part, &TImageEx::mouseMoved, this,
-            [this](TImageEx* p, QMouseEvent* e) { ImageMouseMove(p, e->position().toPoint()); });
+    connect(part, &TImageEx::mouseMoved, this, [this](TImageEx* p, QMouseEvent* e) {
+        ImageMouseMove(p, e->position().toPoint(), e->modifiers());
+    });
     connect(part, &TImageEx::mouseReleased, this,
             [this](TImageEx* p, QMouseEvent* e) { ImageMouseUp(p, e->button()); });
     connect(part, &TImageEx::doubleClicked, this, [this](TImageEx* p) { ImageDblClick(p); });

@@ -1,10 +1,14 @@
 // Copying a part to the clipboard and pasting or duplicating it onto the active page.
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
 #include <QMimeData>
 
 #include "model/PartClipboard.h"
+#include "ui/CommandNumbers.h"
+#include "ui/TImageEx.h"
 #include "ui/TMain.h"
 
 void TMain::CopyPart(int slot)
@@ -34,7 +38,10 @@ int TMain::addCopyOf(TPartRecord rec, QPoint at, const QString& stepName)
     const EditOutcome added =
         Edit([&](Document& doc) { return doc.add(page, rec); }, Step{stepName});
     if (!added.drawingError.isEmpty()) showRenderError(added.drawingError);
-    return added.result.ok() ? added.result.slot : -1;
+    if (!added.result.ok()) return -1;
+    // The copy is the part the user works on next.
+    selectPart(slot(page, added.result.slot));
+    return added.result.slot;
 }
 
 int TMain::PastePart()
@@ -52,4 +59,56 @@ int TMain::DuplicatePart(int slot)
     const bool fits = rec.Left <= INT32_MAX - 10 && rec.Top <= INT32_MAX - 10;
     return addCopyOf(rec, fits ? QPoint(rec.Left + 10, rec.Top + 10) : QPoint(rec.Left, rec.Top),
                      QStringLiteral("複製"));
+}
+
+void TMain::addPartClipboardItems(QMenu* edit)
+{
+    QAction* copy = makeAction(QStringLiteral("EditCopyItem"), cmdEditCopy, QStringLiteral("ｺﾋﾟｰ"));
+    copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    QAction* paste =
+        makeAction(QStringLiteral("EditPasteItem"), cmdEditPaste, QStringLiteral("貼り付け"));
+    paste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    QAction* duplicate =
+        makeAction(QStringLiteral("EditDuplicateItem"), cmdEditDuplicate, QStringLiteral("複製"));
+    duplicate->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    QAction* remove =
+        makeAction(QStringLiteral("EditDeleteItem"), cmdEditDelete, QStringLiteral("削除"));
+    edit->addSeparator();
+    edit->addActions({copy, paste, duplicate, remove});
+    // Greyed while the menu is open when they have nothing to work on; the shortcuts stay
+    // live and simply do nothing then.
+    connect(edit, &QMenu::aboutToShow, this, [=, this] {
+        const bool selected = currentSelectedSlot() >= 0;
+        for (QAction* a : {copy, duplicate, remove})
+            a->setEnabled(selected);
+        paste->setEnabled(DocumentExists && clipboardPart().has_value());
+    });
+    connect(edit, &QMenu::aboutToHide, this, [=] {
+        for (QAction* a : {copy, paste, duplicate, remove})
+            a->setEnabled(true);
+    });
+}
+
+void TMain::runEditPartCommand(int tag)
+{
+    if (tag == cmdEditPaste) {
+        PastePart();
+        return;
+    }
+    const int s = currentSelectedSlot();
+    if (s < 0) return;
+    switch (tag) {
+    case cmdEditCopy:
+        CopyPart(s);
+        break;
+    case cmdEditDuplicate:
+        DuplicatePart(s);
+        break;
+    case cmdEditDelete:
+        CurrentPart = Selected;
+        DeletePart();
+        break;
+    default:
+        break;
+    }
 }

@@ -13,25 +13,43 @@ void TMain::ImageMouseDown(TImageEx* sender, Qt::MouseButton button, QPoint pos)
     PressY = pos.y();
     PressWidth = sender->width();
     PressHeight = sender->height();
+    // The record's bounds: a part may lie further out than its control can be placed.
+    const int page = pageOf(sender);
+    PressBounds = Doc.isPart(page, sender->Tag) ? RecordBounds(Doc.part(page, sender->Tag))
+                                                : sender->geometry();
+    PressPagePoint = sender->pos() + pos;
     DragMode = HoverZone;
     DragMergeId = newMergeId();
+    selectPart(sender); // the click that starts a drag selects too
 }
 
-void TMain::ImageMouseMove(TImageEx* sender, QPoint pos)
+void TMain::ImageMouseMove(TImageEx* sender, QPoint pos, Qt::KeyboardModifiers modifiers)
 {
+    const bool image = sender->Kind == pkImage;
     if (DragMode == dzNone) {
-        HoverZone =
-            HitZone(sender->Kind == pkImage, sender->width(), sender->height(), pos.x(), pos.y());
+        // The handles of a selected photo grab as its edges and corners do.
+        const TDragZone handle =
+            image && sender == Selected
+                ? HandleZone(sender->width(), sender->height(), pos.x(), pos.y())
+                : dzNone;
+        HoverZone = handle != dzNone
+                        ? handle
+                        : HitZone(image, sender->width(), sender->height(), pos.x(), pos.y());
         sender->setCursor(ZoneCursor(HoverZone));
         return;
     }
     const int page = pageOf(sender);
     if (!Doc.isPart(page, sender->Tag)) return;
-    const TPartRecord& rec = Doc.part(page, sender->Tag);
     // The record holds where the part is, also beyond what a control can show.
-    const QRect current(rec.Left, rec.Top, rec.Width, rec.Height);
+    const QRect current = RecordBounds(Doc.part(page, sender->Tag));
+    const bool corner = DragMode == dzTopLeft || DragMode == dzTopRight ||
+                        DragMode == dzBottomLeft || DragMode == dzBottomRight;
     const QRect wanted =
-        DragBounds(DragMode, current, pos.x(), pos.y(), PressX, PressY, PressWidth, PressHeight);
+        image && corner && (modifiers & Qt::ShiftModifier)
+            ? ProportionalBounds(DragMode, PressBounds, sender->pos() + pos - PressPagePoint,
+                                 sender->picture().image.size())
+            : DragBounds(DragMode, current, pos.x(), pos.y(), PressX, PressY, PressWidth,
+                         PressHeight);
     const QRect bounds = KeepReachable(DragMode, current, wanted);
     const Step step{DragMode == dzMove ? QStringLiteral("移動") : QStringLiteral("ｻｲｽﾞ変更"),
                     DragMergeId};

@@ -84,8 +84,9 @@ void TMain::EditImagePart(int page, int s)
 {
     if (FindFreeSlot(page, s) < 0) return;
     ModalUi::FileRequest r;
-    r.filter = QStringLiteral("画像ﾌｧｲﾙ (*.jpg,*.bmp)|*.jpg;*.jpeg;*.bmp|JPEGｲﾒｰｼﾞ (*.jpg)|"
-                              "*.jpg;*.jpeg|ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)|*.bmp");
+    r.filter = QStringLiteral("画像ﾌｧｲﾙ (*.jpg,*.png,*.bmp)|*.jpg;*.jpeg;*.png;*.bmp|"
+                              "JPEGｲﾒｰｼﾞ (*.jpg)|*.jpg;*.jpeg|PNGｲﾒｰｼﾞ (*.png)|*.png|"
+                              "ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)|*.bmp");
     r.picturePreview = true;
     r.directory = PictureFolder;
     if (s != -1) {
@@ -95,20 +96,8 @@ void TMain::EditImagePart(int page, int s)
     }
     const auto chosen = Ui->chooseFile(this, r);
     if (!chosen) return;
-    // The document keeps the path as cp932 in a 253-byte area; a path that cannot be
-    // kept exactly is refused rather than stored damaged.
-    const auto bytes = ToCp932(*chosen);
-    if (!bytes) {
-        Ui->showWarning(this, QStringLiteral("ﾌｧｲﾙ名に使えない文字が含まれているため、"
-                                             "この画像は使えません。\n"
-                                             "ﾌｧｲﾙ名やﾌｫﾙﾀﾞｰ名を変更して下さい。"));
-        return;
-    }
-    if (bytes->size() > kPathAreaSize - 1) {
-        Ui->showWarning(this, QStringLiteral("ﾌｧｲﾙ名が長すぎるため、この画像は使えません。\n"
-                                             "ﾌｫﾙﾀﾞｰとﾌｧｲﾙ名を合わせて252ﾊﾞｲﾄ以内にして下さい。"));
-        return;
-    }
+    const auto bytes = storablePicturePath(*chosen);
+    if (!bytes) return;
     PictureFolder = FolderOf(*chosen);
     // A newly chosen picture shows at its natural size, which its header gives. It is
     // decoded at that size here, once: drawing the new part finds it in the cache.
@@ -116,8 +105,11 @@ void TMain::EditImagePart(int page, int s)
     SetPathAreaBytes(rec, *bytes);
     rec.Kind = pkImage;
     const QSize natural = Pictures.header(*chosen).shown();
-    rec.Width = natural.width();
-    rec.Height = natural.height();
+    // A new photo larger than the page is brought down to fit it; a changed file gives the
+    // part the picture's own size.
+    const QSize size = s == -1 && !natural.isEmpty() ? newPhotoSize(page, natural) : natural;
+    rec.Width = size.width();
+    rec.Height = size.height();
     PagePaint options;
     options.cache = &Pictures;
     options.photoScale = devicePixelRatioF();

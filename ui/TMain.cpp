@@ -336,10 +336,12 @@ void TMain::buildPages()
         content->setObjectName(area->objectName() + QStringLiteral("Content"));
         content->resize(0, 0);
         area->setWidget(content);
+        area->viewport()->setAcceptDrops(true); // photos from the file manager
         const QString caption = QStringLiteral("%1ﾍﾟｰｼﾞ").arg(p + 1, 2, 10, QLatin1Char(' '));
         Pc->addTab(area, caption);
     }
     setCentralWidget(Pc);
+    connect(Pc, &QTabWidget::currentChanged, this, [this] { clearSelection(); });
 }
 
 void TMain::FormCreate()
@@ -518,6 +520,7 @@ void TMain::applyTabPosition(int position)
 
 bool TMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (pageEvent(watched, event)) return true;
     if (event->type() == QEvent::Wheel) {
         auto* w = qobject_cast<QWidget*>(watched);
         // Anywhere in the window (page, tabs, tool bar, status bar) the wheel scrolls the

@@ -55,6 +55,8 @@ public:
     std::array<TImageEx*, kPageCount * kSlotsPerPage> PartSlots{};
     TImageEx* CurrentPart = nullptr;
     int PressX = 0, PressY = 0, PressWidth = 0, PressHeight = 0;
+    QRect PressBounds;     // the pressed part's page bounds at the press
+    QPoint PressPagePoint; // where the press was, in page coordinates
     TDragZone DragMode = dzNone;
     TDragZone HoverZone = dzNone;
     int DragMergeId = 0; // the merge id of the drag in progress
@@ -77,7 +79,7 @@ public:
     // lets Modified follow it. A change that leaves the document as it was makes no step.
     // Drawing errors are returned, not shown.
     EditOutcome Edit(const std::function<EditResult(Document&)>& operation, const Step& step);
-    // A fresh merge id, one per drag.
+    // A fresh merge id, one per drag and one per run of arrow-key moves.
     int newMergeId() { return ++LastMergeId; }
     // Undo and redo of the last step; the pages it changed are redrawn and the active page
     // moves to the lowest of them unless it is among them.
@@ -147,9 +149,34 @@ public:
     // Removes every part control; the next refresh builds them all afresh.
     void dropControls();
 
+    // ---- selection and keys (Selection.cpp) ----
+    // The part a left click or Tab chose on the page shown: outlined, with handles on an
+    // image part, and the target of the arrow keys, Delete and Enter.
+    TImageEx* Selected = nullptr;
+    void selectPart(TImageEx* part);
+    void clearSelection();
+    // The next (or previous) part in slot order, wrapping at the ends.
+    void selectNextPart(bool backwards);
+    // Moves the selected part by (dx, dy), held back as a drag is so that it stays where the
+    // page can be scrolled to it. Presses in a row on one part are one step.
+    void moveSelectedPart(int dx, int dy);
+    // The next arrow-key move starts a step of its own: after a change of selection and
+    // after any other command.
+    void endKeyRun() { KeyMergeId = newMergeId(); }
+    // A key pressed in the window; true when it acted on the selection.
+    bool partKey(int key, Qt::KeyboardModifiers modifiers);
+    // ---- photos dropped from the file manager (PhotoDrop.cpp) ----
+    // Adds one image part per picture file, the first with its top-left at `at` (page
+    // coordinates), each next one 10 pixels further right and down, in one step.
+    void dropPhotos(int page, QPoint at, const QStringList& paths);
+    // The size a new image part takes for a picture shown at `shown`: the picture's own,
+    // or the largest with its proportions that fits the page when it is larger.
+    QSize newPhotoSize(int page, QSize shown) const;
+
     // ---- dragging ----
     void ImageMouseDown(TImageEx* sender, Qt::MouseButton button, QPoint pos);
-    void ImageMouseMove(TImageEx* sender, QPoint pos);
+    // With Shift held, a corner drag keeps the picture's proportions.
+    void ImageMouseMove(TImageEx* sender, QPoint pos, Qt::KeyboardModifiers modifiers = {});
     void ImageMouseUp(TImageEx* sender, Qt::MouseButton button);
 
     // ---- documents ----
@@ -220,6 +247,9 @@ public:
     // Shows the text of a drawing error, as the program's general error handler would.
     void showRenderError(const QString& message);
     std::optional<TPartRecord> clipboardPart() const;
+    // ｺﾋﾟｰ, 貼り付け, 複製 and 削除 of the selected part, at the end of the 編集 menu.
+    void addPartClipboardItems(QMenu* edit);
+    void runEditPartCommand(int tag);
     int addCopyOf(TPartRecord rec, QPoint at, const QString& stepName);
 
 protected:
@@ -276,6 +306,12 @@ private:
     template <typename Dialog>
     void editInDialog(int page, int slot, bool (*show)(Dialog&, TPartRecord&));
     EditResult placePart(int page, int slot, TPartRecord rec, QString* drawingError);
+    // The path as the document keeps it (cp932, within the path area), or a warning shown
+    // and nothing.
+    std::optional<QByteArray> storablePicturePath(const QString& path);
+    void updateSelectionOverlay(int page);
+    int currentSelectedSlot() const; // slot of the selection on the page shown, or -1
+    bool pageEvent(QObject* watched, QEvent* event); // presses, keys and drops on pages
     // Slot of the selected part on the page shown; -1 when there is none.
     int currentSlot() const;
     int pageOf(const TImageEx* part) const; // -1: not on a page
@@ -291,6 +327,7 @@ private:
     Document Doc;
     DocumentHistory History;
     int LastMergeId = 0;
+    int KeyMergeId = 0; // the merge id the arrow-key moves share until endKeyRun
     QString DocumentPath;
     QString RecoveryFolder;
     QTimer* RecoveryTimer = nullptr;

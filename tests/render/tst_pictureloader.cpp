@@ -96,6 +96,7 @@ private slots:
     void wrongContent();
     void damagedFiles_data();
     void damagedFiles();
+    void png();
     void exifOrientation();
     void largePhoto();
     void decodeSizeFollowsTheDrawnSize_data();
@@ -135,7 +136,6 @@ void TestPictureLoader::jpegByName_data()
     QTest::newRow(".jpg") << "photo.jpg";
     QTest::newRow(".JPEG") << "photo.JPEG";
     QTest::newRow("no extension") << "photo";
-    QTest::newRow(".png holding JPEG") << "photo.png";
     QTest::newRow("dot in folder only") << "x.bmp.d/photo";
 }
 
@@ -160,6 +160,7 @@ void TestPictureLoader::wrongContent_data()
     QTest::newRow("BMP named .jpg") << "bmp.jpg" << encode(image, "bmp");
     QTest::newRow("PNG named .jpg") << "png.jpg" << encode(image, "png");
     QTest::newRow("JPEG named .bmp") << "jpeg.bmp" << encode(image, "jpeg");
+    QTest::newRow("JPEG named .png") << "jpeg.png" << encode(image, "jpeg");
     QTest::newRow("text named .jpg") << "text.jpg" << QByteArray("not a picture");
 }
 
@@ -223,6 +224,26 @@ void TestPictureLoader::damagedFiles()
     QCOMPARE(QImageReader::allocationLimit(), defaultLimit);
 }
 
+void TestPictureLoader::png()
+{
+    // Lossless in any case of the name; see-through pixels come out as white paper.
+    QImage source(30, 20, QImage::Format_ARGB32);
+    source.fill(qRgb(0, 128, 255));
+    source.setPixel(3, 4, qRgba(0, 0, 0, 0));
+    for (const char* name : {"a.png", "b.PNG"}) {
+        const QString path = dir.filePath(QLatin1String(name));
+        QVERIFY(source.save(path, "PNG"));
+        const QImage img = LoadPartPicture(path);
+        QCOMPARE(img.format(), QImage::Format_RGB32);
+        QCOMPARE(img.size(), QSize(30, 20));
+        QCOMPARE(img.pixel(0, 0), qRgb(0, 128, 255));
+        QCOMPARE(img.pixel(3, 4), qRgb(255, 255, 255));
+        QCOMPARE(ShownPictureSize(path), QSize(30, 20));
+        // Asked for at a smaller size, as a part printed smaller does.
+        QCOMPARE(LoadPartPicture(path, kPagePictureBytes, QSize(15, 40)).size(), QSize(15, 20));
+    }
+}
+
 void TestPictureLoader::exifOrientation()
 {
     // Orientation 6: the stored 40 x 20 picture is shown turned a quarter clockwise.
@@ -232,6 +253,7 @@ void TestPictureLoader::exifOrientation()
     writeFile(path, tagged);
     const QImage img = LoadPartPicture(path);
     QCOMPARE(img.size(), QSize(20, 40));
+    QCOMPARE(ShownPictureSize(path), QSize(20, 40)); // from the header, turned as shown
     // The stored top-left (red) quarter is now at the top right.
     QVERIFY(near(img.pixel(15, 5), qRgb(255, 0, 0)));
     QVERIFY(near(img.pixel(5, 5), qRgb(0, 0, 255)));

@@ -70,6 +70,39 @@ private slots:
         QCOMPARE(placeOf(*f.main, 4, 2), QPoint(50, 40));
     }
 
+    // The 編集 menu's items (Ctrl+C, Ctrl+V, Ctrl+D, 削除) work on the selected part; a
+    // pasted copy is selected, and each is one step that undo takes back.
+    void editMenuOnSelection()
+    {
+        MainFixture f;
+        placeRecord(*f.main, 0, text(QStringLiteral("タイトル"), 40, 30));
+        QApplication::clipboard()->clear();
+        findAction(f.main.get(), "EditCopyItem")->trigger(); // nothing selected: nothing copied
+        QVERIFY(!f.main->clipboardPart());
+        f.main->selectPart(f.main->slot(0, 1));
+        findAction(f.main.get(), "EditCopyItem")->trigger();
+        QVERIFY(f.main->clipboardPart());
+
+        f.main->setActivePage(3);
+        findAction(f.main.get(), "EditPasteItem")->trigger();
+        QCOMPARE(f.main->PartCount(3), 2);
+        QCOMPARE(f.main->Selected, f.main->slot(3, 1));
+        findAction(f.main.get(), "EditDuplicateItem")->trigger();
+        QCOMPARE(placeOf(*f.main, 3, 2), QPoint(50, 40));
+        QCOMPARE(f.main->Selected, f.main->slot(3, 2));
+        QCOMPARE(findAction(f.main.get(), "UndoItem")->text(), QStringLiteral("元に戻す: 複製"));
+
+        f.ui.yesNo = {true};
+        findAction(f.main.get(), "EditDeleteItem")->trigger();
+        QCOMPARE(f.ui.last(Kind::Question)->text,
+                 QStringLiteral("このｱｲﾃﾑを削除してもいいですか？"));
+        QCOMPARE(f.main->PartCount(3), 2);
+        f.main->Undo(); // the delete
+        f.main->Undo(); // the duplicate
+        f.main->Undo(); // the paste
+        QCOMPARE(f.main->PartCount(3), 1);
+    }
+
     void nothingToPaste()
     {
         MainFixture f;

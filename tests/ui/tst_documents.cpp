@@ -411,9 +411,11 @@ void TestDocuments::makeYear()
     QCOMPARE(f.main->PartCount(11), 1);
     QVERIFY(!f.main->Modified);
 
+    const QByteArray before = EncodeDocument(f.main->document());
     findAction(f.main.get(), "Mm3_7")->trigger();
     QVERIFY(f.main->Modified);
     QCOMPARE(f.main->activePage(), 10);
+    QCOMPARE(findAction(f.main.get(), "UndoItem")->text(), QStringLiteral("元に戻す: 12か月作成"));
     const struct {
         int page;
         int year, month;
@@ -427,6 +429,10 @@ void TestDocuments::makeYear()
         QCOMPARE(ReadCp932Field(f.main->slot(e.page, 2)->PartRec.Text, kTextSize),
                  QString::fromUtf8(e.title));
     }
+    // One undo takes back all eleven pages, byte for byte.
+    f.main->Undo();
+    QCOMPARE(EncodeDocument(f.main->document()), before);
+    QCOMPARE(f.main->PartCount(11), 1);
 }
 
 void TestDocuments::newKeepsPageSetup()

@@ -1,0 +1,345 @@
+#include <QtTest>
+
+#include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "model/Cp932.h"
+#include "model/PartFields.h"
+#include "TestSupport.h"
+#include "ui/DragZones.h"
+#include "ui/SelectionOverlay.h"
+
+using Kind = ScriptedModalUi::Kind;
+
+namespace
+{
+
+QString writePicture(const MainFixture& f, const QString& name, QSize size, const char* format)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(qRgb(40, 140, 90));
+    const QString path = f.path(name);
+    return img.save(path, format, 30) ? path : QString();
+}
+
+// Adds a photo through 画像 and puts it at `at`; returns its control.
+TImageEx* addPhoto(MainFixture& f, const QString& path, QPoint at = QPoint(0, 0))
+{
+    f.ui.files.push_back(path);
+    f.main->EditImagePart(0, -1);
+    TImageEx* part = f.main->slot(0, f.main->PartCount(0) - 1);
+    placePart(*f.main, 0, part, QRect(at, part->size()));
+    return part;
+}
+
+void click(TImageEx* part, QPoint at)
+{
+    QTest::mouseMove(part, at);
+    QTest::mousePress(part, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(part, Qt::LeftButton, {}, at);
+}
+
+void key(MainFixture& f, Qt::Key k, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::keyClick(f.main->pageArea(f.main->activePage()), k, modifiers);
+}
+
+// The mouse moved over a part with modifiers held, as the window sees it.
+void moveMouse(TImageEx* part, QPoint at, Qt::KeyboardModifiers modifiers)
+{
+    QMouseEvent move(QEvent::MouseMove, at, part->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                     modifiers);
+    QApplication::sendEvent(part, &move);
+}
+
+SelectionOverlay* overlay(MainFixture& f, int page = 0)
+{
+    return f.main->pageContent(page)->findChild<SelectionOverlay*>();
+}
+
+} // namespace
+
+class TestSelection : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { QCOMPARE(QApplication::topLevelWidgets().size(), 0); }
+    void clickTabAndEsc();
+    void handlesGrab_data();
+    void handlesGrab();
+    void arrowKeysMoveInOneStep();
+    void deleteAndEnter();
+    void shiftCornerKeepsProportions();
+    void largePhotosFitThePage_data();
+    void largePhotosFitThePage();
+    void dropPhotos();
+    void dropPastThePartLimit();
+};
+
+void TestSelection::clickTabAndEsc()
+{
+    MainFixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
+    const QString path = writePicture(f, "p.bmp", QSize(100, 80), "BMP");
+    TImageEx* a = addPhoto(f, path, QPoint(0, 0));
+    TImageEx* b = addPhoto(f, path, QPoint(200, 0));
+    TImageEx* c = addPhoto(f, path, QPoint(400, 0));
+    QCOMPARE(f.main->Selected, nullptr);
+
+    click(b, QPoint(50, 40));
+    QCOMPARE(f.main->Selected, b);
+    QVERIFY(overlay(f)->isVisible());
+    QCOMPARE(overlay(f)->selectedBounds(), b->geometry());
+    QVERIFY(overlay(f)->showsHandles());
+    // Nothing of the selection goes into the part's picture or the page's output.
+    QImage page;
+    QVERIFY(f.main->RenderPage(0, page));
+    QCOMPARE(page.pixel(200, 0), qRgb(40, 140, 90));
+
+    // A press on the empty page (the frame) and Esc let it go.
+    QTest::mousePress(f.main->slot(0, 0), Qt::LeftButton, {}, QPoint(150, 300));
+    QCOMPARE(f.main->Selected, nullptr);
+    QVERIFY(!overlay(f)->isVisible());
+    click(a, QPoint(10, 10));
+    key(f, Qt::Key_Escape);
+    QCOMPARE(f.main->Selected, nullptr);
+
+    // Tab and Shift+Tab go through the parts in slot order and wrap at the ends.
+    const std::pair<Qt::KeyboardModifiers, TImageEx*> tabs[] = {
+        {{}, a}, {{}, b}, {{}, c}, {{}, a}, {Qt::ShiftModifier, c}, {Qt::ShiftModifier, b}};
+    for (const auto& [modifiers, expected] : tabs) {
+        key(f, modifiers ? Qt::Key_Backtab : Qt::Key_Tab, modifiers);
+        QCOMPARE(f.main->Selected, expected);
+    }
+    // Another page, or another document, shows no selection.
+    f.main->setActivePage(1);
+    QCOMPARE(f.main->Selected, nullptr);
+    f.main->setActivePage(0);
+    f.main->selectPart(a);
+    f.main->NewDocument();
+    QCOMPARE(f.main->Selected, nullptr);
+}
+
+void TestSelection::handlesGrab_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<int>("zone");
+    // A 100 x 80 photo: its handles are 7 pixels square inside its corners and edge middles.
+    QTest::newRow("corner handle") << true << QPoint(6, 6) << int(dzTopLeft);
+    QTest::newRow("corner band unselected") << false << QPoint(6, 6) << int(dzMove);
+    QTest::newRow("top handle") << true << QPoint(48, 6) << int(dzTop);
+    QTest::newRow("top band beside the handle") << true << QPoint(30, 6) << int(dzMove);
+    QTest::newRow("right handle") << true << QPoint(93, 40) << int(dzRight);
+    QTest::newRow("right handle unselected") << false << QPoint(93, 40) << int(dzMove);
+    QTest::newRow("bottom-right handle") << true << QPoint(93, 73) << int(dzBottomRight);
+    QTest::newRow("edge bands still work") << true << QPoint(30, 79) << int(dzBottom);
+}
+
+void TestSelection::handlesGrab()
+{
+    QFETCH(bool, selected);
+    QFETCH(QPoint, at);
+    QFETCH(int, zone);
+    MainFixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
+    TImageEx* part = addPhoto(f, writePicture(f, "p.bmp", QSize(100, 80), "BMP"));
+    if (selected) f.main->selectPart(part);
+    QTest::mouseMove(part, at + QPoint(1, 1)); // a move to where the mouse is goes unseen
+    QTest::mouseMove(part, at);
+    QCOMPARE(int(f.main->HoverZone), zone);
+    QCOMPARE(part->cursor().shape(), ZoneCursor(TDragZone(zone)));
+}
+
+void TestSelection::arrowKeysMoveInOneStep()
+{
+    MainFixture f;
+    const QString path = writePicture(f, "p.bmp", QSize(100, 80), "BMP");
+    TImageEx* a = addPhoto(f, path, QPoint(50, 60));
+    TImageEx* b = addPhoto(f, path, QPoint(300, 60));
+    // Without a selection the arrow keys scroll the page and move nothing.
+    const Document before = f.main->document();
+    QScrollBar* vertical = f.main->pageArea(0)->verticalScrollBar();
+    QVERIFY(vertical->maximum() > 0);
+    key(f, Qt::Key_Down);
+    QVERIFY(vertical->value() > 0);
+    QVERIFY(f.main->document() == before);
+    vertical->setValue(0);
+
+    f.main->selectPart(a);
+    const int steps = f.main->history().stepCount();
+    QAction* undo = findAction(f.main.get(), "UndoItem");
+    QAction* redo = findAction(f.main.get(), "RedoItem");
+    key(f, Qt::Key_Right);
+    key(f, Qt::Key_Right);
+    key(f, Qt::Key_Down, Qt::ShiftModifier);
+    key(f, Qt::Key_Left, Qt::ShiftModifier);
+    key(f, Qt::Key_Up);
+    QCOMPARE(f.main->document().part(0, 1).Left, 50 + 2 - 10);
+    QCOMPARE(f.main->document().part(0, 1).Top, 60 + 10 - 1);
+    QCOMPARE(a->pos(), QPoint(42, 69));
+    QCOMPARE(vertical->value(), 0);
+    QVERIFY(f.main->Modified);
+    QCOMPARE(f.main->history().stepCount(), steps + 1);
+    QCOMPARE(undo->text(), QStringLiteral("元に戻す: 移動"));
+    // One undo takes back the five presses.
+    undo->trigger();
+    QCOMPARE(RecordBounds(f.main->document().part(0, 1)), QRect(50, 60, 100, 80));
+    QCOMPARE(f.main->slot(0, 1)->pos(), QPoint(50, 60));
+    redo->trigger();
+    QCOMPARE(f.main->slot(0, 1)->pos(), QPoint(42, 69));
+    // A command between presses ends the run: this press is a step of its own.
+    key(f, Qt::Key_Right);
+    QCOMPARE(f.main->history().stepCount(), steps + 2);
+    undo->trigger();
+    QCOMPARE(f.main->slot(0, 1)->pos(), QPoint(42, 69));
+    // Another part, or the same one chosen again, starts a new step.
+    f.main->selectPart(b);
+    key(f, Qt::Key_Left);
+    QCOMPARE(f.main->history().stepCount(), steps + 2);
+    f.main->selectPart(a);
+    key(f, Qt::Key_Left);
+    QCOMPARE(f.main->history().stepCount(), steps + 3);
+    QCOMPARE(f.main->document().part(0, 2).Left, 299);
+    // Keys take a part past the page's top and left edges no further than a drag does:
+    // 16 pixels stay on the page.
+    for (int i = 0; i < 20; ++i) {
+        key(f, Qt::Key_Left, Qt::ShiftModifier);
+        key(f, Qt::Key_Up, Qt::ShiftModifier);
+    }
+    QCOMPARE(RecordBounds(f.main->document().part(0, 1)), QRect(16 - 100, 16 - 80, 100, 80));
+    // They and the press before them are one run.
+    undo->trigger();
+    QCOMPARE(RecordBounds(f.main->document().part(0, 1)), QRect(42, 69, 100, 80));
+}
+
+void TestSelection::deleteAndEnter()
+{
+    MainFixture f;
+    TImageEx* part = addPhoto(f, writePicture(f, "p.bmp", QSize(100, 80), "BMP"));
+    f.main->selectPart(part);
+    f.ui.yesNo = {false};
+    key(f, Qt::Key_Delete);
+    QCOMPARE(f.ui.last(Kind::Question)->text, QStringLiteral("このｱｲﾃﾑを削除してもいいですか？"));
+    QCOMPARE(f.main->PartCount(0), 2);
+    // Enter opens the part's editor: for a photo, the picture dialog.
+    const int files = f.ui.count(Kind::File);
+    key(f, Qt::Key_Return);
+    QCOMPARE(f.ui.count(Kind::File), files + 1);
+    f.ui.yesNo = {true};
+    key(f, Qt::Key_Delete);
+    QCOMPARE(f.main->PartCount(0), 1);
+    QCOMPARE(f.main->Selected, nullptr);
+}
+
+void TestSelection::shiftCornerKeepsProportions()
+{
+    MainFixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
+    f.main->resize(1000, 800); // the part and the mouse stay within the window
+    TImageEx* part = addPhoto(f, writePicture(f, "p.bmp", QSize(400, 300), "BMP"), QPoint(20, 20));
+    f.main->selectPart(part);
+    // Bottom-right handle, Shift held: 100 right and 10 down keeps 4:3.
+    QTest::mouseMove(part, QPoint(396, 296));
+    QTest::mousePress(part, Qt::LeftButton, {}, QPoint(396, 296));
+    moveMouse(part, QPoint(496, 306), Qt::ShiftModifier);
+    QCOMPARE(part->geometry(), QRect(20, 20, 500, 375));
+    QTest::mouseRelease(part, Qt::LeftButton, {}, QPoint(496, 306));
+    // Top-left handle, Shift held: the bottom-right corner stays where it is.
+    QTest::mouseMove(part, QPoint(2, 2));
+    QTest::mousePress(part, Qt::LeftButton, {}, QPoint(2, 2));
+    moveMouse(part, QPoint(202, 152), Qt::ShiftModifier);
+    QCOMPARE(part->geometry(), QRect(220, 170, 300, 225));
+    // Without Shift the corner follows the mouse freely.
+    moveMouse(part, QPoint(-18, 2), {});
+    QCOMPARE(part->geometry(), QRect(200, 170, 320, 225));
+    QTest::mouseRelease(part, Qt::LeftButton, {}, QPoint(-18, 2));
+    QCOMPARE(f.main->document().part(0, 1).Width, 320);
+}
+
+void TestSelection::largePhotosFitThePage_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("part");
+    // The default page is A4, 793 x 1122 pixels.
+    QTest::newRow("4000 x 3000 JPEG") << "big.jpg" << QSize(4000, 3000) << QSize(793, 595);
+    QTest::newRow("300 x 200 keeps its size") << "small.jpg" << QSize(300, 200) << QSize(300, 200);
+    QTest::newRow("tall PNG") << "tall.PNG" << QSize(1000, 3000) << QSize(374, 1122);
+    QTest::newRow("page-sized BMP") << "page.bmp" << QSize(793, 1122) << QSize(793, 1122);
+}
+
+void TestSelection::largePhotosFitThePage()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, picture);
+    QFETCH(QSize, part);
+    MainFixture f;
+    f.main->resize(600, 500);
+    QApplication::processEvents();
+    QScrollBar* vertical = f.main->pageArea(0)->verticalScrollBar();
+    vertical->setValue(50);
+    const QByteArray format = QFileInfo(name).suffix().toUpper().toLatin1();
+    f.ui.files.push_back(
+        writePicture(f, name, picture, format == "JPG" ? "JPEG" : format.constData()));
+    f.main->EditImagePart(0, -1);
+    const TPartRecord& rec = f.main->document().part(0, 1);
+    QCOMPARE(QSize(rec.Width, rec.Height), part);
+    QCOMPARE(QPoint(rec.Left, rec.Top), QPoint(0, 50)); // the visible top-left
+    QCOMPARE(f.main->slot(0, 1)->size(), part);
+}
+
+void TestSelection::dropPhotos()
+{
+    MainFixture f;
+    const QString a = writePicture(f, "a.jpg", QSize(120, 90), "JPEG");
+    const QString b = writePicture(f, "b.JPEG", QSize(4000, 3000), "JPEG");
+    const QString notes = f.path("notes.txt");
+    QFile(notes).open(QIODevice::WriteOnly);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(notes), QUrl::fromLocalFile(b)});
+    const int steps = f.main->history().stepCount();
+    QWidget* viewport = f.main->pageArea(0)->viewport();
+    QDragEnterEvent enter(QPoint(30, 40), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(30, 40), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &drop);
+
+    QCOMPARE(f.main->PartCount(0), 3);
+    const TPartRecord& first = f.main->document().part(0, 1);
+    const TPartRecord& second = f.main->document().part(0, 2);
+    QCOMPARE(QRect(first.Left, first.Top, first.Width, first.Height), QRect(30, 40, 120, 90));
+    QCOMPARE(QRect(second.Left, second.Top, second.Width, second.Height), QRect(40, 50, 793, 595));
+    QCOMPARE(FromCp932(StoredPathBytes(second)), b);
+    QCOMPARE(f.main->history().stepCount(), steps + 1);
+    QVERIFY(f.main->Modified);
+    QCOMPARE(f.ui.count(Kind::Warning), 1);
+    QVERIFY(f.ui.last(Kind::Warning)->text.contains(QStringLiteral("notes.txt")));
+    // The whole drop is one step.
+    QAction* undo = findAction(f.main.get(), "UndoItem");
+    QCOMPARE(undo->text(), QStringLiteral("元に戻す: 画像追加"));
+    undo->trigger();
+    QCOMPARE(f.main->PartCount(0), 1);
+}
+
+void TestSelection::dropPastThePartLimit()
+{
+    MainFixture f;
+    TPartRecord filler;
+    filler.Kind = pkImage;
+    filler.Width = filler.Height = 10;
+    for (int i = 0; i < 38; ++i)
+        QVERIFY(placeRecord(*f.main, 0, filler));
+    const QString a = writePicture(f, "a.png", QSize(20, 20), "PNG");
+    const QString b = writePicture(f, "b.bmp", QSize(20, 20), "BMP");
+    f.main->dropPhotos(0, QPoint(5, 5), {a, b});
+    QCOMPARE(f.main->PartCount(0), 40);
+    QCOMPARE(FromCp932(StoredPathBytes(f.main->document().part(0, 39))), a);
+    QCOMPARE(f.ui.count(Kind::Warning), 1);
+    QVERIFY(f.ui.last(Kind::Warning)->text.startsWith(QStringLiteral("これ以上は部品の追加")));
+}
+
+QTEST_MAIN(TestSelection)
+#include "tst_selection.moc"

@@ -1,0 +1,107 @@
+// Photos dropped from the file manager onto a page, and the size a new photo takes: a
+// picture larger than the page is brought down to the largest size that fits the page
+// with its proportions; a smaller one keeps its own size.
+
+#include <vector>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "model/Cp932.h"
+#include "model/FileNames.h"
+#include "model/PageGeometry.h"
+#include "model/PartFields.h"
+#include "render/PictureLoader.h"
+#include "ui/TMain.h"
+
+namespace
+{
+
+bool isPictureName(const QString& path)
+{
+    const QString ext = ExtensionOf(path);
+    for (const char* known : {".jpg", ".jpeg", ".png", ".bmp"})
+        if (ext.compare(QLatin1String(known), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+// The placeholder's size: a part whose picture cannot be read shows it.
+constexpr QSize kPlaceholderSize(32, 32);
+
+} // namespace
+
+QSize TMain::newPhotoSize(int page, QSize shown) const
+{
+    const TPartRecord& frame = Doc.frame(page);
+    return FitInside(shown, QSize(frame.Width, frame.Height));
+}
+
+std::optional<QByteArray> TMain::storablePicturePath(const QString& path)
+{
+    // The document keeps the path as cp932 in a 253-byte area; a path that cannot be
+    // kept exactly is refused rather than stored damaged.
+    const auto bytes = ToCp932(path);
+    if (!bytes) {
+        Ui->showWarning(this, QStringLiteral("ﾌｧｲﾙ名に使えない文字が含まれているため、"
+                                             "この画像は使えません。\n"
+                                             "ﾌｧｲﾙ名やﾌｫﾙﾀﾞｰ名を変更して下さい。"));
+        return std::nullopt;
+    }
+    if (bytes->size() > kPathAreaSize - 1) {
+        Ui->showWarning(this, QStringLiteral("ﾌｧｲﾙ名が長すぎるため、この画像は使えません。\n"
+                                             "ﾌｫﾙﾀﾞｰとﾌｧｲﾙ名を合わせて252ﾊﾞｲﾄ以内にして下さい。"));
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+void TMain::dropPhotos(int page, QPoint at, const QStringList& paths)
+{
+    QStringList refused;
+    std::vector<TPartRecord> records;
+    bool overLimit = false;
+    for (const QString& path : paths) {
+        if (!isPictureName(path) || QFileInfo(path).isDir()) {
+            refused.append(FileNameOf(QDir::toNativeSeparators(path)));
+            continue;
+        }
+        if (PartCount(page) + int(records.size()) >= kSlotsPerPage) {
+            overLimit = true;
+            break;
+        }
+        const auto bytes = storablePicturePath(QFileInfo(path).absoluteFilePath());
+        if (!bytes) continue;
+        const QSize shown = ShownPictureSize(path);
+        const QSize size = shown.isValid() ? newPhotoSize(page, shown) : kPlaceholderSize;
+        TPartRecord rec;
+        SetPathAreaBytes(rec, *bytes);
+        rec.Kind = pkImage;
+        const int step = 10 * int(records.size());
+        rec.Left = at.x() + step;
+        rec.Top = at.y() + step;
+        rec.Width = size.width();
+        rec.Height = size.height();
+        records.push_back(rec);
+    }
+    if (!records.empty()) {
+        // One step for the whole drop.
+        Edit(
+            [&](Document& doc) {
+                EditResult all;
+                for (const TPartRecord& rec : records) {
+                    const EditResult one = doc.add(page, rec);
+                    if (!one.ok()) return one;
+                    all.changed |= one.changed;
+                    all.slot = one.slot;
+                }
+                return all;
+            },
+            Step{QStringLiteral("画像追加")});
+        PictureFolder = FolderOf(QFileInfo(paths.first()).absoluteFilePath());
+    }
+    if (overLimit) FindFreeSlot(page, -1); // says the page is full
+    if (!refused.isEmpty())
+        Ui->showWarning(this, QStringLiteral("次のﾌｧｲﾙは画像ではないため追加できません。\n%1\n"
+                                             "追加できるのはJPEG、PNG、BMPのﾌｧｲﾙです。")
+                                  .arg(refused.join(QStringLiteral("、"))));
+}
