@@ -95,11 +95,13 @@ QList<int> PagesWithParts(const Document& doc, int first, int end)
 }
 
 bool PaintPrintedPage(QPainter& painter, const Document& doc, int page, const RenderContext& ctx,
-                      const PrintDevice& device, QStringList* errors, QStringList* unloadedPictures)
+                      const PrintDevice& device, QStringList* errors, QStringList* unloadedPictures,
+                      PictureCache* cache)
 {
     const Placed placed = placeOnDevice(doc, ctx, device);
     if (placed.placement.isEmpty()) return false;
     PagePaint options;
+    options.cache = cache;
     options.errors = errors;
     options.unloadedPictures = unloadedPictures;
     paintPlaced(painter, doc, page, ctx, placed, options);

@@ -12,6 +12,8 @@
 #include "model/SafeFile.h"
 #include "render/RenderContext.h"
 
+class PictureCache;
+
 class QPainter;
 
 // Pages of a document as they go to paper: each page drawn again through the one page
@@ -46,7 +48,7 @@ struct PrintDevice {
 // nothing drawn, when the margins leave no room.
 bool PaintPrintedPage(QPainter& painter, const Document& doc, int page, const RenderContext& ctx,
                       const PrintDevice& device, QStringList* errors = nullptr,
-                      QStringList* unloadedPictures = nullptr);
+                      QStringList* unloadedPictures = nullptr, PictureCache* cache = nullptr);
 
 enum class PdfOutcome {
     Written,

@@ -156,8 +156,19 @@ void paintPhotoOnDevice(QPainter& painter, const TPartRecord& rec, const RenderC
     const PhotoRequest photo = photoRequest(rec, ctx, scale);
     const PageRect rect = partRect(rec, QSize());
     PartPicture picture;
-    picture.image = options.loadPhoto ? options.loadPhoto(photo.path, budget, photo.atMost)
-                                      : LoadPartPicture(photo.path, budget, photo.atMost);
+    if (options.loadPhoto) {
+        picture.image = options.loadPhoto(photo.path, budget, photo.atMost);
+    } else if (options.cache) {
+        // Kept like the screen's pictures, by file and decoded size: the next print of the
+        // same page, or the same photo on another part, decodes nothing.
+        const PictureCache::Made made =
+            options.cache->findOrMake(PictureCache::PhotoKeyOf(photo.path, photo.atMost), [&] {
+                return makePhoto(PhotoSource{photo.path, photo.atMost}, kPagePictureBytes);
+            });
+        if (!made.failed && withinBudget(made.picture, budget)) picture.image = made.picture.image;
+    } else {
+        picture.image = LoadPartPicture(photo.path, budget, photo.atMost);
+    }
     if (picture.image.isNull()) {
         picture.image = ErrorPicture();
         if (options.unloadedPictures) options.unloadedPictures->append(photo.path);

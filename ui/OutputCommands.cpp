@@ -112,7 +112,7 @@ void TMain::PrintPagesTo(PrintSink& sink, int first, int end)
             Ui->showError(this, sink.errorText());
             return;
         }
-        PaintPrintedPage(sink.painter(), Doc, i, ctx, device);
+        PaintPrintedPage(sink.painter(), Doc, i, ctx, device, nullptr, nullptr, &Pictures);
         if (!sink.endJob()) {
             Ui->showError(this, sink.errorText());
             return;

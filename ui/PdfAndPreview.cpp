@@ -81,7 +81,7 @@ void TMain::PaintPrintedPages(QPrinter& printer)
     for (int page : PagesWithParts(Doc)) {
         if (!first) printer.newPage();
         first = false;
-        PaintPrintedPage(painter, Doc, page, ctx, device);
+        PaintPrintedPage(painter, Doc, page, ctx, device, nullptr, nullptr, &Pictures);
     }
 }
 

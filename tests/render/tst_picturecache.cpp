@@ -16,6 +16,7 @@
 #include "model/Document.h"
 #include "model/PartFields.h"
 #include "output/DocumentPages.h"
+#include "output/DocumentPdf.h"
 #include "render/PagePainter.h"
 #include "render/PictureCache.h"
 #include "render/PictureLoader.h"
@@ -56,6 +57,7 @@ private slots:
     void keptPictureKeepsToThePageBudget();
     void photoDecodedOnceAtItsDrawnSize();
     void onePhotoMadeOnceByManyThreads();
+    void printedPhotoKeptAtItsPrintedSize();
 };
 
 void TestPictureCache::photoReadAgainOnlyWhenItsFileChanges_data()
@@ -259,3 +261,29 @@ void TestPictureCache::onePhotoMadeOnceByManyThreads()
 
 QTEST_MAIN(TestPictureCache)
 #include "tst_picturecache.moc"
+
+// Printing draws a photo at the printer's resolution of its printed size; the picture is
+// kept, so printing the page again (or the preview, then printing) decodes nothing.
+void TestPictureCache::printedPhotoKeptAtItsPrintedSize()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("print.bmp"));
+    QVERIFY(writeBmp(path, qRgb(0, 0, 255), QDateTime::currentDateTime()));
+    Document doc = Document::Blank(TPageSetup(), QSize(793, 1122));
+    TPartRecord rec = photoRecord(path);
+    rec.Width = 8;
+    rec.Height = 4;
+    QVERIFY(doc.add(0, rec).ok());
+
+    PictureCache cache;
+    PrintDevice device;
+    device.printable = QSize(1240, 1754); // A4 at 150 dpi
+    device.dpiX = device.dpiY = 150;
+    QImage sheet(device.printable, QImage::Format_RGB32);
+    for (int i = 0; i < 2; ++i) {
+        QPainter painter(&sheet);
+        QVERIFY(
+            PaintPrintedPage(painter, doc, 0, RenderContext{}, device, nullptr, nullptr, &cache));
+        QCOMPARE(cache.made(), 1); // made through the cache the first time, found the second
+    }
+}
