@@ -190,11 +190,6 @@ QImage DecodePngPicture(QByteArray data, qint64 budget, const QSize& atMost)
     return ScaledWithin(std::move(opaque), atMost);
 }
 
-QSize ShownPictureSize(const QString& path)
-{
-    return ReadPhotoHeader(path).shown();
-}
-
 QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget, const QSize& decodeSize)
 {
     BmpLayout layout;

@@ -70,9 +70,5 @@ private:
 QImage DecodePngPicture(QByteArray data, qint64 budget = kPagePictureBytes,
                         const QSize& atMost = QSize());
 
-// The size a picture file shows at once loaded (after a JPEG's orientation tag), read from
-// its header alone; invalid when the file is no picture its name says it is.
-QSize ShownPictureSize(const QString& path);
-
 // The 32 x 32 placeholder: a red disc with a white diagonal cross on white.
 QImage ErrorPicture();

@@ -71,7 +71,7 @@ void TMain::dropPhotos(int page, QPoint at, const QStringList& paths)
         }
         const auto bytes = storablePicturePath(QFileInfo(path).absoluteFilePath());
         if (!bytes) continue;
-        const QSize shown = ShownPictureSize(path);
+        const QSize shown = Pictures.header(path).shown();
         const QSize size = shown.isValid() ? newPhotoSize(page, shown) : kPlaceholderSize;
         TPartRecord rec;
         SetPathAreaBytes(rec, *bytes);

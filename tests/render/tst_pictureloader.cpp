@@ -238,7 +238,7 @@ void TestPictureLoader::png()
         QCOMPARE(img.size(), QSize(30, 20));
         QCOMPARE(img.pixel(0, 0), qRgb(0, 128, 255));
         QCOMPARE(img.pixel(3, 4), qRgb(255, 255, 255));
-        QCOMPARE(ShownPictureSize(path), QSize(30, 20));
+        QCOMPARE(ReadPhotoHeader(path).shown(), QSize(30, 20));
         // Asked for at a smaller size, as a part printed smaller does.
         QCOMPARE(LoadPartPicture(path, kPagePictureBytes, QSize(15, 40)).size(), QSize(15, 20));
     }
@@ -253,7 +253,7 @@ void TestPictureLoader::exifOrientation()
     writeFile(path, tagged);
     const QImage img = LoadPartPicture(path);
     QCOMPARE(img.size(), QSize(20, 40));
-    QCOMPARE(ShownPictureSize(path), QSize(20, 40)); // from the header, turned as shown
+    QCOMPARE(ReadPhotoHeader(path).shown(), QSize(20, 40)); // from the header, turned as shown
     // The stored top-left (red) quarter is now at the top right.
     QVERIFY(near(img.pixel(15, 5), qRgb(255, 0, 0)));
     QVERIFY(near(img.pixel(5, 5), qRgb(0, 0, 255)));
