@@ -112,11 +112,12 @@ void exercise(const QByteArray& input, uint32_t listed = 0xFFF)
         }
     static Document listing;
     listing = doc;
-    // One page is listed (the first a patch reached), up to its fourth slot: a listing
-    // allocates for every field, and that would dominate the run.
+    // Only the parts of one page are listed (the first a patch reached), up to its fourth
+    // slot; the other pages are listed empty. A listing allocates for every field, and the
+    // untouched pages' frames alone would dominate the run.
     const uint32_t first = listed & (~listed + 1);
     for (int p = 0; p < kPageCount; ++p)
-        listing.partCount[p] = (first & (1u << p)) == 0 ? 1 : std::min(doc.partCount[p], 4);
+        listing.partCount[p] = (first & (1u << p)) == 0 ? 0 : std::min(doc.partCount[p], 4);
     check(!QJsonDocument(DocumentInfo(listing)).toJson().isEmpty());
 }
 
