@@ -264,10 +264,11 @@ void THolidayList::buildYear(int32_t year)
 
     // A holiday on a Sunday makes the next day a substitute holiday. Rows are rebuilt by
     // appending, so a long table costs time in proportion to its length.
+    // Room for every row and a substitute after each, so neither list is moved as it grows.
     QList<QByteArray> rows;
-    rows.reserve(resolved.size());
+    rows.reserve(2 * resolved.size());
     QList<RowDate> dates;
-    dates.reserve(resolved.size());
+    dates.reserve(2 * resolved.size());
     const QByteArray& substitute = substituteName();
     for (qsizetype i = 0; i < resolved.size(); ++i) {
         const QByteArray& row = resolved[i];
