@@ -28,6 +28,7 @@ namespace
 // code at any scale.
 constexpr double kDpi = 6.0;
 constexpr qint64 kPageBudget = qint64(256) << 10;
+constexpr int kMaxCalendars = 3;
 
 void check(bool ok)
 {
@@ -185,8 +186,14 @@ int drawPage(const uint8_t* data, size_t size)
     doc.setup.Height = in.millimetres();
     doc.records[0][0].Param1 = in.i32();
     doc.records[0][0].Param2 = in.i32();
-    while (in.more() && doc.partCount[0] < kSlotsPerPage)
-        doc.records[0][doc.partCount[0]++] = part(in, pictures);
+    int calendars = 0;
+    while (in.more() && doc.partCount[0] < kSlotsPerPage) {
+        TPartRecord& r = doc.records[0][doc.partCount[0]++];
+        r = part(in, pictures);
+        // A calendar shapes some fifty texts, which is most of a run; past the third on a
+        // page they become texts, so a run stays quick and still stacks many parts.
+        if (r.Kind == pkCalendar && ++calendars > kMaxCalendars) r.Kind = pkText;
+    }
 
     RenderContext ctx;
     ctx.dpiX = ctx.dpiY = kDpi;
