@@ -37,10 +37,14 @@ QRect TMain::controlBounds(const TPartRecord& rec) const
     const QPoint place = rec.Kind == pkFrame
                              ? QPoint(0, 0)
                              : QPoint(ControlCoordinate(rec.Left), ControlCoordinate(rec.Top));
-    const QRect bounds =
-        ToScreen(QRect(place, QSize(ControlExtent(rec.Width), ControlExtent(rec.Height))), Zoom);
+    const QSize size(ControlExtent(rec.Width), ControlExtent(rec.Height));
+    const QRect bounds = ToScreen(QRect(place, size), Zoom);
+    // Zoomed out, a part keeps at least one pixel to grab.
+    const auto extent = [](int zoomed, int stored) {
+        return stored > 0 ? std::max(1, controlExtent(zoomed)) : 0;
+    };
     return QRect(controlCoordinate(bounds.x()), controlCoordinate(bounds.y()),
-                 controlExtent(bounds.width()), controlExtent(bounds.height()));
+                 extent(bounds.width(), size.width()), extent(bounds.height(), size.height()));
 }
 
 QPoint TMain::toPage(QPoint content) const
