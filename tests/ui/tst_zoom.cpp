@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollArea>
@@ -51,6 +52,14 @@ TPartRecord calendarRecord()
     SetCalendarMonth(r, 5);
     SetCalendarGrid(r, true);
     return r;
+}
+
+// Shows the page at `zoom` from its top-left corner, so the part is under the mouse.
+void zoomTo(MainFixture& f, int zoom)
+{
+    f.main->setZoom(zoom);
+    f.main->pageArea(0)->horizontalScrollBar()->setValue(0);
+    f.main->pageArea(0)->verticalScrollBar()->setValue(0);
 }
 
 } // namespace
@@ -128,7 +137,7 @@ void TestZoom::conversions()
     };
     // page -> screen rounds halves up on both sides of 0; screen -> page likewise.
     const Case cases[] = {
-        {100, 100, 100, 100}, {-7, 100, -7, -7}, {3, 50, 2, 6},     {-3, 50, -1, -6},
+        {100, 100, 100, 100}, {-7, 100, -7, -7}, {3, 50, 2, 6},        {-3, 50, -1, -6},
         {1, 200, 2, 1},       {1, 67, 1, 1},     {793, 62, 492, 1279}, {5, 33, 2, 15},
     };
     for (const Case& c : cases) {
@@ -170,7 +179,9 @@ void TestZoom::commandsAndStatus()
     const QSize room = area->maximumViewportSize();
     QCOMPARE(f.main->zoom(), FitZoom(QSize(793, 1122), room));
     QVERIFY(shown.width() <= room.width() && shown.height() <= room.height());
-    QVERIFY(shown.height() >= room.height() - 2 || shown.width() >= room.width() - 2);
+    // ... at the largest whole percent that does.
+    const int next = f.main->zoom() + 1;
+    QVERIFY(ToScreen(793, next) > room.width() || ToScreen(1122, next) > room.height());
     QCOMPARE(f.main->scrollOffset(0), QPoint(0, 0));
     const int fitted = f.main->zoom();
     findAction(f.main.get(), "Mm3_8")->trigger();
@@ -195,7 +206,7 @@ void TestZoom::dragInPagePixels()
     MainFixture f;
     TImageEx* part = addPhoto(f);
     QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
-    f.main->setZoom(zoom);
+    zoomTo(f, zoom);
     QCOMPARE(part->geometry(), ToScreen(QRect(40, 40, 100, 80), zoom));
     const QPoint press(part->width() / 2, part->height() / 2);
     const QPoint start = part->pos() + press; // on the page's content widget
@@ -246,7 +257,7 @@ void TestZoom::zonesKeepScreenSize()
     MainFixture f;
     TImageEx* part = addPhoto(f);
     QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
-    f.main->setZoom(zoom);
+    zoomTo(f, zoom);
     if (selected) f.main->selectPart(part);
     const QPoint at(part->width() - inside, part->height() / 2);
     QTest::mouseMove(part, at + QPoint(-1, 1)); // a move to where the mouse is goes unseen
@@ -283,8 +294,11 @@ void TestZoom::placementAndScrolling()
     // A drop lands where the mouse is on the page.
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(20, 41), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(area->viewport(), &enter);
     QDropEvent drop(QPointF(20, 41), Qt::CopyAction, &mime, Qt::LeftButton, {});
     QApplication::sendEvent(area->viewport(), &drop);
+    QCOMPARE(f.main->PartCount(0), 3);
     const TPartRecord& dropped = f.main->document().part(0, 2);
     QCOMPARE(QPoint(dropped.Left, dropped.Top), QPoint(160, 71));
     // Zooming keeps the page point at the centre of the visible area in place.
@@ -317,8 +331,8 @@ void TestZoom::drawnThroughThePagePainter()
     // What the window shows is the page painted at twice its resolution, not its 96-dpi
     // picture enlarged: the same pixels as the page painter draws for a finer device.
     const QRect region(0, 0, 700, 500);
-    const QImage shown = area->widget()->grab(region).toImage().convertToFormat(
-        QImage::Format_RGB32);
+    const QImage shown =
+        area->widget()->grab(region).toImage().convertToFormat(QImage::Format_RGB32);
     QImage painted(1586, 2244, QImage::Format_RGB32);
     painted.fill(Qt::black);
     {
