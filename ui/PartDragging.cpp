@@ -11,16 +11,11 @@ void TMain::ImageMouseDown(TImageEx* sender, Qt::MouseButton button, QPoint pos)
 {
     CurrentPart = sender;
     if (button != Qt::LeftButton) return;
-    PressX = pos.x();
-    PressY = pos.y();
-    PressWidth = sender->width();
-    PressHeight = sender->height();
     // The record's bounds: a part may lie further out than its control can be placed.
     const int page = pageOf(sender);
     PressBounds = Doc.isPart(page, sender->Tag) ? RecordBounds(Doc.part(page, sender->Tag))
                                                 : sender->geometry();
     PressScreenPoint = sender->pos() + pos;
-    PressPagePoint = toPage(PressScreenPoint);
     DragMode = HoverZone;
     DragMergeId = newMergeId();
     selectPart(sender); // the click that starts a drag selects too

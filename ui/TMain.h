@@ -55,10 +55,8 @@ public:
     // ---- document state ----
     std::array<TImageEx*, kPageCount * kSlotsPerPage> PartSlots{};
     TImageEx* CurrentPart = nullptr;
-    int PressX = 0, PressY = 0, PressWidth = 0, PressHeight = 0;
     QRect PressBounds;       // the pressed part's page bounds at the press
-    QPoint PressPagePoint;   // where the press was, in page coordinates
-    QPoint PressScreenPoint; // where the press was on the page's content widget
+    QPoint PressScreenPoint; // where the press was on the page's content widget (screen)
     TDragZone DragMode = dzNone;
     TDragZone HoverZone = dzNone;
     int DragMergeId = 0; // the merge id of the drag in progress

@@ -15,21 +15,6 @@
 #include "ui/TImageEx.h"
 #include "ui/TMain.h"
 
-namespace
-{
-
-int controlCoordinate(int v)
-{
-    return std::clamp(v, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-}
-
-int controlExtent(int v)
-{
-    return std::clamp(v, 0, QWIDGETSIZE_MAX);
-}
-
-} // namespace
-
 QRect TMain::controlBounds(const TPartRecord& rec) const
 {
     // A damaged file may hold places and sizes no widget can take: the control clamps
@@ -41,9 +26,9 @@ QRect TMain::controlBounds(const TPartRecord& rec) const
     const QRect bounds = ToScreen(QRect(place, size), Zoom);
     // Zoomed out, a part keeps at least one pixel to grab.
     const auto extent = [](int zoomed, int stored) {
-        return stored > 0 ? std::max(1, controlExtent(zoomed)) : 0;
+        return stored > 0 ? std::max(1, ControlExtent(zoomed)) : 0;
     };
-    return QRect(controlCoordinate(bounds.x()), controlCoordinate(bounds.y()),
+    return QRect(ControlCoordinate(bounds.x()), ControlCoordinate(bounds.y()),
                  extent(bounds.width(), size.width()), extent(bounds.height(), size.height()));
 }
 
