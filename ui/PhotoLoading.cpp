@@ -82,10 +82,12 @@ void TMain::photoArrived(TImageEx* part, int request, const PartPicture& picture
     if (!part || part->PhotoRequest != request) return;
     // The photo shares the page's budget with the parts drawn meanwhile. A larger decode
     // (for a zoom or a resize) that does not fit leaves the photo shown so far in place.
-    if (PictureMemory(picture) <= PictureBudgetLeft(*part))
+    if (PictureMemory(picture) <= PictureBudgetLeft(*part)) {
         part->setPicture(picture);
-    else if (!part->picture().decodedAt.isValid())
+        ensurePhotoSize(*part); // the zoom may have grown while it was decoded
+    } else if (!part->picture().decodedAt.isValid()) {
         part->setPicture(errorPicture());
+    }
 }
 
 void TMain::ensurePhotoSize(TImageEx& part)

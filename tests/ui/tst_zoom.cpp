@@ -81,6 +81,7 @@ private slots:
     void zonesKeepScreenSize();
     void placementAndScrolling();
     void drawnThroughThePagePainter();
+    void photosDecodedForTheirShownSize();
     void keptInSettings_data();
     void keptInSettings();
 };
@@ -353,6 +354,34 @@ void TestZoom::drawnThroughThePagePainter()
         }
     QCOMPARE(differFromPainter, 0);
     QVERIFY(differFromEnlarged > 1000);
+}
+
+void TestZoom::photosDecodedForTheirShownSize()
+{
+    MainFixture f;
+    QImage img(800, 600, QImage::Format_RGB32);
+    img.fill(qRgb(200, 120, 40));
+    const QString path = f.path(QStringLiteral("p.jpg"));
+    QVERIFY(img.save(path, "JPEG"));
+    TPartRecord rec;
+    rec.Kind = pkImage;
+    SetPathAreaBytes(rec, *ToCp932(path));
+    rec.Width = 100;
+    rec.Height = 75;
+    TImageEx* part = placeRecord(*f.main, 0, rec);
+    f.main->waitForPhotos();
+    QCOMPARE(part->picture().decodedAt, QSize(100, 75)); // an eighth of the file
+    // Zoomed in, the photo is decoded again for its shown size in the background; the
+    // picture shown so far stays until it arrives.
+    f.main->setZoom(200);
+    QCOMPARE(part->picture().decodedAt, QSize(100, 75));
+    f.main->waitForPhotos();
+    QCOMPARE(part->picture().decodedAt, QSize(200, 150));
+    // Zoomed out again, the finer picture is kept.
+    f.main->setZoom(50);
+    f.main->waitForPhotos();
+    QCOMPARE(part->picture().decodedAt, QSize(200, 150));
+    QCOMPARE(part->size(), QSize(50, 38));
 }
 
 void TestZoom::keptInSettings_data()
