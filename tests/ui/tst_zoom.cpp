@@ -173,6 +173,18 @@ void TestZoom::commandsAndStatus()
         QCOMPARE(f.main->statusText(1), zoom == 100 ? QString() : QStringLiteral("%1%").arg(zoom));
     }
     QCOMPARE(f.main->statusText(0), before);
+    // The keys: Ctrl+= (or Ctrl++), Ctrl+- and Ctrl+0.
+    QApplication::setActiveWindow(f.main.get());
+    QWidget* page = f.main->pageArea(0);
+    const std::pair<Qt::Key, int> keys[] = {{Qt::Key_Equal, 100},
+                                            {Qt::Key_Plus, 125},
+                                            {Qt::Key_Plus, 150},
+                                            {Qt::Key_Minus, 125},
+                                            {Qt::Key_0, 100}};
+    for (const auto& [key, zoom] : keys) {
+        QTest::keyClick(page, key, Qt::ControlModifier);
+        QCOMPARE(f.main->zoom(), zoom);
+    }
     // ﾍﾟｰｼﾞ全体 shows the whole page in the visible area, from its top-left.
     findAction(f.main.get(), "Mm3_11")->trigger();
     QScrollArea* area = f.main->pageArea(0);
