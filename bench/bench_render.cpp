@@ -1,5 +1,8 @@
 // Redraw and composition costs of the picture makers: a calendar at a small and a large
-// size (holiday table file read included), a text part, and a full A4 page of 39 parts.
+// size (holiday table file read included), a text part, and a full A4 page of 39 parts, at
+// 100 % and as the window draws it zoomed.
+
+#include <cmath>
 
 #include <benchmark/benchmark.h>
 
@@ -153,10 +156,8 @@ void BM_ComposeA4Page(benchmark::State& state)
 }
 BENCHMARK(BM_ComposeA4Page)->Unit(benchmark::kMillisecond);
 
-// A stored A4 page of 39 parts (13 calendars, 13 texts, 13 photos read from a JPEG file)
-// painted from the document, as the window's page picture, printing and the exporter draw
-// it: every picture made anew (argument 0) or found in a picture cache (argument 1).
-void BM_PaintDocumentPage(benchmark::State& state)
+// A stored A4 page of 39 parts: 13 calendars, 13 texts and 13 photos read from a JPEG file.
+Document thirtyNineParts()
 {
     const QString photoPath = tables().dir.filePath(QStringLiteral("photo.jpg"));
     if (!QFile::exists(photoPath)) {
@@ -187,6 +188,15 @@ void BM_PaintDocumentPage(benchmark::State& state)
         photo.Height = 135;
         doc.add(0, photo);
     }
+    return doc;
+}
+
+// The page of 39 parts painted from the document, as the window's page picture, printing
+// and the exporter draw it: every picture made anew (argument 0) or found in a picture
+// cache (argument 1).
+void BM_PaintDocumentPage(benchmark::State& state)
+{
+    const Document doc = thirtyNineParts();
     PictureCache cache;
     PagePaint options;
     options.cache = state.range(0) ? &cache : nullptr;
@@ -200,6 +210,31 @@ void BM_PaintDocumentPage(benchmark::State& state)
     state.counters["parts"] = double(doc.count(0) - 1);
 }
 BENCHMARK(BM_PaintDocumentPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The page of 39 parts as the window shows it zoomed to 200 %: every part drawn again
+// through a painter scaled by two (texts as text, lines as rectangles, photos from the
+// picture cache at their drawn size) onto the 1586 x 2244 pixels the page covers. One
+// paint of the whole page has a 60 Hz frame, 16.7 ms.
+void BM_PaintPageZoomed(benchmark::State& state)
+{
+    const Document doc = thirtyNineParts();
+    const double scale = double(state.range(0)) / 100;
+    PictureCache cache;
+    PagePaint options;
+    options.cache = &cache;
+    options.deviceScale = scale;
+    QImage dest(int(std::ceil(793 * scale)), int(std::ceil(1122 * scale)),
+                QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&dest);
+        painter.scale(scale, scale);
+        PaintPage(painter, doc, 0, tables().ctx, options);
+        painter.end();
+        benchmark::DoNotOptimize(dest.constBits());
+    }
+    state.counters["parts"] = double(doc.count(0) - 1);
+}
+BENCHMARK(BM_PaintPageZoomed)->Arg(200)->Arg(50)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

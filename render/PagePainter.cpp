@@ -183,8 +183,9 @@ void paintPhotoOnDevice(QPainter& painter, const TPartRecord& rec, const RenderC
 
 // Calendars, texts and stray frames drawn by their paint routines, clipped to the picture
 // they would have had; what the picture budget would refuse is the placeholder, as on screen.
+// A part wholly off `page` (when given) is not drawn.
 void paintPartOnDevice(QPainter& painter, const TPartRecord& rec, const RenderContext& ctx,
-                       QSize page, qint64 budget, const PagePaint& options, qint64& used)
+                       const QSize* page, qint64 budget, const PagePaint& options, qint64& used)
 {
     const bool keyed = rec.Kind != pkFrame && (rec.Kind != pkText || TextTransparent(rec));
     const QSize size = rec.Kind == pkText ? MeasureText(rec, ctx) : QSize(rec.Width, rec.Height);
@@ -199,7 +200,7 @@ void paintPartOnDevice(QPainter& painter, const TPartRecord& rec, const RenderCo
     }
     used += PictureBytes(size.width(), size.height(), keyed);
     const PageRect rect = partRect(rec, size);
-    if (offPage(rect, page)) return;
+    if (page && offPage(rect, *page)) return;
     painter.save();
     painter.translate(double(rect.left), double(rect.top));
     painter.setClipRect(QRect(QPoint(0, 0), size), Qt::IntersectClip);
@@ -214,6 +215,15 @@ void paintPartOnDevice(QPainter& painter, const TPartRecord& rec, const RenderCo
     painter.restore();
 }
 
+// Lines one page pixel wide fall between device pixels at most scales: smoothed, a reduced
+// view (the print preview, the window zoomed out) keeps them as faint lines instead of
+// dropping some.
+void smoothDeviceLines(QPainter& painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+}
+
 void paintPageOnDevice(QPainter& painter, const Document& doc, int page, const RenderContext& ctx,
                        const PagePaint& options)
 {
@@ -221,10 +231,7 @@ void paintPageOnDevice(QPainter& painter, const Document& doc, int page, const R
     const QSize size(frame.Width, frame.Height);
     painter.save();
     painter.setClipRect(QRect(QPoint(0, 0), size), Qt::IntersectClip);
-    // Lines one page pixel wide fall between device pixels at most scales: smoothed, a
-    // reduced view (the print preview) keeps them as faint lines instead of dropping some.
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    smoothDeviceLines(painter);
     PaintFrame(painter, frame);
     const int count = std::clamp<int>(doc.partCount[page], 0, kSlotsPerPage);
     qint64 used = 0;
@@ -234,12 +241,25 @@ void paintPageOnDevice(QPainter& painter, const Document& doc, int page, const R
         if (rec.Kind == pkImage)
             paintPhotoOnDevice(painter, rec, ctx, budget, options.deviceScale, options, used);
         else if (rec.Kind == pkCalendar || rec.Kind == pkText || rec.Kind == pkFrame)
-            paintPartOnDevice(painter, rec, ctx, size, budget, options, used);
+            paintPartOnDevice(painter, rec, ctx, &size, budget, options, used);
     }
     painter.restore();
 }
 
 } // namespace
+
+void PaintPartOnDevice(QPainter& painter, const TPartRecord& rec, const RenderContext& ctx,
+                       qint64 budget, const PagePaint& options)
+{
+    painter.save();
+    smoothDeviceLines(painter);
+    qint64 used = 0;
+    if (rec.Kind == pkImage)
+        paintPhotoOnDevice(painter, rec, ctx, budget, options.deviceScale, options, used);
+    else if (rec.Kind == pkCalendar || rec.Kind == pkText || rec.Kind == pkFrame)
+        paintPartOnDevice(painter, rec, ctx, nullptr, budget, options, used);
+    painter.restore();
+}
 
 QList<PhotoRequest> PagePhotoRequests(const Document& doc, int page, const RenderContext& ctx,
                                       double photoScale)

@@ -79,6 +79,13 @@ void PreparePagePhotos(const Document& doc, int page, const RenderContext& ctx, 
 PartPicture PageFramePicture(const Document& doc, int page, const RenderContext& ctx,
                              PictureCache* cache = nullptr);
 
+// One part drawn as PaintPage with a deviceScale draws it (options.deviceScale above zero),
+// in page coordinates and not clipped to the page: the window zoomed draws each part's
+// control so, parts beyond the page's edge included. `budget` is what is left of the
+// page's picture budget for it.
+void PaintPartOnDevice(QPainter& painter, const TPartRecord& rec, const RenderContext& ctx,
+                       qint64 budget, const PagePaint& options);
+
 // Paints `page` in page coordinates: the frame, then every part in slot order at its stored
 // position (texts and calendars at their picture's size, colour-keyed ones leaving out
 // their key; photos stretched opaque to their stored size). The part pictures together keep

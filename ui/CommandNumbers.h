@@ -46,6 +46,10 @@ enum Command : int {
     cmdTabStyleLast = 333,
     cmdTabPositionFirst = 341, // 341..344: top, bottom, left, right
     cmdTabPositionLast = 344,
+    cmdZoomIn = 371, // 371..374: the page's zoom
+    cmdZoomOut = 372,
+    cmdZoom100 = 373,
+    cmdZoomFit = 374,
     cmdPartMenu = 1000,
     cmdEditPart = 1001,
     cmdBringToFront = 1002,

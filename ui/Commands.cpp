@@ -167,6 +167,18 @@ void TMain::runCommand(int tag, QObject* sender)
         if (action) action->setChecked(true);
         applyTabPosition(tag - cmdTabPositionFirst);
         break;
+    case cmdZoomIn:
+        zoomIn();
+        break;
+    case cmdZoomOut:
+        zoomOut();
+        break;
+    case cmdZoom100:
+        setZoom(100);
+        break;
+    case cmdZoomFit:
+        zoomToFit();
+        break;
     case cmdEditPart:
         if (CurrentPart) ImageDblClick(CurrentPart);
         break;

@@ -37,19 +37,6 @@ QString hintOf(const TPartRecord& rec)
     }
 }
 
-// Where a part's control stands: a damaged file may hold places and sizes no widget can
-// take, which the control clamps while the record keeps them.
-QPoint placeOf(const TPartRecord& rec)
-{
-    return rec.Kind == pkFrame ? QPoint(0, 0)
-                               : QPoint(ControlCoordinate(rec.Left), ControlCoordinate(rec.Top));
-}
-
-QRect boundsOf(const TPartRecord& rec)
-{
-    return QRect(placeOf(rec), QSize(ControlExtent(rec.Width), ControlExtent(rec.Height)));
-}
-
 // Records that differ at most in where they stand draw the same picture; an image part's
 // picture is stretched to any size, so its size may differ too.
 bool SamePicture(const TPartRecord& a, const TPartRecord& b)
@@ -167,7 +154,7 @@ void TMain::refreshPage(int page, QString& firstError)
         const TPartRecord& rec = Doc.records[page][s];
         if (SamePicture(part->PartRec, rec) && !part->picture().image.isNull()) {
             SetPartRecord(*part, rec);
-            part->setGeometry(boundsOf(rec));
+            part->setGeometry(controlBounds(rec));
             // While a drag resizes a photo its picture is stretched; a larger one is
             // decoded once the drag is over.
             if (DragMode == dzNone) ensurePhotoSize(*part);
@@ -177,6 +164,8 @@ void TMain::refreshPage(int page, QString& firstError)
     }
     for (int s = 0; s < count; ++s) {
         slot(page, s)->Tag = s;
+        // Where the zoom shows the record; a picture drawn for a text sized it at 100 %.
+        slot(page, s)->setGeometry(controlBounds(Doc.records[page][s]));
         slot(page, s)->raise(); // stacking follows the slots
     }
     // A part being dragged grows its page only when the drag ends, so the view does not
@@ -189,6 +178,7 @@ TImageEx* TMain::createControl(int page, int32_t kind)
 {
     auto* part = new TImageEx(pageContent(page));
     part->Kind = kind;
+    part->DrawsItself = [this](TImageEx& p, QPainter& painter) { return paintZoomed(p, painter); };
     if (kind != pkFrame) // the page frame moves nothing; a press on it ends the selection
         attachPartHandlers(part);
     else
@@ -204,10 +194,9 @@ void TMain::drawControl(TImageEx& part, const TPartRecord& rec, const RenderCont
     part.Stretch = rec.Kind == pkImage;
     part.setToolTip(hintOf(rec));
     part.setToolTipDuration(rec.Kind == pkFrame ? -1 : 5000);
-    part.move(placeOf(rec));
+    part.setGeometry(controlBounds(rec));
     if (rec.Kind == pkImage) {
         // The picture shares the page's budget with the other parts of the page.
-        part.resize(ControlExtent(rec.Width), ControlExtent(rec.Height));
         drawPhoto(part, rec, PhotosInBackground);
         return;
     }

@@ -1,7 +1,9 @@
 // Moving parts with the left button and resizing image parts by their edges. A whole drag
 // is one step in the undo history, and a drag never takes a part where the page cannot be
-// scrolled to it.
+// scrolled to it. The zones under the mouse are the control's, in screen pixels at every
+// zoom; the bounds a drag gives are page pixels.
 
+#include "ui/PageZoom.h"
 #include "ui/TImageEx.h"
 #include "ui/TMain.h"
 
@@ -9,15 +11,11 @@ void TMain::ImageMouseDown(TImageEx* sender, Qt::MouseButton button, QPoint pos)
 {
     CurrentPart = sender;
     if (button != Qt::LeftButton) return;
-    PressX = pos.x();
-    PressY = pos.y();
-    PressWidth = sender->width();
-    PressHeight = sender->height();
     // The record's bounds: a part may lie further out than its control can be placed.
     const int page = pageOf(sender);
     PressBounds = Doc.isPart(page, sender->Tag) ? RecordBounds(Doc.part(page, sender->Tag))
                                                 : sender->geometry();
-    PressPagePoint = sender->pos() + pos;
+    PressScreenPoint = sender->pos() + pos;
     DragMode = HoverZone;
     DragMergeId = newMergeId();
     selectPart(sender); // the click that starts a drag selects too
@@ -44,12 +42,14 @@ void TMain::ImageMouseMove(TImageEx* sender, QPoint pos, Qt::KeyboardModifiers m
     const QRect current = RecordBounds(Doc.part(page, sender->Tag));
     const bool corner = DragMode == dzTopLeft || DragMode == dzTopRight ||
                         DragMode == dzBottomLeft || DragMode == dzBottomRight;
+    // The mouse's way since the press, in page pixels: the new bounds come from the press,
+    // so rounding at a zoom never adds up over a drag.
+    const QPoint delta = ToPage(sender->pos() + pos - PressScreenPoint, zoom());
     const QRect wanted =
         image && corner && (modifiers & Qt::ShiftModifier)
-            ? ProportionalBounds(DragMode, PressBounds, sender->pos() + pos - PressPagePoint,
-                                 sender->picture().image.size())
-            : DragBounds(DragMode, current, pos.x(), pos.y(), PressX, PressY, PressWidth,
-                         PressHeight);
+            ? ProportionalBounds(DragMode, PressBounds, delta, sender->picture().image.size())
+            : DragBounds(DragMode, PressBounds, delta.x(), delta.y(), 0, 0, PressBounds.width(),
+                         PressBounds.height());
     const QRect bounds = KeepReachable(DragMode, current, wanted);
     const Step step{DragMode == dzMove ? QStringLiteral("移動") : QStringLiteral("ｻｲｽﾞ変更"),
                     DragMergeId};

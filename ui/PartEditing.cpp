@@ -112,7 +112,7 @@ void TMain::EditImagePart(int page, int s)
     rec.Height = size.height();
     PagePaint options;
     options.cache = &Pictures;
-    options.photoScale = devicePixelRatioF();
+    options.photoScale = photoScale(*this);
     PartPicture picture;
     if (!natural.isEmpty())
         picture = MakePartPicture(

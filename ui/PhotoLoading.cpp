@@ -1,7 +1,7 @@
-// Photos of image parts in the window: decoded at the size their control shows them (its
-// size times the screen's device pixel ratio), through the picture cache the outputs share.
-// While a document opens they are decoded on the photo threads, the page shown first, and
-// each control shows a light placeholder until its photo arrives; edits decode at once.
+// Photos of image parts in the window: decoded at the size their control shows them (the
+// part's size times the zoom and the screen's device pixel ratio), through the picture cache the
+// outputs share. While a document opens they are decoded on the photo threads, the page shown
+// first, and each control shows a light placeholder until its photo arrives; edits decode at once.
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -36,7 +36,7 @@ PagePaint TMain::photoOptions(const TImageEx& part) const
 {
     PagePaint options;
     options.cache = &Pictures;
-    options.photoScale = part.devicePixelRatioF();
+    options.photoScale = photoScale(part);
     return options;
 }
 
@@ -80,15 +80,21 @@ void TMain::startQueuedPhotos()
 void TMain::photoArrived(TImageEx* part, int request, const PartPicture& picture)
 {
     if (!part || part->PhotoRequest != request) return;
-    // The photo shares the page's budget with the parts drawn meanwhile.
-    part->setPicture(PictureMemory(picture) <= PictureBudgetLeft(*part) ? picture : errorPicture());
+    // The photo shares the page's budget with the parts drawn meanwhile. A larger decode
+    // (for a zoom or a resize) that does not fit leaves the photo shown so far in place.
+    if (PictureMemory(picture) <= PictureBudgetLeft(*part)) {
+        part->setPicture(picture);
+        ensurePhotoSize(*part); // the zoom may have grown while it was decoded
+    } else if (!part->picture().decodedAt.isValid()) {
+        part->setPicture(errorPicture());
+    }
 }
 
 void TMain::ensurePhotoSize(TImageEx& part)
 {
     if (part.Kind != pkImage || !part.picture().decodedAt.isValid()) return;
     const PhotoSource source =
-        PhotoSourceOf(part.PartRec, photoContext(), part.devicePixelRatioF(), &Pictures);
+        PhotoSourceOf(part.PartRec, photoContext(), photoScale(part), &Pictures);
     const QSize have = part.picture().decodedAt;
     // The picture drawn so far stays until the larger one arrives.
     if (source.decodeSize.width() > have.width() || source.decodeSize.height() > have.height()) {

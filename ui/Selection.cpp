@@ -158,7 +158,8 @@ bool TMain::pageEvent(QObject* watched, QEvent* event)
             QStringList paths;
             for (const QUrl& url : drop->mimeData()->urls())
                 if (url.isLocalFile()) paths.append(url.toLocalFile());
-            const QPoint at = area->widget()->mapFrom(area->viewport(), drop->position().toPoint());
+            const QPoint at =
+                toPage(area->widget()->mapFrom(area->viewport(), drop->position().toPoint()));
             dropPhotos(activePage(), at, paths);
         }
         return true;

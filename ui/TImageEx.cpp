@@ -44,11 +44,12 @@ void TImageEx::showPending()
 
 void TImageEx::paintEvent(QPaintEvent*)
 {
+    QPainter p(this);
+    if (DrawsItself && DrawsItself(*this, p)) return;
     if (Picture.image.isNull()) {
-        if (PhotoPending) QPainter(this).fillRect(rect(), kPlaceholderColour);
+        if (PhotoPending) p.fillRect(rect(), kPlaceholderColour);
         return;
     }
-    QPainter p(this);
     if (Stretch) {
         const qreal ratio = devicePixelRatioF();
         p.setRenderHint(QPainter::SmoothPixmapTransform,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QWidget>
 
 #include "model/PartRecord.h"
@@ -10,6 +12,8 @@
 // when `Stretch` is on (smoothly, unless enlarged both ways), leaving out the key colour of
 // transparent pictures; a photo still loading shows as a light placeholder. Mouse events
 // are passed on as signals to whoever handles dragging.
+class QPainter;
+
 class TImageEx : public QWidget
 {
     Q_OBJECT
@@ -24,6 +28,9 @@ public:
     // placeholder until it arrives; only the latest request's photo is taken.
     bool PhotoPending = false;
     int PhotoRequest = 0;
+    // Asked first on every paint: draws the part itself in place of its picture (a page
+    // shown at another scale than its pictures') and says so; false paints the picture.
+    std::function<bool(TImageEx&, QPainter&)> DrawsItself;
 
     void setPicture(const PartPicture& picture);
     // Drops the picture and shows the placeholder until the photo arrives.

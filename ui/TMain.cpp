@@ -205,9 +205,20 @@ void TMain::buildMenus()
     QAction* mm3_5 = makeAction(QStringLiteral("Mm3_5"), cmdClearPage, QStringLiteral("ﾍﾟｰｼﾞｸﾘｱ"));
     for (QAction* a : {mm3_2, mm3_7, mm3_5})
         a->setEnabled(false);
+    QAction* zoomIn = makeAction(QStringLiteral("Mm3_8"), cmdZoomIn, QStringLiteral("拡大"));
+    zoomIn->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    QAction* zoomOut = makeAction(QStringLiteral("Mm3_9"), cmdZoomOut, QStringLiteral("縮小"));
+    zoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    QAction* zoom100 = makeAction(QStringLiteral("Mm3_10"), cmdZoom100, QStringLiteral("100%"));
+    zoom100->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    QAction* zoomFit =
+        makeAction(QStringLiteral("Mm3_11"), cmdZoomFit, QStringLiteral("ﾍﾟｰｼﾞ全体"));
     Mm3->addAction(mm3_1);
     Mm3->addSeparator();
     Mm3->addActions({mm3_2, mm3_7, mm3_5});
+    Mm3->addSeparator();
+    Mm3->addActions({zoomIn, zoomOut, zoom100, zoomFit});
     Mm3->addSeparator();
     QMenu* mm3_3 = menu(Mm3, QStringLiteral("Mm3_3"), cmdTabStyleMenu, QStringLiteral("ﾀﾌﾞｽﾀｲﾙ"));
     auto* styles = new QActionGroup(this);
@@ -355,6 +366,7 @@ void TMain::FormCreate()
         QApplication::setStyle(new HintStyle); // the application takes it over
     setStatusText(0, QString());
     setStatusText(1, QString());
+    setZoom(Zoom); // the second panel shows a zoom other than 100 %
     PartSlots.fill(nullptr);
     Doc = Document();
     DragMode = dzNone;
@@ -419,14 +431,20 @@ QWidget* TMain::pageContent(int page) const
 QPoint TMain::scrollOffset(int page) const
 {
     const QScrollArea* a = pageArea(page);
-    return QPoint(a->horizontalScrollBar()->value(), a->verticalScrollBar()->value());
+    return toPage(QPoint(a->horizontalScrollBar()->value(), a->verticalScrollBar()->value()));
 }
 
 QPoint TMain::pagePosition(const TImageEx* part) const
 {
     // The content widget moves as the area scrolls, so a part's position within it is
-    // its on-screen position plus the scroll offsets: its page coordinates.
-    return part->pos();
+    // its on-screen position plus the scroll offsets; its record has it in page
+    // coordinates at every zoom.
+    const int page = pageOf(part);
+    if (page >= 0 && Doc.isPart(page, part->Tag) && slot(page, part->Tag) == part)
+        return part->Kind == pkFrame
+                   ? QPoint(0, 0)
+                   : QPoint(Doc.part(page, part->Tag).Left, Doc.part(page, part->Tag).Top);
+    return toPage(part->pos());
 }
 
 QString TMain::statusText(int panel) const
@@ -469,6 +487,7 @@ void TMain::LoadSettings()
     QAction* position = findAction(this, QStringLiteral("Mm3_4_%1").arg(w.TabPosition + 1));
     position->setChecked(true);
     MenuItemClick(position);
+    setZoom(w.Zoom);
 }
 
 WindowSettings TMain::currentSettings() const
@@ -486,6 +505,7 @@ WindowSettings TMain::currentSettings() const
                     : findAction(this, QStringLiteral("Mm3_4_2"))->isChecked() ? 1
                     : findAction(this, QStringLiteral("Mm3_4_3"))->isChecked() ? 2
                                                                                : 3;
+    w.Zoom = Zoom;
     return w;
 }
 
@@ -524,13 +544,23 @@ bool TMain::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Wheel) {
         auto* w = qobject_cast<QWidget*>(watched);
         // Anywhere in the window (page, tabs, tool bar, status bar) the wheel scrolls the
-        // active page.
+        // active page; with Ctrl held it zooms, a step a notch, about the mouse when it
+        // is over the page.
         if (w && w->window() == this) {
             auto* wheel = static_cast<QWheelEvent*>(event);
             WheelRemainder += wheel->angleDelta().y();
             const int steps = WheelRemainder / 120;
             WheelRemainder -= steps * 120;
-            if (steps != 0) FormMouseWheel(-steps);
+            if (wheel->modifiers() & Qt::ControlModifier) {
+                const QWidget* viewport = pageArea(activePage())->viewport();
+                const QPoint at = viewport->mapFromGlobal(wheel->globalPosition().toPoint());
+                const std::optional<QPoint> anchor =
+                    viewport->rect().contains(at) ? std::optional<QPoint>(at) : std::nullopt;
+                for (int i = 0; i < std::abs(steps); ++i)
+                    steps > 0 ? zoomIn(anchor) : zoomOut(anchor);
+            } else if (steps != 0) {
+                FormMouseWheel(-steps);
+            }
             return true;
         }
     }

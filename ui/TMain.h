@@ -21,6 +21,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QPainter;
 class QPrinter;
 class QScrollArea;
 class QTabWidget;
@@ -54,9 +55,8 @@ public:
     // ---- document state ----
     std::array<TImageEx*, kPageCount * kSlotsPerPage> PartSlots{};
     TImageEx* CurrentPart = nullptr;
-    int PressX = 0, PressY = 0, PressWidth = 0, PressHeight = 0;
-    QRect PressBounds;     // the pressed part's page bounds at the press
-    QPoint PressPagePoint; // where the press was, in page coordinates
+    QRect PressBounds;       // the pressed part's page bounds at the press
+    QPoint PressScreenPoint; // where the press was on the page's content widget (screen)
     TDragZone DragMode = dzNone;
     TDragZone HoverZone = dzNone;
     int DragMergeId = 0; // the merge id of the drag in progress
@@ -173,6 +173,21 @@ public:
     // or the largest with its proportions that fits the page when it is larger.
     QSize newPhotoSize(int page, QSize shown) const;
 
+    // ---- zoom (Zooming.cpp) ----
+    // The pages' zoom in percent, the same on every page; records never depend on it.
+    int zoom() const { return Zoom; }
+    // Shows the pages at `percent` (kept within 25..400 %), keeping the page point under
+    // `anchor` (a point of the active page's visible area, its centre when none) in place.
+    void setZoom(int percent, std::optional<QPoint> anchor = std::nullopt);
+    void zoomIn(std::optional<QPoint> anchor = std::nullopt);
+    void zoomOut(std::optional<QPoint> anchor = std::nullopt);
+    // ﾍﾟｰｼﾞ全体: once, the zoom at which the whole page fits the active page's visible area.
+    void zoomToFit();
+    // Where the control of a part with record `rec` stands on its page's content widget.
+    QRect controlBounds(const TPartRecord& rec) const;
+    // A point of a page's content widget in page coordinates.
+    QPoint toPage(QPoint content) const;
+
     // ---- dragging ----
     void ImageMouseDown(TImageEx* sender, Qt::MouseButton button, QPoint pos);
     // With Shift held, a corner drag keeps the picture's proportions.
@@ -282,6 +297,13 @@ private:
     void FormShow();
     bool FormClose(); // false: the window stays open
     void FormMouseWheel(int steps);
+    // Puts the page's controls where the zoom shows their records and sizes the page.
+    void layoutPage(int page);
+    // A control of a part other than a photo, drawn at the zoom through the page painter;
+    // false at 100 %, where its picture shows.
+    bool paintZoomed(const TImageEx& part, QPainter& painter) const;
+    // Device pixels per page pixel that a photo shown on `widget` is decoded for.
+    double photoScale(const QWidget& widget) const;
     void enableDocumentCommands();
     // The PDF and print preview commands, put into the file menu beside their kin.
     void addPdfAndPreviewItems(QMenu* fileMenu);
@@ -324,6 +346,7 @@ private:
     bool Shown = false;
     bool Closing = false;
     int WheelRemainder = 0;
+    int Zoom = 100;
     Document Doc;
     DocumentHistory History;
     int LastMergeId = 0;

@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include "ui/PageZoom.h"
+
 namespace
 {
 
@@ -39,6 +41,9 @@ WindowSettings LoadWindowSettings(const QString& path, QSize screen)
     if (w.TabPosition < 0 || w.TabPosition > 3) w.TabPosition = 0;
     // Buttons only stand on top: the style is applied first, so the position gives way.
     if (w.TabStyle != 0 && w.TabPosition != 0) w.TabPosition = 0;
+    s.endGroup();
+    s.beginGroup(QStringLiteral("View"));
+    w.Zoom = ValidZoom(readInt(s, "Zoom", 100));
     return w;
 }
 
@@ -53,6 +58,9 @@ void SaveWindowSettings(const QString& path, const WindowSettings& w)
     s.setValue(QStringLiteral("ToolBar"), w.ToolBar ? 1 : 0);
     s.setValue(QStringLiteral("TabStyle"), w.TabStyle);
     s.setValue(QStringLiteral("TabPosition"), w.TabPosition);
+    s.endGroup();
+    s.beginGroup(QStringLiteral("View"));
+    s.setValue(QStringLiteral("Zoom"), w.Zoom);
     s.endGroup();
     s.sync();
 }

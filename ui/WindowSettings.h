@@ -5,7 +5,8 @@
 #include <QString>
 
 // The window settings kept between runs: position, size, tool bar and tab appearance,
-// in section "Main" of an INI file named after the executable. Reading never fails:
+// in section "Main" of an INI file named after the executable, and the pages' zoom in
+// section "View". Reading never fails:
 // missing or non-integer keys take their defaults, and values the menus could never
 // produce fall back to the default of the offending value.
 struct WindowSettings {
@@ -16,6 +17,7 @@ struct WindowSettings {
     bool ToolBar = true;
     int TabStyle = 0;    // 0 tabs, 1 buttons, 2 flat buttons
     int TabPosition = 0; // 0 top, 1 bottom, 2 left, 3 right
+    int Zoom = 100;      // the pages' zoom in percent, section "View"
 
     bool operator==(const WindowSettings&) const = default;
 };

@@ -317,7 +317,8 @@ void TestTMain::closeAsksAndWritesSettings()
     QCOMPARE(Ui.count(ScriptedModalUi::Kind::File), 0);
     QVERIFY(!w->isVisible());
     QSettings s(iniPath(), QSettings::IniFormat);
-    QCOMPARE(s.childGroups(), QStringList{"Main"});
+    QCOMPARE(s.childGroups(), (QStringList{"Main", "View"}));
+    QCOMPARE(s.value("View/Zoom").toInt(), 100); // the pages' zoom, beside the window's keys
     s.beginGroup("Main");
     QCOMPARE(s.childKeys().size(), 7);
 }
