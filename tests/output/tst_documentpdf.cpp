@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "PartRecords.h"
 #include "model/Cp932.h"
 #include "model/PageGeometry.h"
 #include "model/PartFields.h"
@@ -68,18 +69,6 @@ TPartRecord calendarPart(QRect rect)
     r.Font1.Color = 0x000000;
     r.Font2 = DefaultPartFont();
     r.Font2.Color = 0x000000;
-    return r;
-}
-
-TPartRecord photoPart(const QString& path, QRect rect)
-{
-    TPartRecord r;
-    r.Kind = pkImage;
-    r.Left = rect.left();
-    r.Top = rect.top();
-    r.Width = rect.width();
-    r.Height = rect.height();
-    SetPathAreaBytes(r, ToCp932(path).value());
     return r;
 }
 
@@ -160,7 +149,8 @@ private slots:
         add(doc, 0, calendarPart(QRect(40, 40, 500, 400)));
         add(doc, 2, textPart(QStringLiteral("Pelmora 暦 2024"), QPoint(100, 100), 24));
         add(doc, 11,
-            photoPart(writePhoto(path(QStringLiteral("p.jpg")), {64, 48}), QRect(10, 10, 64, 48)));
+            ImagePartRecord(writePhoto(path(QStringLiteral("p.jpg")), {64, 48}),
+                            QRect(10, 10, 64, 48)));
         const QString pdf = path(QStringLiteral("cal.pdf"));
         QCOMPARE(PagesWithParts(doc), (QList<int>{0, 2, 11}));
         QCOMPARE(WriteDocumentPdf(doc, PagesWithParts(doc), context(), pdf), PdfOutcome::Written);
@@ -203,8 +193,8 @@ private slots:
         QFETCH(QSize, embedded);
         Document doc = blankDocument();
         add(doc, 0,
-            photoPart(writePhoto(path(QStringLiteral("photo.jpg")), photo),
-                      QRect(100, 100, 400, 300)));
+            ImagePartRecord(writePhoto(path(QStringLiteral("photo.jpg")), photo),
+                            QRect(100, 100, 400, 300)));
         const QString pdf = path(QStringLiteral("photo.pdf"));
         QCOMPARE(WriteDocumentPdf(doc, {0}, context(), pdf), PdfOutcome::Written);
         const QStringList rows = tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
@@ -228,8 +218,8 @@ private slots:
         setup.BottomMargin = 10;
         Document doc = blankDocument(setup);
         add(doc, 0,
-            photoPart(writePhoto(path(QStringLiteral("sq.bmp")), {8, 8}, kPageBlue),
-                      QRect(300, 400, 200, 200)));
+            ImagePartRecord(writePhoto(path(QStringLiteral("sq.bmp")), {8, 8}, kPageBlue),
+                            QRect(300, 400, 200, 200)));
         const QString pdf = path(QStringLiteral("square.pdf"));
         QCOMPARE(WriteDocumentPdf(doc, {0}, context(), pdf), PdfOutcome::Written);
         const QImage page = rasterise(pdf, 72);

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "PartRecords.h"
 #include "model/Cp932.h"
 #include "model/DocumentFile.h"
 #include "output/DocumentPages.h"
@@ -31,18 +32,6 @@ const QString kText = QStringLiteral("Pelmora 暦");
 void setField(char* field, int size, const QString& text)
 {
     QVERIFY(WriteCp932Field(field, size, text) == FieldFit::Fits);
-}
-
-TPartRecord imagePart(const QString& path, QRect rect)
-{
-    TPartRecord r;
-    r.Kind = pkImage;
-    r.Left = rect.left();
-    r.Top = rect.top();
-    r.Width = rect.width();
-    r.Height = rect.height();
-    SetPathAreaBytes(r, ToCp932(path).value());
-    return r;
 }
 
 QString solidPicture(const QString& path, QRgb colour)
@@ -81,7 +70,7 @@ void makeFixture(Fixture& f)
     f.greenPath = solidPicture(f.dir.filePath(QStringLiteral("緑.bmp")), kGreen);
     const QString magenta = solidPicture(f.dir.filePath(QStringLiteral("m.bmp")), kMagenta);
 
-    addPart(d, 0, imagePart(f.greenPath, QRect(20, 30, 40, 30)));
+    addPart(d, 0, ImagePartRecord(f.greenPath, QRect(20, 30, 40, 30)));
     TPartRecord text;
     text.Kind = pkText;
     text.Left = 100;
@@ -94,8 +83,9 @@ void makeFixture(Fixture& f)
     text.Param1 = 0;
     text.Param2 = 0x0000FFFF; // yellow
     addPart(d, 0, text);
-    addPart(d, 0, imagePart(f.dir.filePath(QStringLiteral("gone.jpg")), QRect(500, 600, 64, 64)));
-    addPart(d, 0, imagePart(magenta, QRect(40, 30, 40, 30)));
+    addPart(d, 0,
+            ImagePartRecord(f.dir.filePath(QStringLiteral("gone.jpg")), QRect(500, 600, 64, 64)));
+    addPart(d, 0, ImagePartRecord(magenta, QRect(40, 30, 40, 30)));
 
     TPartRecord cal;
     cal.Kind = pkCalendar;
@@ -580,8 +570,8 @@ private slots:
         // with it into the same folder.
         QTemporaryDir moved;
         Document doc = f.doc;
-        doc.records[0][1] =
-            imagePart(QStringLiteral("C:\\Users\\someone\\写真\\緑.bmp"), QRect(20, 30, 40, 30));
+        doc.records[0][1] = ImagePartRecord(QStringLiteral("C:\\Users\\someone\\写真\\緑.bmp"),
+                                            QRect(20, 30, 40, 30));
         const QString docPath = moved.filePath(QStringLiteral("暦.pmr"));
         QVERIFY(WriteDocumentFile(docPath, EncodeDocument(doc)));
         QVERIFY(QFile::copy(f.greenPath, moved.filePath(QStringLiteral("緑.bmp"))));

@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "PartRecords.h"
 #include "model/Cp932.h"
 #include "model/DocumentFile.h"
 #include "TestSupport.h"
@@ -69,18 +70,6 @@ TPartRecord calendarRecord(int left, int top)
     return r;
 }
 
-TPartRecord imageRecord(const QString& path, int left, int top, int w, int h)
-{
-    TPartRecord r;
-    r.Kind = pkImage;
-    SetPathAreaBytes(r, *ToCp932(path));
-    r.Left = left;
-    r.Top = top;
-    r.Width = w;
-    r.Height = h;
-    return r;
-}
-
 } // namespace
 
 class TestDocuments : public QObject
@@ -114,7 +103,7 @@ void TestDocuments::saveOpenSaveIsByteIdentical()
     QVERIFY(img.save(f.path("pic.bmp"), "BMP"));
     addPart(*f.main, 0, calendarRecord(20, 30));
     addPart(*f.main, 0, textRecord(QStringLiteral("令和九年"), 5, 6));
-    addPart(*f.main, 3, imageRecord(f.path("pic.bmp"), 7, 8, 120, 90));
+    addPart(*f.main, 3, ImagePartRecord(f.path("pic.bmp"), 7, 8, 120, 90));
     f.main->SetFrameColours(3, 0x00CCFF, 0x000000);
     changePageSetup(*f.main, [](TPageSetup& s) { s.TopMargin = 12.5; });
     const QString first = f.path("2027.pmr");
@@ -182,7 +171,7 @@ void TestDocuments::frameOnlyPageAndMissingImage()
 {
     MainFixture f;
     f.main->SetFrameColours(1, 0x0000FF, 0x00FF00);
-    addPart(*f.main, 2, imageRecord(f.path("gone.jpg"), 10, 10, 150, 60));
+    addPart(*f.main, 2, ImagePartRecord(f.path("gone.jpg"), 10, 10, 150, 60));
     QVERIFY(f.main->SaveDocument(f.path("d.pmr")));
     QVERIFY(f.main->OpenDocument(f.path("d.pmr")));
     QCOMPARE(f.main->PartCount(1), 1);
@@ -475,8 +464,8 @@ void TestDocuments::photosArriveAfterOpening()
     img.fill(qRgb(200, 40, 40));
     QVERIFY(img.save(photo, "JPEG"));
     addPart(*f.main, 0, textRecord(QStringLiteral("令和九年"), 5, 6));
-    addPart(*f.main, 0, imageRecord(photo, 10, 50, 200, 150));
-    addPart(*f.main, 3, imageRecord(photo, 10, 50, 400, 300));
+    addPart(*f.main, 0, ImagePartRecord(photo, 10, 50, 200, 150));
+    addPart(*f.main, 3, ImagePartRecord(photo, 10, 50, 400, 300));
     QVERIFY(f.main->SaveDocument(f.path("p.pmr")));
     QVERIFY(f.main->OpenDocument(f.path("p.pmr")));
 

@@ -2,6 +2,7 @@
 
 #include <QtTest>
 
+#include "PartRecords.h"
 #include "model/Cp932.h"
 #include "model/PartFields.h"
 #include "model/DocumentFile.h"
@@ -40,18 +41,6 @@ Document documentWith(const TPartRecord& part)
     return d;
 }
 
-TPartRecord imagePart(const QString& path, int32_t left, int32_t top, int32_t w, int32_t h)
-{
-    TPartRecord r;
-    r.Kind = pkImage;
-    r.Left = left;
-    r.Top = top;
-    r.Width = w;
-    r.Height = h;
-    SetPathAreaBytes(r, ToCp932(path).value());
-    return r;
-}
-
 } // namespace
 
 class TestFileSafety : public QObject
@@ -78,8 +67,8 @@ private slots:
         image.fill(Qt::green);
         QVERIFY(image.save(photo, "BMP"));
         const QString document = f.path(QStringLiteral("d.pmr"));
-        QVERIFY(WriteDocumentFile(document,
-                                  EncodeDocument(documentWith(imagePart(photo, 5, 5, 40, 40)))));
+        QVERIFY(WriteDocumentFile(
+            document, EncodeDocument(documentWith(ImagePartRecord(photo, 5, 5, 40, 40)))));
         QVERIFY(f.main->OpenDocument(document));
         if (onto == u"open") f.main->OpenFileName = document;
         if (onto == u"save") f.main->SaveFileName = document;
@@ -110,7 +99,7 @@ private slots:
     {
         QFETCH(double, width);
         MainFixture f;
-        Document d = documentWith(imagePart(f.path("x.jpg"), 0, 0, 10, 10));
+        Document d = documentWith(ImagePartRecord(f.path("x.jpg"), 0, 0, 10, 10));
         d.setup.Width = width;
         const QString document = f.path(QStringLiteral("bad.pmr"));
         QVERIFY(WriteDocumentFile(document, EncodeDocument(d)));
@@ -139,8 +128,8 @@ private slots:
         QFETCH(int, width);
         MainFixture f;
         const QString document = f.path(QStringLiteral("far.pmr"));
-        const QByteArray bytes =
-            EncodeDocument(documentWith(imagePart(f.path("x.jpg"), left, left, width, width)));
+        const QByteArray bytes = EncodeDocument(
+            documentWith(ImagePartRecord(f.path("x.jpg"), left, left, width, width)));
         QVERIFY(WriteDocumentFile(document, bytes));
         QVERIFY(f.main->OpenDocument(document));
         QImage page;
