@@ -240,16 +240,21 @@ QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget, const QSize& 
 
 QImage ErrorPicture()
 {
-    QImage image(32, 32, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 0, 0));
-    p.drawEllipse(QRectF(1, 1, 30, 30));
-    QPen cross(Qt::white, 4, Qt::SolidLine, Qt::RoundCap);
-    p.setPen(cross);
-    p.drawLine(QPointF(10, 10), QPointF(22, 22));
-    p.drawLine(QPointF(22, 10), QPointF(10, 22));
-    return image;
+    // Drawn once: every part that fails shares its pixels (a copy of a QImage shares them
+    // until it is changed, on any thread).
+    static const QImage picture = [] {
+        QImage image(32, 32, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 0, 0));
+        p.drawEllipse(QRectF(1, 1, 30, 30));
+        QPen cross(Qt::white, 4, Qt::SolidLine, Qt::RoundCap);
+        p.setPen(cross);
+        p.drawLine(QPointF(10, 10), QPointF(22, 22));
+        p.drawLine(QPointF(22, 10), QPointF(10, 22));
+        return image;
+    }();
+    return picture;
 }
