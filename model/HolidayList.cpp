@@ -1,7 +1,13 @@
 #include "model/HolidayList.h"
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
+
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QHash>
 
 #include "model/Cp932.h"
 #include "model/HolidayLaw.h"
@@ -9,11 +15,6 @@
 
 namespace
 {
-
-// A faulty row found while building a year; it never leaves BuildYear.
-struct RowFault {
-    QString message;
-};
 
 QByteArray cp932(const char* utf8)
 {
@@ -112,12 +113,70 @@ bool isLawSwitch(QByteArrayView row, const QByteArray& encoded)
 
 } // namespace
 
+// The rows of the last table file read, and the years built from them, for as long as
+// the file keeps its identity: a page of many calendars reads and builds a long table once.
+struct THolidayList::Cache {
+    static constexpr int kMaxYears = 64;
+    std::mutex mutex;
+    std::optional<FileIdentity> identity;
+    QList<QByteArray> rows;
+    bool law = false;
+    bool utf8 = false;
+    QHash<int32_t, Built> years;
+
+    static Cache& instance()
+    {
+        static Cache cache;
+        return cache;
+    }
+
+    // Identity of the regular file at `path`, after symlinks; nullopt for anything else.
+    static std::optional<FileIdentity> identify(const QString& path)
+    {
+        struct stat info {
+        };
+        if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0 ||
+            !S_ISREG(info.st_mode))
+            return std::nullopt;
+        return FileIdentity{path, quint64(info.st_dev), quint64(info.st_ino),
+                            qint64(info.st_size),
+                            qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+    }
+};
+
 THolidayList::THolidayList(const QString& tablePath)
 {
-    if (std::optional<QList<QByteArray>> rows = ReadTableFile(tablePath))
-        load(*rows);
-    else
+    const std::optional<FileIdentity> identity = Cache::identify(tablePath);
+    if (!identity) {
         load(DefaultRows());
+        return;
+    }
+    Cache& cache = Cache::instance();
+    {
+        const std::lock_guard lock(cache.mutex);
+        if (cache.identity == identity) {
+            Rows = cache.rows;
+            Law = cache.law;
+            Utf8 = cache.utf8;
+            Source = identity;
+            return;
+        }
+    }
+    std::optional<QList<QByteArray>> rows = ReadTableFile(tablePath);
+    if (!rows) {
+        load(DefaultRows());
+        return;
+    }
+    load(std::move(*rows));
+    // Read after the identity was taken: a file changed meanwhile has another identity
+    // next time and is read again.
+    Source = identity;
+    const std::lock_guard lock(cache.mutex);
+    cache.identity = identity;
+    cache.rows = Rows;
+    cache.law = Law;
+    cache.utf8 = Utf8;
+    cache.years.clear();
 }
 
 THolidayList::THolidayList(const QList<QByteArray>& rows)
@@ -178,126 +237,199 @@ QString THolidayList::quote(const QByteArray& bytes) const
     return quotedRow(bytes, [this](const QByteArray& b) { return decode(b); });
 }
 
-void THolidayList::fail(const QByteArray& row, const QString& reason) const
+// Collects the faulty rows of a build: the first few are named in full, the rest counted,
+// so a table of a million bad rows still gives a message that fits on the screen.
+class THolidayList::Faults
 {
-    throw RowFault{
-        QStringLiteral("祝日表の行 \"%1\" が正しくありません: %2").arg(quote(row), reason)};
-}
+public:
+    static constexpr int kNamed = 3;
 
-QByteArray THolidayList::field(const QByteArray& row, int index, const QString& missing) const
-{
-    std::optional<QByteArray> f = GetField(row, index);
-    if (!f) fail(row, missing);
-    return *f;
-}
+    void add(const THolidayList& list, const QByteArray& row, const QString& reason)
+    {
+        if (count++ < kNamed)
+            lines.append(QStringLiteral("祝日表の行 \"%1\" が正しくありません: %2")
+                             .arg(list.quote(row), reason));
+    }
+    std::optional<QString> message() const
+    {
+        if (count == 0) return std::nullopt;
+        QString text = lines.join(u'\n');
+        if (count > kNamed)
+            text += QStringLiteral("\nほかに%1行が正しくありません").arg(count - kNamed);
+        return text;
+    }
 
-int THolidayList::numberField(const QByteArray& row, int index, const QString& missing) const
+private:
+    QStringList lines;
+    qsizetype count = 0;
+};
+
+bool THolidayList::numberField(const QByteArray& row, int index, const QString& missing,
+                               int& value, QString& reason) const
 {
     const TableNumberField f = ReadTableNumber(row, index);
-    if (!f.present) fail(row, missing);
-    if (f.tooLarge)
-        fail(row, QStringLiteral("%1欄目の数 %2 は大きすぎます")
-                      .arg(index + 1)
-                      .arg(quote(*GetField(row, index))));
-    return f.value;
+    if (!f.present) {
+        reason = missing;
+        return false;
+    }
+    if (f.tooLarge) {
+        reason = QStringLiteral("%1欄目の数 %2 は大きすぎます")
+                     .arg(index + 1)
+                     .arg(quote(*GetField(row, index)));
+        return false;
+    }
+    value = f.value;
+    return true;
 }
 
 // The day among 1..30 on which the rule "the n-th such weekday of the month" falls, as
 // trying the days one by one would find it, and with the same failures.
-int THolidayList::ruleDay(const QByteArray& row, int year, int month, int occurrence,
-                          int weekday) const
+bool THolidayList::ruleDay(int year, int month, int occurrence, int weekday, int& day,
+                           QString& reason) const
 {
-    if (!IsValidDate(year, month, 1)) fail(row, invalidDateReason(year, month, 1));
+    if (!IsValidDate(year, month, 1)) {
+        reason = invalidDateReason(year, month, 1);
+        return false;
+    }
     const int length = MonthLength(year, month);
-    long long day = 31; // no such weekday
+    long long found = 31; // no such weekday
     if (weekday >= 1 && weekday <= 7) {
         const int first = 1 + (weekday - DayOfWeek(year, month, 1) + 7) % 7;
-        day = first + 7LL * (std::max(occurrence, 1) - 1);
+        found = first + 7LL * (occurrence - 1);
     }
-    if (day <= std::min(30, length)) return int(day);
+    if (found <= std::min(30, length)) {
+        day = int(found);
+        return true;
+    }
     // Trying the days would first run past the end of a short month.
-    if (length < 30) fail(row, invalidDateReason(year, month, length + 1));
-    fail(row,
-         QStringLiteral("%1年%2月の1日から30日に当てはまる曜日がありません").arg(year).arg(month));
+    reason = length < 30 ? invalidDateReason(year, month, length + 1)
+                         : QStringLiteral("%1年%2月の1日から30日に当てはまる曜日がありません")
+                               .arg(year)
+                               .arg(month);
+    return false;
+}
+
+// A row's date in `year` and the row as the resolved table holds it (a weekday rule
+// rewritten as a fixed row); false with the reason when the row gives no date.
+bool THolidayList::resolveRow(const QByteArray& row, int year, int& month, int& day,
+                              QByteArray& resolved, QString& reason) const
+{
+    // Whatever follows a NUL would otherwise be read as though it were not there.
+    if (row.contains('\0')) {
+        reason = QStringLiteral("NUL文字 (\\x00) があります");
+        return false;
+    }
+    if (!numberField(row, 1, noMonthDay(), day, reason)) return false;
+    if (day != 0) {
+        if (!numberField(row, 0, noMonthDay(), month, reason)) return false;
+        if (!IsValidDate(year, month, day)) {
+            reason = invalidDateReason(year, month, day);
+            return false;
+        }
+        resolved = row;
+        return true;
+    }
+    // Weekday rules ("the n-th Monday of January") become fixed rows of this year.
+    const QString tooShort = QStringLiteral("曜日の指定には月, 0, 何回目, 曜日の4つの欄が要ります");
+    int occurrence = 0, weekday = 0;
+    if (!numberField(row, 0, tooShort, month, reason) ||
+        !numberField(row, 2, tooShort, occurrence, reason) ||
+        !numberField(row, 3, tooShort, weekday, reason))
+        return false;
+    if (occurrence < 1) {
+        reason = QStringLiteral("3欄目の何回目 %1 は1以上の数でなければなりません").arg(occurrence);
+        return false;
+    }
+    if (!ruleDay(year, month, occurrence, weekday, day, reason)) return false;
+    const std::optional<QByteArray> name = GetField(row, 4);
+    if (!name) {
+        reason = QStringLiteral("祝日の名前の欄がありません");
+        return false;
+    }
+    resolved = dateRow(" ", month, day, QByteArray(" 0, 0,") + *name);
+    return true;
 }
 
 std::optional<QString> THolidayList::BuildYear(int32_t year)
 {
-    // A faulty row ends the parse at once, however deep it is found; the failure stays in
-    // here and leaves as the text to show.
-    try {
-        buildYear(year);
-        return std::nullopt;
-    } catch (const RowFault& fault) {
-        Dates.clear();
-        LawDates.clear();
-        Lookup.fill(false);
-        return fault.message;
+    Built built;
+    Cache& cache = Cache::instance();
+    bool found = false;
+    if (Source) {
+        const std::lock_guard lock(cache.mutex);
+        if (cache.identity == Source) {
+            const auto it = cache.years.constFind(year);
+            found = it != cache.years.cend();
+            if (found) built = *it;
+        }
     }
+    if (!found) {
+        built = buildYear(year);
+        if (Source) {
+            const std::lock_guard lock(cache.mutex);
+            if (cache.identity == Source) {
+                if (cache.years.size() >= Cache::kMaxYears) cache.years.clear();
+                cache.years.insert(year, built);
+            }
+        }
+    }
+    // The rows are now this year's: a second build starts from them, not from the file.
+    Source.reset();
+    Rows = std::move(built.Rows);
+    LawDates = std::move(built.LawDates);
+    Dates = std::move(built.Dates);
+    Lookup = built.Lookup;
+    return built.Fault;
 }
 
-void THolidayList::buildYear(int32_t year)
+THolidayList::Built THolidayList::buildYear(int32_t year) const
 {
-    Dates.clear();
-    LawDates.clear();
-    Lookup.fill(false);
-    // Errors name the row as the table file has it, also once it has been rewritten.
-    const QList<QByteArray> source = Rows;
-
-    // Weekday rules ("the n-th Monday of January") become fixed rows of this year.
-    QList<QByteArray> resolved;
-    resolved.reserve(source.size());
-    for (const QByteArray& row : source) {
-        if (numberField(row, 1, noMonthDay()) != 0) {
-            resolved.append(row);
+    Built out;
+    Faults faults;
+    // Rows are rebuilt by appending, so a long table costs time in proportion to its
+    // length; room for every row and a substitute after each, so neither list moves.
+    out.Rows.reserve(2 * Rows.size() + 1);
+    out.Dates.reserve(2 * Rows.size() + 1);
+    const QByteArray& substitute = substituteName();
+    bool lastDayOfYear = false;
+    for (const QByteArray& row : Rows) {
+        int month = 0, day = 0;
+        QByteArray resolved;
+        QString reason;
+        if (!resolveRow(row, year, month, day, resolved, reason)) {
+            faults.add(*this, row, reason);
             continue;
         }
-        const QString tooShort =
-            QStringLiteral("曜日の指定には月, 0, 何回目, 曜日の4つの欄が要ります");
-        const int month = numberField(row, 0, tooShort);
-        const int occurrence = numberField(row, 2, tooShort);
-        const int weekday = numberField(row, 3, tooShort);
-        const int found = ruleDay(row, year, month, occurrence, weekday);
-        const QByteArray name = field(row, 4, QStringLiteral("祝日の名前の欄がありません"));
-        resolved.append(dateRow(" ", month, found, QByteArray(" 0, 0,") + name));
+        out.Rows.append(resolved);
+        out.Dates.append({month, day, resolved, false});
+        lastDayOfYear = lastDayOfYear || (month == 12 && day == 31);
+        // A holiday on a Sunday makes the next day a substitute holiday, in the next
+        // month after a month's last day; after December 31 in the next year's build.
+        if (DayOfWeek(year, month, day) != 1 || (month == 12 && day == 31)) continue;
+        if (!IsValidDate(year, month, ++day)) {
+            ++month;
+            day = 1;
+        }
+        out.Rows.append(dateRow("", month, day, substitute));
+        out.Dates.append({month, day, QByteArray(), true});
     }
-
-    // A holiday on a Sunday makes the next day a substitute holiday. Rows are rebuilt by
-    // appending, so a long table costs time in proportion to its length.
-    // Room for every row and a substitute after each, so neither list is moved as it grows.
-    QList<QByteArray> rows;
-    rows.reserve(2 * resolved.size());
-    QList<RowDate> dates;
-    dates.reserve(2 * resolved.size());
-    const QByteArray& substitute = substituteName();
-    for (qsizetype i = 0; i < resolved.size(); ++i) {
-        const QByteArray& row = resolved[i];
-        const QByteArray& from = source[i];
-        const int month = numberField(row, 0, noMonthDay());
-        const int day = numberField(row, 1, noMonthDay());
-        if (!IsValidDate(year, month, day)) fail(from, invalidDateReason(year, month, day));
-        rows.append(row);
-        dates.append({month, day, row, false});
-        if (DayOfWeek(year, month, day) != 1) continue;
-        if (!IsValidDate(year, month, day + 1))
-            fail(from, QStringLiteral("%1年%2月%3日は月末の日曜日なので振替休日の日付がありません")
-                           .arg(year)
-                           .arg(month)
-                           .arg(day));
-        rows.append(dateRow("", month, day + 1, substitute));
-        dates.append({month, day + 1, QByteArray(), true});
+    // A fixed December 31 is one in every year: on a Sunday last year, today is its
+    // substitute. Listed last, so that the day's own rows name it.
+    if (lastDayOfYear && IsValidDate(year - 1, 12, 31) && DayOfWeek(year - 1, 12, 31) == 1) {
+        out.Rows.append(dateRow("", 1, 1, substitute));
+        out.Dates.append({1, 1, QByteArray(), true});
     }
-    Rows = std::move(rows);
-    Dates = std::move(dates);
 
     if (Law) {
         for (const LawHoliday& h : LawHolidays(year))
-            LawDates.append({h.month, h.day, h.name});
+            out.LawDates.append({h.month, h.day, h.name});
     }
-    for (const THolidayDate& d : std::as_const(LawDates))
-        Lookup[d.Month * 32 + d.Day] = true;
-    for (const RowDate& d : std::as_const(Dates))
-        Lookup[d.Month * 32 + d.Day] = true;
+    for (const THolidayDate& d : std::as_const(out.LawDates))
+        out.Lookup[d.Month * 32 + d.Day] = true;
+    for (const RowDate& d : std::as_const(out.Dates))
+        out.Lookup[d.Month * 32 + d.Day] = true;
+    out.Fault = faults.message();
+    return out;
 }
 
 bool THolidayList::IsHoliday(int32_t month, int32_t day) const

@@ -14,7 +14,8 @@
 // fifteen built-in rows. Weekday rules are resolved and substitute holidays added by
 // BuildYear; an instance serves one year. A table holding the line ";@祝日法" also takes
 // the holidays of the national holiday law (model/HolidayLaw.h), its own rows adding
-// the user's days on top.
+// the user's days on top. A table file is parsed once and each year of it built once
+// while the file keeps its size and modification time, however many calendars draw it.
 
 struct THolidayDate {
     int32_t Month = 0;
@@ -27,13 +28,17 @@ struct THolidayDate {
 class THolidayList
 {
 public:
+    // Only a regular file of less than kMaxTableBytes is read (TableText.h); anything else
+    // gives the built-in rows.
     explicit THolidayList(const QString& tablePath);
     // From rows already read (comment rows are removed here too).
     explicit THolidayList(const QList<QByteArray>& rows);
 
-    // Compiles the table for `year`. On a faulty row the answer is the text to show,
-    // naming the row as the file has it and saying what is wrong with it; the year then
-    // holds no holidays.
+    // Compiles the table for `year`. A faulty row costs only itself: the other rows and
+    // the law still give their days, and the answer is the text to show, naming the first
+    // faulty rows as the file has them, what is wrong with each, and how many more there
+    // are. A substitute day after a Sunday on a month's last day is the next month's 1st;
+    // after December 31 it is January 1 of the next year, which that year's build adds.
     [[nodiscard]] std::optional<QString> BuildYear(int32_t year);
     bool IsHoliday(int32_t month, int32_t day) const;
 
@@ -46,18 +51,15 @@ public:
     static QList<QByteArray> DefaultRows();
 
 private:
-    void load(QList<QByteArray> rows);
-    void buildYear(int32_t year);
-    QString decode(const QByteArray& bytes) const;
-    QString quote(const QByteArray& bytes) const;
-    [[noreturn]] void fail(const QByteArray& row, const QString& reason) const;
-    QByteArray field(const QByteArray& row, int index, const QString& missing) const;
-    int numberField(const QByteArray& row, int index, const QString& missing) const;
-    int ruleDay(const QByteArray& row, int year, int month, int occurrence, int weekday) const;
-
-    QList<QByteArray> Rows;
-    bool Law = false;
-    bool Utf8 = false; // names are UTF-8 (a table saved as UTF-8 with the switch)
+    // The file's identity as the cache knows it: folder entry, size and modification time.
+    struct FileIdentity {
+        QString path;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
     // A compiled row date keeps its row; Holidays() takes the name from it.
     struct RowDate {
         int32_t Month;
@@ -65,6 +67,31 @@ private:
         QByteArray Row; // empty for a substitute day
         bool Substitute;
     };
+    // What BuildYear makes of the rows for one year.
+    struct Built {
+        QList<QByteArray> Rows;
+        QList<THolidayDate> LawDates;
+        QList<RowDate> Dates;
+        std::array<bool, 13 * 32> Lookup{}; // [month * 32 + day]
+        std::optional<QString> Fault;
+    };
+    struct Cache; // the last table file read and the years built from it
+    class Faults;
+    void load(QList<QByteArray> rows);
+    Built buildYear(int32_t year) const;
+    bool resolveRow(const QByteArray& row, int year, int& month, int& day, QByteArray& resolved,
+                    QString& reason) const;
+    QString decode(const QByteArray& bytes) const;
+    QString quote(const QByteArray& bytes) const;
+    bool numberField(const QByteArray& row, int index, const QString& missing, int& value,
+                     QString& reason) const;
+    bool ruleDay(int year, int month, int occurrence, int weekday, int& day,
+                 QString& reason) const;
+
+    QList<QByteArray> Rows;
+    bool Law = false;
+    bool Utf8 = false; // names are UTF-8 (a table saved as UTF-8 with the switch)
+    std::optional<FileIdentity> Source; // set when the rows came from a file
     QList<THolidayDate> LawDates;
     QList<RowDate> Dates;
     std::array<bool, 13 * 32> Lookup{}; // [month * 32 + day]

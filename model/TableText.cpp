@@ -1,6 +1,6 @@
 #include "model/TableText.h"
 
-#include <QFile>
+#include "model/RegularFile.h"
 
 namespace
 {
@@ -75,33 +75,28 @@ std::optional<QByteArray> GetField(const QByteArray& row, int index)
 
 QList<QByteArray> SplitTableRows(const QByteArray& text)
 {
-    QByteArray body = text;
-    const qsizetype nul = body.indexOf('\0');
-    if (nul >= 0) body.truncate(nul);
     QList<QByteArray> rows;
-    const qsizetype n = body.size();
+    const qsizetype n = text.size();
     qsizetype start = 0, i = 0;
     while (i < n) {
-        const char c = body[i];
+        const char c = text[i];
         if (c == '\r' || c == '\n') {
-            rows.append(body.mid(start, i - start));
-            i += (c == '\r' && i + 1 < n && body[i + 1] == '\n') ? 2 : 1;
+            rows.append(text.mid(start, i - start));
+            i += (c == '\r' && i + 1 < n && text[i + 1] == '\n') ? 2 : 1;
             start = i;
         } else {
             ++i;
         }
     }
-    if (start < n) rows.append(body.mid(start));
+    if (start < n) rows.append(text.mid(start));
     return rows;
 }
 
 std::optional<QList<QByteArray>> ReadTableFile(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError) return std::nullopt;
-    return SplitTableRows(data);
+    const RegularFileRead read = ReadRegularFile(path, kMaxTableBytes);
+    if (!read.ok()) return std::nullopt;
+    return SplitTableRows(read.bytes);
 }
 
 int TableNumber(const QByteArray& field)

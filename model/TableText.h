@@ -12,11 +12,17 @@
 // Field `index` (from 0) of a row; nullopt when the row has no such field.
 std::optional<QByteArray> GetField(const QByteArray& row, int index);
 
-// Splits table text into rows: CR LF, CR or LF end a line, a final line end makes no
-// extra row, and a NUL byte ends the text.
+// Splits table text into rows: CR LF, CR or LF end a line and a final line end makes no
+// extra row. A NUL byte stays in its row, where the table's reader treats it as a fault
+// of that row, so no byte after it is lost unseen.
 QList<QByteArray> SplitTableRows(const QByteArray& text);
 
-// Reads a whole table file; nullopt when it cannot be opened or read.
+// The largest table file read: far more rows than any real table (a million holiday rows
+// are about 20 MB). A larger file is not read at all and counts as unreadable.
+inline constexpr qint64 kMaxTableBytes = 64LL << 20;
+
+// Reads a whole table file; nullopt when it is missing, unreadable, not a regular file (a
+// FIFO, device or folder is never opened for a blocking read) or kMaxTableBytes or larger.
 std::optional<QList<QByteArray>> ReadTableFile(const QString& path);
 
 // Decimal integer as the tables read it: a field that is not a number counts as 0.

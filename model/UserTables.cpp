@@ -1,7 +1,8 @@
 #include "model/UserTables.h"
 
+#include "model/RegularFile.h"
+
 #include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 QString UserTableFolder()
@@ -15,6 +16,6 @@ QString UserTableFolder()
 QString FindTableFile(const QString& fileName, const QString& programFolder)
 {
     const QString user = QDir(UserTableFolder()).filePath(fileName);
-    if (QFileInfo(user).isFile()) return user;
+    if (IsRegularFile(user)) return user;
     return QDir(programFolder).filePath(fileName);
 }

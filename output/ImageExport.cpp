@@ -1,10 +1,13 @@
 #include "output/ImageExport.h"
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include <QFileInfo>
 #include <QImageWriter>
 
+#include "model/Cp932.h"
 #include "model/FileNames.h"
 
 namespace
@@ -68,6 +71,22 @@ bool WritePageImage(const QImage& page, const QString& path, const WriteStage& s
 QString ExportFailureMessage()
 {
     return QStringLiteral("画像の保存が出来ません。\n保存先のﾃﾞｨｽｸを確認しまくって下さい。");
+}
+
+QStringList DocumentInputFiles(const Document& doc, const QStringList& documentPaths,
+                               const QString& documentFolder)
+{
+    QStringList files = documentPaths;
+    for (int p = 0; p < kPageCount; ++p) {
+        for (int s = 1; s < std::min(doc.count(p), kSlotsPerPage); ++s) {
+            if (doc.part(p, s).Kind != pkImage) continue;
+            const QString stored = FromCp932(StoredPathBytes(doc.part(p, s)));
+            files.append(stored);
+            const QString located = LocatePhoto(stored, documentFolder);
+            if (located != stored) files.append(located);
+        }
+    }
+    return files;
 }
 
 QString OverwrittenInput(const QString& output, const QStringList& inputs)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "model/Document.h"
 #include "model/SafeFile.h"
 
 // Writing a composed page to a picture file: BMP (24 bits per pixel) when the name ends
@@ -24,6 +25,13 @@ bool WritePageImage(const QImage& page, const QString& path, const WriteStage& s
 
 // The warning shown when a page image cannot be saved.
 QString ExportFailureMessage();
+
+// What an export must not overwrite: `documentPaths` (the document as opened and as
+// saved) and every photo of `doc`, both at its stored path and where it is really read
+// (LocatePhoto: beside the document in `documentFolder` when the stored path is gone).
+// The window and the exporter check against this one list.
+QStringList DocumentInputFiles(const Document& doc, const QStringList& documentPaths,
+                               const QString& documentFolder);
 
 // The first of `inputs` (the document and the pictures it uses) that `output` would
 // overwrite: the same file (device and inode) or the same canonical path. Empty when none.

@@ -50,9 +50,12 @@ PaperTable::PaperTable(const QList<QByteArray>& rows) : Rows(rows)
 {
     for (int r = 0; r < Rows.size(); ++r) {
         const auto name = GetField(Rows[r], 0);
-        if (!name && r != 0) continue;
+        // A NUL makes the row faulty; row 0 stays listed (its sizes are typed), its name
+        // shown up to the NUL.
+        const bool faulty = Rows[r].contains('\0');
+        if ((!name || faulty) && r != 0) continue;
         EntryRows.append(r);
-        Names.append(name ? FromCp932(*name) : QString());
+        Names.append(name ? FromCp932(name->left(name->indexOf('\0'))) : QString());
     }
 }
 

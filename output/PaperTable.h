@@ -16,12 +16,14 @@ inline constexpr const char* kPaperTableName = "用紙設定.tbl";
 QList<QByteArray> BuiltInPaperRows();
 
 // Rows of the table file in the user's configuration folder or else in `programFolder`
-// (FindTableFile); the built-in rows when the file cannot be
-// opened or read, or holds no row at all (a table needs its user-defined row 0).
+// (FindTableFile); the built-in rows when the file cannot be read (not a regular file, or
+// kMaxTableBytes or larger: see ReadTableFile), or holds no row at all (a table needs its
+// user-defined row 0).
 QList<QByteArray> LoadPaperRows(const QString& programFolder);
 
 // The rows of a paper table and the size list made from them. A row's position is what
-// PaperIndex stores. Rows without a name (empty or blank lines) are left out of the list,
+// PaperIndex stores. Rows without a name (empty or blank lines) and rows holding a NUL
+// byte are left out of the list,
 // so list entries map to row positions; row 0, the user-defined size, is always listed
 // because a stored PaperIndex without a row falls back to it. Owns a copy of the rows.
 class PaperTable

@@ -1,6 +1,7 @@
 #include "output/PrintGeometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "model/PageGeometry.h"
@@ -16,12 +17,23 @@ int lessMargin(int extent, int margin)
         std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+// A margin of a pixel count that an int holds. Infinite, NaN or absurd margins (1e308 mm,
+// from a damaged document or typed) would otherwise convert to 0 and print the page whole.
+bool isMarginOnPaper(double dpi, double mm)
+{
+    const double pixels = std::abs(dpi * mm / 25.4);
+    return std::isfinite(pixels) && pixels < double(std::numeric_limits<int>::max());
+}
+
 } // namespace
 
 PrintTarget PrintTargetRect(int printableWidth, int printableHeight, double dpiX, double dpiY,
                             const TPageSetup& setup)
 {
     PrintTarget t;
+    if (!isMarginOnPaper(dpiX, setup.LeftMargin) || !isMarginOnPaper(dpiX, setup.RightMargin) ||
+        !isMarginOnPaper(dpiY, setup.TopMargin) || !isMarginOnPaper(dpiY, setup.BottomMargin))
+        return t; // no room
     t.left = MmToPixels(dpiX, setup.LeftMargin);
     t.top = MmToPixels(dpiY, setup.TopMargin);
     t.right = lessMargin(printableWidth, MmToPixels(dpiX, setup.RightMargin));

@@ -20,7 +20,8 @@ struct PrintTarget {
     QRect rect() const { return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)); }
 };
 
-// Each margin is truncate(dpi × mm × 1/25.4), measured from the printable area's edges.
+// Each margin is truncate(dpi × mm × 1/25.4), measured from the printable area's edges. A
+// margin that is not finite or beyond an int's pixel count leaves no room.
 PrintTarget PrintTargetRect(int printableWidth, int printableHeight, double dpiX, double dpiY,
                             const TPageSetup& setup);
 

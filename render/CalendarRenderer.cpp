@@ -109,7 +109,9 @@ std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const 
     if (year < 1 || year > 9999)
         return QStringLiteral("カレンダーの年 %1 は扱える年 (1～9999) ではありません").arg(year);
     THolidayList holidays(ctx.holidayTablePath());
-    if (const auto fault = holidays.BuildYear(year)) return *fault;
+    // A faulty row is reported, but costs only its own day: the calendar is drawn with the
+    // holidays of the other rows.
+    const std::optional<QString> fault = holidays.BuildYear(year);
 
     const QFontMetrics dayMetrics(MakePartFont(rec.Font1, ctx.dpiY));
     p.setFont(PaintFont(rec.Font1, ctx, target));
@@ -130,7 +132,7 @@ std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const 
         textOut(p, dayMetrics, x + 1, y + 1, text, target);
         if (weekday == 7) ++row;
     }
-    return std::nullopt;
+    return fault;
 }
 
 CalendarPicture RenderCalendar(const TPartRecord& rec, const RenderContext& ctx, qint64 budget)

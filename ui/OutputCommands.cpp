@@ -65,12 +65,8 @@ void TMain::SavePageImage(int page, const QString& path)
 
 QStringList TMain::documentFiles() const
 {
-    QStringList files{OpenFileName, SaveFileName};
-    for (int p = 0; p < kPageCount; ++p)
-        for (int s = 1; s < Doc.count(p); ++s)
-            if (Doc.part(p, s).Kind == pkImage)
-                files.append(FromCp932(StoredPathBytes(Doc.part(p, s))));
-    return files;
+    // Photos count where the window reads them, as for the exporter.
+    return DocumentInputFiles(Doc, {OpenFileName, SaveFileName}, DocumentFolder);
 }
 
 void TMain::PrintPages()

@@ -45,11 +45,13 @@ constexpr const char* kUsage =
     "                cal-02.jpg ... numbered by page\n"
     "  --dpi N       draw pictures at N pixels per inch, 96 to 1200 (default 96): the\n"
     "                page's 96-dpi size times N/96, rounded; not with a .pdf OUTPUT\n"
-    "  --tables DIR  folder of the holiday table (default: ~/.config/Pelmora when the\n"
-    "                table is there, else this program's folder)\n"
+    "  --tables DIR  folder of the holiday table, which must exist (default:\n"
+    "                ~/.config/Pelmora when the table is there, else this program's\n"
+    "                folder)\n"
     "  --info        print the page setup and every page's parts as JSON\n"
     "  --holidays Y  print the holidays of year Y (1 to 9999) as the calendars show\n"
-    "                them, one \"YYYY-MM-DD<TAB>name\" line per date\n"
+    "                them, one \"YYYY-MM-DD<TAB>name\" line per date; faulty table\n"
+    "                rows are named on standard error (exit 2), the others still listed\n"
     "\n"
     "The format follows OUTPUT's extension: .bmp (any case) gives a 24-bit BMP, .png a\n"
     "PNG, .pdf one PDF, anything else a baseline JPEG at quality 90. The program's\n"
@@ -61,7 +63,9 @@ constexpr const char* kUsage =
     "\n"
     "A picture is written to OUTPUT.tmp~ and renamed over OUTPUT only when complete, so\n"
     "a failed export leaves an existing OUTPUT as it was. OUTPUT may not be the document\n"
-    "itself or a picture the document uses.\n"
+    "itself or a picture the document uses (where the document reads it). An OUTPUT\n"
+    "that is a character device or a FIFO (such as /dev/stdout) is written into, a\n"
+    "FIFO only while something reads it; any other special file is refused (exit 3).\n"
     "\n"
     "Exit status: 0 written, 1 the page holds no parts (nothing written), 2 bad\n"
     "arguments, an unreadable document, a page setup that gives no usable page, a --dpi\n"
@@ -99,6 +103,7 @@ bool isPdf(const QString& path)
 bool parseArguments(const QStringList& args, Options& opt, QString& error)
 {
     bool& pageGiven = opt.pageGiven;
+    QStringList given; // options with a value seen so far
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == u"--help" || a == u"-h") {
@@ -112,6 +117,12 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
                 error = QStringLiteral("%1 needs a value").arg(a);
                 return false;
             }
+            // A second value would silently win over the first: say so instead.
+            if (given.contains(a)) {
+                error = QStringLiteral("%1 given twice").arg(a);
+                return false;
+            }
+            given.append(a);
             const QString value = args[++i];
             if (a == u"--tables") {
                 opt.tables = value;
@@ -151,6 +162,11 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
         }
     }
     if (opt.help) return true;
+    // A folder that is not there would silently give the built-in holiday rows.
+    if (!opt.tables.isEmpty() && !QFileInfo(opt.tables).isDir()) {
+        error = QStringLiteral("--tables %1 is not a folder").arg(opt.tables);
+        return false;
+    }
     if (opt.holidayYear != 0) {
         if (opt.info || opt.all || pageGiven || opt.dpiGiven || !opt.files.isEmpty()) {
             error = QStringLiteral("--holidays takes no document, --page, --all, --dpi or --info");
@@ -184,17 +200,6 @@ bool writePicture(const QImage& page, const QString& path)
     if (ExtensionOf(path).compare(u".png", Qt::CaseInsensitive) == 0)
         return WritePicture(page, path, "png");
     return WritePageImage(page, path);
-}
-
-// The document and every picture its image parts name: an export must not overwrite them.
-QStringList inputFiles(const QString& documentPath, const Document& doc)
-{
-    QStringList files{documentPath};
-    for (int p = 0; p < kPageCount; ++p)
-        for (int s = 1; s < std::min<int>(doc.partCount[p], kSlotsPerPage); ++s)
-            if (doc.records[p][s].Kind == pkImage)
-                files.append(FromCp932(StoredPathBytes(doc.records[p][s])));
-    return files;
 }
 
 // The names a run would write.
@@ -280,10 +285,9 @@ int printHolidays(const Options& opt)
     RenderContext ctx;
     setTables(ctx, opt);
     THolidayList list(ctx.holidayTablePath());
-    if (const auto fault = list.BuildYear(opt.holidayYear)) {
-        printError(*fault);
-        return exitUsage;
-    }
+    // A faulty row is named, and the days of the other rows are listed all the same.
+    const auto fault = list.BuildYear(opt.holidayYear);
+    if (fault) printError(*fault);
     QByteArray out;
     for (const THolidayDate& d : list.Holidays()) {
         out += QStringLiteral("%1-%2-%3\t")
@@ -294,7 +298,7 @@ int printHolidays(const Options& opt)
         out += d.Name.toUtf8() + '\n';
     }
     std::fwrite(out.constData(), 1, out.size(), stdout);
-    return exitOk;
+    return fault ? exitUsage : exitOk;
 }
 
 int run(const Options& opt)
@@ -329,7 +333,7 @@ int run(const Options& opt)
                        .arg(kMaxPageLength));
         return exitUsage;
     }
-    const QStringList inputs = inputFiles(opt.files[0], doc);
+    const QStringList inputs = DocumentInputFiles(doc, {opt.files[0]}, ctx.documentFolder);
     for (const QString& output : outputFiles(opt, doc)) {
         const QString overwritten = OverwrittenInput(output, inputs);
         if (overwritten.isEmpty()) continue;

@@ -171,9 +171,7 @@ void TestHolidayList::tableRows_data()
         << QStringList{"1,0,2,2,a", "10,0,2,2,b", "3,3,0,0,c"} << 2001 << "1/8 3/3 10/8";
     QTest::newRow("blanks only between fields")
         << QStringList{"1 1 0 0 元旦", "1 0 2 2 成人の日"} << 2001 << "1/1 1/8";
-    QTest::newRow("occurrence 0 is the first") << QStringList{"3,0,0,4,x"} << 2001 << "3/7";
     QTest::newRow("occurrence 1 is the first") << QStringList{"3,0,1,4,x"} << 2001 << "3/7";
-    QTest::newRow("negative occurrence is the first") << QStringList{"3,0,-3,4,x"} << 2001 << "3/7";
     QTest::newRow("fifth Monday on day 30") << QStringList{"4,0,5,2,x"} << 2001 << "4/30";
     QTest::newRow("fixed row needs two fields only") << QStringList{"6 6"} << 2001 << "6/6";
     QTest::newRow("quoted name with comma") << QStringList{"1,0,2,2,\"a, b\""} << 2001 << "1/8";
@@ -188,6 +186,21 @@ void TestHolidayList::tableRows_data()
     QTest::newRow("empty table") << QStringList{} << 2001 << "";
     QTest::newRow("year 1") << QStringList{"1,0,1,1,x"} << 1 << "1/7 1/8";
     QTest::newRow("year 9999") << QStringList{"12,0,1,1,x"} << 9999 << "12/5 12/6";
+    // A Sunday on a month's last day: the substitute is the next month's first day.
+    QTest::newRow("Sunday on a month's last day")
+        << QStringList{"1,1,0,0,a", "9,30,0,0,b"} << 2001 << "1/1 9/30 10/1";
+    QTest::newRow("fifth Sunday is February 29, its last day")
+        << QStringList{"2,0,5,1,x"} << 2004 << "2/29 3/1";
+    // December 31 on a Sunday (2028): its substitute is the next year's January 1.
+    QTest::newRow("Sunday December 31, its own year") << QStringList{"12,31,0,0,x"} << 2028
+                                                      << "12/31";
+    QTest::newRow("the year after a Sunday December 31")
+        << QStringList{"12,31,0,0,x"} << 2029 << "1/1 12/31";
+    QTest::newRow("already January 1") << QStringList{"12,31,0,0,x", "1,1,0,0,y"} << 2029
+                                        << "1/1 12/31";
+    QTest::newRow("not after a Saturday December 31")
+        << QStringList{"12,31,0,0,x"} << 2028 + 6 << "12/31";
+    QTest::newRow("no year 0 before year 1") << QStringList{"12,31,0,0,x"} << 1 << "12/31";
 }
 
 void TestHolidayList::tableRows()
@@ -207,6 +220,12 @@ void TestHolidayList::failures_data()
     QTest::addColumn<QString>("badRow");
 
     QTest::newRow("empty row") << QStringList{"1,1,0,0,a", "", "2,2,0,0,b"} << 2001 << "";
+    QTest::newRow("occurrence 0") << QStringList{"3,0,0,4,x"} << 2001 << "3,0,0,4,x";
+    QTest::newRow("negative occurrence") << QStringList{"3,0,-3,4,x"} << 2001 << "3,0,-3,4,x";
+    QTest::newRow("NUL in a row") << QStringList{"1,1,0,0,a", QString::fromLatin1("5,5,0,0,\0x", 10)}
+                                  << 2001 << QStringLiteral("5,5,0,0,\\x00x");
+    QTest::newRow("NUL first") << QStringList{QString::fromLatin1("\0", 1)} << 2001
+                               << QStringLiteral("\\x00");
     QTest::newRow("blanks-only row") << QStringList{"   "} << 2001 << "   ";
     QTest::newRow("one field") << QStringList{"5"} << 2001 << "5";
     QTest::newRow("trailing comma gives no field") << QStringList{"5,"} << 2001 << "5,";
@@ -223,10 +242,6 @@ void TestHolidayList::failures_data()
     QTest::newRow("February 29 of 2001") << QStringList{"2,29,0,0,x"} << 2001 << "2,29,0,0,x";
     QTest::newRow("month 13") << QStringList{"13,1,0,0,x"} << 2001 << "13,1,0,0,x";
     QTest::newRow("negative day") << QStringList{"1,-1,0,0,x"} << 2001 << "1,-1,0,0,x";
-    QTest::newRow("Sunday on a month's last day")
-        << QStringList{"1,1,0,0,a", "9,30,0,0,b"} << 2001 << "9,30,0,0,b";
-    QTest::newRow("fifth Sunday is February 29, its last day")
-        << QStringList{"2,0,5,1,x"} << 2004 << "2,0,5,1,x";
     QTest::newRow("not a number in both columns") << QStringList{"abc,def"} << 2001 << "abc,def";
     QTest::newRow("blank before ; is no comment") << QStringList{" ;note"} << 2001 << " ;note";
     QTest::newRow("year 0 with a fixed row")
@@ -249,7 +264,15 @@ void TestHolidayList::failures()
         message.startsWith(QStringLiteral("祝日表の行 \"%1\" が正しくありません: ").arg(badRow)),
         qPrintable(message));
     QVERIFY(message.size() > badRow.size() + 20);
-    QVERIFY(list.Holidays().isEmpty());
+
+    // The faulty row costs only itself: every other row gives its day.
+    QStringList others;
+    for (const QString& row : rows)
+        if (row != badRow && !row.contains(QChar(0))) others << row;
+    QCOMPARE(others.size(), rows.size() - 1);
+    THolidayList good(sjRows(others));
+    QVERIFY(!good.BuildYear(year));
+    QCOMPARE(holidaysOf(list), holidaysOf(good));
 }
 
 void TestHolidayList::fileLoading()

@@ -241,7 +241,9 @@ void TestModel::splitRows_data()
     QTest::newRow("lf") << QByteArray("a\nb\n") << L{"a", "b"};
     QTest::newRow("mixed") << QByteArray("a\r\n\rb\nc") << L{"a", "", "b", "c"};
     QTest::newRow("empty middle") << QByteArray("a\n\nb") << L{"a", "", "b"};
-    QTest::newRow("nul ends") << QByteArray("a\nb\0c\nd", 7) << L{"a", "b"};
+    // A NUL stays in its row (the reader calls that row faulty); what follows still counts.
+    QTest::newRow("nul kept") << QByteArray("a\nb\0c\nd", 7) << L{"a", QByteArray("b\0c", 3), "d"};
+    QTest::newRow("nul first") << QByteArray("\0\na", 3) << L{QByteArray("\0", 1), "a"};
     QTest::newRow("empty") << QByteArray() << L{};
     QTest::newRow("only newline") << QByteArray("\n") << L{""};
 }

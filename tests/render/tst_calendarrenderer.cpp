@@ -101,7 +101,7 @@ private slots:
     void emptySize_data();
     void emptySize();
     void tableFromContext();
-    void faultyTableKeepsGrid();
+    void faultyRowKeepsTheOtherDays();
     void invalidMonthAndYear();
 
 private:
@@ -330,7 +330,7 @@ void TestCalendarRenderer::tableFromContext()
     QCOMPARE(inkIn(pic.picture.image, cell(700, 600, 6, 4, 1)), QSet<QRgb>{kGreen}); // 3rd
 }
 
-void TestCalendarRenderer::faultyTableKeepsGrid()
+void TestCalendarRenderer::faultyRowKeepsTheOtherDays()
 {
     QTemporaryDir dir;
     QFile f(dir.filePath(QStringLiteral("祭日設定.tbl")));
@@ -340,18 +340,21 @@ void TestCalendarRenderer::faultyTableKeepsGrid()
     RenderContext own = ctx;
     own.tableFolder = dir.path();
 
-    const CalendarPicture pic = RenderCalendar(calendar(2001, 1, 700, 300, true), own);
+    TPartRecord rec = calendar(2001, 1, 700, 300, true);
+    rec.Param4 = 1;
+    const CalendarPicture pic = RenderCalendar(rec, own);
     QVERIFY(pic.error);
     QVERIFY2(pic.error->contains(QStringLiteral("\"13,0,1,2,b\"")), qPrintable(*pic.error));
     QCOMPARE(pic.picture.image.size(), QSize(700, 300));
     QVERIFY(pic.picture.transparent);
     QCOMPARE(blackColumns(pic.picture.image), (QList<int>{0, 100, 200, 300, 400, 500, 600, 699}));
     QCOMPARE(blackRows(pic.picture.image), (QList<int>{0, 50, 100, 150, 200, 250, 299}));
-    for (int c = 0; c < 7; ++c) {
+    for (int c = 1; c < 7; ++c)
         QCOMPARE(inkIn(pic.picture.image, cell(700, 300, 6, c, 0)), QSet<QRgb>{kTeal});
-        for (int r = 1; r < 6; ++r)
-            QVERIFY(inkIn(pic.picture.image, cell(700, 300, 6, c, r)).isEmpty());
-    }
+    // The faulty row costs only itself: the days are drawn, the good row's 1st in red.
+    QCOMPARE(inkIn(pic.picture.image, cell(700, 300, 6, 1, 1)), QSet<QRgb>{kRed});   // 1st
+    QCOMPARE(inkIn(pic.picture.image, cell(700, 300, 6, 2, 1)), QSet<QRgb>{kGreen}); // 2nd
+    QCOMPARE(inkIn(pic.picture.image, cell(700, 300, 6, 0, 2)), QSet<QRgb>{kRed});   // Sunday
 }
 
 void TestCalendarRenderer::invalidMonthAndYear()
