@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
@@ -92,6 +93,43 @@ void BM_HolidayLongTable(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HolidayLongTable)->Unit(benchmark::kMillisecond);
+
+// A page of 39 small calendars over a table file of a million rows (weekday rules on
+// Sundays, each with its substitute). Argument 0: the file is unchanged between pages, as
+// when a page is redrawn; 1: the file is touched before each page, so each page reads and
+// builds the table once, as the first drawing after an edit does.
+void BM_PageOfCalendarsLongTable(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("祭日設定.tbl"));
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
+        QByteArray text;
+        for (int i = 0; i < 1000000; ++i)
+            text +=
+                QByteArray::number(1 + i % 12) + ",0," + QByteArray::number(1 + i % 4) + ",1,x\r\n";
+        f.write(text);
+    }
+    f.close();
+    RenderContext ctx;
+    ctx.tableFolder = dir.path();
+    QDateTime stamp = QDateTime::currentDateTime();
+    for (auto _ : state) {
+        if (state.range(0) == 1) {
+            state.PauseTiming();
+            stamp = stamp.addSecs(1);
+            if (f.open(QIODevice::ReadWrite))
+                f.setFileTime(stamp, QFileDevice::FileModificationTime);
+            f.close();
+            state.ResumeTiming();
+        }
+        for (int i = 0; i < 39; ++i) {
+            CalendarPicture pic = RenderCalendar(calendarRecord(136, 120, 1 + i % 12), ctx);
+            benchmark::DoNotOptimize(pic.picture.keyed.constBits());
+        }
+    }
+}
+BENCHMARK(BM_PageOfCalendarsLongTable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_TextRedraw(benchmark::State& state)
 {

@@ -1,12 +1,16 @@
 // Fuzzes the table readers: the row splitter and the comma-text fields, the holiday list
-// built for a year taken from the input, and the paper table with the page setup form.
+// built for a year taken from the input (substitutes across a month's and a year's end,
+// faulty rows costing only themselves, NUL bytes, occurrences below 1), and the paper table
+// with the page setup form.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
 #include <QByteArray>
 #include <QString>
 
+#include "model/Dates.h"
 #include "model/TableText.h"
 #include "output/NumberText.h"
 #include "output/PageSetupForm.h"
@@ -24,7 +28,7 @@ void check(bool ok)
 void fields(const QList<QByteArray>& rows)
 {
     for (const QByteArray& row : rows) {
-        check(!row.contains('\n') && !row.contains('\r') && !row.contains('\0'));
+        check(!row.contains('\n') && !row.contains('\r'));
         qsizetype total = 0;
         for (int i = 0;; ++i) {
             const auto field = GetField(row, i);
@@ -47,23 +51,82 @@ int yearFrom(const QByteArray& text)
     return (lo & 1) ? int(int16_t(uint16_t(lo | (hi << 8)))) : 1950 + hi % 120;
 }
 
-void holidays(const QList<QByteArray>& rows, int year)
+// Every listed day is a holiday, once, in date order.
+void checkListed(const THolidayList& list)
 {
-    THolidayList list(rows);
-    if (const auto fault = list.BuildYear(year)) {
-        check(!fault->isEmpty());
-        return;
-    }
     for (int month = 0; month <= 13; ++month)
         for (int day = 0; day <= 32; ++day)
             list.IsHoliday(month, day);
-    // Every listed day is a holiday, once, in date order.
     int last = 0;
     for (const THolidayDate& d : list.Holidays()) {
         check(list.IsHoliday(d.Month, d.Day));
         check(d.Month * 32 + d.Day > last);
         last = d.Month * 32 + d.Day;
     }
+}
+
+QList<int> daysOf(const THolidayList& list)
+{
+    QList<int> days;
+    for (const THolidayDate& d : list.Holidays())
+        days.append(d.Month * 32 + d.Day);
+    return days;
+}
+
+// A row that must be refused on its own: a NUL in it, or a weekday rule whose occurrence
+// is below 1.
+bool plainlyFaulty(const QByteArray& row)
+{
+    if (row.contains('\0')) return true;
+    const TableNumberField day = ReadTableNumber(row, 1);
+    const TableNumberField occurrence = ReadTableNumber(row, 2);
+    return day.present && !day.tooLarge && day.value == 0 && occurrence.present &&
+           !occurrence.tooLarge && occurrence.value < 1;
+}
+
+void holidays(const QList<QByteArray>& rows, int year)
+{
+    THolidayList list(rows);
+    const QList<QByteArray> loaded = list.rows();
+    const bool law = list.followsLaw();
+    const auto fault = list.BuildYear(year);
+    if (fault) check(!fault->isEmpty());
+    checkListed(list);
+    if (year < 1 || year > 9998) return;
+
+    // Rows alone: a Sunday holiday gives the next day, across a month's end, and a Sunday
+    // December 31 gives the next year's January 1.
+    if (!law) {
+        for (const THolidayDate& d : list.Holidays()) {
+            if (DayOfWeek(year, d.Month, d.Day) != 1) continue;
+            if (d.Month == 12 && d.Day == 31) {
+                THolidayList next(rows);
+                (void)next.BuildYear(year + 1);
+                check(next.IsHoliday(1, 1));
+            } else if (IsValidDate(year, d.Month, d.Day + 1)) {
+                check(list.IsHoliday(d.Month, d.Day + 1));
+            } else {
+                check(list.IsHoliday(d.Month + 1, 1));
+            }
+        }
+    }
+
+    // One bad row costs only itself: a short table's days are those of its rows taken one
+    // by one, and it is faulty exactly when one of them is.
+    if (law || loaded.size() > 16) return;
+    QList<int> together;
+    bool anyFault = false;
+    for (const QByteArray& row : loaded) {
+        THolidayList single(QList<QByteArray>{row});
+        const bool faulty = single.BuildYear(year).has_value();
+        anyFault = anyFault || faulty;
+        if (plainlyFaulty(row)) check(faulty && single.Holidays().isEmpty());
+        for (int day : daysOf(single))
+            if (!together.contains(day)) together.append(day);
+    }
+    std::sort(together.begin(), together.end());
+    check(anyFault == fault.has_value());
+    check(daysOf(list) == together);
 }
 
 void paper(const QList<QByteArray>& rows, const QByteArray& text)

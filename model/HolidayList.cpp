@@ -138,8 +138,7 @@ struct THolidayList::Cache {
         if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0 ||
             !S_ISREG(info.st_mode))
             return std::nullopt;
-        return FileIdentity{path, quint64(info.st_dev), quint64(info.st_ino),
-                            qint64(info.st_size),
+        return FileIdentity{path, quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
                             qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
     }
 };
@@ -264,8 +263,8 @@ private:
     qsizetype count = 0;
 };
 
-bool THolidayList::numberField(const QByteArray& row, int index, const QString& missing,
-                               int& value, QString& reason) const
+bool THolidayList::numberField(const QByteArray& row, int index, const QString& missing, int& value,
+                               QString& reason) const
 {
     const TableNumberField f = ReadTableNumber(row, index);
     if (!f.present) {

@@ -85,12 +85,11 @@ private:
     QString quote(const QByteArray& bytes) const;
     bool numberField(const QByteArray& row, int index, const QString& missing, int& value,
                      QString& reason) const;
-    bool ruleDay(int year, int month, int occurrence, int weekday, int& day,
-                 QString& reason) const;
+    bool ruleDay(int year, int month, int occurrence, int weekday, int& day, QString& reason) const;
 
     QList<QByteArray> Rows;
     bool Law = false;
-    bool Utf8 = false; // names are UTF-8 (a table saved as UTF-8 with the switch)
+    bool Utf8 = false;                  // names are UTF-8 (a table saved as UTF-8 with the switch)
     std::optional<FileIdentity> Source; // set when the rows came from a file
     QList<THolidayDate> LawDates;
     QList<RowDate> Dates;

@@ -55,7 +55,8 @@ PaperTable::PaperTable(const QList<QByteArray>& rows) : Rows(rows)
         const bool faulty = Rows[r].contains('\0');
         if ((!name || faulty) && r != 0) continue;
         EntryRows.append(r);
-        Names.append(name ? FromCp932(name->left(name->indexOf('\0'))) : QString());
+        const qsizetype nul = name ? name->indexOf('\0') : -1;
+        Names.append(name ? FromCp932(nul >= 0 ? name->first(nul) : *name) : QString());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "model/Cp932.h"
 #include "model/HolidayLaw.h"
 #include "model/HolidayList.h"
+#include "SpecialFiles.h"
 
 namespace
 {
@@ -57,6 +58,12 @@ private slots:
     void failures_data();
     void failures();
     void fileLoading();
+    void specialFilesGiveBuiltInRows_data();
+    void specialFilesGiveBuiltInRows();
+    void nulRowsInAFile();
+    void editedTableIsReadAgain_data();
+    void editedTableIsReadAgain();
+    void manyFaultyRows();
     void shippedTable();
     void lawSwitch_data();
     void lawSwitch();
@@ -192,12 +199,12 @@ void TestHolidayList::tableRows_data()
     QTest::newRow("fifth Sunday is February 29, its last day")
         << QStringList{"2,0,5,1,x"} << 2004 << "2/29 3/1";
     // December 31 on a Sunday (2028): its substitute is the next year's January 1.
-    QTest::newRow("Sunday December 31, its own year") << QStringList{"12,31,0,0,x"} << 2028
-                                                      << "12/31";
+    QTest::newRow("Sunday December 31, its own year")
+        << QStringList{"12,31,0,0,x"} << 2028 << "12/31";
     QTest::newRow("the year after a Sunday December 31")
         << QStringList{"12,31,0,0,x"} << 2029 << "1/1 12/31";
-    QTest::newRow("already January 1") << QStringList{"12,31,0,0,x", "1,1,0,0,y"} << 2029
-                                        << "1/1 12/31";
+    QTest::newRow("already January 1")
+        << QStringList{"12,31,0,0,x", "1,1,0,0,y"} << 2029 << "1/1 12/31";
     QTest::newRow("not after a Saturday December 31")
         << QStringList{"12,31,0,0,x"} << 2028 + 6 << "12/31";
     QTest::newRow("no year 0 before year 1") << QStringList{"12,31,0,0,x"} << 1 << "12/31";
@@ -222,7 +229,8 @@ void TestHolidayList::failures_data()
     QTest::newRow("empty row") << QStringList{"1,1,0,0,a", "", "2,2,0,0,b"} << 2001 << "";
     QTest::newRow("occurrence 0") << QStringList{"3,0,0,4,x"} << 2001 << "3,0,0,4,x";
     QTest::newRow("negative occurrence") << QStringList{"3,0,-3,4,x"} << 2001 << "3,0,-3,4,x";
-    QTest::newRow("NUL in a row") << QStringList{"1,1,0,0,a", QString::fromLatin1("5,5,0,0,\0x", 10)}
+    QTest::newRow("NUL in a row") << QStringList{"1,1,0,0,a",
+                                                 QString::fromLatin1("5,5,0,0,\0x", 10)}
                                   << 2001 << QStringLiteral("5,5,0,0,\\x00x");
     QTest::newRow("NUL first") << QStringList{QString::fromLatin1("\0", 1)} << 2001
                                << QStringLiteral("\\x00");
@@ -309,6 +317,88 @@ void TestHolidayList::fileLoading()
     QCOMPARE(THolidayList(dir.path()).rows(), THolidayList::DefaultRows());
 }
 
+void TestHolidayList::specialFilesGiveBuiltInRows_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString& kind : SpecialFileKinds())
+        QTest::newRow(qPrintable(kind)) << kind;
+}
+
+void TestHolidayList::specialFilesGiveBuiltInRows()
+{
+    // A FIFO would stall the drawing for good, /dev/zero would fill the memory.
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("祭日設定.tbl"));
+    QVERIFY(MakeSpecialFile(kind, path));
+    THolidayList list(path);
+    QCOMPARE(list.rows(), THolidayList::DefaultRows());
+    QVERIFY(!list.BuildYear(2001));
+    QVERIFY(list.IsHoliday(1, 8));
+}
+
+void TestHolidayList::nulRowsInAFile()
+{
+    // A NUL is a fault of its row only: the rows after it still count.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.tbl"));
+    writeFile(path, QByteArray("\0\r\n1,1,0,0,a\r\n5,5\0,0,0,b\r\n6,6,0,0,c\r\n", 35));
+    THolidayList list(path);
+    const auto fault = list.BuildYear(2001);
+    QVERIFY(fault);
+    QVERIFY2(fault->startsWith(QStringLiteral("祝日表の行 \"\\x00\" が正しくありません: ")),
+             qPrintable(*fault));
+    QVERIFY2(fault->contains(QStringLiteral("\"5,5\\x00,0,0,b\"")), qPrintable(*fault));
+    QCOMPARE(holidaysOf(list).join(' '), QStringLiteral("1/1 6/6"));
+}
+
+void TestHolidayList::editedTableIsReadAgain_data()
+{
+    QTest::addColumn<QByteArray>("edited");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("same size, later time") << QByteArray("5,9,0,0,x") << "5/9";
+    QTest::newRow("another size") << QByteArray("12,31,0,0,x") << "1/1 12/31";
+    QTest::newRow("a faulty row") << QByteArray("5,32,0,0,x") << "";
+}
+
+void TestHolidayList::editedTableIsReadAgain()
+{
+    // Tables are kept between drawings, but never past an edit of the file.
+    QFETCH(QByteArray, edited);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("祭日設定.tbl"));
+    writeFile(path, "5,8,0,0,x");
+    for (int i = 0; i < 2; ++i) {
+        THolidayList list(path);
+        QVERIFY(!list.BuildYear(2029));
+        QCOMPARE(holidaysOf(list).join(' '), QStringLiteral("5/8"));
+    }
+    const QDateTime written = QFileInfo(path).lastModified();
+    writeFile(path, edited);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(written.addSecs(2), QFileDevice::FileModificationTime));
+    file.close();
+    THolidayList list(path);
+    QCOMPARE(list.BuildYear(2029).has_value(), expected.isEmpty());
+    QCOMPARE(holidaysOf(list).join(' '), expected);
+}
+
+void TestHolidayList::manyFaultyRows()
+{
+    // The message names the first three and counts the rest; the good row still counts.
+    QList<QByteArray> rows(1000, QByteArray("2,30,0,0,x"));
+    rows.append("3,3,0,0,y");
+    THolidayList list(rows);
+    const auto fault = list.BuildYear(2001);
+    QVERIFY(fault);
+    const QStringList lines = fault->split(u'\n');
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.back(), QStringLiteral("ほかに997行が正しくありません"));
+    QCOMPARE(holidaysOf(list).join(' '), QStringLiteral("3/3"));
+}
+
 void TestHolidayList::shippedTable()
 {
     // The shipped table holds only explanations and the switch: the law gives the days.
@@ -385,6 +475,12 @@ void TestHolidayList::lawWithRows_data()
         << "1/1 元日";
     QTest::newRow("row without a name") << QStringList{"6 7"} << 2027 << "6/7 "
                                         << "6/7 ";
+    // 2028-12-31 is a Sunday: its substitute day, 2029-01-01, is 元日 already.
+    QTest::newRow("own December 31 on a Sunday")
+        << QStringList{"12,31,0,0,大晦日"} << 2028 << "12/31 大晦日"
+        << "12/31 大晦日";
+    QTest::newRow("the year after it") << QStringList{"12,31,0,0,大晦日"} << 2029 << "12/31 大晦日"
+                                       << "1/1 元日";
     QTest::newRow("after 2150, rows only") << QStringList{"1,2,0,0,x"} << 2151 << "1/2 x"
                                            << "1/2 x";
 }

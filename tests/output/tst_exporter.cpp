@@ -160,6 +160,12 @@ QByteArray magicOf(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.read(4) : QByteArray();
 }
 
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestExporter : public QObject
@@ -457,6 +463,15 @@ private slots:
         QTest::newRow("dpi word") << QStringList{"--dpi", "fine", doc, out};
         QTest::newRow("dpi with --info") << QStringList{"--info", "--dpi", "300", doc};
         QTest::newRow("dpi with a PDF") << QStringList{"--dpi", "300", doc, out + ".PDF"};
+        QTest::newRow("page twice") << QStringList{"--page", "2", "--page", "3", doc, out};
+        QTest::newRow("page twice, the same")
+            << QStringList{"--page", "2", doc, "--page", "2", out};
+        QTest::newRow("dpi twice") << QStringList{"--dpi", "300", "--dpi", "200", doc, out};
+        // A folder that is not there would silently give the built-in rows.
+        QTest::newRow("missing tables folder") << QStringList{"--tables", "NONE", doc, out};
+        QTest::newRow("tables folder is a file") << QStringList{"--tables", doc, doc, out};
+        QTest::newRow("holidays, missing tables folder")
+            << QStringList{"--holidays", "2027", "--tables", "NONE"};
     }
 
     void badArguments()
@@ -465,6 +480,7 @@ private slots:
         QTemporaryDir out;
         args.replaceInStrings(QStringLiteral("DOC"), f.documentPath);
         args.replaceInStrings(QStringLiteral("OUT"), out.filePath(QStringLiteral("p.jpg")));
+        args.replaceInStrings(QStringLiteral("NONE"), out.filePath(QStringLiteral("none")));
         const Run run = runExporter(args);
         QCOMPARE(run.exitCode, 2);
         QVERIFY(!run.err.isEmpty());
@@ -551,6 +567,40 @@ private slots:
         QVERIFY2(run.err.contains(QStringLiteral("\"13,1, 0, 0,x\"")), qPrintable(run.err));
     }
 
+    void holidayListOfOwnRows_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("listed");
+        // 2028-12-31 is a Sunday: its substitute is 2029-01-01, and 2028 stays whole.
+        const QString yearEnd = QStringLiteral("12,31,0,0,大晦日\r\n");
+        QTest::newRow("Sunday December 31") << yearEnd << 2028 << 0 << "2028-12-31\t大晦日\n";
+        QTest::newRow("the year after")
+            << yearEnd << 2029 << 0 << "2029-01-01\t振替休日\n2029-12-31\t大晦日\n";
+        QTest::newRow("a bad row costs only itself")
+            << QStringLiteral("5,5,0,0,子供\r\n2,30,0,0,x\r\n") << 2027 << 2
+            << "2027-05-05\t子供\n";
+    }
+
+    void holidayListOfOwnRows()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, year);
+        QFETCH(int, exitCode);
+        QFETCH(QString, listed);
+        QTemporaryDir tables;
+        QFile file(tables.filePath(QStringLiteral("祭日設定.tbl")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(*ToCp932(table));
+        file.close();
+        const Run run = runExporter({QStringLiteral("--holidays"), QString::number(year),
+                                     QStringLiteral("--tables"), tables.path()});
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(QString::fromUtf8(run.out), listed);
+        QCOMPARE(run.err.contains(QStringLiteral("\"2,30,0,0,x\"")), exitCode != 0);
+    }
+
     void missingPhotoIsNamed()
     {
         QTemporaryDir out;
@@ -580,6 +630,15 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QVERIFY(!run.err.contains(QStringLiteral("緑.bmp")));
         QCOMPARE(QImage(out).pixel(25, 35), kGreen);
+
+        // The photo read is an input: exporting onto it is refused and leaves it whole.
+        const QString beside = moved.filePath(QStringLiteral("緑.bmp"));
+        const QByteArray photoBefore = readAll(beside);
+        const Run onto = runExporter({docPath, beside});
+        QCOMPARE(onto.exitCode, 2);
+        QVERIFY2(onto.err.contains(QStringLiteral("画像の保存が出来ません。")),
+                 qPrintable(onto.err));
+        QCOMPARE(readAll(beside), photoBefore);
 
         // Composed directly, the document's folder comes from the context.
         RenderContext ctx = context(f.dir.path());

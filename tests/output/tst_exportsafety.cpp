@@ -1,6 +1,9 @@
 #include <cmath>
 #include <limits>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -212,6 +215,77 @@ private slots:
         QVERIFY(run.err.contains(QStringLiteral("ﾍﾟｰｼﾞ設定")));
         QVERIFY(!run.err.contains(QStringLiteral("ﾃﾞｨｽｸ")));
         QVERIFY(!QFile::exists(out.filePath(QStringLiteral("p.jpg"))));
+    }
+
+    void absurdMarginsLeaveNoRoomOnThePdf_data()
+    {
+        QTest::addColumn<double>("margin");
+        QTest::newRow("NaN") << kNaN;
+        QTest::newRow("infinite") << kInf;
+        QTest::newRow("1e308") << 1e308;
+        QTest::newRow("-1e308") << -1e308;
+    }
+
+    void absurdMarginsLeaveNoRoomOnThePdf()
+    {
+        QFETCH(double, margin);
+        Document d = doc;
+        d.setup.LeftMargin = margin;
+        QTemporaryDir out;
+        const QString path = out.filePath(QStringLiteral("margins.pmr"));
+        QVERIFY(WriteDocumentFile(path, EncodeDocument(d)));
+        const Run run = runExporter({path, out.filePath(QStringLiteral("p.pdf"))});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(QStringLiteral("leave no room")), qPrintable(run.err));
+        QVERIFY(!QFile::exists(out.filePath(QStringLiteral("p.pdf"))));
+    }
+
+    // An OUTPUT that is not a regular file stays what it is: a device is written into, a
+    // FIFO that nobody reads fails at once, a folder or a dangling link is refused.
+    void specialOutputsAreNeverReplaced_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("exitCode");
+        for (const char* name : {"p.jpg", "p.pdf"}) {
+            QTest::addRow("device node, %s", name) << "device" << name << 0;
+            QTest::addRow("symlink to /dev/null, %s", name) << "link" << name << 0;
+            QTest::addRow("FIFO without a reader, %s", name) << "FIFO" << name << 3;
+            QTest::addRow("folder, %s", name) << "folder" << name << 3;
+            QTest::addRow("dangling symlink, %s", name) << "dangling" << name << 3;
+        }
+    }
+
+    void specialOutputsAreNeverReplaced()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(int, exitCode);
+        QTemporaryDir out;
+        const QString path = out.filePath(name);
+        const QByteArray native = QFile::encodeName(path);
+        if (kind == u"device") {
+            if (::mknod(native.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+                QSKIP("no right to make device nodes here");
+        } else if (kind == u"link") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+        } else if (kind == u"FIFO") {
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        } else if (kind == u"folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QVERIFY(QFile::link(out.filePath(QStringLiteral("gone")), path));
+        }
+        struct stat before {
+        }, after{};
+        QCOMPARE(::lstat(native.constData(), &before), 0);
+        const Run run = runExporter({document, path});
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(::lstat(native.constData(), &after), 0);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{name});
     }
 
     void infoKeepsNonFiniteNumbers()

@@ -6,6 +6,7 @@
 #include "model/PageGeometry.h"
 #include "output/PageSetupForm.h"
 #include "output/PaperTable.h"
+#include "SpecialFiles.h"
 
 // The paper table and the page setup dialog's logic: what the size list offers, what the
 // edits show, and what a confirmation writes into the page setup.
@@ -64,6 +65,37 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
         QCOMPARE(LoadPaperRows(dir.path()), BuiltInPaperRows());
+    }
+
+    void specialFilesGiveBuiltInRows_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const QString& kind : SpecialFileKinds())
+            QTest::newRow(qPrintable(kind)) << kind;
+    }
+
+    void specialFilesGiveBuiltInRows()
+    {
+        // A FIFO would hang the dialog, /dev/zero would fill the memory.
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        QVERIFY(MakeSpecialFile(kind, dir.filePath(QStringLiteral("用紙設定.tbl"))));
+        QCOMPARE(LoadPaperRows(dir.path()), BuiltInPaperRows());
+    }
+
+    void rowsWithNulAreNotListed()
+    {
+        // The NUL no longer ends the table: the rows after it are listed, its own is not.
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("用紙設定.tbl")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("own\0x,1,2\r\nA4,210,297\r\nbad,1\0,2\r\nA5,148.5,210\r\n", 47));
+        f.close();
+        const PaperTable table(LoadPaperRows(dir.path()));
+        QCOMPARE(table.rows().size(), 4);
+        QCOMPARE(table.names(), (QStringList{"own", "A4", "A5"}));
+        QCOMPARE(table.rowOfEntry(2), 3);
+        QCOMPARE(table.entryOfRow(2), -1);
     }
 
     void shippedTable()

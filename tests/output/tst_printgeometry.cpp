@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <QtTest>
 
 #include "output/PrintGeometry.h"
@@ -70,6 +72,15 @@ private slots:
         QTest::newRow("one pixel left") << 126.8 << 127.05 << 0.0 << false;
         QTest::newRow("top takes all") << 0.0 << 0.0 << 260.0 << true;
         QTest::newRow("absurd") << 1e300 << -1e300 << 0.0 << true;
+        // Not a margin any paper has: never read as 0, which would print the page whole.
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("1e308 on the left") << 1e308 << 0.0 << 0.0 << true;
+        QTest::newRow("1e308 on the top") << 0.0 << 0.0 << 1e308 << true;
+        QTest::newRow("-1e308 on the right") << 0.0 << -1e308 << 0.0 << true;
+        QTest::newRow("infinite") << inf << 0.0 << 0.0 << true;
+        QTest::newRow("minus infinite") << 0.0 << 0.0 << -inf << true;
+        QTest::newRow("NaN") << 0.0 << nan << 0.0 << true;
     }
 
     void marginsThatMeetLeaveNoRoom()

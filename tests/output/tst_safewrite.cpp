@@ -1,7 +1,13 @@
+#include <atomic>
 #include <csignal>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QBuffer>
@@ -116,6 +122,26 @@ bool withClosedFolder(const QString& folder, const QString& file,
     if (root) seteuid(0);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return written;
+}
+
+struct stat lstatOf(const QString& path)
+{
+    struct stat info {
+    };
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
+// A socket file at `path`; the descriptor stays open until the test ends.
+bool makeSocket(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    if (fd < 0 || size_t(native.size()) >= sizeof address.sun_path) return false;
+    std::copy(native.begin(), native.end(), address.sun_path);
+    return ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
 }
 
 } // namespace
@@ -246,6 +272,185 @@ private slots:
         QVERIFY(QFile::remove(absent));
         QVERIFY(!withClosedFolder(folder, absent, [&] { return WritePageImage(page, absent); }));
         QVERIFY(!QFile::exists(absent));
+    }
+
+    // Whatever stands at the target that is not a regular file is never replaced: a
+    // character device or FIFO the user named is written into, anything else refused.
+    void specialTargetsAreNeverReplaced_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("userNamed"); // false: a name the program made up
+        QTest::addColumn<bool>("written");
+        QTest::newRow("character device") << "device" << true << true;
+        QTest::newRow("symlink to /dev/null") << "link to device" << true << true;
+        QTest::newRow("FIFO with a reader") << "read FIFO" << true << true;
+        QTest::newRow("FIFO without a reader") << "FIFO" << true << false;
+        QTest::newRow("symlink to a FIFO without a reader") << "link to FIFO" << true << false;
+        QTest::newRow("socket") << "socket" << true << false;
+        QTest::newRow("folder") << "folder" << true << false;
+        QTest::newRow("dangling symlink") << "dangling" << true << false;
+        QTest::newRow("device, program's name") << "link to device" << false << false;
+        QTest::newRow("FIFO, program's name") << "read FIFO" << false << false;
+    }
+
+    void specialTargetsAreNeverReplaced()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, userNamed);
+        QFETCH(bool, written);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("out.pmr"));
+        const QByteArray native = QFile::encodeName(path);
+        const QString fifo = dir.filePath(QStringLiteral("fifo"));
+        if (kind == u"device") {
+            if (::mknod(native.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+                QSKIP("no right to make device nodes here");
+        } else if (kind == u"link to device") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+        } else if (kind.endsWith(u"FIFO")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+            if (kind == u"link to FIFO")
+                QVERIFY(QFile::link(fifo, path));
+            else
+                QVERIFY(QFile::rename(fifo, path));
+        } else if (kind == u"socket") {
+            QVERIFY(makeSocket(path));
+        } else if (kind == u"folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == u"dangling") {
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), path));
+        }
+        const struct stat before = lstatOf(path);
+
+        // A reader drains the FIFO (a document is more than a pipe's buffer holds) until
+        // the write is over; before a writer comes, a read finds nothing and tries again.
+        QByteArray received;
+        std::atomic<bool> over = false;
+        std::thread reader;
+        if (kind == u"read FIFO") {
+            const int readerFd = ::open(native.constData(), O_RDONLY | O_NONBLOCK);
+            QVERIFY(readerFd >= 0);
+            reader = std::thread([&received, &over, readerFd] {
+                char buffer[4096];
+                for (;;) {
+                    const bool last = over;
+                    const ssize_t got = ::read(readerFd, buffer, sizeof buffer);
+                    if (got > 0) {
+                        received.append(buffer, got);
+                    } else if (last) {
+                        break;
+                    } else {
+                        ::usleep(1000);
+                    }
+                }
+                ::close(readerFd);
+            });
+        }
+        const QByteArray document(kDocumentSize, 'd');
+        const bool ok = WriteFileSafely(
+            path, document, {}, userNamed ? SpecialTarget::WriteInto : SpecialTarget::Refuse);
+        over = true;
+        if (reader.joinable()) reader.join();
+
+        QCOMPARE(ok, written);
+        const struct stat after = lstatOf(path);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_ino, before.st_ino);
+        if (kind == u"read FIFO" && written) QCOMPARE(received, document);
+        QVERIFY(!QFile::exists(SafeFile::temporaryName(path)));
+        // The picture writer takes the same way, for names the user gave.
+        if (kind != u"read FIFO") {
+            QCOMPARE(WritePageImage(page, path), kind.endsWith(u"device"));
+            QCOMPARE(lstatOf(path).st_mode, before.st_mode);
+        }
+    }
+
+    // A save keeps what the old file had: its owner and group where the process may give
+    // them, its permissions, and every hard link to it.
+    void replacementKeepsOwnerModeAndLinks_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("another user's 0600 file, saved by root") << "owner";
+        QTest::newRow("a file with a second hard link") << "hard link";
+        QTest::newRow("a symlink to a hard-linked file") << "symlink";
+    }
+
+    void replacementKeepsOwnerModeAndLinks()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("d.pmr"));
+        const QString other = dir.filePath(QStringLiteral("other name.pmr"));
+        writeFile(path, old);
+        const QByteArray native = QFile::encodeName(path);
+        if (how == u"owner") {
+            if (geteuid() != 0) QSKIP("only root can give a file to another user");
+            QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+            QCOMPARE(::chmod(native.constData(), 0600), 0);
+        } else {
+            QCOMPARE(::link(native.constData(), QFile::encodeName(other).constData()), 0);
+        }
+        QString written = path;
+        if (how == u"symlink") {
+            written = dir.filePath(QStringLiteral("link.pmr"));
+            QVERIFY(QFile::link(path, written));
+        }
+        const struct stat before = lstatOf(path);
+
+        const QByteArray document(kDocumentSize, 'n');
+        QVERIFY(WriteFileSafely(written, document));
+        QCOMPARE(readAll(path), document);
+        const struct stat after = lstatOf(path);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+        QCOMPARE(after.st_mode, before.st_mode);
+        if (how != u"owner") {
+            QCOMPARE(readAll(other), document);
+            QCOMPARE(after.st_ino, before.st_ino);
+            QCOMPARE(after.st_nlink, nlink_t(2));
+        }
+        if (how == u"symlink") QVERIFY(QFileInfo(written).isSymLink());
+        // No temporary file is left: the names made here, and no more.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), how == u"owner"       ? 1
+                                                                 : how == u"hard link" ? 2
+                                                                                       : 3);
+    }
+
+    // Names up to the file system's 255 bytes can be saved: the temporary name is cut to fit,
+    // stays in the same folder and keeps the name's start.
+    void longNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        const QString tail = QStringLiteral(".pmr");
+        for (int bytes : {250, 251, 254, 255})
+            QTest::addRow("%d ASCII bytes", bytes) << QString(bytes - tail.size(), u'a') + tail;
+        // 83 three-byte characters and ".pmr": 253 bytes, never cut inside a character.
+        QTest::newRow("253 bytes of Japanese") << QString(83, QChar(0x3042)) + tail;
+    }
+
+    void longNames()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        writeFile(path, old);
+        const QString temporary = SafeFile::temporaryName(path);
+        QCOMPARE(QFileInfo(temporary).path(), dir.path());
+        const QString temporaryName = QFileInfo(temporary).fileName();
+        QVERIFY(QFile::encodeName(temporaryName).size() <= 255);
+        QVERIFY(temporaryName.endsWith(QStringLiteral(".tmp~")));
+        QVERIFY(temporaryName.startsWith(name.left(40)));
+        QVERIFY(QString::fromUtf8(QFile::encodeName(temporaryName)) == temporaryName);
+        // Two long names that differ only at the end get different temporary names.
+        QString sibling = path;
+        sibling[sibling.size() - 5] = u'b';
+        QVERIFY(SafeFile::temporaryName(sibling) != temporary);
+
+        const QByteArray document(kDocumentSize, 'l');
+        QVERIFY(WriteFileSafely(path, document));
+        QCOMPARE(readAll(path), document);
+        QVERIFY(WritePageImage(page, path));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{name});
     }
 
     void overwrittenInputs_data()

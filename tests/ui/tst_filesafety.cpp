@@ -56,6 +56,8 @@ private slots:
         QTest::newRow("the document opened") << "open";
         QTest::newRow("the document saved") << "save";
         QTest::newRow("a photo on a page") << "photo";
+        // The stored path is gone; the photo is read from beside the document.
+        QTest::newRow("a moved photo found beside the document") << "moved";
     }
 
     void exportOntoInputsIsRefused()
@@ -67,12 +69,13 @@ private slots:
         image.fill(Qt::green);
         QVERIFY(image.save(photo, "BMP"));
         const QString document = f.path(QStringLiteral("d.pmr"));
+        const QString stored = onto == u"moved" ? f.path(QStringLiteral("gone/photo.bmp")) : photo;
         QVERIFY(WriteDocumentFile(
-            document, EncodeDocument(documentWith(ImagePartRecord(photo, 5, 5, 40, 40)))));
+            document, EncodeDocument(documentWith(ImagePartRecord(stored, 5, 5, 40, 40)))));
         QVERIFY(f.main->OpenDocument(document));
         if (onto == u"open") f.main->OpenFileName = document;
         if (onto == u"save") f.main->SaveFileName = document;
-        const QString target = onto == u"photo" ? photo : document;
+        const QString target = onto == u"photo" || onto == u"moved" ? photo : document;
         const QByteArray before = readAll(target);
 
         f.main->SavePageImage(0, target);
