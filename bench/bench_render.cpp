@@ -95,9 +95,10 @@ void BM_HolidayLongTable(benchmark::State& state)
 BENCHMARK(BM_HolidayLongTable)->Unit(benchmark::kMillisecond);
 
 // A page of 39 small calendars over a table file of a million rows (weekday rules on
-// Sundays, each with its substitute). Argument 0: the file is unchanged between pages, as
-// when a page is redrawn; 1: the file is touched before each page, so each page reads and
-// builds the table once, as the first drawing after an edit does.
+// Sundays, each with its substitute). Argument 0: the file is unchanged since the last
+// drawing, as when a page is redrawn; 1: the file is touched before each page, so the page
+// reads and builds the table once, as the first drawing after an edit does. The difference
+// is what one read and build costs, which every calendar paid when each read the file.
 void BM_PageOfCalendarsLongTable(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -113,6 +114,8 @@ void BM_PageOfCalendarsLongTable(benchmark::State& state)
     f.close();
     RenderContext ctx;
     ctx.tableFolder = dir.path();
+    // The table as the drawing before left it: read and built.
+    benchmark::DoNotOptimize(RenderCalendar(calendarRecord(136, 120, 1), ctx).error);
     QDateTime stamp = QDateTime::currentDateTime();
     for (auto _ : state) {
         if (state.range(0) == 1) {

@@ -116,13 +116,28 @@ bool isLawSwitch(QByteArrayView row, const QByteArray& encoded)
 // The rows of the last table file read, and the years built from them, for as long as
 // the file keeps its identity: a page of many calendars reads and builds a long table once.
 struct THolidayList::Cache {
-    static constexpr int kMaxYears = 64;
+    // Years are kept while together they hold at most this many resolved rows: any number
+    // of years of a real table, one year of a million rows of Sunday rules (2,000,000 rows
+    // with their substitutes, some 150 MB), never more.
+    static constexpr qsizetype kMaxRows = 2500000;
     std::mutex mutex;
     std::optional<FileIdentity> identity;
     QList<QByteArray> rows;
     bool law = false;
     bool utf8 = false;
     QHash<int32_t, Built> years;
+    qsizetype yearRows = 0; // resolved rows held by `years`
+
+    void keep(int32_t year, const Built& built)
+    {
+        if (years.contains(year)) return; // built meanwhile on another thread
+        if (yearRows + built.Rows.size() > kMaxRows) {
+            years.clear();
+            yearRows = 0;
+        }
+        years.insert(year, built);
+        yearRows += built.Rows.size();
+    }
 
     static Cache& instance()
     {
@@ -176,6 +191,7 @@ THolidayList::THolidayList(const QString& tablePath)
     cache.law = Law;
     cache.utf8 = Utf8;
     cache.years.clear();
+    cache.yearRows = 0;
 }
 
 THolidayList::THolidayList(const QList<QByteArray>& rows)
@@ -367,8 +383,7 @@ std::optional<QString> THolidayList::BuildYear(int32_t year)
         if (Source) {
             const std::lock_guard lock(cache.mutex);
             if (cache.identity == Source) {
-                if (cache.years.size() >= Cache::kMaxYears) cache.years.clear();
-                cache.years.insert(year, built);
+                cache.keep(year, built);
             }
         }
     }
