@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "model/RegularFile.h"
 #include "model/UserTables.h"
 #include "ui/RenderPart.h"
 #include "ui/TMain.h"
@@ -16,7 +17,8 @@ void TMain::EditHolidayTable()
     const QString target = QDir(folder).filePath(name);
     if (!QFileInfo(target).isFile()) {
         const QString source = QDir(ProgramFolder()).filePath(name);
-        if (!QDir().mkpath(folder) || !QFile::copy(source, target)) {
+        // Copying from a FIFO would wait for a writer for good.
+        if (!IsRegularFile(source) || !QDir().mkpath(folder) || !QFile::copy(source, target)) {
             Ui->showWarning(
                 this, QStringLiteral("祭日設定をｺﾋﾟｰ出来ません。\n%1\n%2")
                           .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target)));

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QtTest>
 
 #include <QAbstractItemView>
@@ -358,6 +360,21 @@ private slots:
         QCOMPARE(readFile(copy), QByteArray("edited"));
         QCOMPARE(f.ui.count(Kind::Warning), 1);
         QVERIFY(f.ui.last(Kind::Warning)->text.contains(copy));
+    }
+
+    void holidayTableThatIsAFifoIsNotCopied()
+    {
+        // Copying would wait for a writer for good; the user is told instead.
+        MainFixture f;
+        QCOMPARE(
+            ::mkfifo(QFile::encodeName(f.path(QStringLiteral("祭日設定.tbl"))).constData(), 0600),
+            0);
+        findAction(f.main.get(), QStringLiteral("Mm3_6"))->trigger();
+        QCOMPARE(f.ui.count(Kind::Warning), 1);
+        QVERIFY(f.ui.last(Kind::Warning)
+                    ->text.startsWith(QStringLiteral("祭日設定をｺﾋﾟｰ出来ません。")));
+        QVERIFY(!QFile::exists(Config->filePath(QStringLiteral("Pelmora/祭日設定.tbl"))));
+        QCOMPARE(f.ui.count(Kind::Url), 0);
     }
 
     void paperTableFromUserFolder()
