@@ -99,11 +99,24 @@ std::optional<QList<QByteArray>> ReadTableFile(const QString& path)
     return SplitTableRows(read.bytes);
 }
 
-int TableNumber(const QByteArray& field)
+namespace
+{
+
+// QByteArray::toInt reads up to a NUL as though the text ended there; a field holding a
+// NUL is no number.
+std::optional<int> decimalInt(const QByteArray& text)
 {
     bool ok = false;
-    const int v = field.toInt(&ok, 10);
-    return ok ? v : 0;
+    const int v = text.toInt(&ok, 10);
+    if (!ok || text.contains('\0')) return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+int TableNumber(const QByteArray& field)
+{
+    return decimalInt(field).value_or(0);
 }
 
 namespace
@@ -146,7 +159,6 @@ TableNumberField ReadTableNumber(const QByteArray& row, int index)
     if (!extent->quoted)
         return plainNumber(QByteArrayView(row).sliced(extent->start, extent->end - extent->start));
     const QByteArray text = *GetField(row, index);
-    bool ok = false;
-    const int v = text.toInt(&ok, 10);
-    return {true, !ok && decimalDigits(text), ok ? v : 0};
+    const std::optional<int> v = decimalInt(text);
+    return {true, !v && decimalDigits(text), v.value_or(0)};
 }

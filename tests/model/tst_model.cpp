@@ -205,6 +205,9 @@ void TestModel::tableNumbers_data()
     QTest::newRow("quoted") << QByteArray("x,\"42\"") << true << false << 42;
     QTest::newRow("quoted too large") << QByteArray("x,\"3000000000\"") << true << true << 0;
     QTest::newRow("missing") << QByteArray("x") << false << false << 0;
+    // The number does not end at a NUL: the field is no number at all.
+    QTest::newRow("NUL after digits") << QByteArray("x,12\0", 5) << true << false << 0;
+    QTest::newRow("quoted NUL after digits") << QByteArray("x,\"12\0\"", 7) << true << false << 0;
 }
 
 void TestModel::tableNumbers()
