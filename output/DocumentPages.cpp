@@ -133,18 +133,25 @@ bool ComposeDocumentPageAt(const Document& doc, int page, const RenderContext& c
     const QSize size = PageSizeAtDpi(doc.setup, ctx, dpi);
     dest = QImage();
     if (!PictureFits(size.width(), size.height(), kSinglePictureBytes)) return true;
-    dest = QImage(size, QImage::Format_RGB32);
-    if (dest.isNull()) return true;
+    dest =
+        DrawPageScaled(doc, page, ctx, size, double(dpi) / kMinPageDpi, errors, unloadedPictures);
+    return true;
+}
+
+QImage DrawPageScaled(const Document& doc, int page, const RenderContext& ctx, QSize size,
+                      double scale, QStringList* errors, QStringList* unloadedPictures)
+{
+    QImage dest(size, QImage::Format_RGB32);
+    if (dest.isNull()) return dest;
     dest.fill(Qt::white);
     QPainter painter(&dest);
-    const double scale = double(dpi) / kMinPageDpi;
     painter.scale(scale, scale);
     PagePaint options;
     options.errors = errors;
     options.unloadedPictures = unloadedPictures;
     options.deviceScale = scale;
     PaintPage(painter, doc, page, ctx, options);
-    return true;
+    return dest;
 }
 
 PagePhotosAhead::PagePhotosAhead(const Document& doc, const QList<int>& pages,

@@ -56,6 +56,14 @@ bool ComposeDocumentPageAt(const Document& doc, int page, const RenderContext& c
                            QImage& dest, QStringList* errors = nullptr,
                            QStringList* unloadedPictures = nullptr);
 
+// The page's layout drawn through the page painter at `scale` device pixels per page pixel
+// into a new picture of `size` (text as text, photos decoded at the drawn size), whether or
+// not it holds parts: the work of ComposeDocumentPageAt and of thumbnails. Null when the
+// picture cannot be made.
+QImage DrawPageScaled(const Document& doc, int page, const RenderContext& ctx, QSize size,
+                      double scale, QStringList* errors = nullptr,
+                      QStringList* unloadedPictures = nullptr);
+
 // Decodes the photos of the pages an output of several pages writes ahead of it, each page
 // on a thread of its own, while the output composes and writes the current one: with two
 // pages ahead both cores decode while the pages are written. A page then finds its photos
