@@ -26,7 +26,7 @@ check() { # check DESCRIPTION COMMAND...
 
 # Lintian runs as a user would (not as root) and fails on errors only.
 lint() {
-  lintian --fail-on error --no-tag-display-limit --display-info "$package"
+  lintian --fail-on error --tag-display-limit 0 --display-info "$package"
 }
 check "lintian reports no errors" lint
 check "desktop-file-validate accepts the desktop entry" \

@@ -32,11 +32,12 @@ generated="$build/install-files/debian"
 
 stage=$(mktemp -d "${TMPDIR:-/tmp}/pelmora-deb.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
-root="$stage/root"
+# The package's tree sits where Debian's tools expect it: debian/<package>.
+root="$stage/debian/pelmora"
 DESTDIR="$root" cmake --install "$build" --component system >/dev/null
 
 # What dpkg-buildpackage's helpers would do: strip the programs as dh_strip does, compress
-# the man pages and the changelog, add the copyright file.
+# the man pages and the changelog, add the copyright file and lintian's overrides.
 for program in "$root"/usr/bin/*; do
   strip --remove-section=.comment --remove-section=.note --strip-unneeded "$program"
 done
@@ -45,18 +46,18 @@ doc="$root/usr/share/doc/pelmora"
 install -d "$doc"
 install -m 0644 "$generated/copyright" "$doc/copyright"
 gzip -9nc "$generated/changelog" >"$doc/changelog.gz"
+install -D -m 0644 resources/debian/lintian-overrides "$root/usr/share/lintian/overrides/pelmora"
 
 # dpkg-shlibdeps reads a package's control file from debian/ in its working folder.
-mkdir -p "$stage/debian"
+install -d "$root/DEBIAN"
 printf 'Source: pelmora\n\nPackage: pelmora\nArchitecture: any\n' >"$stage/debian/control"
-shlibs=$(cd "$stage" && dpkg-shlibdeps -O root/usr/bin/pelmora root/usr/bin/pelmora-export |
+shlibs=$(cd "$stage" && dpkg-shlibdeps -O debian/pelmora/usr/bin/pelmora debian/pelmora/usr/bin/pelmora-export |
   sed -n 's/^shlibs:Depends=//p')
 [ -n "$shlibs" ] || {
   echo "make-deb: dpkg-shlibdeps found no library dependencies" >&2
   exit 1
 }
 
-install -d "$root/DEBIAN"
 installed_size=$(du -sk --exclude=DEBIAN "$root" | cut -f1)
 sed -e "s|\${Architecture}|$arch|" -e "s|\${Installed-Size}|$installed_size|" \
   -e "s|\${shlibs:Depends}|$shlibs|" "$generated/control" >"$root/DEBIAN/control"

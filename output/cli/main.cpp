@@ -445,16 +445,20 @@ int run(const Options& opt)
 
 int main(int argc, char** argv)
 {
-    // Answered before the application object, which fonts need, is made.
+    bool thumbnail = false;
     for (int i = 1; i < argc; ++i) {
+        // Answered before the application object, which fonts need, is made.
         if (std::strcmp(argv[i], "--version") == 0) {
             const QByteArray line = VersionLine(QStringLiteral("pelmora-export")).toUtf8();
             std::printf("%s\n", line.constData());
             return exitOk;
         }
+        thumbnail = thumbnail || std::strcmp(argv[i], "--thumbnail") == 0;
     }
-    // Fonts need a GUI application; no window is ever shown.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Fonts need a GUI application; no window is ever shown. File managers run thumbnails
+    // with their session's platform, often in a sandbox without its display.
+    if (thumbnail || qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     RegisterFontSubstitutions();
 

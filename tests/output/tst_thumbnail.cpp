@@ -49,9 +49,16 @@ QString solidBmp(const QString& path, QRgb colour)
     return path;
 }
 
+// Runs the exporter as a file manager does: from a session whose platform names a display
+// that a thumbnailer's sandbox does not have.
 int runExporter(const QStringList& args)
 {
     QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    process.setProcessEnvironment(env);
     process.start(kExporter, args);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) return -1;
     return process.exitCode();
