@@ -15,10 +15,6 @@
 // PELMORA_BENCH_PHOTOS names a folder to keep the generated photos and documents in, so
 // that runs of different builds read the same files.
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <spawn.h>
-
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -34,11 +30,10 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchParts.h"
+#include "MeasuredRun.h"
 #include "model/Document.h"
 #include "model/DocumentFile.h"
 #include "ui/TMain.h"
-
-extern char** environ;
 
 namespace
 {
@@ -111,35 +106,6 @@ Fixture& fixture()
     return f;
 }
 
-struct Run {
-    double seconds = 0;
-    double peakMb = 0;
-    bool ok = false;
-};
-
-// Runs a program to its end: its wall time and its peak resident memory.
-Run runProgram(const QStringList& args)
-{
-    std::vector<std::string> owned;
-    for (const QString& a : args)
-        owned.push_back(a.toStdString());
-    std::vector<char*> argv;
-    for (std::string& a : owned)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    Run run;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return run;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) return run;
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.peakMb = double(usage.ru_maxrss) / 1024.0;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return run;
-}
-
 QString exporter()
 {
     const QString chosen = qEnvironmentVariable("PELMORA_EXPORT");
@@ -157,8 +123,8 @@ void measure(benchmark::State& state, const QList<QStringList>& runs)
     for (auto _ : state) {
         double seconds = 0;
         for (const QStringList& args : runs) {
-            const Run run = runProgram(args);
-            if (!run.ok) {
+            const MeasuredRun run = RunMeasured(args);
+            if (!run.ok()) {
                 state.SkipWithError(("failed: " + args.join(' ')).toStdString().c_str());
                 return;
             }

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "model/PageGeometry.h"
 #include "output/DocumentPages.h"
+#include "render/PagePainter.h"
+#include "render/PictureLoader.h"
 
 int ThumbnailPage(const Document& doc)
 {
@@ -32,5 +35,16 @@ QImage DrawThumbnail(const Document& doc, const RenderContext& ctx, int longestS
     const QSize page = PageSizePixels(doc.setup, ctx.dpiX, ctx.dpiY);
     const QSize size = ThumbnailSize(page, longestSide);
     const double scale = double(longestSide) / std::max(page.width(), page.height());
-    return DrawPageScaled(doc, ThumbnailPage(doc), ctx, size, scale, errors, unloadedPictures);
+    const int shown = ThumbnailPage(doc);
+    // Decoding the photos is nearly all of a thumbnail's work: they are decoded side by side,
+    // one a core, before the page is painted.
+    const PictureDecodingScope decoding;
+    const DecodedPhotos photos =
+        DecodePhotos(PagePhotoRequests(doc, shown, ctx, scale),
+                     int(std::max(1u, std::thread::hardware_concurrency())));
+    PagePaint options;
+    options.errors = errors;
+    options.unloadedPictures = unloadedPictures;
+    options.loadPhoto = PhotoLoaderOf(photos);
+    return DrawPageScaled(doc, shown, ctx, size, scale, options);
 }

@@ -20,17 +20,21 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QStringList shared{"usr/bin/", "usr/share/pelmora/祭日設定.tbl",
                                  "usr/share/pelmora/ヘルプ.htm"};
-        QTest::newRow("installed package") << shared << "usr/bin" << "usr/share/pelmora";
+        QTest::newRow("installed package") << shared << "usr/bin"
+                                           << "usr/share/pelmora";
         QTest::newRow("installed, data folder empty")
-            << QStringList{"usr/bin/", "usr/share/pelmora/"} << "usr/bin" << "usr/share/pelmora";
-        QTest::newRow("portable folder")
-            << QStringList{"app/用紙設定.tbl", "app/pelmora"} << "app" << "app";
+            << QStringList{"usr/bin/", "usr/share/pelmora/"} << "usr/bin"
+            << "usr/share/pelmora";
+        QTest::newRow("portable folder") << QStringList{"app/用紙設定.tbl", "app/pelmora"} << "app"
+                                         << "app";
         QTest::newRow("portable beside a shared folder")
             << QStringList{"usr/bin/ヘルプ.htm", "usr/share/pelmora/祭日設定.tbl"} << "usr/bin"
             << "usr/bin";
-        QTest::newRow("nothing anywhere") << QStringList{"usr/bin/"} << "usr/bin" << "usr/bin";
+        QTest::newRow("nothing anywhere") << QStringList{"usr/bin/"} << "usr/bin"
+                                          << "usr/bin";
         QTest::newRow("a file where the folder would be")
-            << QStringList{"usr/bin/", "usr/share/pelmora"} << "usr/bin" << "usr/bin";
+            << QStringList{"usr/bin/", "usr/share/pelmora"} << "usr/bin"
+            << "usr/bin";
         QTest::newRow("a folder named as a table")
             << QStringList{"usr/bin/祭日設定.tbl/", "usr/share/pelmora/"} << "usr/bin"
             << "usr/share/pelmora";

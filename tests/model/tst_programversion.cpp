@@ -11,23 +11,37 @@ class TestProgramVersion : public QObject
     Q_OBJECT
 
 private slots:
-    void isTheProjectVersion() { QCOMPARE(ProgramVersion(), QStringLiteral(PELMORA_PROJECT_VERSION)); }
+    void isTheProjectVersion()
+    {
+        QCOMPARE(ProgramVersion(), QStringLiteral(PELMORA_PROJECT_VERSION));
+    }
 
     void caption_data()
     {
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("1.0") << "1.0" << "Version 1.00";
-        QTest::newRow("1.0.0") << "1.0.0" << "Version 1.00";
-        QTest::newRow("1.2") << "1.2" << "Version 1.02";
-        QTest::newRow("1.12") << "1.12" << "Version 1.12";
-        QTest::newRow("2.5.3") << "2.5.3" << "Version 2.05.3";
-        QTest::newRow("1.0.0.7") << "1.0.0.7" << "Version 1.00.0.7";
-        QTest::newRow("10.100") << "10.100" << "Version 10.100";
-        QTest::newRow("major only") << "3" << "Version 3";
-        QTest::newRow("words") << "1.0-rc1" << "Version 1.0-rc1";
-        QTest::newRow("sign") << "1.+2" << "Version 1.+2";
-        QTest::newRow("empty part") << "1..2" << "Version 1..2";
+        QTest::newRow("1.0") << "1.0"
+                             << "Version 1.00";
+        QTest::newRow("1.0.0") << "1.0.0"
+                               << "Version 1.00";
+        QTest::newRow("1.2") << "1.2"
+                             << "Version 1.02";
+        QTest::newRow("1.12") << "1.12"
+                              << "Version 1.12";
+        QTest::newRow("2.5.3") << "2.5.3"
+                               << "Version 2.05.3";
+        QTest::newRow("1.0.0.7") << "1.0.0.7"
+                                 << "Version 1.00.0.7";
+        QTest::newRow("10.100") << "10.100"
+                                << "Version 10.100";
+        QTest::newRow("major only") << "3"
+                                    << "Version 3";
+        QTest::newRow("words") << "1.0-rc1"
+                               << "Version 1.0-rc1";
+        QTest::newRow("sign") << "1.+2"
+                              << "Version 1.+2";
+        QTest::newRow("empty part") << "1..2"
+                                    << "Version 1..2";
     }
 
     void caption()

@@ -1,10 +1,3 @@
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <spawn.h>
-
-#include <string>
-#include <vector>
-
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -12,12 +5,11 @@
 #include <QUrl>
 #include <QtTest>
 
+#include "MeasuredRun.h"
 #include "PartRecords.h"
 #include "model/DocumentFile.h"
 #include "model/PageGeometry.h"
 #include "output/PageThumbnail.h"
-
-extern char** environ;
 
 // Thumbnails of documents as file managers ask pelmora-export for them: which page, the
 // size, PNG whatever the name, nothing written for a damaged document, photos decoded small.
@@ -62,24 +54,6 @@ int runExporter(const QStringList& args)
     process.start(kExporter, args);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) return -1;
     return process.exitCode();
-}
-
-// Runs the exporter to its end: its exit status and the most memory it held (KiB).
-std::pair<int, long> runMeasured(const QStringList& args)
-{
-    std::vector<std::string> owned{kExporter.toStdString()};
-    for (const QString& a : args)
-        owned.push_back(a.toStdString());
-    std::vector<char*> argv;
-    for (std::string& a : owned)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return {-1, 0};
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) return {-1, 0};
-    return {WEXITSTATUS(status), usage.ru_maxrss};
 }
 
 // A green JPEG of width × height pixels, streamed row by row through cjpeg: a picture made
@@ -169,14 +143,14 @@ private slots:
         QTest::addColumn<QRgb>("pageColour");
         QTest::newRow("page 1") << QList<int>{0, 2} << false << 256 << false << "t.png"
                                 << QSize(181, 256) << kBlue;
-        QTest::newRow("page 3 first") << QList<int>{2, 5} << false << 128 << false << "t.png"
-                                      << QSize(90, 128) << kYellow;
-        QTest::newRow("no parts: page 1") << QList<int>{} << false << 64 << false << "t.png"
-                                          << QSize(45, 64) << kBlue;
-        QTest::newRow("landscape") << QList<int>{0} << true << 200 << false << "t.png"
-                                   << QSize(200, 141) << kBlue;
-        QTest::newRow("name without .png") << QList<int>{2} << false << 100 << false << "thumb.jpg"
-                                           << QSize(71, 100) << kYellow;
+        QTest::newRow("page 3 first")
+            << QList<int>{2, 5} << false << 128 << false << "t.png" << QSize(90, 128) << kYellow;
+        QTest::newRow("no parts: page 1")
+            << QList<int>{} << false << 64 << false << "t.png" << QSize(45, 64) << kBlue;
+        QTest::newRow("landscape")
+            << QList<int>{0} << true << 200 << false << "t.png" << QSize(200, 141) << kBlue;
+        QTest::newRow("name without .png")
+            << QList<int>{2} << false << 100 << false << "thumb.jpg" << QSize(71, 100) << kYellow;
         QTest::newRow("file URIs") << QList<int>{0} << false << 256 << true << "サム ネイル.png"
                                    << QSize(181, 256) << kBlue;
     }
@@ -202,14 +176,17 @@ private slots:
         // A green photo on the left half of the page, the page colour on the right.
         const QSize page = landscape ? kA4.transposed() : kA4;
         for (int p : pagesWithParts)
-            QVERIFY(doc.add(p, ImagePartRecord(greenPath, QRect(QPoint(0, 0), QSize(page.width() / 2,
-                                                                                 page.height()))))
-                        .ok());
+            QVERIFY(
+                doc.add(p, ImagePartRecord(greenPath, QRect(QPoint(0, 0), QSize(page.width() / 2,
+                                                                                page.height()))))
+                    .ok());
         QTemporaryDir out;
         const QString docPath = save(doc, QStringLiteral("暦 %1.pmr").arg(QTest::currentDataTag()));
         const QString outPath = out.filePath(output);
-        const QString docArg = uris ? QUrl::fromLocalFile(docPath).toString(QUrl::FullyEncoded) : docPath;
-        const QString outArg = uris ? QUrl::fromLocalFile(outPath).toString(QUrl::FullyEncoded) : outPath;
+        const QString docArg =
+            uris ? QUrl::fromLocalFile(docPath).toString(QUrl::FullyEncoded) : docPath;
+        const QString outArg =
+            uris ? QUrl::fromLocalFile(outPath).toString(QUrl::FullyEncoded) : outPath;
         QCOMPARE(runExporter({"--thumbnail", QString::number(side), docArg, outArg}), 0);
 
         QFile file(outPath);
@@ -274,9 +251,11 @@ private slots:
         QTest::newRow("size word") << QStringList{"--thumbnail", "big", "DOC", "OUT"};
         QTest::newRow("no size") << QStringList{"DOC", "OUT", "--thumbnail"};
         QTest::newRow("no output") << QStringList{"--thumbnail", "128", "DOC"};
-        QTest::newRow("with --page") << QStringList{"--thumbnail", "128", "--page", "2", "DOC", "OUT"};
+        QTest::newRow("with --page")
+            << QStringList{"--thumbnail", "128", "--page", "2", "DOC", "OUT"};
         QTest::newRow("with --all") << QStringList{"--all", "--thumbnail", "128", "DOC", "OUT"};
-        QTest::newRow("with --dpi") << QStringList{"--thumbnail", "128", "--dpi", "300", "DOC", "OUT"};
+        QTest::newRow("with --dpi")
+            << QStringList{"--thumbnail", "128", "--dpi", "300", "DOC", "OUT"};
         QTest::newRow("with --info") << QStringList{"--info", "--thumbnail", "128", "DOC"};
         QTest::newRow("with --holidays") << QStringList{"--holidays", "2027", "--thumbnail", "128"};
         QTest::newRow("onto the document") << QStringList{"--thumbnail", "128", "DOC", "DOC"};
@@ -308,14 +287,14 @@ private slots:
         QVERIFY(writeGreenPhoto(photoPath, 6000, 4000));
         Document doc = framedDocument();
         for (int i = 0; i < 4; ++i)
-            QVERIFY(doc.add(0, ImagePartRecord(photoPath, QRect(20 + (i % 2) * 380, 20 + (i / 2) * 540,
-                                                                360, 520)))
+            QVERIFY(doc.add(0, ImagePartRecord(photoPath, QRect(20 + (i % 2) * 380,
+                                                                20 + (i / 2) * 540, 360, 520)))
                         .ok());
         const QString docPath = save(doc, QStringLiteral("photos.pmr"));
         const QString outPath = dir.filePath(QStringLiteral("photos.png"));
-        const auto [status, peakKiB] = runMeasured({"--thumbnail", "256", docPath, outPath});
-        QCOMPARE(status, 0);
-        QVERIFY2(peakKiB < 100 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(peakKiB)));
+        const MeasuredRun run = RunMeasured({kExporter, "--thumbnail", "256", docPath, outPath});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.peakMb < 100, qPrintable(QStringLiteral("%1 MB").arg(run.peakMb)));
         const QImage thumbnail(outPath, "PNG");
         QCOMPARE(thumbnail.size(), QSize(181, 256));
         const QRgb inPhoto = thumbnail.pixel(40, 60);

@@ -354,9 +354,9 @@ void TestTMain::settingsFileLocation()
     QFETCH(bool, portable);
     const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     const QString expected = portable ? iniPath() : config + QStringLiteral("/pelmora.ini");
-    QCOMPARE(WindowSettingsPath(portable ? Dir->path() : QString(),
-                                QStringLiteral("/usr/bin/pelmora")),
-             expected);
+    QCOMPARE(
+        WindowSettingsPath(portable ? Dir->path() : QString(), QStringLiteral("/usr/bin/pelmora")),
+        expected);
     QVERIFY(QFileInfo(QFileInfo(expected).absolutePath()).isDir());
 }
 
