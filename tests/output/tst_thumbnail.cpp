@@ -294,7 +294,10 @@ private slots:
         const QString outPath = dir.filePath(QStringLiteral("photos.png"));
         const MeasuredRun run = RunMeasured({kExporter, "--thumbnail", "256", docPath, outPath});
         QCOMPARE(run.exitCode, 0);
+        // AddressSanitizer's shadow memory would count against the exporter.
+#ifndef __SANITIZE_ADDRESS__
         QVERIFY2(run.peakMb < 100, qPrintable(QStringLiteral("%1 MB").arg(run.peakMb)));
+#endif
         const QImage thumbnail(outPath, "PNG");
         QCOMPARE(thumbnail.size(), QSize(181, 256));
         const QRgb inPhoto = thumbnail.pixel(40, 60);

@@ -17,8 +17,8 @@ extern char** environ;
 
 struct MeasuredRun {
     double seconds = 0;
-    double peakMb = 0;  // the peak resident memory
-    int exitCode = -1;  // -1 when it could not be started or did not exit normally
+    double peakMb = 0; // the peak resident memory
+    int exitCode = -1; // -1 when it could not be started or did not exit normally
 
     bool ok() const { return exitCode == 0; }
 };
