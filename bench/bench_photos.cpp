@@ -3,6 +3,8 @@
 //   - one A4 page with one photo, a calendar and two texts (--page 1);
 //   - a 2027 calendar of 12 such pages, each with its own photo (--all);
 //   - one page holding 39 image parts of one photo (--page 1);
+//   - the 256-pixel thumbnail a file manager asks for, of the one-photo page and of a page
+//     of four photos (--thumbnail 256);
 //   - djpeg -scale 1/8 decoding the same 12 photos one after the other, for comparison
 //     (skipped when djpeg is not installed);
 //   - the window opening the 12-page calendar: the time to the first paint of page 1 with
@@ -12,10 +14,6 @@
 // PELMORA_EXPORT names another exporter to measure (an older build, say);
 // PELMORA_BENCH_PHOTOS names a folder to keep the generated photos and documents in, so
 // that runs of different builds read the same files.
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <spawn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,11 +30,10 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchParts.h"
+#include "MeasuredRun.h"
 #include "model/Document.h"
 #include "model/DocumentFile.h"
 #include "ui/TMain.h"
-
-extern char** environ;
 
 namespace
 {
@@ -48,7 +45,7 @@ struct Fixture {
     QTemporaryDir temp;
     QString folder;
     QStringList photos; // 12 files
-    QString onePage, twelvePages, manyParts;
+    QString onePage, twelvePages, manyParts, fourPhotos;
 
     Fixture()
     {
@@ -88,12 +85,17 @@ struct Fixture {
         Document many = Document::Blank(setup, a4);
         for (int i = 0; i < 39; ++i)
             many.add(0, photoRecord(photos[0], 10 + (i % 6) * 128, 10 + (i / 6) * 160, 120, 80));
+        Document four = Document::Blank(setup, a4);
+        for (int i = 0; i < 4; ++i)
+            four.add(0, photoRecord(photos[i], 40 + (i % 2) * 360, 40 + (i / 2) * 520, 340, 500));
         onePage = QDir(folder).filePath(QStringLiteral("one.pmr"));
         twelvePages = QDir(folder).filePath(QStringLiteral("2027.pmr"));
         manyParts = QDir(folder).filePath(QStringLiteral("many.pmr"));
         WriteDocumentFile(onePage, EncodeDocument(one));
         WriteDocumentFile(twelvePages, EncodeDocument(twelve));
         WriteDocumentFile(manyParts, EncodeDocument(many));
+        fourPhotos = QDir(folder).filePath(QStringLiteral("four.pmr"));
+        WriteDocumentFile(fourPhotos, EncodeDocument(four));
     }
     QString out(const QString& name) const { return QDir(temp.path()).filePath(name); }
 };
@@ -102,35 +104,6 @@ Fixture& fixture()
 {
     static Fixture f;
     return f;
-}
-
-struct Run {
-    double seconds = 0;
-    double peakMb = 0;
-    bool ok = false;
-};
-
-// Runs a program to its end: its wall time and its peak resident memory.
-Run runProgram(const QStringList& args)
-{
-    std::vector<std::string> owned;
-    for (const QString& a : args)
-        owned.push_back(a.toStdString());
-    std::vector<char*> argv;
-    for (std::string& a : owned)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    Run run;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return run;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) return run;
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.peakMb = double(usage.ru_maxrss) / 1024.0;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return run;
 }
 
 QString exporter()
@@ -150,8 +123,8 @@ void measure(benchmark::State& state, const QList<QStringList>& runs)
     for (auto _ : state) {
         double seconds = 0;
         for (const QStringList& args : runs) {
-            const Run run = runProgram(args);
-            if (!run.ok) {
+            const MeasuredRun run = RunMeasured(args);
+            if (!run.ok()) {
                 state.SkipWithError(("failed: " + args.join(' ')).toStdString().c_str());
                 return;
             }
@@ -183,6 +156,20 @@ void BM_Export39PartPage(benchmark::State& state)
     measure(state, {{exporter(), "--page", "1", f.manyParts, f.out("many.jpg")}});
 }
 BENCHMARK(BM_Export39PartPage)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_ThumbnailOnePhotoPage(benchmark::State& state)
+{
+    const Fixture& f = fixture();
+    measure(state, {{exporter(), "--thumbnail", "256", f.onePage, f.out("one.png")}});
+}
+BENCHMARK(BM_ThumbnailOnePhotoPage)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_ThumbnailFourPhotoPage(benchmark::State& state)
+{
+    const Fixture& f = fixture();
+    measure(state, {{exporter(), "--thumbnail", "256", f.fourPhotos, f.out("four.png")}});
+}
+BENCHMARK(BM_ThumbnailFourPhotoPage)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_DjpegScale8TwelvePhotos(benchmark::State& state)
 {

@@ -2,6 +2,7 @@
 #include "model/PartFields.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include <QJsonArray>
@@ -10,6 +11,7 @@
 #include "model/Cp932.h"
 #include "model/PageGeometry.h"
 #include "render/PagePainter.h"
+#include "render/PictureLoader.h"
 
 namespace
 {
@@ -133,18 +135,71 @@ bool ComposeDocumentPageAt(const Document& doc, int page, const RenderContext& c
     const QSize size = PageSizeAtDpi(doc.setup, ctx, dpi);
     dest = QImage();
     if (!PictureFits(size.width(), size.height(), kSinglePictureBytes)) return true;
-    dest = QImage(size, QImage::Format_RGB32);
-    if (dest.isNull()) return true;
-    dest.fill(Qt::white);
-    QPainter painter(&dest);
-    const double scale = double(dpi) / kMinPageDpi;
-    painter.scale(scale, scale);
     PagePaint options;
     options.errors = errors;
     options.unloadedPictures = unloadedPictures;
+    dest = DrawPageScaled(doc, page, ctx, size, double(dpi) / kMinPageDpi, options);
+    return true;
+}
+
+QImage DrawPageScaled(const Document& doc, int page, const RenderContext& ctx, QSize size,
+                      double scale, PagePaint options)
+{
+    QImage dest(size, QImage::Format_RGB32);
+    if (dest.isNull()) return dest;
+    dest.fill(Qt::white);
+    QPainter painter(&dest);
+    painter.scale(scale, scale);
     options.deviceScale = scale;
     PaintPage(painter, doc, page, ctx, options);
-    return true;
+    return dest;
+}
+
+namespace
+{
+QString photoKey(const QString& path, QSize size)
+{
+    return QStringLiteral("%1\n%2x%3").arg(path).arg(size.width()).arg(size.height());
+}
+} // namespace
+
+DecodedPhotos DecodePhotos(const QList<PhotoRequest>& requests, int threads)
+{
+    QList<PhotoRequest> distinct;
+    QStringList keys;
+    for (const PhotoRequest& r : requests) {
+        const QString key = photoKey(r.path, r.atMost);
+        if (keys.contains(key)) continue;
+        keys.append(key);
+        distinct.append(r);
+    }
+    // Each worker takes the next photo not yet taken.
+    std::vector<QImage> images(size_t(distinct.size()));
+    std::atomic<qsizetype> next{0};
+    const auto work = [&] {
+        for (qsizetype i = next++; i < distinct.size(); i = next++)
+            images[size_t(i)] =
+                LoadPartPicture(distinct[i].path, kPagePictureBytes, distinct[i].atMost);
+    };
+    std::vector<std::thread> workers;
+    for (qsizetype i = 1; i < std::min<qsizetype>(threads, distinct.size()); ++i)
+        workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers)
+        worker.join();
+    DecodedPhotos photos;
+    for (qsizetype i = 0; i < distinct.size(); ++i)
+        photos.insert(keys[i], images[size_t(i)]);
+    return photos;
+}
+
+std::function<QImage(const QString&, qint64, QSize)> PhotoLoaderOf(const DecodedPhotos& photos)
+{
+    return [&photos](const QString& photo, qint64 budget, QSize atMost) {
+        const QImage found = photos.value(photoKey(photo, atMost));
+        if (!found.isNull() && PictureBytes(found.width(), found.height()) <= budget) return found;
+        return LoadPartPicture(photo, budget, atMost);
+    };
 }
 
 PagePhotosAhead::PagePhotosAhead(const Document& doc, const QList<int>& pages,

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <functional>
 #include <thread>
 #include <vector>
 
+#include <QHash>
 #include <QImage>
 #include <QJsonObject>
 #include <QList>
 #include <QStringList>
 
 #include "model/DocumentFile.h"
+#include "render/PagePainter.h"
 #include "render/PictureBudget.h"
 #include "render/RenderContext.h"
 
@@ -55,6 +58,22 @@ QSize PageSizeAtDpi(const TPageSetup& setup, const RenderContext& ctx, int dpi);
 bool ComposeDocumentPageAt(const Document& doc, int page, const RenderContext& ctx, int dpi,
                            QImage& dest, QStringList* errors = nullptr,
                            QStringList* unloadedPictures = nullptr);
+
+// The page's layout drawn through the page painter at `scale` device pixels per page pixel
+// (options.deviceScale) into a new picture of `size` (text as text, photos decoded at the
+// drawn size), whether or not it holds parts: the work of ComposeDocumentPageAt and of
+// thumbnails. Null when the picture cannot be made.
+QImage DrawPageScaled(const Document& doc, int page, const RenderContext& ctx, QSize size,
+                      double scale, PagePaint options = {});
+
+// Photos decoded before a page is painted, by file and decoded size.
+using DecodedPhotos = QHash<QString, QImage>;
+// Decodes every distinct photo of `requests` (PagePhotoRequests) on up to `threads` threads
+// at once. The caller holds a PictureDecodingScope while it runs.
+DecodedPhotos DecodePhotos(const QList<PhotoRequest>& requests, int threads);
+// A PagePaint::loadPhoto that takes the photos from `photos` (which must outlive it) and
+// reads any other, or one beyond the budget, as painting would (saying no just as before).
+std::function<QImage(const QString&, qint64, QSize)> PhotoLoaderOf(const DecodedPhotos& photos);
 
 // Decodes the photos of the pages an output of several pages writes ahead of it, each page
 // on a thread of its own, while the output composes and writes the current one: with two

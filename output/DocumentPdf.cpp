@@ -51,24 +51,6 @@ void paintPlaced(QPainter& painter, const Document& doc, int page, const RenderC
 }
 
 // Photos decoded ahead of their page, by file and size.
-using DecodedPhotos = QHash<QString, QImage>;
-
-QString photoKey(const QString& path, QSize size)
-{
-    return QStringLiteral("%1\n%2x%3").arg(path).arg(size.width()).arg(size.height());
-}
-
-DecodedPhotos decodePhotos(const QList<PhotoRequest>& requests)
-{
-    DecodedPhotos photos;
-    for (const PhotoRequest& r : requests) {
-        const QString key = photoKey(r.path, r.atMost);
-        if (!photos.contains(key))
-            photos.insert(key, LoadPartPicture(r.path, kPagePictureBytes, r.atMost));
-    }
-    return photos;
-}
-
 } // namespace
 
 QPageLayout::Orientation PageOrientation(const TPageSetup& setup)
@@ -132,8 +114,8 @@ PdfOutcome WriteDocumentPdf(const Document& doc, const QList<int>& pages, const 
     std::deque<std::future<DecodedPhotos>> ahead; // waited for when left early
     const auto decodeAhead = [&](int i) {
         if (i >= total) return;
-        ahead.push_back(std::async(std::launch::async, decodePhotos,
-                                   PagePhotoRequests(doc, pages[i], ctx, placed.photoScale)));
+        ahead.push_back(std::async(std::launch::async, DecodePhotos,
+                                   PagePhotoRequests(doc, pages[i], ctx, placed.photoScale), 1));
     };
     decodeAhead(0);
     decodeAhead(1);
@@ -157,12 +139,7 @@ PdfOutcome WriteDocumentPdf(const Document& doc, const QList<int>& pages, const 
             PagePaint options;
             options.errors = errors;
             options.unloadedPictures = unloadedPictures;
-            options.loadPhoto = [&photos](const QString& photo, qint64 budget, QSize atMost) {
-                const QImage found = photos.value(photoKey(photo, atMost));
-                if (!found.isNull() && PictureBytes(found.width(), found.height()) <= budget)
-                    return found;
-                return LoadPartPicture(photo, budget, atMost); // says no just as before
-            };
+            options.loadPhoto = PhotoLoaderOf(photos);
             paintPlaced(painter, doc, pages[i], ctx, placed, options);
         }
         if (!painter.end()) return PdfOutcome::Failed;

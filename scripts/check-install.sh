@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs a finished build into a fresh temporary prefix and checks that the result is
 # a working, self-contained installation: the program folder, the command links, the
-# desktop entry, the MIME type, the icons, and an exporter that runs from its link and
-# reads the tables beside it. Needs no root and writes nothing outside its temporary
+# desktop entry, the MIME type, the icons, the man pages, the thumbnailer entry, and an
+# exporter that runs from its link and reads the tables beside it. Then installs the
+# system layout (--component system, as the Debian package holds it) into another prefix
+# and checks that its programs find the shared files in ../share/pelmora. Needs no root and writes nothing outside its temporary
 # folder (the build's install_manifest.txt is put back as it was).
 #
 #   scripts/check-install.sh BUILD_DIR
@@ -98,6 +100,8 @@ else
   skip "desktop-file-validate is not installed"
 fi
 
+check "the man pages are installed" test -s "$prefix/share/man/man1/pelmora.1"
+
 mime="$prefix/share/mime/packages/pelmora.xml"
 check "the MIME package maps *.pmr to application/x-pelmora" \
   has_text "$mime" 'type="application/x-pelmora"' 'pattern="*.pmr"'
@@ -116,6 +120,9 @@ else
   exporter="$prefix/bin/pelmora-export"
   check "lib/pelmora/pelmora-export is an executable" test -x "$program/pelmora-export"
   check "bin/pelmora-export links to the exporter" link_to "$exporter" "$program/pelmora-export"
+  check "the thumbnailer entry runs the installed exporter" \
+    has_lines "$prefix/share/thumbnailers/pelmora.thumbnailer" \
+    "TryExec=$program/pelmora-export" "Exec=\"$program/pelmora-export\" --thumbnail %s %i %o"
 
   "$exporter" --help >"$work/help.out" 2>&1
   rc=$?
@@ -178,6 +185,39 @@ else
   "$exporter" --page 1 "$doc" "$work/faulty.bmp" 2>"$work/faulty.err"
   check "the exporter reads the holiday table of its program folder" \
     has_text "$work/faulty.err" "祝日表の行" "13, 1, 0, 0,check"
+fi
+
+# --- the system layout ------------------------------------------------------------
+sys="$work/system"
+if ! env -u DESTDIR cmake --install "$build" --component system --prefix "$sys" \
+  >"$work/system.log" 2>&1; then
+  cat "$work/system.log"
+  fail "cmake --install --component system into a fresh prefix"
+else
+  ok "cmake --install --component system into a fresh prefix"
+  check "bin/pelmora is an executable file" test -x "$sys/bin/pelmora" -a ! -L "$sys/bin/pelmora"
+  for f in 祭日設定.tbl 用紙設定.tbl ヘルプ.htm; do
+    check "share/pelmora/$f is the shipped file" cmp -s "$sys/share/pelmora/$f" "$source_dir/resources/$f"
+  done
+  check "the system layout has no program folder" test ! -e "$sys/lib"
+  check "the system desktop entry starts pelmora from PATH" \
+    has_lines "$sys/share/applications/pelmora.desktop" "Exec=pelmora %f" "Icon=pelmora"
+  check "the system man pages are there" \
+    test -s "$sys/share/man/man1/pelmora.1" -a -s "$sys/share/man/man1/pelmora-export.1"
+  check "the AppStream metadata carries the version" \
+    grep -q "<release version=\"$("$sys/bin/pelmora" --version | cut -d' ' -f2)\"" \
+    "$sys"/share/metainfo/*.metainfo.xml
+  if [ -x "$sys/bin/pelmora-export" ] && [ -n "${doc:-}" ]; then
+    check "the system thumbnailer runs pelmora-export from PATH" \
+      has_lines "$sys/share/thumbnailers/pelmora.thumbnailer" \
+      'Exec="pelmora-export" --thumbnail %s %i %o' "MimeType=application/x-pelmora;"
+    printf ' 14, 1, 0, 0,shared\r\n' >"$sys/share/pelmora/祭日設定.tbl"
+    "$sys/bin/pelmora-export" --page 1 "$doc" "$work/sys.bmp" 2>"$work/sys.err"
+    check "the system exporter reads the holiday table in share/pelmora" \
+      has_text "$work/sys.err" "祝日表の行" "14, 1, 0, 0,shared"
+    "$sys/bin/pelmora-export" --thumbnail 128 "$doc" "$work/thumb.png" 2>/dev/null
+    check "the system exporter writes a 128-pixel thumbnail" png_is "$work/thumb.png" 90x128
+  fi
 fi
 
 total=$((passed + failed))

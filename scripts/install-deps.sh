@@ -13,6 +13,10 @@ PACKAGES=(
   poppler-utils
   clang-format
 )
+if [ "${PELMORA_PACKAGE_DEPS:-0}" = 1 ]; then
+  # scripts/make-deb.sh: packing, and the checks CI runs on the package
+  PACKAGES+=(dpkg-dev lintian appstream desktop-file-utils man-db)
+fi
 if [ "${PELMORA_FUZZ_DEPS:-0}" = 1 ]; then
   PACKAGES+=(clang libclang-rt-14-dev libfuzzer-14-dev)
 fi

@@ -6,3 +6,16 @@ endif()
 if(TARGET tst_outputcommands AND TARGET pelmora-export)
   add_dependencies(tst_outputcommands pelmora-export)
 endif()
+# The version test runs both built programs and compares with the project's version.
+if(TARGET tst_programversion)
+  add_dependencies(tst_programversion pelmora)
+  if(TARGET pelmora-export)
+    add_dependencies(tst_programversion pelmora-export)
+  endif()
+  target_compile_definitions(tst_programversion PRIVATE
+    PELMORA_PROJECT_VERSION="${PROJECT_VERSION}")
+endif()
+# The thumbnail test runs the built pelmora-export as a file manager would.
+if(TARGET tst_thumbnail AND TARGET pelmora-export)
+  add_dependencies(tst_thumbnail pelmora-export)
+endif()

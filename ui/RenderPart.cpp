@@ -1,9 +1,9 @@
 #include "ui/RenderPart.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "model/ProgramData.h"
 #include "render/PagePainter.h"
 #include "render/PartRenderers.h"
 #include "ui/TImageEx.h"
@@ -20,7 +20,7 @@ QString& programFolderOverride()
 QString ProgramFolder()
 {
     const QString& f = programFolderOverride();
-    return f.isEmpty() ? QCoreApplication::applicationDirPath() : f;
+    return f.isEmpty() ? ProgramDataFolder() : f;
 }
 
 void SetProgramFolder(const QString& folder)

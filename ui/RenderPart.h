@@ -13,7 +13,7 @@ class PictureCache;
 
 // Redrawing part controls from their records, and where the program finds its files.
 
-// The folder of the executable, where the help page and the shipped tables live.
+// The folder of the help page and the shipped tables (see ProgramDataFolder).
 QString ProgramFolder();
 // Tests point the program at a folder of their own.
 void SetProgramFolder(const QString& folder);

@@ -20,6 +20,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include "model/ProgramData.h"
 #include "render/PartFonts.h"
 #include "ui/CommandNumbers.h"
 #include "ui/RenderPart.h"
@@ -83,7 +84,9 @@ TMain::TMain(const Options& options)
     }
     SettingsPath =
         options.settingsPath.isEmpty()
-            ? WindowSettingsPath(ProgramFolder(), QCoreApplication::applicationFilePath())
+            // An installed program's folders are not the user's: its settings go to theirs.
+            ? WindowSettingsPath(ProgramDataBesideExecutable() ? ProgramFolder() : QString(),
+                                 QCoreApplication::applicationFilePath())
             : options.settingsPath;
     RecoveryFolder = options.recoveryFolder.isEmpty()
                          ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +

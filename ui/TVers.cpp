@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include "model/ProgramVersion.h"
 #include "render/PartFonts.h"
 #include "ui/ModalUi.h"
 
@@ -65,7 +66,7 @@ TVers::TVers(QWidget* owner, ModalUi& ui)
     title.setPixelSize(16);
     Label1->setFont(title);
     Label1->adjustSize();
-    Label2 = makeLabel(this, QStringLiteral("Version 1.00"), 56, 32);
+    Label2 = makeLabel(this, VersionCaption(ProgramVersion()), 56, 32);
     Label5 = makeLabel(this, QStringLiteral("Mail:"), 8, 52);
     Mai = makeLink(this, QStringLiteral(PELMORA_AUTHOR_MAIL), 0, 52, QStringLiteral("ﾒｰﾙを送る"));
     Label4 = makeLabel(this, QStringLiteral("URL:"), 8, 68);

@@ -68,8 +68,10 @@ void SaveWindowSettings(const QString& path, const WindowSettings& w)
 QString WindowSettingsPath(const QString& programFolder, const QString& executableName)
 {
     const QString name = QFileInfo(executableName).completeBaseName() + QStringLiteral(".ini");
-    QTemporaryFile probe(programFolder + QStringLiteral("/.pelmora-write-XXXXXX"));
-    if (probe.open()) return programFolder + u'/' + name;
+    if (!programFolder.isEmpty()) {
+        QTemporaryFile probe(programFolder + QStringLiteral("/.pelmora-write-XXXXXX"));
+        if (probe.open()) return programFolder + u'/' + name;
+    }
     const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QDir().mkpath(config);
     return config + u'/' + name;

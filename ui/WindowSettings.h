@@ -33,6 +33,6 @@ inline constexpr int kMaxWindowExtent = 16384;
 WindowSettings LoadWindowSettings(const QString& path, QSize screen);
 void SaveWindowSettings(const QString& path, const WindowSettings& settings);
 
-// The file beside the executable, or in the user's configuration folder when the
-// program folder cannot be written.
+// The file in `programFolder`, or in the user's configuration folder when that folder is
+// empty (an installed program, whose folders are not the user's) or cannot be written.
 QString WindowSettingsPath(const QString& programFolder, const QString& executableName);

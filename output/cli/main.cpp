@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include <QCoreApplication>
@@ -12,14 +13,18 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QStringList>
+#include <QUrl>
 
 #include "model/Cp932.h"
 #include "model/DocumentFile.h"
 #include "model/FileNames.h"
 #include "model/PageGeometry.h"
+#include "model/ProgramData.h"
+#include "model/ProgramVersion.h"
 #include "output/DocumentPages.h"
 #include "output/DocumentPdf.h"
 #include "output/ImageExport.h"
+#include "output/PageThumbnail.h"
 #include "model/HolidayList.h"
 #include "render/PartFonts.h"
 #include "render/PictureBudget.h"
@@ -35,7 +40,8 @@ constexpr const char* kUsage =
     "  pelmora-export [--page N | --all] [--dpi N] [--tables DIR] DOCUMENT.pmr OUTPUT\n"
     "  pelmora-export --info [--tables DIR] DOCUMENT.pmr\n"
     "  pelmora-export --holidays YEAR [--tables DIR]\n"
-    "  pelmora-export --help\n"
+    "  pelmora-export --thumbnail SIZE [--tables DIR] DOCUMENT.pmr OUTPUT.png\n"
+    "  pelmora-export --help | --version\n"
     "\n"
     "Writes a page of a Pelmora document as a picture, composed as the program's\n"
     "\"画像で保存\" command composes it (96 pixels per inch).\n"
@@ -52,6 +58,12 @@ constexpr const char* kUsage =
     "  --holidays Y  print the holidays of year Y (1 to 9999) as the calendars show\n"
     "                them, one \"YYYY-MM-DD<TAB>name\" line per date; faulty table\n"
     "                rows are named on standard error (exit 2), the others still listed\n"
+    "  --thumbnail SIZE  write a PNG of the first page with parts (page 1 when none\n"
+    "                has any), its longest side SIZE pixels (1 to 4096), for file\n"
+    "                managers' previews\n"
+    "  --version     print the program's version\n"
+    "\n"
+    "DOCUMENT and OUTPUT may also be given as file:// URIs.\n"
     "\n"
     "The format follows OUTPUT's extension: .bmp (any case) gives a 24-bit BMP, .png a\n"
     "PNG, .pdf one PDF, anything else a baseline JPEG at quality 90. The program's\n"
@@ -89,6 +101,7 @@ struct Options {
     int dpi = kMinPageDpi;
     bool dpiGiven = false;
     int holidayYear = 0; // --holidays
+    int thumbnail = 0;   // --thumbnail: the longest side
 
     QString tables;
     QStringList files;
@@ -97,6 +110,15 @@ struct Options {
 bool isPdf(const QString& path)
 {
     return ExtensionOf(path).compare(u".pdf", Qt::CaseInsensitive) == 0;
+}
+
+// A file named as a file:// URI (file managers' thumbnailers may pass one) as a local path;
+// any other argument as it is.
+QString localPath(const QString& argument)
+{
+    if (!argument.startsWith(u"file://", Qt::CaseInsensitive)) return argument;
+    const QUrl url(argument);
+    return url.isValid() && url.isLocalFile() ? url.toLocalFile() : argument;
 }
 
 // False, with the reason in `error`, for arguments that cannot be used.
@@ -112,7 +134,8 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
             opt.info = true;
         } else if (a == u"--all") {
             opt.all = true;
-        } else if (a == u"--page" || a == u"--tables" || a == u"--holidays" || a == u"--dpi") {
+        } else if (a == u"--page" || a == u"--tables" || a == u"--holidays" || a == u"--dpi" ||
+                   a == u"--thumbnail") {
             if (i + 1 >= args.size()) {
                 error = QStringLiteral("%1 needs a value").arg(a);
                 return false;
@@ -140,6 +163,16 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
                 opt.dpiGiven = true;
                 continue;
             }
+            if (a == u"--thumbnail") {
+                opt.thumbnail = value.toInt(&ok);
+                if (!ok || opt.thumbnail < kMinThumbnailSide || opt.thumbnail > kMaxThumbnailSide) {
+                    error = QStringLiteral("--thumbnail takes a size from %1 to %2 pixels")
+                                .arg(kMinThumbnailSide)
+                                .arg(kMaxThumbnailSide);
+                    return false;
+                }
+                continue;
+            }
             if (a == u"--holidays") {
                 opt.holidayYear = value.toInt(&ok);
                 if (!ok || opt.holidayYear < 1 || opt.holidayYear > 9999) {
@@ -158,7 +191,7 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
             error = QStringLiteral("unknown option %1").arg(a);
             return false;
         } else {
-            opt.files.append(a);
+            opt.files.append(localPath(a));
         }
     }
     if (opt.help) return true;
@@ -168,11 +201,17 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
         return false;
     }
     if (opt.holidayYear != 0) {
-        if (opt.info || opt.all || pageGiven || opt.dpiGiven || !opt.files.isEmpty()) {
-            error = QStringLiteral("--holidays takes no document, --page, --all, --dpi or --info");
+        if (opt.info || opt.all || pageGiven || opt.dpiGiven || opt.thumbnail != 0 ||
+            !opt.files.isEmpty()) {
+            error = QStringLiteral(
+                "--holidays takes no document, --page, --all, --dpi, --info or --thumbnail");
             return false;
         }
         return true;
+    }
+    if (opt.thumbnail != 0 && (opt.info || opt.all || pageGiven || opt.dpiGiven)) {
+        error = QStringLiteral("--thumbnail takes no --page, --all, --dpi or --info");
+        return false;
     }
     if (opt.all && pageGiven) {
         error = QStringLiteral("--page and --all exclude each other");
@@ -188,7 +227,7 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
                          : QStringLiteral("a document and an output file are needed");
         return false;
     }
-    if (!opt.info && isPdf(opt.files[1]) && opt.dpiGiven) {
+    if (!opt.info && opt.thumbnail == 0 && isPdf(opt.files[1]) && opt.dpiGiven) {
         error = QStringLiteral("--dpi is for pictures; a PDF keeps texts and lines as they are");
         return false;
     }
@@ -272,10 +311,28 @@ ExitCode exportPdf(const Document& doc, const Options& opt, const RenderContext&
     return exitWriteFailed;
 }
 
+// The thumbnail of the document, always a PNG whatever OUTPUT's extension.
+ExitCode writeThumbnail(const Document& doc, const Options& opt, const RenderContext& ctx)
+{
+    QStringList errors, unloaded;
+    const QImage thumbnail = DrawThumbnail(doc, ctx, opt.thumbnail, &errors, &unloaded);
+    if (thumbnail.isNull()) {
+        printError(QStringLiteral("the thumbnail could not be drawn; nothing written"));
+        return exitUsage;
+    }
+    reportProblems(QStringLiteral("thumbnail"), errors, unloaded);
+    if (!WritePicture(thumbnail, opt.files[1], "png")) {
+        printError(ExportFailureMessage());
+        printError(opt.files[1]);
+        return exitWriteFailed;
+    }
+    return exitOk;
+}
+
 // The tables the window would read (the user's folder first), or those of --tables alone.
 void setTables(RenderContext& ctx, const Options& opt)
 {
-    ctx.tableFolder = opt.tables.isEmpty() ? QCoreApplication::applicationDirPath() : opt.tables;
+    ctx.tableFolder = opt.tables.isEmpty() ? ProgramDataFolder() : opt.tables;
     ctx.userTables = opt.tables.isEmpty();
 }
 
@@ -345,6 +402,7 @@ int run(const Options& opt)
         return exitUsage;
     }
 
+    if (opt.thumbnail != 0) return writeThumbnail(doc, opt, ctx);
     if (isPdf(opt.files[1])) return exportPdf(doc, opt, ctx);
     if (opt.dpi != kMinPageDpi) {
         const QSize size = PageSizeAtDpi(doc.setup, ctx, opt.dpi);
@@ -391,8 +449,20 @@ int run(const Options& opt)
 
 int main(int argc, char** argv)
 {
-    // Fonts need a GUI application; no window is ever shown.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    bool thumbnail = false;
+    for (int i = 1; i < argc; ++i) {
+        // Answered before the application object, which fonts need, is made.
+        if (std::strcmp(argv[i], "--version") == 0) {
+            const QByteArray line = VersionLine(QStringLiteral("pelmora-export")).toUtf8();
+            std::printf("%s\n", line.constData());
+            return exitOk;
+        }
+        thumbnail = thumbnail || std::strcmp(argv[i], "--thumbnail") == 0;
+    }
+    // Fonts need a GUI application; no window is ever shown. File managers run thumbnails
+    // with their session's platform, often in a sandbox without its display.
+    if (thumbnail || qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     RegisterFontSubstitutions();
 

@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -25,6 +26,8 @@ private slots:
     void settingsRoundTrip();
     void badSettingsFallBack_data();
     void badSettingsFallBack();
+    void settingsFileLocation_data();
+    void settingsFileLocation();
     void designStateEnabling();
     void newDocumentEnablesCommands();
     void viewMenuTabRule();
@@ -335,6 +338,26 @@ void TestTMain::saveCancelledKeepsModified()
     QCOMPARE(Ui.count(ScriptedModalUi::Kind::File), 1);
     QCOMPARE(Ui.last(ScriptedModalUi::Kind::File)->file.title, QStringLiteral("Pelmoraﾌｧｲﾙを保存"));
     QVERIFY(w->Modified);
+}
+
+// A portable folder keeps the settings beside the program; an installed program (no folder
+// of its own) keeps them in the user's configuration folder, whoever runs it.
+void TestTMain::settingsFileLocation_data()
+{
+    QTest::addColumn<bool>("portable");
+    QTest::newRow("portable folder") << true;
+    QTest::newRow("installed package") << false;
+}
+
+void TestTMain::settingsFileLocation()
+{
+    QFETCH(bool, portable);
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    const QString expected = portable ? iniPath() : config + QStringLiteral("/pelmora.ini");
+    QCOMPARE(
+        WindowSettingsPath(portable ? Dir->path() : QString(), QStringLiteral("/usr/bin/pelmora")),
+        expected);
+    QVERIFY(QFileInfo(QFileInfo(expected).absolutePath()).isDir());
 }
 
 QTEST_MAIN(TestTMain)
