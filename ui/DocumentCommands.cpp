@@ -151,6 +151,7 @@ void TMain::OpenAtStart(const QString& path)
 
 QStringList TMain::recentFiles() const
 {
+    if (!SettingsFileUsable(SettingsPath)) return {};
     QSettings s(SettingsPath, QSettings::IniFormat);
     s.beginGroup(kRecentGroup);
     QStringList files;
@@ -165,6 +166,7 @@ namespace
 {
 void storeRecent(const QString& settingsPath, const QStringList& files)
 {
+    if (!SettingsFileUsable(settingsPath)) return;
     QSettings s(settingsPath, QSettings::IniFormat);
     s.remove(kRecentGroup);
     s.beginGroup(kRecentGroup);

@@ -305,6 +305,8 @@ private:
     // Device pixels per page pixel that a photo shown on `widget` is decoded for.
     double photoScale(const QWidget& widget) const;
     void enableDocumentCommands();
+    // Every action whose command needs a document (NeedsDocument) follows `enabled`.
+    void setDocumentCommandsEnabled(bool enabled);
     // The PDF and print preview commands, put into the file menu beside their kin.
     void addPdfAndPreviewItems(QMenu* fileMenu);
     void applyTabStyle(int style);
@@ -327,7 +329,8 @@ private:
     QPoint visibleTopLeft(int page) const { return scrollOffset(page); }
     template <typename Dialog>
     void editInDialog(int page, int slot, bool (*show)(Dialog&, TPartRecord&));
-    EditResult placePart(int page, int slot, TPartRecord rec, QString* drawingError);
+    EditResult placePart(int page, int slot, TPartRecord rec, QString* drawingError,
+                         QPoint shift = QPoint());
     // The path as the document keeps it (cp932, within the path area), or a warning shown
     // and nothing.
     std::optional<QByteArray> storablePicturePath(const QString& path);
