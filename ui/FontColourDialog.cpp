@@ -57,7 +57,13 @@ FontColourDialog::FontColourDialog(const TPartFont& initial, QWidget* parent)
     for (QGroupBox* box : Fonts->findChildren<QGroupBox*>())
         if (auto* edit = box->findChild<QLineEdit*>()) Sample = edit;
     if (Sample) Sample->setText(QString::fromUtf8(kSampleText));
-    connect(Fonts, &QFontDialog::currentFontChanged, this, &FontColourDialog::showSampleStyle);
+    // A bold or italic style picked in the chooser ticks its box: the boxes are what the
+    // part keeps.
+    connect(Fonts, &QFontDialog::currentFontChanged, this, [this](const QFont& chosen) {
+        if (chosen.bold()) Bold->setChecked(true);
+        if (chosen.italic()) Italic->setChecked(true);
+        showSampleStyle();
+    });
     connect(Bold, &QCheckBox::toggled, this, &FontColourDialog::showSampleStyle);
     connect(Italic, &QCheckBox::toggled, this, &FontColourDialog::showSampleStyle);
     showSampleStyle();
@@ -78,8 +84,11 @@ void FontColourDialog::showSampleStyle()
 {
     if (!Sample) return;
     QFont f = Sample->font();
+    f.setFamily(Fonts->currentFont().family());
     f.setBold(Bold->isChecked());
     f.setItalic(Italic->isChecked());
+    // Bold as the parts draw it.
+    if (const QString standIn = BoldStandIn(f); !standIn.isEmpty()) f.setFamily(standIn);
     Sample->setFont(f);
 }
 

@@ -109,8 +109,9 @@ void TMain::EditImagePart(int page, int s)
     const QSize natural = Pictures.header(*chosen).shown();
     // A new photo larger than the page is brought down to fit it; a changed file keeps the
     // part's frame: it is fitted inside the part's box with its own proportions.
-    const QRect box = s == -1 ? QRect() : QRect(Doc.part(page, s).Left, Doc.part(page, s).Top,
-                                             Doc.part(page, s).Width, Doc.part(page, s).Height);
+    const QRect box = s == -1 ? QRect()
+                              : QRect(Doc.part(page, s).Left, Doc.part(page, s).Top,
+                                      Doc.part(page, s).Width, Doc.part(page, s).Height);
     const QSize size = natural.isEmpty() ? natural
                        : s == -1         ? newPhotoSize(page, natural)
                                          : FitInside(natural, box.size());
@@ -131,7 +132,8 @@ void TMain::EditImagePart(int page, int s)
         rec.Height = picture.image.height();
     }
     // A changed picture stands centred in the box the part had.
-    const QPoint shift = s == -1 ? QPoint() : QPoint((box.width() - rec.Width) / 2, (box.height() - rec.Height) / 2);
+    const QPoint shift =
+        s == -1 ? QPoint() : QPoint((box.width() - rec.Width) / 2, (box.height() - rec.Height) / 2);
     const EditResult placed = placePart(page, s, rec, nullptr, shift);
     // The same file chosen again is read again: it may have changed since.
     if (placed.ok() && s != -1) slot(page, placed.slot)->setPicture(picture);

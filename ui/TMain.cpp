@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPrinter>
@@ -22,6 +23,7 @@
 
 #include "render/PartFonts.h"
 #include "ui/CommandNumbers.h"
+#include "ui/RecoveryCopy.h"
 #include "ui/RenderPart.h"
 #include "ui/TImageEx.h"
 
@@ -85,10 +87,11 @@ TMain::TMain(const Options& options)
         options.settingsPath.isEmpty()
             ? WindowSettingsPath(ProgramFolder(), QCoreApplication::applicationFilePath())
             : options.settingsPath;
-    RecoveryFolder = options.recoveryFolder.isEmpty()
-                         ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-                               QStringLiteral("/Pelmora")
-                         : options.recoveryFolder;
+    Recovery = std::make_unique<RecoveryCopy>(
+        options.recoveryFolder.isEmpty()
+            ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                  QStringLiteral("/Pelmora")
+            : options.recoveryFolder);
 
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Pelmora"));
@@ -113,6 +116,16 @@ TMain::TMain(const Options& options)
         SbPanel[i]->setFrameShadow(QFrame::Sunken);
         bar->addWidget(SbPanel[i]);
     }
+    // Said once, and kept while it holds: the work of this window is not being kept for
+    // after a crash (the cache folder is no folder, or its disk is full).
+    RecoveryState = new QLabel(QStringLiteral("復元ｺﾋﾟｰ停止"), bar);
+    RecoveryState->setObjectName(QStringLiteral("RecoveryState"));
+    RecoveryState->setToolTip(
+        QStringLiteral("復元用のｺﾋﾟｰを書き込めません。\n%1\nを確認して下さい。")
+            .arg(QDir::toNativeSeparators(Recovery->folder())));
+    RecoveryState->setStyleSheet(QStringLiteral("color: red"));
+    bar->addPermanentWidget(RecoveryState);
+    RecoveryState->hide();
     setStatusBar(bar);
 
     Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);

@@ -44,10 +44,10 @@ QRect FitToScreens(QPoint topLeft, QSize size, const QList<QRect>& screens)
     QRect screen = screens.first();
     qint64 shown = 0;
     for (const QRect& s : screens) {
-        const qint64 cw = std::min<qint64>(x + w, s.left() + qint64(s.width())) -
-                          std::max<qint64>(x, s.left());
-        const qint64 ch = std::min<qint64>(y + h, s.top() + qint64(s.height())) -
-                          std::max<qint64>(y, s.top());
+        const qint64 cw =
+            std::min<qint64>(x + w, s.left() + qint64(s.width())) - std::max<qint64>(x, s.left());
+        const qint64 ch =
+            std::min<qint64>(y + h, s.top() + qint64(s.height())) - std::max<qint64>(y, s.top());
         if (cw > 0 && ch > 0 && cw * ch > shown) {
             shown = cw * ch;
             screen = s;
