@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -27,6 +28,9 @@ FontColourDialog::FontColourDialog(const TPartFont& initial, QWidget* parent)
     Fonts = new QFontDialog(this);
     Fonts->setWindowFlags(Qt::Widget);
     Fonts->setOption(QFontDialog::NoButtons);
+    // Embedded, the chooser would take Esc as its own cancel and hide itself: Esc cancels
+    // this dialog instead.
+    Fonts->installEventFilter(this);
     // The chooser lists installed families: show the one that stands in for the stored name.
     QFont shown = MakePartFont(initial, Dpi);
     shown.setFamily(QFontInfo(shown).family());
@@ -78,6 +82,16 @@ FontColourDialog::FontColourDialog(const TPartFont& initial, QWidget* parent)
     colourRow->addWidget(ColourButton);
     colourRow->addStretch();
     colourRow->addWidget(buttons);
+}
+
+bool FontColourDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Fonts && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        reject();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void FontColourDialog::showSampleStyle()

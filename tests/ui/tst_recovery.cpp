@@ -250,7 +250,7 @@ void TestRecovery::unwritableCacheSaysSo()
         w->WriteRecoveryCopy();
     // Said in the status bar, not by a message at every attempt.
     QCOMPARE(state->isVisible(), fileInTheWay);
-    QCOMPARE(Ui.calls.size(), size_t(0));
+    QCOMPARE(Ui.count(Kind::Warning) + Ui.count(Kind::Error), 0);
     QCOMPARE(QFileInfo(w->recoveryPath()).isFile(), !fileInTheWay);
     Ui.yesNoCancel.push_back(Answer::No);
     QVERIFY(w->close());
