@@ -77,8 +77,7 @@ std::optional<RecoveryCopy::Left> RecoveryCopy::nextLeft()
     FoundLock.reset();
     const QFileInfoList entries = QDir(Folder).entryInfoList(
         {QStringLiteral("recovery*.pmr")},
-        QDir::Files | QDir::Dirs | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-        QDir::Time);
+        QDir::Files | QDir::Dirs | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Time);
     for (const QFileInfo& entry : entries) {
         const QString copy = entry.absoluteFilePath();
         if (Seen.contains(copy)) continue;

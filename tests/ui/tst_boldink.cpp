@@ -114,10 +114,11 @@ void TestBoldInk::boldAlikeEverywhere()
     f.main->resize(1000, 900);
     // Page 1 regular, page 2 bold.
     for (int page = 0; page < 2; ++page)
-        QVERIFY(placeRecord(*f.main, page, calendar ? calendarPart(page == 1) : textPart(page == 1)));
+        QVERIFY(
+            placeRecord(*f.main, page, calendar ? calendarPart(page == 1) : textPart(page == 1)));
 
-    const QStringList outputs = {"screen 100 %", "screen 150 %", "export 96 dpi",
-                                 "export 300 dpi", "PDF"};
+    const QStringList outputs = {"screen 100 %", "screen 150 %", "export 96 dpi", "export 300 dpi",
+                                 "PDF"};
     QList<double> ratios;
     for (const QString& output : outputs) {
         qint64 amount[2] = {0, 0};

@@ -100,8 +100,9 @@ void TestRecovery::restoredCopySaysWhatItIs()
     QVERIFY(w->OfferRecovery());
     const QString question = Ui.last(Kind::Question)->text;
     QVERIFY(question.startsWith(QStringLiteral("前回の編集内容が残っています。復元しますか？")));
-    QVERIFY2(question.contains(saved ? QDir::toNativeSeparators(file) : QStringLiteral("新規ｶﾚﾝﾀﾞｰ")),
-             qPrintable(question));
+    QVERIFY2(
+        question.contains(saved ? QDir::toNativeSeparators(file) : QStringLiteral("新規ｶﾚﾝﾀﾞｰ")),
+        qPrintable(question));
     QVERIFY2(question.contains(written.toString(QStringLiteral("yyyy/MM/dd HH:mm"))),
              qPrintable(question));
     QCOMPARE(EncodeDocument(w->document()), unsaved);
@@ -187,7 +188,8 @@ void TestRecovery::copyNeverWrittenThroughSymlink()
 void TestRecovery::strangeThingsAtCopyNames_data()
 {
     QTest::addColumn<QString>("kind");
-    for (const char* kind : {"fifo", "zero", "folder", "full folder", "folder link", "document link"})
+    for (const char* kind :
+         {"fifo", "zero", "folder", "full folder", "folder link", "document link"})
         QTest::newRow(kind) << QString::fromLatin1(kind);
 }
 
