@@ -27,7 +27,7 @@ void textOut(QPainter& p, const QFontMetrics& metrics, double x, double y, const
              PaintTarget target)
 {
     if (target == PaintTarget::OnPage && p.pen().color().rgb() == kPictureKey) return;
-    p.drawText(QPointF(double(int(x)), double(int(y) + metrics.ascent())), text);
+    DrawPartText(p, QPointF(double(int(x)), double(int(y) + metrics.ascent())), text);
 }
 
 // One-pixel lines without their end point, as pixel-exact rectangles.

@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include "model/FileNames.h"
+#include "model/RegularFile.h"
 #include "render/BmpFile.h"
 
 namespace
@@ -159,10 +160,10 @@ QSize PhotoDecodeSize(const PhotoHeader& header, const QSizeF& drawn)
 QImage LoadPartPicture(const QString& path, qint64 budget, const QSize& decodeSize)
 {
     if (path.isEmpty()) return QImage();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes) return QImage();
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) return QImage();
+    // A FIFO or device named by a document is neither waited on nor read without end.
+    RegularFileRead file = ReadRegularFile(path, kMaxFileBytes + 1);
+    if (!file.ok()) return QImage();
+    QByteArray data = std::move(file.bytes);
     if (HasPngExtension(path)) return DecodePngPicture(std::move(data), budget, decodeSize);
     return DecodePartPicture(std::move(data), HasBmpExtension(path), budget, decodeSize);
 }

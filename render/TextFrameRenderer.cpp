@@ -74,7 +74,7 @@ void PaintText(QPainter& p, const TPartRecord& rec, const RenderContext& ctx, Pa
     if (target == PaintTarget::OnPage && transparent && colour.rgb() == kTextPictureKey) return;
     p.setBackgroundMode(Qt::TransparentMode);
     p.setPen(colour);
-    p.drawText(QPoint(0, metrics.ascent()), text);
+    DrawPartText(p, QPointF(0, metrics.ascent()), text);
 }
 
 PartPicture ErrorPartPicture()

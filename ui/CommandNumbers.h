@@ -59,3 +59,43 @@ enum Command : int {
     cmdPastePart = 1006,
     cmdDuplicatePart = 1007,
 };
+
+// Commands that work on the document: disabled as actions (menu item, tool button,
+// shortcut and what a screen reader can press) until 新規作成 or 開く made one, and
+// refused by the dispatch as well.
+constexpr bool NeedsDocument(int tag)
+{
+    switch (tag) {
+    case cmdSave:
+    case cmdSaveAs:
+    case cmdPrint:
+    case cmdPageSetup:
+    case cmdSaveImage:
+    case cmdSavePdf:
+    case cmdPrintPreview:
+    case cmdAddMenu:
+    case cmdAddCalendar:
+    case cmdAddImage:
+    case cmdAddText:
+    case cmdPageFill:
+    case cmdPageOutline:
+    case cmdCopyPage:
+    case cmdClearPage:
+    case cmdMakeYear:
+    case cmdEditCopy:
+    case cmdEditPaste:
+    case cmdEditDuplicate:
+    case cmdEditDelete:
+    case cmdPartMenu:
+    case cmdEditPart:
+    case cmdBringToFront:
+    case cmdSendToBack:
+    case cmdDeletePart:
+    case cmdCopyPart:
+    case cmdPastePart:
+    case cmdDuplicatePart:
+        return true;
+    default:
+        return false;
+    }
+}

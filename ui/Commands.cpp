@@ -22,6 +22,7 @@ void TMain::MenuItemClick(QObject* sender)
 void TMain::runCommand(int tag, QObject* sender)
 {
     auto* action = qobject_cast<QAction*>(sender);
+    if (NeedsDocument(tag) && !DocumentExists) return; // nothing to work on yet
     endKeyRun(); // arrow-key moves after a command are a step of their own
     switch (tag) {
     case cmdNew:

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QSettings>
 #include <QStandardPaths>
@@ -13,6 +14,7 @@
 #include "model/PageGeometry.h"
 #include "output/DocumentPages.h"
 #include "model/PartFields.h"
+#include "ui/RecoveryCopy.h"
 #include "ui/RenderPart.h"
 #include "ui/TImageEx.h"
 #include "ui/CommandNumbers.h"
@@ -151,6 +153,7 @@ void TMain::OpenAtStart(const QString& path)
 
 QStringList TMain::recentFiles() const
 {
+    if (!SettingsFileUsable(SettingsPath)) return {};
     QSettings s(SettingsPath, QSettings::IniFormat);
     s.beginGroup(kRecentGroup);
     QStringList files;
@@ -165,6 +168,7 @@ namespace
 {
 void storeRecent(const QString& settingsPath, const QStringList& files)
 {
+    if (!SettingsFileUsable(settingsPath)) return;
     QSettings s(settingsPath, QSettings::IniFormat);
     s.remove(kRecentGroup);
     s.beginGroup(kRecentGroup);
@@ -227,41 +231,54 @@ void TMain::OpenRecent(int index)
 
 QString TMain::recoveryPath() const
 {
-    return RecoveryFolder + QStringLiteral("/recovery.pmr");
+    return Recovery->path();
 }
 
 void TMain::WriteRecoveryCopy()
 {
     if (!DocumentExists || !Modified) return;
-    QDir().mkpath(RecoveryFolder);
     // Written whole or not at all: a crash while writing leaves the previous copy.
-    WriteDocumentFile(recoveryPath(), EncodeDocument(Doc));
+    RecoveryState->setVisible(!Recovery->write(EncodeDocument(Doc), DocumentPath));
 }
 
 void TMain::RemoveRecoveryCopy()
 {
-    QFile::remove(recoveryPath());
+    Recovery->remove();
 }
 
 bool TMain::OfferRecovery()
 {
-    if (!QFileInfo::exists(recoveryPath())) return false;
-    if (!Ui->askYesNo(this, QStringLiteral("前回の編集内容が残っています。復元しますか？"))) {
-        RemoveRecoveryCopy();
-        return false;
+    while (const auto left = Recovery->nextLeft()) {
+        const QString name = left->source.isEmpty() ? QStringLiteral("新規ｶﾚﾝﾀﾞｰ")
+                                                    : QDir::toNativeSeparators(left->source);
+        const QString question =
+            QStringLiteral("前回の編集内容が残っています。復元しますか？\n%1\n(%2 の内容)")
+                .arg(name, left->written.toString(QStringLiteral("yyyy/MM/dd HH:mm")));
+        if (!Ui->askYesNo(this, question)) {
+            Recovery->drop(*left);
+            continue;
+        }
+        const DecodedDocument decoded = ReadDocumentFile(left->path);
+        if (!decoded.doc || !PageSetupDrawable(decoded.doc->setup, ScreenRenderContext())) {
+            Ui->showError(this, DocumentReadMessage());
+            Recovery->drop(*left);
+            continue;
+        }
+        // The copy becomes this window's own: it stays until the restored document is saved
+        // or the window closes, so a second crash before the next copy loses nothing either.
+        Recovery->adopt(*left);
+        const QString folder = left->source.isEmpty() ? QString() : FolderOf(left->source);
+        const QString drawingError = loadDocument(*decoded.doc, folder);
+        if (!left->source.isEmpty()) {
+            // Back under its own name, so that 保存 writes it where it came from.
+            DocumentPath = QFileInfo(left->source).absoluteFilePath();
+            setStatusText(0, BareName(left->source));
+        }
+        Modified = true;
+        History.clear(false); // never saved as it stands
+        historyChanged();
+        if (!drawingError.isEmpty()) showRenderError(drawingError);
+        return true;
     }
-    const DecodedDocument decoded = ReadDocumentFile(recoveryPath());
-    if (!decoded.doc || !PageSetupDrawable(decoded.doc->setup, ScreenRenderContext())) {
-        Ui->showError(this, DocumentReadMessage());
-        RemoveRecoveryCopy();
-        return false;
-    }
-    // The copy stays until the restored document is saved or the window closes, so a
-    // second crash before the next copy loses nothing either.
-    const QString drawingError = loadDocument(*decoded.doc, QString());
-    Modified = true;
-    History.clear(false); // never saved as it stands
-    historyChanged();
-    if (!drawingError.isEmpty()) showRenderError(drawingError);
-    return true;
+    return false;
 }

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -27,6 +28,9 @@ FontColourDialog::FontColourDialog(const TPartFont& initial, QWidget* parent)
     Fonts = new QFontDialog(this);
     Fonts->setWindowFlags(Qt::Widget);
     Fonts->setOption(QFontDialog::NoButtons);
+    // Embedded, the chooser would take Esc as its own cancel and hide itself: Esc cancels
+    // this dialog instead.
+    Fonts->installEventFilter(this);
     // The chooser lists installed families: show the one that stands in for the stored name.
     QFont shown = MakePartFont(initial, Dpi);
     shown.setFamily(QFontInfo(shown).family());
@@ -57,7 +61,13 @@ FontColourDialog::FontColourDialog(const TPartFont& initial, QWidget* parent)
     for (QGroupBox* box : Fonts->findChildren<QGroupBox*>())
         if (auto* edit = box->findChild<QLineEdit*>()) Sample = edit;
     if (Sample) Sample->setText(QString::fromUtf8(kSampleText));
-    connect(Fonts, &QFontDialog::currentFontChanged, this, &FontColourDialog::showSampleStyle);
+    // A bold or italic style picked in the chooser ticks its box: the boxes are what the
+    // part keeps.
+    connect(Fonts, &QFontDialog::currentFontChanged, this, [this](const QFont& chosen) {
+        if (chosen.bold()) Bold->setChecked(true);
+        if (chosen.italic()) Italic->setChecked(true);
+        showSampleStyle();
+    });
     connect(Bold, &QCheckBox::toggled, this, &FontColourDialog::showSampleStyle);
     connect(Italic, &QCheckBox::toggled, this, &FontColourDialog::showSampleStyle);
     showSampleStyle();
@@ -74,12 +84,25 @@ FontColourDialog::FontColourDialog(const TPartFont& initial, QWidget* parent)
     colourRow->addWidget(buttons);
 }
 
+bool FontColourDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Fonts && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        reject();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void FontColourDialog::showSampleStyle()
 {
     if (!Sample) return;
     QFont f = Sample->font();
+    f.setFamily(Fonts->currentFont().family());
     f.setBold(Bold->isChecked());
     f.setItalic(Italic->isChecked());
+    // Bold as the parts draw it.
+    if (const QString standIn = BoldStandIn(f); !standIn.isEmpty()) f.setFamily(standIn);
     Sample->setFont(f);
 }
 

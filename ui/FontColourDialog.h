@@ -25,6 +25,9 @@ public:
 
     static constexpr const char* kSampleText = "あア亜Aa";
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showColour();
     void showSampleStyle();

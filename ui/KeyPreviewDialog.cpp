@@ -25,7 +25,11 @@ void KeyPreviewDialog::keyPressEvent(QKeyEvent* event)
 
 bool KeyPreviewDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && FormKeyPress(static_cast<QKeyEvent*>(event)))
+    // An open list or menu is a window of its own: its keys are its own, so Esc there closes
+    // only the list.
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    if (event->type() == QEvent::KeyPress && widget && widget->window() == this &&
+        FormKeyPress(static_cast<QKeyEvent*>(event)))
         return true;
     return QDialog::eventFilter(watched, event);
 }

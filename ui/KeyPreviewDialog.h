@@ -5,7 +5,8 @@
 class QKeyEvent;
 
 // The program's own dialogs see every key pressed in any of their controls first (key
-// preview): Esc is consumed there and closes the dialog with Cancel. Dialogs call
+// preview): Esc is consumed there and closes the dialog with Cancel. Keys in an open pop-up
+// list or menu stay with it, so Esc there closes only the pop-up. Dialogs call
 // previewKeys() once their controls exist, and pass other events they filter on to
 // KeyPreviewDialog::eventFilter.
 class KeyPreviewDialog : public QDialog

@@ -83,9 +83,9 @@ void TMain::addPartClipboardItems(QMenu* edit)
             a->setEnabled(selected);
         paste->setEnabled(DocumentExists && clipboardPart().has_value());
     });
-    connect(edit, &QMenu::aboutToHide, this, [=] {
+    connect(edit, &QMenu::aboutToHide, this, [=, this] {
         for (QAction* a : {copy, paste, duplicate, remove})
-            a->setEnabled(true);
+            a->setEnabled(DocumentExists);
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include "model/Cp932.h"
 #include "model/FileNames.h"
+#include "model/PageGeometry.h"
 #include "render/PagePainter.h"
 #include "render/PictureLoader.h"
 #include "ui/RenderPart.h"
@@ -47,16 +48,16 @@ void TMain::EditTextPart(int page, int s)
 }
 
 // Adds `rec` at the top-left of the page's visible area, or puts it in place of the part
-// in `s` where that stands.
-EditResult TMain::placePart(int page, int s, TPartRecord rec, QString* drawingError)
+// in `s` where that stands, `shift` further right and down.
+EditResult TMain::placePart(int page, int s, TPartRecord rec, QString* drawingError, QPoint shift)
 {
     const QString added = rec.Kind == pkCalendar ? QStringLiteral("ｶﾚﾝﾀﾞｰ追加")
                           : rec.Kind == pkImage  ? QStringLiteral("画像追加")
                                                  : QStringLiteral("文字追加");
     const QPoint at =
         s == -1 ? visibleTopLeft(page) : QPoint(Doc.part(page, s).Left, Doc.part(page, s).Top);
-    rec.Left = at.x();
-    rec.Top = at.y();
+    rec.Left = at.x() + shift.x();
+    rec.Top = at.y() + shift.y();
     const EditOutcome out = Edit(
         [&](Document& doc) { return s == -1 ? doc.add(page, rec) : doc.replace(page, s, rec); },
         Step{s == -1 ? added : QStringLiteral("変更")});
@@ -90,9 +91,10 @@ void TMain::EditImagePart(int page, int s)
     r.picturePreview = true;
     r.directory = PictureFolder;
     if (s != -1) {
-        const QString path = storedPath(Doc.part(page, s));
+        // The file the part shows, named in full so that the dialog can open it at once.
+        const QString path = LocatePhoto(storedPath(Doc.part(page, s)), DocumentFolder);
         r.directory = FolderOf(path);
-        r.fileName = BareName(path);
+        r.fileName = FileNameOf(path);
     }
     const auto chosen = Ui->chooseFile(this, r);
     if (!chosen) return;
@@ -105,9 +107,14 @@ void TMain::EditImagePart(int page, int s)
     SetPathAreaBytes(rec, *bytes);
     rec.Kind = pkImage;
     const QSize natural = Pictures.header(*chosen).shown();
-    // A new photo larger than the page is brought down to fit it; a changed file gives the
-    // part the picture's own size.
-    const QSize size = s == -1 && !natural.isEmpty() ? newPhotoSize(page, natural) : natural;
+    // A new photo larger than the page is brought down to fit it; a changed file keeps the
+    // part's frame: it is fitted inside the part's box with its own proportions.
+    const QRect box = s == -1 ? QRect()
+                              : QRect(Doc.part(page, s).Left, Doc.part(page, s).Top,
+                                      Doc.part(page, s).Width, Doc.part(page, s).Height);
+    const QSize size = natural.isEmpty() ? natural
+                       : s == -1         ? newPhotoSize(page, natural)
+                                         : FitInside(natural, box.size());
     rec.Width = size.width();
     rec.Height = size.height();
     PagePaint options;
@@ -124,7 +131,10 @@ void TMain::EditImagePart(int page, int s)
         rec.Width = picture.image.width();
         rec.Height = picture.image.height();
     }
-    const EditResult placed = placePart(page, s, rec, nullptr);
+    // A changed picture stands centred in the box the part had.
+    const QPoint shift =
+        s == -1 ? QPoint() : QPoint((box.width() - rec.Width) / 2, (box.height() - rec.Height) / 2);
+    const EditResult placed = placePart(page, s, rec, nullptr, shift);
     // The same file chosen again is read again: it may have changed since.
     if (placed.ok() && s != -1) slot(page, placed.slot)->setPicture(picture);
 }

@@ -11,6 +11,7 @@
 #include "model/FileNames.h"
 #include "model/PageGeometry.h"
 #include "model/PartFields.h"
+#include "model/RegularFile.h"
 #include "render/PictureLoader.h"
 #include "ui/TMain.h"
 
@@ -24,9 +25,6 @@ bool isPictureName(const QString& path)
         if (ext.compare(QLatin1String(known), Qt::CaseInsensitive) == 0) return true;
     return false;
 }
-
-// The placeholder's size: a part whose picture cannot be read shows it.
-constexpr QSize kPlaceholderSize(32, 32);
 
 } // namespace
 
@@ -61,7 +59,11 @@ void TMain::dropPhotos(int page, QPoint at, const QStringList& paths)
     std::vector<TPartRecord> records;
     bool overLimit = false;
     for (const QString& path : paths) {
-        if (!isPictureName(path) || QFileInfo(path).isDir()) {
+        // Judged by content too: only a regular file whose header reads as a picture of the
+        // kind its name gives is a photo (a FIFO or device is never opened to find out).
+        const PhotoHeader header =
+            isPictureName(path) && IsRegularFile(path) ? Pictures.header(path) : PhotoHeader();
+        if (!header.isValid()) {
             refused.append(FileNameOf(QDir::toNativeSeparators(path)));
             continue;
         }
@@ -71,8 +73,7 @@ void TMain::dropPhotos(int page, QPoint at, const QStringList& paths)
         }
         const auto bytes = storablePicturePath(QFileInfo(path).absoluteFilePath());
         if (!bytes) continue;
-        const QSize shown = Pictures.header(path).shown();
-        const QSize size = shown.isValid() ? newPhotoSize(page, shown) : kPlaceholderSize;
+        const QSize size = newPhotoSize(page, header.shown());
         TPartRecord rec;
         SetPathAreaBytes(rec, *bytes);
         rec.Kind = pkImage;

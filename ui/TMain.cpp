@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPrinter>
@@ -23,6 +24,7 @@
 #include "model/ProgramData.h"
 #include "render/PartFonts.h"
 #include "ui/CommandNumbers.h"
+#include "ui/RecoveryCopy.h"
 #include "ui/RenderPart.h"
 #include "ui/TImageEx.h"
 
@@ -88,10 +90,11 @@ TMain::TMain(const Options& options)
             ? WindowSettingsPath(ProgramDataBesideExecutable() ? ProgramFolder() : QString(),
                                  QCoreApplication::applicationFilePath())
             : options.settingsPath;
-    RecoveryFolder = options.recoveryFolder.isEmpty()
-                         ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-                               QStringLiteral("/Pelmora")
-                         : options.recoveryFolder;
+    Recovery = std::make_unique<RecoveryCopy>(
+        options.recoveryFolder.isEmpty()
+            ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                  QStringLiteral("/Pelmora")
+            : options.recoveryFolder);
 
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Pelmora"));
@@ -116,6 +119,16 @@ TMain::TMain(const Options& options)
         SbPanel[i]->setFrameShadow(QFrame::Sunken);
         bar->addWidget(SbPanel[i]);
     }
+    // Said once, and kept while it holds: the work of this window is not being kept for
+    // after a crash (the cache folder is no folder, or its disk is full).
+    RecoveryState = new QLabel(QStringLiteral("復元ｺﾋﾟｰ停止"), bar);
+    RecoveryState->setObjectName(QStringLiteral("RecoveryState"));
+    RecoveryState->setToolTip(
+        QStringLiteral("復元用のｺﾋﾟｰを書き込めません。\n%1\nを確認して下さい。")
+            .arg(QDir::toNativeSeparators(Recovery->folder())));
+    RecoveryState->setStyleSheet(QStringLiteral("color: red"));
+    bar->addPermanentWidget(RecoveryState);
+    RecoveryState->hide();
     setStatusBar(bar);
 
     Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -124,6 +137,7 @@ TMain::TMain(const Options& options)
     connect(RecoveryTimer, &QTimer::timeout, this, &TMain::WriteRecoveryCopy);
     RecoveryTimer->start();
     qApp->installEventFilter(this);
+    setDocumentCommandsEnabled(false);
     FormCreate();
 }
 
@@ -459,16 +473,15 @@ void TMain::setStatusText(int panel, const QString& text)
     SbPanel[panel]->setText(text);
 }
 
+void TMain::setDocumentCommandsEnabled(bool enabled)
+{
+    for (QAction* a : findChildren<QAction*>())
+        if (NeedsDocument(a->property(kTagProperty).toInt())) a->setEnabled(enabled);
+}
+
 void TMain::enableDocumentCommands()
 {
-    static const char* const names[] = {
-        "Mm1_2",        "Mm1_3",        "Mm1_4",        "Mm1_6",        "Mm1_7",
-        "Mm2",          "Mm3_2",        "Mm3_5",        "Mm3_7",        "ToolButton2",
-        "ToolButton3",  "ToolButton16", "ToolButton4",  "ToolButton6",  "ToolButton7",
-        "ToolButton8",  "ToolButton9",  "ToolButton17", "ToolButton11", "ToolButton15",
-        "ToolButton13", "SaveAsItem"};
-    for (const char* n : names)
-        if (QAction* a = findAction(this, QString::fromLatin1(n))) a->setEnabled(true);
+    setDocumentCommandsEnabled(true);
     DocumentExists = true;
 }
 
@@ -479,8 +492,15 @@ void TMain::LoadSettings()
     QSize screen(1024, 768);
     if (const QScreen* s = QGuiApplication::primaryScreen()) screen = s->size();
     const WindowSettings w = LoadWindowSettings(SettingsPath, screen);
-    move(w.FormLeft, w.FormTop);
-    resize(w.FormWidth, w.FormHeight);
+    // A stored size or place beyond the screens (another monitor, an edited file) would
+    // open the window where it cannot be seen or reached.
+    QList<QRect> screens;
+    for (const QScreen* s : QGuiApplication::screens())
+        screens << s->availableGeometry();
+    const QRect shown =
+        FitToScreens(QPoint(w.FormLeft, w.FormTop), QSize(w.FormWidth, w.FormHeight), screens);
+    move(shown.topLeft());
+    resize(shown.size());
     QAction* toolBarItem = findAction(this, QStringLiteral("Mm3_1"));
     toolBarItem->setChecked(!w.ToolBar);
     MenuItemClick(toolBarItem);

@@ -29,6 +29,7 @@ class QTimer;
 class QToolBar;
 class TImageEx;
 class PrintSink;
+class RecoveryCopy;
 struct PagePaint;
 
 // The main window, a view of the open document: owns the document value, its undo
@@ -205,12 +206,15 @@ public:
     QStringList recentFiles() const;
     // The document's own file: the one opened or last saved; empty for a new document.
     QString documentPath() const { return DocumentPath; }
-    // The recovery copy kept while there are unsaved changes (written every two minutes).
+    // This window's recovery copy, kept while there are unsaved changes (written every two
+    // minutes).
     QString recoveryPath() const;
     void WriteRecoveryCopy();
     void RemoveRecoveryCopy();
-    // At start: offers a recovery copy left by a run that did not end normally; true when
-    // it was restored as a new, unsaved document.
+    // At start: offers, newest first, each recovery copy that no running window owns,
+    // naming its document and time; true when one was restored. A restored document keeps
+    // its own file (a new one stays 新規ｶﾚﾝﾀﾞｰ) and is marked as changed; the copies not
+    // yet offered stay for the next start.
     bool OfferRecovery();
     // A document named on the command line opens as the Open command would after its dialog.
     void OpenAtStart(const QString& path);
@@ -305,6 +309,8 @@ private:
     // Device pixels per page pixel that a photo shown on `widget` is decoded for.
     double photoScale(const QWidget& widget) const;
     void enableDocumentCommands();
+    // Every action whose command needs a document (NeedsDocument) follows `enabled`.
+    void setDocumentCommandsEnabled(bool enabled);
     // The PDF and print preview commands, put into the file menu beside their kin.
     void addPdfAndPreviewItems(QMenu* fileMenu);
     void applyTabStyle(int style);
@@ -327,7 +333,8 @@ private:
     QPoint visibleTopLeft(int page) const { return scrollOffset(page); }
     template <typename Dialog>
     void editInDialog(int page, int slot, bool (*show)(Dialog&, TPartRecord&));
-    EditResult placePart(int page, int slot, TPartRecord rec, QString* drawingError);
+    EditResult placePart(int page, int slot, TPartRecord rec, QString* drawingError,
+                         QPoint shift = QPoint());
     // The path as the document keeps it (cp932, within the path area), or a warning shown
     // and nothing.
     std::optional<QByteArray> storablePicturePath(const QString& path);
@@ -352,8 +359,9 @@ private:
     int LastMergeId = 0;
     int KeyMergeId = 0; // the merge id the arrow-key moves share until endKeyRun
     QString DocumentPath;
-    QString RecoveryFolder;
+    std::unique_ptr<RecoveryCopy> Recovery;
     QTimer* RecoveryTimer = nullptr;
+    QLabel* RecoveryState = nullptr; // shown while recovery copies cannot be written
     QMenu* RecentMenu = nullptr;
     // Part pictures kept across redraws, page copies, undo and output; drawing the page
     // picture fills it, so it is mutable.

@@ -3,15 +3,20 @@
 #include <algorithm>
 
 #include <QDir>
+#include <QList>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include "model/RegularFile.h"
 #include "ui/PageZoom.h"
 
 namespace
 {
+
+// How much of a restored window stays on a screen, in pixels.
+constexpr int kReachablePart = 100;
 
 int readInt(QSettings& s, const char* key, int fallback)
 {
@@ -24,10 +29,50 @@ int readInt(QSettings& s, const char* key, int fallback)
 
 } // namespace
 
+bool SettingsFileUsable(const QString& path)
+{
+    return IsRegularFile(path) || !QFileInfo::exists(path);
+}
+
+QRect FitToScreens(QPoint topLeft, QSize size, const QList<QRect>& screens)
+{
+    if (screens.isEmpty()) return QRect(topLeft, size);
+    // The screen that shows most of the window takes it (in 64 bits: a stored place and
+    // size may add up beyond an int).
+    const qint64 x = topLeft.x(), y = topLeft.y();
+    const qint64 w = std::max(0, size.width()), h = std::max(0, size.height());
+    QRect screen = screens.first();
+    qint64 shown = 0;
+    for (const QRect& s : screens) {
+        const qint64 cw =
+            std::min<qint64>(x + w, s.left() + qint64(s.width())) - std::max<qint64>(x, s.left());
+        const qint64 ch =
+            std::min<qint64>(y + h, s.top() + qint64(s.height())) - std::max<qint64>(y, s.top());
+        if (cw > 0 && ch > 0 && cw * ch > shown) {
+            shown = cw * ch;
+            screen = s;
+        }
+    }
+    const QSize fitted(int(std::min<qint64>(w, screen.width())),
+                       int(std::min<qint64>(h, screen.height())));
+    // A window on a screen keeps its place as long as its title bar can be reached: its
+    // top on the screen and a part of its width there too. One on no screen at all is
+    // brought wholly onto the first.
+    const int reachX = shown > 0 ? std::min(kReachablePart, fitted.width()) : fitted.width();
+    const int reachY = shown > 0 ? std::min(kReachablePart, fitted.height()) : fitted.height();
+    const int left = int(std::clamp<qint64>(x, screen.left() - qint64(fitted.width() - reachX),
+                                            screen.left() + qint64(screen.width()) - reachX));
+    const int top =
+        int(std::clamp<qint64>(y, screen.top(), screen.top() + qint64(screen.height()) - reachY));
+    return QRect(QPoint(left, top), fitted);
+}
+
 WindowSettings LoadWindowSettings(const QString& path, QSize screen)
 {
     WindowSettings w;
-    QSettings s(path, QSettings::IniFormat);
+    // QSettings reads the whole file at once: a FIFO would block the start and a device
+    // never ends, so anything but a regular file gives the defaults.
+    QSettings s(SettingsFileUsable(path) ? path : QString(), QSettings::IniFormat);
     s.beginGroup(QStringLiteral("Main"));
     w.FormLeft = readInt(s, "FormLeft", (screen.width() - kDesignWidth) / 2);
     w.FormTop = readInt(s, "FormTop", (screen.height() - kDesignHeight) / 2);
@@ -49,6 +94,7 @@ WindowSettings LoadWindowSettings(const QString& path, QSize screen)
 
 void SaveWindowSettings(const QString& path, const WindowSettings& w)
 {
+    if (!SettingsFileUsable(path)) return;
     QSettings s(path, QSettings::IniFormat);
     s.beginGroup(QStringLiteral("Main"));
     s.setValue(QStringLiteral("FormLeft"), w.FormLeft);

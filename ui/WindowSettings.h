@@ -29,6 +29,15 @@ inline constexpr int kMinHeight = 210;
 // Far beyond any screen; a larger stored size would only exhaust memory.
 inline constexpr int kMaxWindowExtent = 16384;
 
+// Whether QSettings may read and write `path`: a regular file, or nothing there yet. A FIFO
+// or a device would block or never end.
+bool SettingsFileUsable(const QString& path);
+
+// The window at `topLeft` with `size` shrunk to fit one of the available `screens` (the one
+// showing most of it) and moved as little as needed to keep its title bar on that screen; a
+// window on no screen is put wholly on the first.
+QRect FitToScreens(QPoint topLeft, QSize size, const QList<QRect>& screens);
+
 // Defaults centre the design size on a screen of `screen` size (truncating divisions).
 WindowSettings LoadWindowSettings(const QString& path, QSize screen);
 void SaveWindowSettings(const QString& path, const WindowSettings& settings);

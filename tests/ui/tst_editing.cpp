@@ -7,6 +7,7 @@
 #include "model/Cp932.h"
 #include "model/HolidayList.h"
 #include "render/PictureLoader.h"
+#include "PartRecords.h"
 #include "TestSupport.h"
 #include "ui/DragZones.h"
 #include "ui/TCale.h"
@@ -26,6 +27,8 @@ private slots:
     void addImageByExtension();
     void imagePathsThatCannotBeStored();
     void editImageStartsInItsFolder();
+    void changedPictureKeepsItsFrame_data();
+    void changedPictureKeepsItsFrame();
     void newPartAtVisibleTopLeft();
     void partLimit();
     void reorderAndDelete();
@@ -163,13 +166,50 @@ void TestEditing::editImageStartsInItsFolder()
     f.ui.files.push_back(f.path("a.bmp"));
     f.main->EditImagePart(0, -1);
     TImageEx* part = f.main->slot(0, 1);
-    placePart(*f.main, 0, part, QRect(part->pos(), QSize(200, 100))); // resized by the mouse
-    f.ui.files.push_back(f.path("a.bmp"));
+    f.ui.files.push_back(std::nullopt);
     f.main->ImageDblClick(part);
+    // The dialog opens on the part's own file, named in full (its 開く needs the extension).
     const auto* request = f.ui.last(Kind::File);
     QCOMPARE(request->file.directory, f.dir.path());
-    QCOMPARE(request->file.fileName, QStringLiteral("a"));
-    QCOMPARE(part->size(), QSize(20, 10)); // a changed file gives its natural size
+    QCOMPARE(request->file.fileName, QStringLiteral("a.bmp"));
+}
+
+void TestEditing::changedPictureKeepsItsFrame_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QRect>("expected"); // the part's page bounds after the change
+    // The part stands at (50, 60), 200 × 100.
+    QTest::newRow("camera photo") << QSize(4000, 3000) << QRect(83, 60, 133, 100);
+    QTest::newRow("portrait photo") << QSize(3000, 4000) << QRect(112, 60, 75, 100);
+    QTest::newRow("wide picture") << QSize(800, 100) << QRect(50, 97, 200, 25);
+    QTest::newRow("smaller picture") << QSize(40, 20) << QRect(130, 100, 40, 20);
+}
+
+void TestEditing::changedPictureKeepsItsFrame()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QRect, expected);
+    MainFixture f;
+    QImage first(20, 10, QImage::Format_RGB32);
+    first.fill(Qt::red);
+    QVERIFY(first.save(f.path("a.bmp"), "BMP"));
+    QImage second(picture, QImage::Format_RGB32);
+    second.fill(Qt::blue);
+    QVERIFY(second.save(f.path("b.jpg"), "JPEG"));
+    TImageEx* part = placeRecord(*f.main, 0, ImagePartRecord(f.path("a.bmp"), 50, 60, 200, 100));
+    QVERIFY(part);
+    f.ui.files.push_back(f.path("b.jpg"));
+    f.main->ImageDblClick(part);
+    const TPartRecord& rec = f.main->document().part(0, 1);
+    QCOMPARE(QRect(rec.Left, rec.Top, rec.Width, rec.Height), expected);
+    QCOMPARE(f.main->slot(0, 1)->size(), expected.size());
+    QCOMPARE(FromCp932(StoredPathBytes(rec)), f.path("b.jpg"));
+    // One step takes the change back whole.
+    QCOMPARE(f.main->history().undoName(), QStringLiteral("変更"));
+    f.main->Undo();
+    const TPartRecord& back = f.main->document().part(0, 1);
+    QCOMPARE(QRect(back.Left, back.Top, back.Width, back.Height), QRect(50, 60, 200, 100));
+    QCOMPARE(FromCp932(StoredPathBytes(back)), f.path("a.bmp"));
 }
 
 void TestEditing::newPartAtVisibleTopLeft()

@@ -530,12 +530,15 @@ void TestHistory::recoveryCopy()
         TMain w(o);
         ui.yesNo.push_back(true);
         QVERIFY(w.OfferRecovery());
-        QCOMPARE(ui.last(Kind::Question)->text,
-                 QStringLiteral("前回の編集内容が残っています。復元しますか？"));
+        QVERIFY(
+            ui.last(Kind::Question)
+                ->text.startsWith(QStringLiteral("前回の編集内容が残っています。復元しますか？")));
         QCOMPARE(EncodeDocument(w.document()), unsaved);
         QVERIFY(w.Modified);
-        QVERIFY(w.documentPath().isEmpty());
-        QCOMPARE(w.windowTitle(), QStringLiteral("新規ｶﾚﾝﾀﾞｰ* — Pelmora"));
+        // The copy was last written after the document had been saved: it comes back as that
+        // document with unsaved changes.
+        QCOMPARE(w.documentPath(), dir.filePath(QStringLiteral("saved.pmr")));
+        QCOMPARE(w.windowTitle(), QStringLiteral("saved.pmr* — Pelmora"));
         QVERIFY(!w.history().canUndo());
         // A normal close removes it.
         ui.yesNoCancel.push_back(Answer::No);

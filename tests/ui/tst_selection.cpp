@@ -1,11 +1,17 @@
 #include <QtTest>
 
+#include <QClipboard>
 #include <QMimeData>
+
+#include <sys/stat.h>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include "model/Cp932.h"
+#include "model/PartClipboard.h"
 #include "model/PartFields.h"
+#include "PartRecords.h"
+#include "render/PictureLoader.h"
 #include "TestSupport.h"
 #include "ui/DragZones.h"
 #include "ui/SelectionOverlay.h"
@@ -75,6 +81,10 @@ private slots:
     void largePhotosFitThePage();
     void dropPhotos();
     void dropPastThePartLimit();
+    void dropRefusesWhatIsNoPicture_data();
+    void dropRefusesWhatIsNoPicture();
+    void pastedPartOfNoFileDoesNotBlock_data();
+    void pastedPartOfNoFileDoesNotBlock();
 };
 
 void TestSelection::clickTabAndEsc()
@@ -339,6 +349,78 @@ void TestSelection::dropPastThePartLimit()
     QCOMPARE(FromCp932(StoredPathBytes(f.main->document().part(0, 39))), a);
     QCOMPARE(f.ui.count(Kind::Warning), 1);
     QVERIFY(f.ui.last(Kind::Warning)->text.startsWith(QStringLiteral("これ以上は部品の追加")));
+}
+
+void TestSelection::dropRefusesWhatIsNoPicture_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char* kind :
+         {"empty", "dangling", "loop", "text", "png inside", "zero", "fifo", "folder"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+void TestSelection::dropRefusesWhatIsNoPicture()
+{
+    QFETCH(QString, kind);
+    MainFixture f;
+    const QString good = writePicture(f, "good.jpg", QSize(40, 30), "JPEG");
+    const QString bad = f.path(QStringLiteral("写真.jpg"));
+    if (kind == "empty") {
+        QFile(bad).open(QIODevice::WriteOnly);
+    } else if (kind == "dangling") {
+        QVERIFY(QFile::link(f.path("gone.jpg"), bad));
+    } else if (kind == "loop") {
+        QVERIFY(QFile::link(f.path("other.jpg"), bad));
+        QVERIFY(QFile::link(bad, f.path("other.jpg")));
+    } else if (kind == "text") {
+        QFile text(bad);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("no picture at all, only words\n");
+    } else if (kind == "png inside") {
+        QFile::rename(writePicture(f, "p.png", QSize(10, 10), "PNG"), bad);
+    } else if (kind == "zero") {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), bad));
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
+    } else {
+        QVERIFY(QDir().mkdir(bad));
+    }
+    f.main->dropPhotos(0, QPoint(5, 5), {bad, good});
+    f.main->waitForPhotos();
+    // Only the picture is added; the rest is named in the message.
+    QCOMPARE(f.main->PartCount(0), 2);
+    QCOMPARE(FromCp932(StoredPathBytes(f.main->document().part(0, 1))), good);
+    QCOMPARE(f.ui.count(Kind::Warning), 1);
+    QVERIFY(f.ui.last(Kind::Warning)->text.contains(QStringLiteral("写真.jpg")));
+}
+
+void TestSelection::pastedPartOfNoFileDoesNotBlock_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("link to /dev/zero") << "zero";
+    QTest::newRow("FIFO") << "fifo";
+}
+
+void TestSelection::pastedPartOfNoFileDoesNotBlock()
+{
+    QFETCH(QString, kind);
+    MainFixture f;
+    const QString bad = f.path(QStringLiteral("photo.jpg"));
+    if (kind == "zero")
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), bad));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
+    // A part naming it comes from the clipboard (another document's part, say).
+    auto* mime = new QMimeData;
+    mime->setData(QString::fromLatin1(kPartMimeType),
+                  PartClipboardBytes(ImagePartRecord(bad, 10, 10, 50, 40)));
+    QApplication::clipboard()->setMimeData(mime);
+    const int s = f.main->PastePart();
+    QVERIFY(s > 0);
+    f.main->waitForPhotos();
+    QApplication::processEvents();
+    QCOMPARE(f.main->slot(0, s)->picture().image,
+             ErrorPicture().convertToFormat(f.main->slot(0, s)->picture().image.format()));
 }
 
 QTEST_MAIN(TestSelection)

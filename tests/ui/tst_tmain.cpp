@@ -1,6 +1,11 @@
 #include <QtTest>
 
+#include <QAccessible>
+#include <QDir>
+#include <qplatformdefs.h>
+#include <sys/stat.h>
 #include <QAction>
+#include <QToolButton>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -28,8 +33,14 @@ private slots:
     void badSettingsFallBack();
     void settingsFileLocation_data();
     void settingsFileLocation();
+    void settingsThatAreNoFile_data();
+    void settingsThatAreNoFile();
+    void windowFitsScreens_data();
+    void windowFitsScreens();
     void designStateEnabling();
     void newDocumentEnablesCommands();
+    void noCommandWithoutDocument_data();
+    void noCommandWithoutDocument();
     void viewMenuTabRule();
     void toolBarToggle();
     void wheelScrollsActivePage();
@@ -149,7 +160,9 @@ void TestTMain::badSettingsFallBack_data()
     QTest::newRow("huge window") << "FormWidth"
                                  << "2000000000"
                                  << ""
-                                 << "" << kMaxWindowExtent << 0 << 0;
+                                 << ""
+                                 << QGuiApplication::primaryScreen()->availableGeometry().width()
+                                 << 0 << 0;
     QTest::newRow("not a number") << "FormWidth"
                                   << "wide"
                                   << ""
@@ -196,6 +209,71 @@ void TestTMain::badSettingsFallBack()
     static const QTabWidget::TabPosition sides[] = {QTabWidget::North, QTabWidget::South,
                                                     QTabWidget::West, QTabWidget::East};
     QCOMPARE(w->Pc->tabPosition(), sides[position]);
+}
+
+void TestTMain::settingsThatAreNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+    QTest::newRow("folder") << "folder";
+}
+
+void TestTMain::settingsThatAreNoFile()
+{
+    QFETCH(QString, kind);
+    const QByteArray ini = QFile::encodeName(iniPath());
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(ini.constData(), 0600), 0);
+    else if (kind == "zero")
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), iniPath()));
+    else
+        QVERIFY(QDir().mkdir(iniPath()));
+    {
+        // Neither the start nor the close blocks on it; the window takes its defaults.
+        auto w = makeMain();
+        w->show();
+        QCOMPARE(w->size(), QSize(kDesignWidth, kDesignHeight));
+        QVERIFY(w->recentFiles().isEmpty());
+        w->NewDocument();
+        w->close();
+    }
+    QT_STATBUF st;
+    QCOMPARE(QT_LSTAT(ini.constData(), &st), 0);
+    QVERIFY(kind == "fifo"   ? S_ISFIFO(st.st_mode)
+            : kind == "zero" ? S_ISLNK(st.st_mode)
+                             : S_ISDIR(st.st_mode));
+}
+
+void TestTMain::windowFitsScreens_data()
+{
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("shown");
+    // Two screens side by side: 1920 × 1080 and 1280 × 1024 to its right.
+    QTest::newRow("on the screen") << QPoint(40, 30) << QSize(500, 600) << QRect(40, 30, 500, 600);
+    QTest::newRow("largest size") << QPoint(0, 0) << QSize(2147483647, 2147483647)
+                                  << QRect(0, 0, 1920, 1080);
+    QTest::newRow("huge and far off")
+        << QPoint(2147480000, 2147480000) << QSize(16384, 16384) << QRect(0, 0, 1920, 1080);
+    QTest::newRow("second screen")
+        << QPoint(2000, 100) << QSize(3000, 3000) << QRect(2000, 100, 1280, 1024);
+    QTest::newRow("above the top")
+        << QPoint(100, -500) << QSize(400, 600) << QRect(100, 0, 400, 600);
+    QTest::newRow("mostly off the left")
+        << QPoint(-800, 10) << QSize(1000, 300) << QRect(-800, 10, 1000, 300);
+    QTest::newRow("all off the left")
+        << QPoint(-5000, 10) << QSize(1000, 300) << QRect(0, 10, 1000, 300);
+    QTest::newRow("below the bottom")
+        << QPoint(10, 1075) << QSize(400, 300) << QRect(10, 980, 400, 300);
+}
+
+void TestTMain::windowFitsScreens()
+{
+    QFETCH(QPoint, at);
+    QFETCH(QSize, size);
+    QFETCH(QRect, shown);
+    QCOMPARE(FitToScreens(at, size, {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)}), shown);
 }
 
 void TestTMain::designStateEnabling()
@@ -245,6 +323,87 @@ void TestTMain::newDocumentEnablesCommands()
         QVERIFY(!w->slot(p, 1));
     }
     QVERIFY(!w->Modified);
+}
+
+void TestTMain::noCommandWithoutDocument_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"Mm1_3",
+                             "SaveAsItem",
+                             "Mm1_7",
+                             "Mm1_8",
+                             "Mm1_6",
+                             "Mm1_4",
+                             "Mm1_9",
+                             "Mm2_1",
+                             "Mm2_2",
+                             "Mm2_3",
+                             "Mm2_4",
+                             "Mm2_5",
+                             "Mm3_2",
+                             "Mm3_5",
+                             "Mm3_7",
+                             "EditCopyItem",
+                             "EditPasteItem",
+                             "EditDuplicateItem",
+                             "EditDeleteItem",
+                             "ToolButton3",
+                             "ToolButton16",
+                             "ToolButton4",
+                             "ToolButton6",
+                             "ToolButton7",
+                             "ToolButton8",
+                             "ToolButton9",
+                             "ToolButton17",
+                             "ToolButton11",
+                             "ToolButton15",
+                             "Pm1",
+                             "Pm2",
+                             "Pm3",
+                             "Pm4",
+                             "Pm5",
+                             "Pm6"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// Presses an action as a screen reader does: through the accessible item of each menu and
+// tool bar that shows it.
+static void pressAccessibly(QAction* action)
+{
+    for (QObject* shown : action->associatedObjects()) {
+        QAccessibleInterface* item = nullptr;
+        if (auto* menu = qobject_cast<QMenu*>(shown)) {
+            QAccessibleInterface* list = QAccessible::queryAccessibleInterface(menu);
+            for (int i = 0; list && i < list->childCount(); ++i)
+                if (list->child(i)->object() == action) item = list->child(i);
+        } else if (auto* bar = qobject_cast<QToolBar*>(shown)) {
+            item = QAccessible::queryAccessibleInterface(bar->widgetForAction(action));
+        }
+        if (item && item->actionInterface())
+            item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
+}
+
+void TestTMain::noCommandWithoutDocument()
+{
+    QFETCH(QString, name);
+    auto w = makeMain();
+    w->show();
+    QAction* action = findAction(w.get(), name);
+    QVERIFY(action);
+    QVERIFY(!action->isEnabled());
+    const Document before = w->document();
+    // Pressed every way there is, before a document exists it does nothing at all.
+    pressAccessibly(action);
+    action->trigger();
+    w->runCommand(action->property("tag").toInt(), action);
+    QVERIFY2(Ui.calls.empty(), qPrintable(Ui.calls.empty() ? QString() : Ui.calls.front().text));
+    QVERIFY(!w->hasDocument());
+    for (int p = 0; p < kPageCount; ++p)
+        QCOMPARE(w->PartCount(p), before.count(p));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Pelmora"));
+    findAction(w.get(), "Mm1_1")->trigger();
+    QVERIFY(action->isEnabled());
 }
 
 void TestTMain::viewMenuTabRule()
