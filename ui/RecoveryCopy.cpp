@@ -61,7 +61,9 @@ bool RecoveryCopy::write(const QByteArray& bytes, const QString& source)
     }
     const QString side = sourceFileOf(Path);
     if (!clearName(Path) || !clearName(side)) return false;
-    return WriteFileSafely(side, source.toUtf8()) && WriteFileSafely(Path, bytes);
+    // Names of our own: nothing but a regular file is ever written there.
+    return WriteFileSafely(side, source.toUtf8(), {}, SpecialTarget::Refuse) &&
+           WriteFileSafely(Path, bytes, {}, SpecialTarget::Refuse);
 }
 
 void RecoveryCopy::remove()
