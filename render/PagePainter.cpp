@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QPainter>
+#include <QSet>
 
 #include "model/Cp932.h"
 #include "model/FileNames.h"
@@ -140,20 +141,87 @@ bool offPage(const PageRect& r, QSize page)
            r.left + r.width <= 0 || r.top + r.height <= 0;
 }
 
-// A photo for a finer device: decoded at `scale` pixels per page pixel of its drawn size.
-PhotoRequest photoRequest(const TPartRecord& rec, const RenderContext& ctx, double scale)
+PhotoHeader headerOf(const QString& path, PictureCache* cache)
 {
-    const auto pixels = [scale](qint64 side) {
-        return int(std::clamp<double>(std::ceil(double(side) * scale), 1.0, kMaxPictureSide));
-    };
-    return PhotoRequest{LocatePhoto(FromCp932(StoredPathBytes(rec)), ctx.documentFolder),
-                        QSize(pixels(rec.Width), pixels(rec.Height))};
+    return cache ? cache->header(path) : ReadPhotoHeader(path);
 }
 
-void paintPhotoOnDevice(QPainter& painter, const TPartRecord& rec, const RenderContext& ctx,
-                        qint64 budget, double scale, const PagePaint& options, qint64& used)
+QString photoPath(const TPartRecord& rec, const RenderContext& ctx)
 {
-    const PhotoRequest photo = photoRequest(rec, ctx, scale);
+    return LocatePhoto(FromCp932(StoredPathBytes(rec)), ctx.documentFolder);
+}
+
+QSizeF drawnOnDevice(const TPartRecord& rec, double scale)
+{
+    return QSizeF(std::max(0, rec.Width) * scale, std::max(0, rec.Height) * scale);
+}
+
+// What a calendar, text or stray frame drawn on a finer device is charged: the picture it
+// would have had, with its keyed copy.
+qint64 drawnPartBytes(const TPartRecord& rec, const RenderContext& ctx)
+{
+    const bool keyed = rec.Kind != pkFrame && (rec.Kind != pkText || TextTransparent(rec));
+    const QSize size = rec.Kind == pkText ? MeasureText(rec, ctx) : QSize(rec.Width, rec.Height);
+    if (!PictureFits(size.width(), size.height(), kPagePictureBytes, keyed)) return 0;
+    return PictureBytes(size.width(), size.height(), keyed);
+}
+
+// The photos of a page for a finer device, one per photo part in slot order: decoded at
+// `scale` device pixels per page pixel of their drawn size (at most their own pixels), all
+// brought down by one factor when together with the page's other parts they would pass
+// `budget`, so every photo is drawn at the best resolution the budget allows instead of some
+// becoming the error picture. A file drawn twice at one size is decoded, and counted, once.
+QList<PhotoRequest> planDevicePhotos(const Document& doc, int page, const RenderContext& ctx,
+                                     double scale, qint64 budget, PictureCache* cache)
+{
+    struct Planned {
+        QString path;
+        PhotoHeader header;
+        QSizeF drawn;
+    };
+    QList<Planned> photos;
+    qint64 others = 0;
+    const int count = std::clamp<int>(doc.partCount[page], 0, kSlotsPerPage);
+    for (int s = 1; s < count; ++s) {
+        const TPartRecord& rec = doc.records[page][s];
+        if (rec.Kind == pkImage) {
+            const QString path = photoPath(rec, ctx);
+            photos.append(Planned{path, headerOf(path, cache), drawnOnDevice(rec, scale)});
+        } else if (rec.Kind == pkCalendar || rec.Kind == pkText || rec.Kind == pkFrame) {
+            others += drawnPartBytes(rec, ctx);
+        }
+    }
+    const qint64 room = std::max<qint64>(0, budget - others);
+    QList<PhotoRequest> requests;
+    const auto plan = [&](double reduce) {
+        requests.clear();
+        QSet<QString> counted;
+        qint64 total = 0;
+        for (const Planned& p : photos) {
+            const QSize size = DeviceDecodeSize(p.header, p.drawn, reduce);
+            requests.append(PhotoRequest{p.path, size});
+            const QString key = p.path + QLatin1Char('\n') + QString::number(size.width()) +
+                                QLatin1Char('x') + QString::number(size.height());
+            // A photo that cannot be read is the small error picture, whatever its size.
+            if (p.header.isValid() && !counted.contains(key)) {
+                counted.insert(key);
+                total += PictureBytes(size.width(), size.height());
+            }
+        }
+        return total;
+    };
+    const qint64 whole = plan(1.0);
+    if (whole <= room) return requests;
+    // Areas scale with the square of the factor; rounding up may still leave a little over.
+    double reduce = std::sqrt(double(room) / double(whole));
+    for (int tries = 0; tries < 32 && plan(reduce) > room; ++tries)
+        reduce *= 0.97;
+    return requests;
+}
+
+void paintPhotoOnDevice(QPainter& painter, const TPartRecord& rec, const PhotoRequest& photo,
+                        qint64 budget, const PagePaint& options, qint64& used)
+{
     const PageRect rect = partRect(rec, QSize());
     PartPicture picture;
     if (options.loadPhoto) {
@@ -234,12 +302,15 @@ void paintPageOnDevice(QPainter& painter, const Document& doc, int page, const R
     smoothDeviceLines(painter);
     PaintFrame(painter, frame);
     const int count = std::clamp<int>(doc.partCount[page], 0, kSlotsPerPage);
+    const QList<PhotoRequest> photos =
+        planDevicePhotos(doc, page, ctx, options.deviceScale, options.pageBudget, options.cache);
+    qsizetype photo = 0;
     qint64 used = 0;
     for (int s = 1; s < count; ++s) {
         const TPartRecord& rec = doc.records[page][s];
         const qint64 budget = options.pageBudget - used;
         if (rec.Kind == pkImage)
-            paintPhotoOnDevice(painter, rec, ctx, budget, options.deviceScale, options, used);
+            paintPhotoOnDevice(painter, rec, photos[photo++], budget, options, used);
         else if (rec.Kind == pkCalendar || rec.Kind == pkText || rec.Kind == pkFrame)
             paintPartOnDevice(painter, rec, ctx, &size, budget, options, used);
     }
@@ -254,23 +325,31 @@ void PaintPartOnDevice(QPainter& painter, const TPartRecord& rec, const RenderCo
     painter.save();
     smoothDeviceLines(painter);
     qint64 used = 0;
-    if (rec.Kind == pkImage)
-        paintPhotoOnDevice(painter, rec, ctx, budget, options.deviceScale, options, used);
+    if (rec.Kind == pkImage) {
+        // Alone, the photo takes what the budget left it allows.
+        const QString path = photoPath(rec, ctx);
+        const PhotoHeader header = headerOf(path, options.cache);
+        const QSizeF drawn = drawnOnDevice(rec, options.deviceScale);
+        const QSize whole = DeviceDecodeSize(header, drawn);
+        const qint64 bytes = PictureBytes(whole.width(), whole.height());
+        const double reduce =
+            bytes > budget ? std::sqrt(double(std::max<qint64>(budget, 0)) / double(bytes)) : 1.0;
+        QSize size = DeviceDecodeSize(header, drawn, reduce);
+        for (int tries = 0; tries < 32 && PictureBytes(size.width(), size.height()) > budget;
+             ++tries)
+            size = DeviceDecodeSize(header, drawn, reduce * std::pow(0.97, tries + 1));
+        paintPhotoOnDevice(painter, rec, PhotoRequest{path, size}, budget, options, used);
+    }
     else if (rec.Kind == pkCalendar || rec.Kind == pkText || rec.Kind == pkFrame)
         paintPartOnDevice(painter, rec, ctx, nullptr, budget, options, used);
     painter.restore();
 }
 
 QList<PhotoRequest> PagePhotoRequests(const Document& doc, int page, const RenderContext& ctx,
-                                      double photoScale)
+                                      double photoScale, qint64 pageBudget, PictureCache* cache)
 {
-    QList<PhotoRequest> photos;
-    if (page < 0 || page >= kPageCount) return photos;
-    const int count = std::clamp<int>(doc.partCount[page], 0, kSlotsPerPage);
-    for (int s = 1; s < count; ++s)
-        if (doc.records[page][s].Kind == pkImage)
-            photos.append(photoRequest(doc.records[page][s], ctx, photoScale));
-    return photos;
+    if (page < 0 || page >= kPageCount) return {};
+    return planDevicePhotos(doc, page, ctx, photoScale, pageBudget, cache);
 }
 
 PartPicture PageFramePicture(const Document& doc, int page, const RenderContext& ctx,

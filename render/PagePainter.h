@@ -45,13 +45,20 @@ struct PagePaint {
     std::function<QImage(const QString&, qint64, QSize)> loadPhoto;
 };
 
-// A photo that painting a page with a photoScale decodes: its file and the most pixels.
+// A photo that painting a page with a deviceScale decodes: its file and the size (in its
+// stored orientation) it is decoded at.
 struct PhotoRequest {
     QString path;
     QSize atMost;
 };
+// The photos PaintPage with `deviceScale` decodes for `page`, one per photo part in slot
+// order: each at the device's pixels of its drawn size (DeviceDecodeSize), at most its own,
+// all brought down by one factor when together with the page's other parts they would pass
+// `pageBudget`, so that every photo is drawn at the best resolution the budget allows and
+// none becomes the error picture for want of room.
 QList<PhotoRequest> PagePhotoRequests(const Document& doc, int page, const RenderContext& ctx,
-                                      double photoScale);
+                                      double deviceScale, qint64 pageBudget = kPagePictureBytes,
+                                      PictureCache* cache = nullptr);
 
 // The picture of one part, within `budget` bytes: a photo read from its stored path (or
 // beside the document, see LocatePhoto) at the size it is drawn at (see photoScale), or

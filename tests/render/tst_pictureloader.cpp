@@ -299,7 +299,13 @@ void TestPictureLoader::decodeSizeFollowsTheDrawnSize_data()
         << photo << true << true << QSizeF(467, 700) << QSize(750, 500);
     QTest::newRow("turned, wide part")
         << photo << true << true << QSizeF(700, 467) << QSize(1500, 1000);
-    QTest::newRow("BMP: whole") << photo << false << false << QSizeF(700, 467) << photo;
+    // Other formats are decoded whole and brought down to the drawn size at once.
+    QTest::newRow("BMP: the drawn size")
+        << photo << false << false << QSizeF(700, 467) << QSize(700, 467);
+    QTest::newRow("BMP: fractions round up")
+        << photo << false << false << QSizeF(699.2, 466.5) << QSize(700, 467);
+    QTest::newRow("BMP: never more than the picture")
+        << photo << false << false << QSizeF(9000, 300) << QSize(6000, 300);
 }
 
 void TestPictureLoader::decodeSizeFollowsTheDrawnSize()
