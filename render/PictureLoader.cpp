@@ -170,14 +170,9 @@ QSize DeviceDecodeSize(const PhotoHeader& header, const QSizeF& drawn, double re
     };
     reduce = std::isfinite(reduce) ? std::clamp(reduce, 0.0, 1.0) : 1.0;
     const QSizeF want = header.turned ? drawn.transposed() : drawn; // in stored orientation
-    if (!header.isValid() || want.isEmpty())
-        return QSize(side(want.width() * reduce), side(want.height() * reduce));
-    // One factor both ways: the photo keeps the same pixels per inch across and down.
-    const double fit = std::min({1.0, header.stored.width() / want.width(),
-                                 header.stored.height() / want.height()});
-    const double f = fit * reduce;
-    return QSize(std::min(side(want.width() * f), header.stored.width()),
-                 std::min(side(want.height() * f), header.stored.height()));
+    // Brought down from what the device could use, or from the photo's own pixels.
+    const QSizeF full = header.isValid() ? want.boundedTo(QSizeF(header.stored)) : want;
+    return QSize(side(full.width() * reduce), side(full.height() * reduce));
 }
 
 QImage LoadPartPicture(const QString& path, qint64 budget, const QSize& decodeSize)

@@ -48,8 +48,8 @@ QSize PhotoDecodeSize(const PhotoHeader& header, const QSizeF& drawn);
 // The size to decode a photo at for a finer device (a printer, a PDF, a picture of more
 // pixels per inch), in its stored orientation: `drawn` device pixels (in the shown
 // orientation) times `reduce` (at most 1; what a page's budget allows), and never more than
-// the photo has, each way brought down by one factor so that the photo keeps the same
-// resolution across and down whatever its orientation tag.
+// the photo has. The drawn size is turned back for a photo its tag turns a quarter, so the
+// photo has the same resolution across and down whatever its orientation.
 QSize DeviceDecodeSize(const PhotoHeader& header, const QSizeF& drawn, double reduce = 1.0);
 
 // Loads the picture at `path`, decoded at `decodeSize` (in the stored orientation, as
