@@ -205,8 +205,11 @@ QImage DecodeRunLengthBmp(const QByteArray& data, const BmpLayout& layout, QSize
     std::vector<QRgb> line(size_t(width), palette[0]);
     qint64 row = 0; // row 0 is the bottom row
     const auto endRow = [&] {
-        if (row < height) folder.add(int(height - 1 - row), line.data());
-        std::fill(line.begin(), line.end(), palette[0]);
+        // Rows past the top are not drawn: nothing to clear for them either.
+        if (row < height) {
+            folder.add(int(height - 1 - row), line.data());
+            std::fill(line.begin(), line.end(), palette[0]);
+        }
         ++row;
     };
     const bool four = h.compression == rle4;
