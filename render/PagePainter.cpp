@@ -339,8 +339,7 @@ void PaintPartOnDevice(QPainter& painter, const TPartRecord& rec, const RenderCo
              ++tries)
             size = DeviceDecodeSize(header, drawn, reduce * std::pow(0.97, tries + 1));
         paintPhotoOnDevice(painter, rec, PhotoRequest{path, size}, budget, options, used);
-    }
-    else if (rec.Kind == pkCalendar || rec.Kind == pkText || rec.Kind == pkFrame)
+    } else if (rec.Kind == pkCalendar || rec.Kind == pkText || rec.Kind == pkFrame)
         paintPartOnDevice(painter, rec, ctx, nullptr, budget, options, used);
     painter.restore();
 }

@@ -150,8 +150,9 @@ QSize PhotoDecodeSize(const PhotoHeader& header, const QSizeF& drawn)
     const QSizeF want = header.turned ? drawn.transposed() : drawn; // in stored orientation
     // Other formats are decoded whole and brought down to the drawn size at once.
     if (!header.jpeg)
-        return QSize(int(std::clamp(std::ceil(want.width()), 1.0, double(header.stored.width()))),
-                     int(std::clamp(std::ceil(want.height()), 1.0, double(header.stored.height()))));
+        return QSize(
+            int(std::clamp(std::ceil(want.width()), 1.0, double(header.stored.width()))),
+            int(std::clamp(std::ceil(want.height()), 1.0, double(header.stored.height()))));
     const qint64 w = header.stored.width();
     const qint64 h = header.stored.height();
     for (const qint64 s : {8, 4, 2}) {

@@ -236,12 +236,12 @@ private slots:
         QTest::addColumn<bool>("fits"); // in a page's budget
         QTest::newRow("photo") << qint64(200) << qint64(150) << false << 4 << qint64(120000)
                                << true;
-        QTest::newRow("keyed calendar") << qint64(300) << qint64(250) << true << 4
-                                        << qint64(600000) << true;
+        QTest::newRow("keyed calendar")
+            << qint64(300) << qint64(250) << true << 4 << qint64(600000) << true;
         QTest::newRow("16-bit PNG: 8 a pixel")
             << qint64(6000) << qint64(6000) << false << 8 << qint64(288000000) << false;
-        QTest::newRow("the same at 8 bits") << qint64(6000) << qint64(6000) << false << 4
-                                            << qint64(144000000) << true;
+        QTest::newRow("the same at 8 bits")
+            << qint64(6000) << qint64(6000) << false << 4 << qint64(144000000) << true;
         QTest::newRow("palette BMP: 1 a pixel")
             << qint64(8000) << qint64(8000) << false << 1 << qint64(64000000) << true;
         // Sizes a damaged document may hold: nothing is drawn, nothing counted.
@@ -286,9 +286,7 @@ private slots:
         QFETCH(qint64, budget);
         const TPageSetup setup;
         Document doc = Document::Blank(setup, PageSizePixels(setup, 96, 96));
-        const auto add = [&](const TPartRecord& rec) {
-            doc.records[0][doc.partCount[0]++] = rec;
-        };
+        const auto add = [&](const TPartRecord& rec) { doc.records[0][doc.partCount[0]++] = rec; };
         if (negativeCalendarFirst) add(calendar(-65536, -65536));
         // Three photos of 400 x 300 (480,000 bytes each decoded whole) drawn at 4 device
         // pixels per page pixel: each would want all its pixels, 1.44 MB in all.
@@ -307,9 +305,9 @@ private slots:
         for (const PhotoRequest& p : photos) {
             total += PictureBytes(p.atMost.width(), p.atMost.height());
             // Brought down evenly: the photo's proportions stay.
-            QVERIFY2(qAbs(p.atMost.width() * 3 - p.atMost.height() * 4) <= 4,
-                     qPrintable(QStringLiteral("%1x%2").arg(p.atMost.width())
-                                    .arg(p.atMost.height())));
+            QVERIFY2(
+                qAbs(p.atMost.width() * 3 - p.atMost.height() * 4) <= 4,
+                qPrintable(QStringLiteral("%1x%2").arg(p.atMost.width()).arg(p.atMost.height())));
             QVERIFY(p.atMost.width() > 300); // the best the budget allows, not far less
         }
         QVERIFY(total <= budget);

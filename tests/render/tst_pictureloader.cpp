@@ -461,16 +461,16 @@ void TestPictureLoader::wholeDecodesAreCounted_data()
     QTest::newRow("8-bit PNG: 4 bytes a pixel")
         << "plain.png" << encode(picture, "png") << QSize(30, 20)
         << qint64(300 * 200 * 4 + 30 * 20 * 4);
-    QTest::newRow("24-bit BMP: RGB32") << "plain.bmp" << encode(picture, "bmp") << QSize(30, 20)
-                                       << qint64(300 * 200 * 4);
+    QTest::newRow("24-bit BMP: RGB32")
+        << "plain.bmp" << encode(picture, "bmp") << QSize(30, 20) << qint64(300 * 200 * 4);
     QTest::newRow("palette BMP: a byte a pixel, then RGB32")
         << "palette.bmp" << encode(picture.convertToFormat(QImage::Format_Indexed8), "bmp")
         << QSize(30, 20) << qint64(300 * 200 * (1 + 4));
     // Decoded a row at a time: 8000 x 8000 never exists whole.
     QTest::newRow("run-length BMP: nothing whole")
         << "runs.bmp" << RunLengthBmp(8000, 8000) << QSize(200, 150) << qint64(0);
-    QTest::newRow("JPEG: decoded at its size") << "scaled.jpg" << encode(picture, "jpeg")
-                                               << QSize(30, 20) << qint64(0);
+    QTest::newRow("JPEG: decoded at its size")
+        << "scaled.jpg" << encode(picture, "jpeg") << QSize(30, 20) << qint64(0);
 }
 
 void TestPictureLoader::wholeDecodesAreCounted()

@@ -12,8 +12,7 @@
 // An RLE8 BMP of w x h pixels: palette entry 0 is `background`, entry 1 `stripe`; the
 // bottom row has a run of `stripe` across it, every other pixel is left to entry 0 by the
 // end-of-bitmap mark, so the file stays small whatever its size.
-inline QByteArray RunLengthBmp(int w, int h, QRgb background = 0xFF0000FF,
-                               QRgb stripe = 0xFFFF0000)
+inline QByteArray RunLengthBmp(int w, int h, QRgb background = 0xFF0000FF, QRgb stripe = 0xFFFF0000)
 {
     QByteArray pixels;
     for (int left = w; left > 0; left -= 255) {
@@ -52,10 +51,24 @@ inline QByteArray RunLengthBmp(int w, int h, QRgb background = 0xFF0000FF,
 inline QByteArray WithExifOrientation(const QByteArray& jpeg, quint16 orientation)
 {
     QByteArray tiff("II*\0\x08\0\0\0", 8);
-    const char entry[] = {1, 0,                           // one entry
-                          0x12, 0x01, 3, 0, 1, 0, 0, 0,   // orientation, SHORT, count 1
-                          char(orientation), 0, 0, 0,     // value
-                          0, 0, 0, 0};                    // no next IFD
+    const char entry[] = {1,
+                          0, // one entry
+                          0x12,
+                          0x01,
+                          3,
+                          0,
+                          1,
+                          0,
+                          0,
+                          0, // orientation, SHORT, count 1
+                          char(orientation),
+                          0,
+                          0,
+                          0, // value
+                          0,
+                          0,
+                          0,
+                          0}; // no next IFD
     tiff.append(entry, sizeof entry);
     const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
     const int length = int(body.size()) + 2;

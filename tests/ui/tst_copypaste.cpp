@@ -62,8 +62,8 @@ private slots:
         QFETCH(QString, name);
         MainFixture f;
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), f.path(QStringLiteral("zero.jpg"))));
-        QVERIFY(::mkfifo(QFile::encodeName(f.path(QStringLiteral("fifo.jpg"))).constData(),
-                         0600) == 0);
+        QVERIFY(::mkfifo(QFile::encodeName(f.path(QStringLiteral("fifo.jpg"))).constData(), 0600) ==
+                0);
         const QString photo = name.startsWith(u'/') ? name : f.path(name);
         TImageEx* placed = placeRecord(*f.main, 0, ImagePartRecord(photo, QRect(20, 20, 64, 48)));
         QVERIFY(placed);
