@@ -166,6 +166,19 @@ qint64 drawnPartBytes(const TPartRecord& rec, const RenderContext& ctx)
     return PictureBytes(size.width(), size.height(), keyed);
 }
 
+// The factor, at most 1, that brings photos decoded for a finer device down to `room`
+// bytes: `bytesAt(factor)` is what they take at it. Areas follow the square of the factor;
+// sides rounded up may leave a little over, which a few smaller steps take away.
+template <typename BytesAt> double fittingFactor(const BytesAt& bytesAt, qint64 room)
+{
+    const qint64 whole = bytesAt(1.0);
+    if (whole <= room) return 1.0;
+    double factor = std::sqrt(double(std::max<qint64>(room, 0)) / double(whole));
+    for (int tries = 0; tries < 32 && bytesAt(factor) > room; ++tries)
+        factor *= 0.97;
+    return factor;
+}
+
 // The photos of a page for a finer device, one per photo part in slot order: decoded at
 // `scale` device pixels per page pixel of their drawn size (at most their own pixels), all
 // brought down by one factor when together with the page's other parts they would pass
@@ -210,12 +223,7 @@ QList<PhotoRequest> planDevicePhotos(const Document& doc, int page, const Render
         }
         return total;
     };
-    const qint64 whole = plan(1.0);
-    if (whole <= room) return requests;
-    // Areas scale with the square of the factor; rounding up may still leave a little over.
-    double reduce = std::sqrt(double(room) / double(whole));
-    for (int tries = 0; tries < 32 && plan(reduce) > room; ++tries)
-        reduce *= 0.97;
+    plan(fittingFactor(plan, room));
     return requests;
 }
 
@@ -330,14 +338,11 @@ void PaintPartOnDevice(QPainter& painter, const TPartRecord& rec, const RenderCo
         const QString path = photoPath(rec, ctx);
         const PhotoHeader header = headerOf(path, options.cache);
         const QSizeF drawn = drawnOnDevice(rec, options.deviceScale);
-        const QSize whole = DeviceDecodeSize(header, drawn);
-        const qint64 bytes = PictureBytes(whole.width(), whole.height());
-        const double reduce =
-            bytes > budget ? std::sqrt(double(std::max<qint64>(budget, 0)) / double(bytes)) : 1.0;
-        QSize size = DeviceDecodeSize(header, drawn, reduce);
-        for (int tries = 0; tries < 32 && PictureBytes(size.width(), size.height()) > budget;
-             ++tries)
-            size = DeviceDecodeSize(header, drawn, reduce * std::pow(0.97, tries + 1));
+        const auto bytesAt = [&](double reduce) {
+            const QSize size = DeviceDecodeSize(header, drawn, reduce);
+            return PictureBytes(size.width(), size.height());
+        };
+        const QSize size = DeviceDecodeSize(header, drawn, fittingFactor(bytesAt, budget));
         paintPhotoOnDevice(painter, rec, PhotoRequest{path, size}, budget, options, used);
     } else if (rec.Kind == pkCalendar || rec.Kind == pkText || rec.Kind == pkFrame)
         paintPartOnDevice(painter, rec, ctx, nullptr, budget, options, used);

@@ -136,6 +136,17 @@ class TestDocumentPdf : public QObject
         return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
     }
 
+    // The columns of the PDF's one picture as pdfimages lists it (page num type width height
+    // color comp bpc enc interp object ID x-ppi y-ppi size ratio); empty unless it has one.
+    QStringList onlyImage(const QString& pdf)
+    {
+        const QStringList rows = tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                                     .trimmed()
+                                     .split(QLatin1Char('\n'));
+        if (rows.size() != 3) return {};
+        return rows[2].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -198,16 +209,12 @@ private slots:
                             QRect(100, 100, 400, 300)));
         const QString pdf = path(QStringLiteral("photo.pdf"));
         QCOMPARE(WriteDocumentPdf(doc, {0}, context(), pdf), PdfOutcome::Written);
-        const QStringList rows = tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
-                                     .trimmed()
-                                     .split(QLatin1Char('\n'));
-        QCOMPARE(rows.size(), 3);
-        // page num type width height color comp bpc enc interp object ID x-ppi y-ppi ...
-        const QStringList cols = rows[2].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QStringList cols = onlyImage(pdf);
+        QCOMPARE(cols.size(), 16);
         QVERIFY(qAbs(cols[3].toInt() - embedded.width()) <= 1);
         QVERIFY(qAbs(cols[4].toInt() - embedded.height()) <= 1);
         QCOMPARE(cols[8], QStringLiteral("jpeg"));
-        QVERIFY2(cols[12].toInt() <= 301, qPrintable(rows[2]));
+        QVERIFY2(cols[12].toInt() <= 301, qPrintable(cols.join(u' ')));
     }
 
     // A photo whose orientation tag turns it a quarter is decoded for its size as shown:
@@ -242,15 +249,13 @@ private slots:
         add(doc, 0, ImagePartRecord(photo, QRect(100, 100, 300, 400)));
         const QString pdf = path(QStringLiteral("turned.pdf"));
         QCOMPARE(WriteDocumentPdf(doc, {0}, context(), pdf), PdfOutcome::Written);
-        const QStringList rows = tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
-                                     .trimmed()
-                                     .split(QLatin1Char('\n'));
-        QCOMPARE(rows.size(), 3);
-        const QStringList cols = rows[2].split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        QVERIFY2(qAbs(cols[3].toInt() - embedded.width()) <= 1, qPrintable(rows[2]));
-        QVERIFY2(qAbs(cols[4].toInt() - embedded.height()) <= 1, qPrintable(rows[2]));
+        const QStringList cols = onlyImage(pdf);
+        QCOMPARE(cols.size(), 16);
+        const QByteArray row = cols.join(u' ').toUtf8();
+        QVERIFY2(qAbs(cols[3].toInt() - embedded.width()) <= 1, row);
+        QVERIFY2(qAbs(cols[4].toInt() - embedded.height()) <= 1, row);
         // x-ppi and y-ppi
-        QVERIFY2(qAbs(cols[12].toInt() - cols[13].toInt()) <= 1, qPrintable(rows[2]));
+        QVERIFY2(qAbs(cols[12].toInt() - cols[13].toInt()) <= 1, row);
     }
 
     void pageKeepsItsProportions()

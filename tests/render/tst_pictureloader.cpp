@@ -57,34 +57,6 @@ bool near(QRgb a, QRgb b)
            qAbs(qBlue(a) - qBlue(b)) < 24;
 }
 
-// An Exif APP1 segment holding only the orientation tag.
-QByteArray exifOrientation(quint16 orientation)
-{
-    QByteArray tiff("II*\0\x08\0\0\0", 8);
-    const char ifd[] = {1,
-                        0, // one entry
-                        0x12,
-                        0x01,
-                        3,
-                        0,
-                        1,
-                        0,
-                        0,
-                        0, // orientation, SHORT, 1
-                        char(orientation),
-                        0,
-                        0,
-                        0, // value
-                        0,
-                        0,
-                        0,
-                        0}; // no next IFD
-    tiff.append(ifd, sizeof ifd);
-    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
-    const int length = int(body.size()) + 2;
-    return QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + body;
-}
-
 } // namespace
 
 class TestPictureLoader : public QObject
@@ -257,7 +229,7 @@ void TestPictureLoader::exifOrientation()
 {
     // Orientation 6: the stored 40 x 20 picture is shown turned a quarter clockwise.
     const QByteArray plain = encode(quarters(40, 20), "jpeg");
-    const QByteArray tagged = plain.left(2) + ::exifOrientation(6) + plain.mid(2);
+    const QByteArray tagged = WithExifOrientation(plain, 6);
     const QString path = dir.filePath("turned.jpg");
     writeFile(path, tagged);
     const QImage img = LoadPartPicture(path);
@@ -336,7 +308,7 @@ void TestPictureLoader::decodedScaled()
     // The header gives the size as stored and as shown, without decoding.
     const QString turnedPath = dir.filePath("turned-scaled.jpg");
     const QByteArray plain = encode(quarters(40, 20), "jpeg");
-    writeFile(turnedPath, plain.left(2) + ::exifOrientation(6) + plain.mid(2));
+    writeFile(turnedPath, WithExifOrientation(plain, 6));
     const PhotoHeader header = ReadPhotoHeader(turnedPath);
     QCOMPARE(header.stored, QSize(40, 20));
     QCOMPARE(header.shown(), QSize(20, 40));
