@@ -37,7 +37,8 @@ struct PagePaint {
     // printer, a PDF or a picture of more dots per inch. The parts are then drawn again
     // through it instead of as their pictures: texts as text, grid lines and outlines as
     // rectangles one page pixel wide at the pictures' positions, and each photo decoded at
-    // this many pixels per page pixel of its drawn size, at most its own pixels. Placement,
+    // this many pixels per page pixel of its drawn size, at most its own pixels, the page's
+    // photos together brought down evenly to what pageBudget allows (PagePhotoRequests). Placement,
     // stacking and what the colour keys hide stay exactly the pictures'.
     double deviceScale = 0;
     // With a deviceScale: where photos come from (path, budget, at most this size), in place
