@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QApplication>
+#include <QDialog>
 #include <QPrintPreviewWidget>
 #include <QImage>
 #include <QRandomGenerator>

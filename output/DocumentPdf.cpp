@@ -53,16 +53,11 @@ void paintPlaced(QPainter& painter, const Document& doc, int page, const RenderC
 // Photos decoded ahead of their page, by file and size.
 using DecodedPhotos = QHash<QString, QImage>;
 
-QString photoKey(const QString& path, QSize size)
-{
-    return QStringLiteral("%1\n%2x%3").arg(path).arg(size.width()).arg(size.height());
-}
-
 DecodedPhotos decodePhotos(const QList<PhotoRequest>& requests)
 {
     DecodedPhotos photos;
     for (const PhotoRequest& r : requests) {
-        const QString key = photoKey(r.path, r.atMost);
+        const QString key = PhotoRequestKey(r);
         if (!photos.contains(key))
             photos.insert(key, LoadPartPicture(r.path, kPagePictureBytes, r.atMost));
     }
@@ -159,7 +154,7 @@ PdfOutcome WriteDocumentPdf(const Document& doc, const QList<int>& pages, const 
             options.errors = errors;
             options.unloadedPictures = unloadedPictures;
             options.loadPhoto = [&photos](const QString& photo, qint64 budget, QSize atMost) {
-                const QImage found = photos.value(photoKey(photo, atMost));
+                const QImage found = photos.value(PhotoRequestKey(PhotoRequest{photo, atMost}));
                 if (!found.isNull() && PictureBytes(found.width(), found.height()) <= budget)
                     return found;
                 return LoadPartPicture(photo, budget, atMost); // says no just as before

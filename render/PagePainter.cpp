@@ -213,8 +213,7 @@ QList<PhotoRequest> planDevicePhotos(const Document& doc, int page, const Render
         for (const Planned& p : photos) {
             const QSize size = DeviceDecodeSize(p.header, p.drawn, reduce);
             requests.append(PhotoRequest{p.path, size});
-            const QString key = p.path + QLatin1Char('\n') + QString::number(size.width()) +
-                                QLatin1Char('x') + QString::number(size.height());
+            const QString key = PhotoRequestKey(requests.last());
             // A photo that cannot be read is the small error picture, whatever its size.
             if (p.header.isValid() && !counted.contains(key)) {
                 counted.insert(key);
@@ -227,10 +226,16 @@ QList<PhotoRequest> planDevicePhotos(const Document& doc, int page, const Render
     return requests;
 }
 
+// `charged` holds the photos (file and size) already counted on the page: the same picture
+// on another part is the same memory, counted once, as the page's plan counts it.
 void paintPhotoOnDevice(QPainter& painter, const TPartRecord& rec, const PhotoRequest& photo,
-                        qint64 budget, const PagePaint& options, qint64& used)
+                        qint64 budget, const PagePaint& options, qint64& used,
+                        QSet<QString>& charged)
 {
     const PageRect rect = partRect(rec, QSize());
+    const QString key = PhotoRequestKey(photo);
+    const bool counted = charged.contains(key);
+    if (counted) budget = kPagePictureBytes;
     PartPicture picture;
     if (options.loadPhoto) {
         picture.image = options.loadPhoto(photo.path, budget, photo.atMost);
@@ -248,8 +253,11 @@ void paintPhotoOnDevice(QPainter& painter, const TPartRecord& rec, const PhotoRe
     if (picture.image.isNull()) {
         picture.image = ErrorPicture();
         if (options.unloadedPictures) options.unloadedPictures->append(photo.path);
+        used += PictureMemory(picture);
+    } else if (!counted) {
+        charged.insert(key);
+        used += PictureMemory(picture);
     }
-    used += PictureMemory(picture);
     PageLayer layer;
     layer.picture = &picture;
     layer.isImage = true;
@@ -314,11 +322,12 @@ void paintPageOnDevice(QPainter& painter, const Document& doc, int page, const R
         planDevicePhotos(doc, page, ctx, options.deviceScale, options.pageBudget, options.cache);
     qsizetype photo = 0;
     qint64 used = 0;
+    QSet<QString> charged;
     for (int s = 1; s < count; ++s) {
         const TPartRecord& rec = doc.records[page][s];
         const qint64 budget = options.pageBudget - used;
         if (rec.Kind == pkImage)
-            paintPhotoOnDevice(painter, rec, photos[photo++], budget, options, used);
+            paintPhotoOnDevice(painter, rec, photos[photo++], budget, options, used, charged);
         else if (rec.Kind == pkCalendar || rec.Kind == pkText || rec.Kind == pkFrame)
             paintPartOnDevice(painter, rec, ctx, &size, budget, options, used);
     }
@@ -343,10 +352,19 @@ void PaintPartOnDevice(QPainter& painter, const TPartRecord& rec, const RenderCo
             return PictureBytes(size.width(), size.height());
         };
         const QSize size = DeviceDecodeSize(header, drawn, fittingFactor(bytesAt, budget));
-        paintPhotoOnDevice(painter, rec, PhotoRequest{path, size}, budget, options, used);
+        QSet<QString> charged;
+        paintPhotoOnDevice(painter, rec, PhotoRequest{path, size}, budget, options, used, charged);
     } else if (rec.Kind == pkCalendar || rec.Kind == pkText || rec.Kind == pkFrame)
         paintPartOnDevice(painter, rec, ctx, nullptr, budget, options, used);
     painter.restore();
+}
+
+QString PhotoRequestKey(const PhotoRequest& request)
+{
+    return QStringLiteral("%1\n%2x%3")
+        .arg(request.path)
+        .arg(request.atMost.width())
+        .arg(request.atMost.height());
 }
 
 QList<PhotoRequest> PagePhotoRequests(const Document& doc, int page, const RenderContext& ctx,

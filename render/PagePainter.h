@@ -52,11 +52,13 @@ struct PhotoRequest {
     QString path;
     QSize atMost;
 };
+// One text for a photo request's file and size: the same picture, wherever it is asked for.
+QString PhotoRequestKey(const PhotoRequest& request);
 // The photos PaintPage with `deviceScale` decodes for `page`, one per photo part in slot
 // order: each at the device's pixels of its drawn size (DeviceDecodeSize), at most its own,
 // all brought down by one factor when together with the page's other parts they would pass
-// `pageBudget`, so that every photo is drawn at the best resolution the budget allows and
-// none becomes the error picture for want of room.
+// `pageBudget` (the same file at the same size counted once), so that every photo is drawn at
+// the best resolution the budget allows and none becomes the error picture for want of room.
 QList<PhotoRequest> PagePhotoRequests(const Document& doc, int page, const RenderContext& ctx,
                                       double deviceScale, qint64 pageBudget = kPagePictureBytes,
                                       PictureCache* cache = nullptr);
