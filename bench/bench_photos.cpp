@@ -306,6 +306,10 @@ void BM_WindowOutputMemory(benchmark::State& state)
     TMain::Options options;
     options.ui = &ui;
     options.settingsPath = f.out(QStringLiteral("window-memory.ini"));
+    // First, while this process is small: a child's peak as the kernel reports it includes
+    // the resident memory of the process that started it.
+    resetPeak();
+    const Run exported = runProgram({exporter(), f.twelvePages, f.out(QStringLiteral("cal.pdf"))});
     double start = 0, previewPeak = 0, afterPreview = 0, pdfPeak = 0, afterPdf = 0;
     for (auto _ : state) {
         TMain window(options);
@@ -324,7 +328,6 @@ void BM_WindowOutputMemory(benchmark::State& state)
         afterPdf = statusMb("VmRSS:");
         window.Modified = false;
     }
-    const Run exported = runProgram({exporter(), f.twelvePages, f.out(QStringLiteral("cal.pdf"))});
     state.counters["start_MB"] = start;
     state.counters["preview_peak_MB"] = previewPeak;
     state.counters["after_preview_MB"] = afterPreview;
