@@ -1,8 +1,9 @@
 // Fuzzes drawing a page of a decoded document: a small structured input becomes the page
 // setup and up to 39 part records of page 1 (positions, sizes, parameters, fonts, texts and
 // a choice among a few picture files, some of them damaged or huge), which are composed
-// as the exporter composes them, with a small page budget, and drawn again into a PDF (in
-// memory) as the PDF writer draws pages, photos decoded for the PDF within the same budget.
+// as the exporter composes them, with a small page budget, and (one input in sixteen) drawn
+// again into a PDF in memory as the PDF writer draws pages, photos decoded for the PDF
+// within the same budget.
 // The page must come out at the page setup's size or be refused for its page setup.
 
 #include <cstdint>
@@ -36,6 +37,7 @@ constexpr qint64 kPageBudget = qint64(256) << 10;
 constexpr int kMaxCalendars = 3;
 // The PDF's resolution: twice the page's, so parts are drawn again on a finer device.
 constexpr int kPdfDpi = 12;
+constexpr unsigned kPdfEvery = 16;
 
 void check(bool ok)
 {
@@ -233,6 +235,11 @@ int drawPage(const uint8_t* data, size_t size)
     const bool drawable = PageSetupDrawable(doc.setup, ctx);
     check(drawn == (drawable && doc.partCount[0] > 1));
     if (drawn) check(page.size() == PageSizePixels(doc.setup, kDpi, kDpi));
-    if (drawn) drawPdf(doc, ctx);
+    // A PDF (its fonts embedded at the end) costs a hundred pages' drawing: one input in
+    // sixteen, chosen by its bytes, also goes to one.
+    unsigned sum = 0;
+    for (size_t i = 0; i < size; ++i)
+        sum += data[i];
+    if (drawn && sum % kPdfEvery == 0) drawPdf(doc, ctx);
     return 0;
 }
