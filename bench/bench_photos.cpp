@@ -17,12 +17,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <QDir>
 #include <QFile>
 #include <QApplication>
+#include <QDialog>
+#include <QPrintPreviewWidget>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -33,6 +36,7 @@
 #include "MeasuredRun.h"
 #include "model/Document.h"
 #include "model/DocumentFile.h"
+#include "ui/ModalUi.h"
 #include "ui/TMain.h"
 
 namespace
@@ -225,6 +229,100 @@ void BM_WindowOpensCalendar(benchmark::State& state)
     state.counters["resident_MB"] = resident;
 }
 BENCHMARK(BM_WindowOpensCalendar)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Resident memory and its peak since the last reset, in MB (VmRSS, VmHWM).
+double statusMb(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toDouble() /
+                   1024.0;
+    return 0;
+}
+
+// Starts a new peak: the kernel sets VmHWM back to VmRSS.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+// The window's dialogs answered as a user would for the outputs measured: the print
+// preview is shown until it has drawn every page, the PDF goes to the given file.
+class OutputUi final : public ModalUi
+{
+public:
+    QString pdf;
+    int previewPages = 0;
+
+    bool askYesNo(QWidget*, const QString&) override { return false; }
+    Answer askYesNoCancel(QWidget*, const QString&) override { return Answer::No; }
+    void showError(QWidget*, const QString&) override {}
+    void showWarning(QWidget*, const QString&) override {}
+    std::optional<QString> chooseFile(QWidget*, const FileRequest&) override { return pdf; }
+    std::optional<QColor> chooseColor(QWidget*, const QColor&) override { return {}; }
+    std::optional<TPartFont> chooseFont(QWidget*, const TPartFont&) override { return {}; }
+    std::optional<PrintChoice> choosePrint(QWidget*, QPrinter&, int) override { return {}; }
+    int runDialog(QDialog& dialog) override
+    {
+        dialog.show();
+        auto* view = dialog.findChild<QPrintPreviewWidget*>();
+        const auto start = std::chrono::steady_clock::now();
+        while (view && view->pageCount() < previewPages &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(120))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents();
+        dialog.close();
+        return QDialog::Rejected;
+    }
+    bool showProgress(QWidget*, const QString&, int, int) override { return true; }
+    bool openUrl(const QString&) override { return false; }
+};
+
+// The window's memory around 印刷ﾌﾟﾚﾋﾞｭｰ and PDFで保存 of the twelve-photo calendar: where it
+// starts with the calendar open, its peak during each and where it is after each, beside
+// the exporter's peak for the same PDF.
+void BM_WindowOutputMemory(benchmark::State& state)
+{
+    const Fixture& f = fixture();
+    OutputUi ui;
+    ui.pdf = f.out(QStringLiteral("window.pdf"));
+    ui.previewPages = 12;
+    TMain::Options options;
+    options.ui = &ui;
+    options.settingsPath = f.out(QStringLiteral("window-memory.ini"));
+    // First, while this process is small: a child's peak as the kernel reports it includes
+    // the resident memory of the process that started it.
+    resetPeak();
+    const Run exported = runProgram({exporter(), f.twelvePages, f.out(QStringLiteral("cal.pdf"))});
+    double start = 0, previewPeak = 0, afterPreview = 0, pdfPeak = 0, afterPdf = 0;
+    for (auto _ : state) {
+        TMain window(options);
+        window.show();
+        window.OpenDocument(f.twelvePages);
+        window.waitForPhotos();
+        QCoreApplication::processEvents();
+        start = statusMb("VmRSS:");
+        resetPeak();
+        window.PrintPreview();
+        previewPeak = statusMb("VmHWM:");
+        afterPreview = statusMb("VmRSS:");
+        resetPeak();
+        window.SaveDocumentPdf(ui.pdf);
+        pdfPeak = statusMb("VmHWM:");
+        afterPdf = statusMb("VmRSS:");
+        window.Modified = false;
+    }
+    state.counters["start_MB"] = start;
+    state.counters["preview_peak_MB"] = previewPeak;
+    state.counters["after_preview_MB"] = afterPreview;
+    state.counters["pdf_peak_MB"] = pdfPeak;
+    state.counters["after_pdf_MB"] = afterPdf;
+    state.counters["export_pdf_peak_MB"] = exported.ok ? exported.peakMb : 0;
+}
+BENCHMARK(BM_WindowOutputMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,8 +1,10 @@
 // Fuzzes drawing a page of a decoded document: a small structured input becomes the page
 // setup and up to 39 part records of page 1 (positions, sizes, parameters, fonts, texts and
 // a choice among a few picture files, some of them damaged or huge), which are composed
-// as the exporter composes them, with a small page budget. The page must come out at the
-// page setup's size or be refused for its page setup.
+// as the exporter composes them, with a small page budget, and (one input in sixteen) drawn
+// again into a PDF in memory as the PDF writer draws pages, photos decoded for the PDF
+// within the same budget.
+// The page must come out at the page setup's size or be refused for its page setup.
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,12 +14,16 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include "model/Cp932.h"
 #include "model/DocumentFile.h"
 #include "model/PageGeometry.h"
 #include "output/DocumentPages.h"
+#include "output/DocumentPdf.h"
+#include "render/PagePainter.h"
 #include "render/PartFonts.h"
 
 namespace
@@ -29,6 +35,9 @@ namespace
 constexpr double kDpi = 6.0;
 constexpr qint64 kPageBudget = qint64(256) << 10;
 constexpr int kMaxCalendars = 3;
+// The PDF's resolution: twice the page's, so parts are drawn again on a finer device.
+constexpr int kPdfDpi = 12;
+constexpr unsigned kPdfEvery = 16;
 
 void check(bool ok)
 {
@@ -144,6 +153,28 @@ TPartRecord part(Input& in, const Pictures& pictures)
     return r;
 }
 
+// The page drawn into a PDF as the PDF writer draws it: parts drawn again at the finer
+// resolution, photos decoded for it and sharing the page's budget.
+void drawPdf(const Document& doc, const RenderContext& ctx)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(kPdfDpi);
+    writer.setPageLayout(PdfPageLayout(doc.setup));
+    QPainter painter;
+    if (!painter.begin(&writer)) return;
+    const double scale = kPdfDpi / kDpi;
+    painter.scale(scale, scale);
+    PagePaint options;
+    options.deviceScale = scale;
+    options.pageBudget = kPageBudget;
+    PaintPage(painter, doc, 0, ctx, options);
+    check(painter.end());
+    check(bytes.startsWith("%PDF"));
+}
+
 } // namespace
 
 int drawPage(const uint8_t* data, size_t size);
@@ -204,5 +235,11 @@ int drawPage(const uint8_t* data, size_t size)
     const bool drawable = PageSetupDrawable(doc.setup, ctx);
     check(drawn == (drawable && doc.partCount[0] > 1));
     if (drawn) check(page.size() == PageSizePixels(doc.setup, kDpi, kDpi));
+    // A PDF (its fonts embedded at the end) costs a hundred pages' drawing: one input in
+    // sixteen, chosen by its bytes, also goes to one.
+    unsigned sum = 0;
+    for (size_t i = 0; i < size; ++i)
+        sum += data[i];
+    if (drawn && sum % kPdfEvery == 0) drawPdf(doc, ctx);
     return 0;
 }

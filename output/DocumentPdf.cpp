@@ -107,8 +107,10 @@ PdfOutcome WriteDocumentPdf(const Document& doc, const QList<int>& pages, const 
     const int total = int(pages.size());
     SafeFile file(path);
     if (!file.open(stage)) return PdfOutcome::Failed;
-    // Decoding the photos is most of the work: the next two pages' photos are decoded on
-    // threads of their own while a page is drawn and compressed. Declared before `ahead`,
+    // Decoding the photos is most of the work: the next page's photos are decoded on a
+    // thread of its own while a page is drawn and compressed. Each page's photos keep to the
+    // page's budget (brought down evenly when they would pass it), so the page drawn and the
+    // page decoded ahead together hold at most two pages' budgets. Declared before `ahead`,
     // the scope outlives every decoding thread.
     const PictureDecodingScope decoding;
     std::deque<std::future<DecodedPhotos>> ahead; // waited for when left early
@@ -118,7 +120,6 @@ PdfOutcome WriteDocumentPdf(const Document& doc, const QList<int>& pages, const 
                                    PagePhotoRequests(doc, pages[i], ctx, placed.photoScale), 1));
     };
     decodeAhead(0);
-    decodeAhead(1);
     {
         QPdfWriter writer(&file.device());
         writer.setResolution(kPdfResolution);
@@ -135,7 +136,7 @@ PdfOutcome WriteDocumentPdf(const Document& doc, const QList<int>& pages, const 
             if (i > 0 && !writer.newPage()) return PdfOutcome::Failed;
             const DecodedPhotos photos = ahead.front().get();
             ahead.pop_front();
-            decodeAhead(i + 2);
+            decodeAhead(i + 1);
             PagePaint options;
             options.errors = errors;
             options.unloadedPictures = unloadedPictures;

@@ -1,5 +1,8 @@
 #include "render/BmpFile.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QList>
 
 namespace
@@ -110,30 +113,112 @@ BmpLayout CheckBmp(QByteArray& data)
     return {BmpLayout::Plain, size};
 }
 
-QImage DecodeRunLengthBmp(const QByteArray& data, const BmpLayout& layout)
+namespace
+{
+
+// Folds the rows of a picture, one at a time in either order, into a smaller picture: each
+// pixel of it is the mean of the source pixels it covers. Only the smaller picture and a
+// row of sums are held, never the source picture whole.
+class RowFolder
+{
+public:
+    RowFolder(int sourceWidth, int sourceHeight, QSize target)
+        : sourceHeight(sourceHeight), image(target, QImage::Format_RGB32),
+          column(size_t(sourceWidth)), columnCount(size_t(target.width()), 0),
+          sums(size_t(target.width()) * 3, 0)
+    {
+        for (int x = 0; x < sourceWidth; ++x) {
+            column[size_t(x)] = int(qint64(x) * target.width() / sourceWidth);
+            ++columnCount[size_t(column[size_t(x)])];
+        }
+    }
+    bool isNull() const { return image.isNull(); }
+
+    // Adds source row `y` (0 at the top); rows that fall on one target row come together.
+    void add(int y, const QRgb* row)
+    {
+        const int target = int(qint64(y) * image.height() / sourceHeight);
+        if (target != current) flush(target);
+        for (size_t x = 0; x < column.size(); ++x) {
+            quint64* sum = &sums[size_t(column[x]) * 3];
+            sum[0] += qRed(row[x]);
+            sum[1] += qGreen(row[x]);
+            sum[2] += qBlue(row[x]);
+        }
+        ++rows;
+    }
+
+    QImage finish()
+    {
+        flush(-1);
+        return std::move(image);
+    }
+
+private:
+    void flush(int next)
+    {
+        if (current >= 0 && rows > 0) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(current));
+            for (int x = 0; x < image.width(); ++x) {
+                const quint64 n = quint64(columnCount[size_t(x)]) * quint64(rows);
+                const quint64* sum = &sums[size_t(x) * 3];
+                line[x] = n == 0 ? qRgb(0, 0, 0)
+                                 : qRgb(int((sum[0] + n / 2) / n), int((sum[1] + n / 2) / n),
+                                        int((sum[2] + n / 2) / n));
+            }
+        }
+        std::fill(sums.begin(), sums.end(), 0);
+        rows = 0;
+        current = next;
+    }
+
+    int sourceHeight;
+    QImage image;
+    std::vector<int> column; // the target column of each source column
+    std::vector<int> columnCount;
+    std::vector<quint64> sums;
+    int current = -1;
+    int rows = 0;
+};
+
+} // namespace
+
+QImage DecodeRunLengthBmp(const QByteArray& data, const BmpLayout& layout, QSize decodeSize)
 {
     Header h;
     if (layout.kind != BmpLayout::RunLength || !readHeader(data, h)) return QImage();
     const int width = layout.size.width();
     const int height = layout.size.height();
-    QImage image(width, height, QImage::Format_Indexed8);
-    if (image.isNull()) return QImage();
-    image.fill(0);
+    const QSize target = decodeSize.isValid() && !decodeSize.isEmpty()
+                             ? decodeSize.boundedTo(layout.size)
+                             : layout.size;
+    RowFolder folder(width, height, target);
+    if (folder.isNull()) return QImage();
     QList<QRgb> palette(256, qRgb(0, 0, 0));
     for (qint64 i = 0; i < h.colours; ++i) {
         const qsizetype at = kFileHeaderSize + h.headerSize + i * h.entrySize;
         const auto* p = reinterpret_cast<const uchar*>(data.constData()) + at;
         palette[i] = qRgb(p[2], p[1], p[0]);
     }
-    image.setColorTable(palette);
 
+    // One row is decoded at a time (pixels the runs skip are entry 0) and folded in.
+    std::vector<QRgb> line(size_t(width), palette[0]);
+    qint64 row = 0; // row 0 is the bottom row
+    const auto endRow = [&] {
+        // Rows past the top are not drawn: nothing to clear for them either.
+        if (row < height) {
+            folder.add(int(height - 1 - row), line.data());
+            std::fill(line.begin(), line.end(), palette[0]);
+        }
+        ++row;
+    };
     const bool four = h.compression == rle4;
     const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
     const qint64 end = data.size();
     qint64 at = h.offset;
-    qint64 x = 0, row = 0; // row 0 is the bottom row
+    qint64 x = 0;
     auto put = [&](int index) {
-        if (x < width && row < height) image.scanLine(int(height - 1 - row))[x] = uchar(index);
+        if (x < width) line[size_t(x)] = palette[index];
         ++x;
     };
     while (at + 2 <= end) {
@@ -146,13 +231,16 @@ QImage DecodeRunLengthBmp(const QByteArray& data, const BmpLayout& layout)
         }
         if (value == 0) { // end of row
             x = 0;
-            ++row;
-        } else if (value == 1) { // end of bitmap
-            return image.convertToFormat(QImage::Format_RGB32);
+            endRow();
+        } else if (value == 1) { // end of bitmap: the rows not reached are entry 0
+            while (row < height)
+                endRow();
+            return folder.finish();
         } else if (value == 2) { // move right and up
             if (at + 2 > end) return QImage();
             x += bytes[at];
-            row += bytes[at + 1];
+            for (int up = bytes[at + 1]; up > 0 && row < height; --up)
+                endRow();
             at += 2;
         } else { // literal pixels, padded to an even number of bytes
             const qint64 length = four ? (value + 1) / 2 : value;

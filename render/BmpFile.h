@@ -23,6 +23,9 @@ struct BmpLayout {
 // lacks only its padding bytes is padded with zeros in `data`.
 BmpLayout CheckBmp(QByteArray& data);
 
-// Decodes a run-length BMP checked by CheckBmp. Pixels the runs skip are palette entry 0.
-// Null when the runs end before the end-of-bitmap mark.
-QImage DecodeRunLengthBmp(const QByteArray& data, const BmpLayout& layout);
+// Decodes a run-length BMP checked by CheckBmp, as RGB32. Pixels the runs skip are palette
+// entry 0. With a valid `decodeSize` smaller than the picture, the picture comes out at that
+// size (each pixel the mean of those it covers), decoded a row at a time: memory for the
+// stored size is never taken. Null when the runs end before the end-of-bitmap mark.
+QImage DecodeRunLengthBmp(const QByteArray& data, const BmpLayout& layout,
+                          QSize decodeSize = QSize());

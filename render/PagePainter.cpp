@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QPainter>
+#include <QSet>
 
 #include "model/Cp932.h"
 #include "model/FileNames.h"
@@ -140,21 +141,101 @@ bool offPage(const PageRect& r, QSize page)
            r.left + r.width <= 0 || r.top + r.height <= 0;
 }
 
-// A photo for a finer device: decoded at `scale` pixels per page pixel of its drawn size.
-PhotoRequest photoRequest(const TPartRecord& rec, const RenderContext& ctx, double scale)
+PhotoHeader headerOf(const QString& path, PictureCache* cache)
 {
-    const auto pixels = [scale](qint64 side) {
-        return int(std::clamp<double>(std::ceil(double(side) * scale), 1.0, kMaxPictureSide));
-    };
-    return PhotoRequest{LocatePhoto(FromCp932(StoredPathBytes(rec)), ctx.documentFolder),
-                        QSize(pixels(rec.Width), pixels(rec.Height))};
+    return cache ? cache->header(path) : ReadPhotoHeader(path);
 }
 
-void paintPhotoOnDevice(QPainter& painter, const TPartRecord& rec, const RenderContext& ctx,
-                        qint64 budget, double scale, const PagePaint& options, qint64& used)
+QString photoPath(const TPartRecord& rec, const RenderContext& ctx)
 {
-    const PhotoRequest photo = photoRequest(rec, ctx, scale);
+    return LocatePhoto(FromCp932(StoredPathBytes(rec)), ctx.documentFolder);
+}
+
+QSizeF drawnOnDevice(const TPartRecord& rec, double scale)
+{
+    return QSizeF(std::max(0, rec.Width) * scale, std::max(0, rec.Height) * scale);
+}
+
+// What a calendar, text or stray frame drawn on a finer device is charged: the picture it
+// would have had, with its keyed copy.
+qint64 drawnPartBytes(const TPartRecord& rec, const RenderContext& ctx)
+{
+    const bool keyed = rec.Kind != pkFrame && (rec.Kind != pkText || TextTransparent(rec));
+    const QSize size = rec.Kind == pkText ? MeasureText(rec, ctx) : QSize(rec.Width, rec.Height);
+    if (!PictureFits(size.width(), size.height(), kPagePictureBytes, keyed)) return 0;
+    return PictureBytes(size.width(), size.height(), keyed);
+}
+
+// The factor, at most 1, that brings photos decoded for a finer device down to `room`
+// bytes: `bytesAt(factor)` is what they take at it. Areas follow the square of the factor;
+// sides rounded up may leave a little over, which a few smaller steps take away.
+template <typename BytesAt> double fittingFactor(const BytesAt& bytesAt, qint64 room)
+{
+    const qint64 whole = bytesAt(1.0);
+    if (whole <= room) return 1.0;
+    double factor = std::sqrt(double(std::max<qint64>(room, 0)) / double(whole));
+    for (int tries = 0; tries < 32 && bytesAt(factor) > room; ++tries)
+        factor *= 0.97;
+    return factor;
+}
+
+// The photos of a page for a finer device, one per photo part in slot order: decoded at
+// `scale` device pixels per page pixel of their drawn size (at most their own pixels), all
+// brought down by one factor when together with the page's other parts they would pass
+// `budget`, so every photo is drawn at the best resolution the budget allows instead of some
+// becoming the error picture. A file drawn twice at one size is decoded, and counted, once.
+QList<PhotoRequest> planDevicePhotos(const Document& doc, int page, const RenderContext& ctx,
+                                     double scale, qint64 budget, PictureCache* cache)
+{
+    struct Planned {
+        QString path;
+        PhotoHeader header;
+        QSizeF drawn;
+    };
+    QList<Planned> photos;
+    qint64 others = 0;
+    const int count = std::clamp<int>(doc.partCount[page], 0, kSlotsPerPage);
+    for (int s = 1; s < count; ++s) {
+        const TPartRecord& rec = doc.records[page][s];
+        if (rec.Kind == pkImage) {
+            const QString path = photoPath(rec, ctx);
+            photos.append(Planned{path, headerOf(path, cache), drawnOnDevice(rec, scale)});
+        } else if (rec.Kind == pkCalendar || rec.Kind == pkText || rec.Kind == pkFrame) {
+            others += drawnPartBytes(rec, ctx);
+        }
+    }
+    const qint64 room = std::max<qint64>(0, budget - others);
+    QList<PhotoRequest> requests;
+    const auto plan = [&](double reduce) {
+        requests.clear();
+        QSet<QString> counted;
+        qint64 total = 0;
+        for (const Planned& p : photos) {
+            const QSize size = DeviceDecodeSize(p.header, p.drawn, reduce);
+            requests.append(PhotoRequest{p.path, size});
+            const QString key = PhotoRequestKey(requests.last());
+            // A photo that cannot be read is the small error picture, whatever its size.
+            if (p.header.isValid() && !counted.contains(key)) {
+                counted.insert(key);
+                total += PictureBytes(size.width(), size.height());
+            }
+        }
+        return total;
+    };
+    plan(fittingFactor(plan, room));
+    return requests;
+}
+
+// `charged` holds the photos (file and size) already counted on the page: the same picture
+// on another part is the same memory, counted once, as the page's plan counts it.
+void paintPhotoOnDevice(QPainter& painter, const TPartRecord& rec, const PhotoRequest& photo,
+                        qint64 budget, const PagePaint& options, qint64& used,
+                        QSet<QString>& charged)
+{
     const PageRect rect = partRect(rec, QSize());
+    const QString key = PhotoRequestKey(photo);
+    const bool counted = charged.contains(key);
+    if (counted) budget = kPagePictureBytes;
     PartPicture picture;
     if (options.loadPhoto) {
         picture.image = options.loadPhoto(photo.path, budget, photo.atMost);
@@ -172,8 +253,11 @@ void paintPhotoOnDevice(QPainter& painter, const TPartRecord& rec, const RenderC
     if (picture.image.isNull()) {
         picture.image = ErrorPicture();
         if (options.unloadedPictures) options.unloadedPictures->append(photo.path);
+        used += PictureMemory(picture);
+    } else if (!counted) {
+        charged.insert(key);
+        used += PictureMemory(picture);
     }
-    used += PictureMemory(picture);
     PageLayer layer;
     layer.picture = &picture;
     layer.isImage = true;
@@ -234,12 +318,16 @@ void paintPageOnDevice(QPainter& painter, const Document& doc, int page, const R
     smoothDeviceLines(painter);
     PaintFrame(painter, frame);
     const int count = std::clamp<int>(doc.partCount[page], 0, kSlotsPerPage);
+    const QList<PhotoRequest> photos =
+        planDevicePhotos(doc, page, ctx, options.deviceScale, options.pageBudget, options.cache);
+    qsizetype photo = 0;
     qint64 used = 0;
+    QSet<QString> charged;
     for (int s = 1; s < count; ++s) {
         const TPartRecord& rec = doc.records[page][s];
         const qint64 budget = options.pageBudget - used;
         if (rec.Kind == pkImage)
-            paintPhotoOnDevice(painter, rec, ctx, budget, options.deviceScale, options, used);
+            paintPhotoOnDevice(painter, rec, photos[photo++], budget, options, used, charged);
         else if (rec.Kind == pkCalendar || rec.Kind == pkText || rec.Kind == pkFrame)
             paintPartOnDevice(painter, rec, ctx, &size, budget, options, used);
     }
@@ -254,23 +342,36 @@ void PaintPartOnDevice(QPainter& painter, const TPartRecord& rec, const RenderCo
     painter.save();
     smoothDeviceLines(painter);
     qint64 used = 0;
-    if (rec.Kind == pkImage)
-        paintPhotoOnDevice(painter, rec, ctx, budget, options.deviceScale, options, used);
-    else if (rec.Kind == pkCalendar || rec.Kind == pkText || rec.Kind == pkFrame)
+    if (rec.Kind == pkImage) {
+        // Alone, the photo takes what the budget left it allows.
+        const QString path = photoPath(rec, ctx);
+        const PhotoHeader header = headerOf(path, options.cache);
+        const QSizeF drawn = drawnOnDevice(rec, options.deviceScale);
+        const auto bytesAt = [&](double reduce) {
+            const QSize size = DeviceDecodeSize(header, drawn, reduce);
+            return PictureBytes(size.width(), size.height());
+        };
+        const QSize size = DeviceDecodeSize(header, drawn, fittingFactor(bytesAt, budget));
+        QSet<QString> charged;
+        paintPhotoOnDevice(painter, rec, PhotoRequest{path, size}, budget, options, used, charged);
+    } else if (rec.Kind == pkCalendar || rec.Kind == pkText || rec.Kind == pkFrame)
         paintPartOnDevice(painter, rec, ctx, nullptr, budget, options, used);
     painter.restore();
 }
 
-QList<PhotoRequest> PagePhotoRequests(const Document& doc, int page, const RenderContext& ctx,
-                                      double photoScale)
+QString PhotoRequestKey(const PhotoRequest& request)
 {
-    QList<PhotoRequest> photos;
-    if (page < 0 || page >= kPageCount) return photos;
-    const int count = std::clamp<int>(doc.partCount[page], 0, kSlotsPerPage);
-    for (int s = 1; s < count; ++s)
-        if (doc.records[page][s].Kind == pkImage)
-            photos.append(photoRequest(doc.records[page][s], ctx, photoScale));
-    return photos;
+    return QStringLiteral("%1\n%2x%3")
+        .arg(request.path)
+        .arg(request.atMost.width())
+        .arg(request.atMost.height());
+}
+
+QList<PhotoRequest> PagePhotoRequests(const Document& doc, int page, const RenderContext& ctx,
+                                      double photoScale, qint64 pageBudget, PictureCache* cache)
+{
+    if (page < 0 || page >= kPageCount) return {};
+    return planDevicePhotos(doc, page, ctx, photoScale, pageBudget, cache);
 }
 
 PartPicture PageFramePicture(const Document& doc, int page, const RenderContext& ctx,

@@ -37,7 +37,8 @@ struct PagePaint {
     // printer, a PDF or a picture of more dots per inch. The parts are then drawn again
     // through it instead of as their pictures: texts as text, grid lines and outlines as
     // rectangles one page pixel wide at the pictures' positions, and each photo decoded at
-    // this many pixels per page pixel of its drawn size, at most its own pixels. Placement,
+    // this many pixels per page pixel of its drawn size, at most its own pixels, the page's
+    // photos together brought down evenly to what pageBudget allows (PagePhotoRequests). Placement,
     // stacking and what the colour keys hide stay exactly the pictures'.
     double deviceScale = 0;
     // With a deviceScale: where photos come from (path, budget, at most this size), in place
@@ -45,13 +46,22 @@ struct PagePaint {
     std::function<QImage(const QString&, qint64, QSize)> loadPhoto;
 };
 
-// A photo that painting a page with a photoScale decodes: its file and the most pixels.
+// A photo that painting a page with a deviceScale decodes: its file and the size (in its
+// stored orientation) it is decoded at.
 struct PhotoRequest {
     QString path;
     QSize atMost;
 };
+// One text for a photo request's file and size: the same picture, wherever it is asked for.
+QString PhotoRequestKey(const PhotoRequest& request);
+// The photos PaintPage with `deviceScale` decodes for `page`, one per photo part in slot
+// order: each at the device's pixels of its drawn size (DeviceDecodeSize), at most its own,
+// all brought down by one factor when together with the page's other parts they would pass
+// `pageBudget` (the same file at the same size counted once), so that every photo is drawn at
+// the best resolution the budget allows and none becomes the error picture for want of room.
 QList<PhotoRequest> PagePhotoRequests(const Document& doc, int page, const RenderContext& ctx,
-                                      double photoScale);
+                                      double deviceScale, qint64 pageBudget = kPagePictureBytes,
+                                      PictureCache* cache = nullptr);
 
 // The picture of one part, within `budget` bytes: a photo read from its stored path (or
 // beside the document, see LocatePhoto) at the size it is drawn at (see photoScale), or

@@ -1,17 +1,17 @@
 #include "render/PictureLoader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
 #include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
 #include "model/FileNames.h"
 #include "model/RegularFile.h"
 #include "render/BmpFile.h"
+#include "render/JpegCheck.h"
 
 namespace
 {
@@ -20,39 +20,28 @@ namespace
 // PictureBudget.h are checked before reading, so the reader may take up to their largest.
 constexpr int kAllocationLimitMb = int(kMaxPicturePixels * 4 >> 20);
 
-// Files larger than this are no picture a page can use; reading them would only eat memory.
+// Files of this size or more are no picture a page can use; reading them would only eat memory.
 constexpr qint64 kMaxFileBytes = qint64(1024) * 1024 * 1024;
 
-quint8 byteAt(const QByteArray& data, qsizetype i)
+// A photo's header lies in its first bytes; a JPEG's Exif block and other segments before its
+// frame header are at most a few 64 KB segments.
+constexpr qint64 kHeaderBytes = qint64(256) << 10;
+
+// Bytes per pixel of the picture a reader will hand back (a 16-bit PNG has 8), read from
+// the header; 4 when the header does not say.
+int bytesPerPixelOf(QImageReader& reader)
 {
-    return quint8(data.at(i));
+    const QImage::Format format = reader.imageFormat();
+    if (format == QImage::Format_Invalid) return 4;
+    return std::max(1, QImage::toPixelFormat(format).bitsPerPixel() / 8);
 }
 
-// Qt's JPEG reader hands back a half-grey picture for a file cut short, with only a
-// warning. A complete file has its end marker after the first scan begins: entropy-coded
-// data never holds 0xFF 0xD9, so finding it there means the scans were not cut off.
-bool jpegIsComplete(const QByteArray& data)
+// The size a picture decoded whole is brought down to: `decodeSize` when it is valid and
+// smaller, else the stored size.
+QSize targetSize(QSize stored, QSize decodeSize)
 {
-    const qsizetype n = data.size();
-    if (n < 4 || byteAt(data, 0) != 0xFF || byteAt(data, 1) != 0xD8) return false;
-    qsizetype i = 2;
-    while (i + 1 < n) {
-        if (byteAt(data, i) != 0xFF) return false;
-        while (i < n && byteAt(data, i) == 0xFF)
-            ++i;
-        if (i >= n) return false;
-        const quint8 marker = byteAt(data, i++);
-        if (marker == 0xD9) return false; // end of image before any scan
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
-            continue; // markers without a length
-        if (i + 1 >= n) return false;
-        const qsizetype length = (qsizetype(byteAt(data, i)) << 8) | byteAt(data, i + 1);
-        if (length < 2) return false;
-        // Looked for from the end, where a complete file has it: no pass over the scans.
-        if (marker == 0xDA) return data.lastIndexOf("\xFF\xD9") >= i + length;
-        i += length;
-    }
-    return false;
+    if (!decodeSize.isValid() || decodeSize.isEmpty()) return stored;
+    return decodeSize.boundedTo(stored);
 }
 
 // The reader's format for a picture file: by its name, JPEG unless it says BMP or PNG.
@@ -128,24 +117,42 @@ PictureDecodingScope::~PictureDecodingScope() = default;
 PhotoHeader ReadPhotoHeader(const QString& path)
 {
     PhotoHeader header;
-    if (!QFileInfo(path).isFile()) return header;
+    RegularFileRead file = ReadRegularFile(path, kHeaderBytes, true);
+    if (!file.ok()) return header;
     const QByteArray format = formatOf(path);
-    QImageReader reader(path, format);
-    reader.setAutoDetectImageFormat(false);
-    reader.setDecideFormatFromContent(false);
-    if (!reader.canRead()) return header;
-    header.stored = reader.size();
-    header.jpeg = format == "jpeg";
-    // Only a JPEG's orientation tag is applied when it is loaded.
-    header.turned =
-        header.jpeg && reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    const auto read = [&](QByteArray bytes) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, format);
+        reader.setAutoDetectImageFormat(false);
+        reader.setDecideFormatFromContent(false);
+        if (!reader.canRead()) return false;
+        header.stored = reader.size();
+        header.jpeg = format == "jpeg";
+        // Only a JPEG's orientation tag is applied when it is loaded.
+        header.turned = header.jpeg &&
+                        reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+        return header.isValid();
+    };
+    // A header beyond the first bytes (large segments before a JPEG's frame) takes the file.
+    const bool cut = file.bytes.size() >= kHeaderBytes;
+    if (!read(std::move(file.bytes)) && cut) {
+        header = PhotoHeader();
+        file = ReadRegularFile(path, kMaxFileBytes);
+        if (file.ok()) read(std::move(file.bytes));
+    }
     return header;
 }
 
 QSize PhotoDecodeSize(const PhotoHeader& header, const QSizeF& drawn)
 {
-    if (!header.isValid() || !header.jpeg) return header.stored;
+    if (!header.isValid()) return header.stored;
     const QSizeF want = header.turned ? drawn.transposed() : drawn; // in stored orientation
+    // Other formats are decoded whole and brought down to the drawn size at once.
+    if (!header.jpeg)
+        return QSize(
+            int(std::clamp(std::ceil(want.width()), 1.0, double(header.stored.width()))),
+            int(std::clamp(std::ceil(want.height()), 1.0, double(header.stored.height()))));
     const qint64 w = header.stored.width();
     const qint64 h = header.stored.height();
     for (const qint64 s : {8, 4, 2}) {
@@ -157,15 +164,26 @@ QSize PhotoDecodeSize(const PhotoHeader& header, const QSizeF& drawn)
     return header.stored;
 }
 
+QSize DeviceDecodeSize(const PhotoHeader& header, const QSizeF& drawn, double reduce)
+{
+    const auto side = [](double pixels) {
+        return int(std::clamp(std::ceil(pixels), 1.0, double(kMaxPictureSide)));
+    };
+    reduce = std::isfinite(reduce) ? std::clamp(reduce, 0.0, 1.0) : 1.0;
+    const QSizeF want = header.turned ? drawn.transposed() : drawn; // in stored orientation
+    // Brought down from what the device could use, or from the photo's own pixels.
+    const QSizeF full = header.isValid() ? want.boundedTo(QSizeF(header.stored)) : want;
+    return QSize(side(full.width() * reduce), side(full.height() * reduce));
+}
+
 QImage LoadPartPicture(const QString& path, qint64 budget, const QSize& decodeSize)
 {
-    if (path.isEmpty()) return QImage();
-    // A FIFO or device named by a document is neither waited on nor read without end.
-    RegularFileRead file = ReadRegularFile(path, kMaxFileBytes + 1);
+    // Whatever the path names (a device, a FIFO, a file growing without end) is read only
+    // when it is a regular file under the limit.
+    RegularFileRead file = ReadRegularFile(path, kMaxFileBytes);
     if (!file.ok()) return QImage();
-    QByteArray data = std::move(file.bytes);
-    if (HasPngExtension(path)) return DecodePngPicture(std::move(data), budget, decodeSize);
-    return DecodePartPicture(std::move(data), HasBmpExtension(path), budget, decodeSize);
+    if (HasPngExtension(path)) return DecodePngPicture(std::move(file.bytes), budget, decodeSize);
+    return DecodePartPicture(std::move(file.bytes), HasBmpExtension(path), budget, decodeSize);
 }
 
 QImage DecodePngPicture(QByteArray data, qint64 budget, const QSize& atMost)
@@ -176,19 +194,29 @@ QImage DecodePngPicture(QByteArray data, qint64 budget, const QSize& atMost)
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     const QSize size = reader.size();
-    if (!size.isValid() || !PictureFits(size.width(), size.height(), budget)) return QImage();
+    if (!size.isValid()) return QImage();
+    const int depth = bytesPerPixelOf(reader);
+    const QSize target = targetSize(size, atMost);
+    // The picture is decoded whole at its own depth, then brought down to the drawn size.
+    if (!PictureFits(size.width(), size.height(), kPagePictureBytes, false, depth) ||
+        !PictureFits(target.width(), target.height(), budget))
+        return QImage();
+    const DecodingMemory decoding(PictureBytes(size.width(), size.height(), false, depth) +
+                                  PictureBytes(target.width(), target.height(), false, depth));
     QImage image;
     {
         const AllocationLimit limit(kAllocationLimitMb);
         if (!reader.read(&image) || image.isNull()) return QImage();
     }
+    image = ScaledWithin(std::move(image), target);
     // A photo part is drawn opaque: see-through pixels show the white of paper.
     QImage opaque(image.size(), QImage::Format_RGB32);
+    if (opaque.isNull()) return QImage();
     opaque.fill(Qt::white);
     QPainter p(&opaque);
     p.drawImage(0, 0, image);
     p.end();
-    return ScaledWithin(std::move(opaque), atMost);
+    return opaque;
 }
 
 QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget, const QSize& decodeSize)
@@ -197,8 +225,6 @@ QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget, const QSize& 
     if (bmp) {
         layout = CheckBmp(data);
         if (layout.kind == BmpLayout::Refused) return QImage();
-    } else if (!jpegIsComplete(data)) {
-        return QImage();
     }
 
     QBuffer buffer(&data);
@@ -208,35 +234,42 @@ QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget, const QSize& 
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(true);
-    // Scaled in the stored orientation; the orientation tag is applied afterwards.
-    if (!bmp && !decodeSize.isEmpty()) {
-        const QSize stored = reader.size();
-        if (decodeSize.width() <= stored.width() && decodeSize.height() <= stored.height() &&
-            decodeSize != stored)
-            reader.setScaledSize(decodeSize);
-    }
-
-    // The size the decoder will allocate: the header's, or the scaled size when one is set.
     const QSize stored = bmp ? layout.size : reader.size();
-    const QSize decoded = reader.scaledSize().isValid() ? reader.scaledSize() : stored;
-    if (!decoded.isValid() || !PictureFits(decoded.width(), decoded.height(), budget))
-        return QImage();
+    if (!stored.isValid()) return QImage();
+    // A JPEG is decoded straight at the size asked for (libjpeg scales while it decodes, in
+    // the stored orientation; the orientation tag is applied afterwards); a BMP is decoded
+    // whole, or a row at a time when run-length coded, and brought down to it.
+    const QSize decoded = targetSize(stored, decodeSize);
+    if (!bmp && decoded != stored) reader.setScaledSize(decoded);
+    if (!PictureFits(decoded.width(), decoded.height(), budget)) return QImage();
     // A photo too large to be decoded whole is refused however small it is drawn: the same
     // file would otherwise show on the screen and fail at a printer's resolution, and such
     // a header on a small file is damage, not a photo.
     if (!PictureFits(stored.width(), stored.height(), kPagePictureBytes)) return QImage();
+    // Judged by libjpeg itself: a file cut short or with damaged data gets the error picture.
+    if (!bmp && !JpegReadsWhole(data)) return QImage();
 
     QImage image;
     if (layout.kind == BmpLayout::RunLength) {
-        image = DecodeRunLengthBmp(data, layout);
+        image = DecodeRunLengthBmp(data, layout, decoded);
+    } else if (bmp) {
+        const int depth = bytesPerPixelOf(reader);
+        const qint64 whole = PictureBytes(stored.width(), stored.height(), false, depth);
+        // Decoded whole, then made RGB32 and brought down: all of it is held for a moment.
+        const DecodingMemory decoding(
+            whole + (depth == 4 ? 0 : PictureBytes(stored.width(), stored.height())));
+        const AllocationLimit limit(kAllocationLimitMb);
+        if (!reader.read(&image) || image.isNull()) return QImage();
+        if (image.format() != QImage::Format_RGB32)
+            image = image.convertToFormat(QImage::Format_RGB32);
+        image = ScaledWithin(std::move(image), decoded);
     } else {
         const AllocationLimit limit(kAllocationLimitMb);
         if (!reader.read(&image)) return QImage();
     }
     if (image.isNull()) return QImage();
     if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
-    // A BMP asked for smaller (a printer's size) is resampled once decoded.
-    return bmp ? ScaledWithin(std::move(image), decodeSize) : image;
+    return image;
 }
 
 QImage ErrorPicture()

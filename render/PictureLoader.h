@@ -12,11 +12,15 @@
 
 // Loading the picture file of an image part. Names ending in ".bmp" (any case) are read
 // as BMP, names ending in ".png" as PNG (drawn on white where it is see-through), every
-// other name as JPEG whatever the content; JPEG orientation tags are applied. A JPEG is decoded at
-// the size it is drawn at: libjpeg's DCT scaling gives 1/2, 1/4 or 1/8 of the stored size for
-// little more than the cost of reading the file. A picture larger than the limits of
-// PictureBudget.h or than `budget` bytes as decoded is refused from its header, before anything is
-// decoded. Failure gives a null image; callers show ErrorPicture() instead.
+// other name as JPEG whatever the content; JPEG orientation tags are applied. Only a regular
+// file under 1 GiB is read (model/RegularFile.h): a device, a FIFO or a folder fails at once.
+// A JPEG is decoded at the size it is drawn at: libjpeg's DCT scaling gives 1/2, 1/4 or 1/8
+// of the stored size for little more than the cost of reading the file; BMP and PNG are
+// decoded whole (run-length BMPs a row at a time) and brought down to it at once, the whole
+// decode held under a DecodingMemory. A JPEG that libjpeg finds damaged fails (JpegCheck.h).
+// A picture larger than the limits of PictureBudget.h (at the bytes per pixel it decodes to)
+// or than `budget` bytes as kept is refused from its header, before anything is decoded.
+// Failure gives a null image; callers show ErrorPicture() instead.
 
 // What a photo file's header says, read without decoding the picture.
 struct PhotoHeader {
@@ -29,15 +33,24 @@ struct PhotoHeader {
     QSize shown() const { return turned ? stored.transposed() : stored; }
 };
 
-// The header of the photo at `path`, read by the format its name gives; invalid when the
-// file is missing or its header cannot be read.
+// The header of the photo at `path`, read by the format its name gives from the first bytes
+// of a regular file; invalid when the file is missing, is no regular file, or its header
+// cannot be read.
 PhotoHeader ReadPhotoHeader(const QString& path);
 
 // The size to decode a photo at, in its stored orientation, so that it is shown at least
-// `drawn` device pixels each way: for JPEG ⌈w/s⌉ × ⌈h/s⌉ of the stored w × h for the
-// largest s of 8, 4, 2 and 1 that still does so; other formats (and a JPEG drawn at its
-// own size or larger) at the stored size.
+// `drawn` device pixels each way (`drawn` is in the shown orientation): for JPEG ⌈w/s⌉ ×
+// ⌈h/s⌉ of the stored w × h for the largest s of 8, 4, 2 and 1 that still does so (a JPEG
+// drawn at its own size or larger at the stored size); other formats at the drawn size
+// rounded up, at most the stored size, as they are brought down to it once decoded.
 QSize PhotoDecodeSize(const PhotoHeader& header, const QSizeF& drawn);
+
+// The size to decode a photo at for a finer device (a printer, a PDF, a picture of more
+// pixels per inch), in its stored orientation: `drawn` device pixels (in the shown
+// orientation) times `reduce` (at most 1; what a page's budget allows), and never more than
+// the photo has. The drawn size is turned back for a photo its tag turns a quarter, so the
+// photo has the same resolution across and down whatever its orientation.
+QSize DeviceDecodeSize(const PhotoHeader& header, const QSizeF& drawn, double reduce = 1.0);
 
 // Loads the picture at `path`, decoded at `decodeSize` (in the stored orientation, as
 // PhotoDecodeSize gives it; invalid: the stored size). Only JPEG is decoded scaled.
@@ -65,8 +78,8 @@ private:
     std::unique_ptr<AllocationLimit> limit;
 };
 
-// The same for PNG bytes; a valid `atMost` resamples the picture to no more than that
-// many pixels each way.
+// The same for PNG bytes; a valid `atMost` brings the picture down to no more than that
+// many pixels each way. A 16-bit PNG counts at the 8 bytes a pixel it decodes to.
 QImage DecodePngPicture(QByteArray data, qint64 budget = kPagePictureBytes,
                         const QSize& atMost = QSize());
 

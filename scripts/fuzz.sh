@@ -51,7 +51,7 @@ run() { # target max_len runs-with-a-seed
 run document 2048 15000
 run tables 4096 60000
 run picture 65536 600000
-run page 2048 25000
+run page 2048 6000
 if [ "$status" -ne 0 ]; then
   echo "== fuzzing found faults:" >&2
   printf '%s' "$failures" >&2

@@ -9,7 +9,7 @@ PACKAGES=(
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk
   qt6-translations-l10n
   xvfb xauth libxcb1-dev
-  libbenchmark-dev libjpeg-turbo-progs
+  libbenchmark-dev libjpeg-turbo-progs libjpeg62-turbo-dev
   poppler-utils
   clang-format
 )

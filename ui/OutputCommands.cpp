@@ -103,12 +103,13 @@ void TMain::PrintPagesTo(PrintSink& sink, int first, int end)
         Ui->showWarning(this, NoRoomMessage());
         return;
     }
+    OutputPictures pictures;
     for (int i : pages) {
         if (!sink.beginJob(PrintJobTitle(i + 1), i + 1)) {
             Ui->showError(this, sink.errorText());
             return;
         }
-        PaintPrintedPage(sink.painter(), Doc, i, ctx, device, nullptr, nullptr, &Pictures);
+        PaintPrintedPage(sink.painter(), Doc, i, ctx, device, nullptr, nullptr, pictures.cache());
         if (!sink.endJob()) {
             Ui->showError(this, sink.errorText());
             return;

@@ -1,5 +1,7 @@
 #include "ui/PagePrinter.h"
 
+#include <malloc.h>
+
 #include <QPainter>
 #include <QPrinter>
 
@@ -52,4 +54,15 @@ bool PrinterSink::endJob()
         return false;
     }
     return true;
+}
+
+OutputPictures::~OutputPictures()
+{
+    Pictures.clear();
+    ReturnFreedMemory();
+}
+
+void ReturnFreedMemory()
+{
+    malloc_trim(0);
 }

@@ -8,7 +8,33 @@
 #include <QSize>
 #include <QString>
 
+#include "render/PictureCache.h"
+
 class QPrinter;
+
+// The photos a print, the print preview or a PDF from the window decode, at the device's
+// size, a page at a time. They are kept here, not in the window's picture cache, so they
+// neither push out the pictures the window shows nor stay once the output is done; when it
+// goes, the heap freed is given back to the system.
+class OutputPictures
+{
+public:
+    OutputPictures() = default;
+    ~OutputPictures();
+    OutputPictures(const OutputPictures&) = delete;
+    OutputPictures& operator=(const OutputPictures&) = delete;
+
+    PictureCache* cache() { return &Pictures; }
+
+private:
+    PictureCache Pictures;
+};
+
+// Gives the heap freed by a large output back to the system (glibc keeps it otherwise).
+void ReturnFreedMemory();
+
+// Photos in the print preview: it holds every page at once and is looked at on a screen.
+inline constexpr double kPreviewPhotoDpi = 150.0;
 
 // Where printed pages go: one job per page, each a title, a begin, the page drawn on the
 // job's painter and an end. PrinterSink drives a real QPrinter; tests record the calls.

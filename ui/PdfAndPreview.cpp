@@ -51,7 +51,9 @@ void TMain::SaveDocumentPdf(const QString& path)
     const auto progress = [&](int done, int total) {
         return Ui->showProgress(this, label, done, total);
     };
-    switch (WriteDocumentPdf(Doc, pages, ctx, path, progress)) {
+    const PdfOutcome outcome = WriteDocumentPdf(Doc, pages, ctx, path, progress);
+    ReturnFreedMemory();
+    switch (outcome) {
     case PdfOutcome::Written:
     case PdfOutcome::Cancelled:
         break;
@@ -76,12 +78,16 @@ void TMain::PaintPrintedPages(QPrinter& printer)
     device.printable = printer.pageLayout().paintRectPixels(printer.resolution()).size();
     device.dpiX = printer.logicalDpiX();
     device.dpiY = printer.logicalDpiY();
+    // The preview keeps every page it is shown at once: photos at a screen's needs, not
+    // the printer's, each page's within its budget.
+    device.photoDpi = kPreviewPhotoDpi;
+    OutputPictures pictures;
     QPainter painter(&printer);
     bool first = true;
     for (int page : PagesWithParts(Doc)) {
         if (!first) printer.newPage();
         first = false;
-        PaintPrintedPage(painter, Doc, page, ctx, device, nullptr, nullptr, &Pictures);
+        PaintPrintedPage(painter, Doc, page, ctx, device, nullptr, nullptr, pictures.cache());
     }
 }
 
@@ -112,5 +118,6 @@ void TMain::PrintPreview()
         }
         Ui->runDialog(preview);
     }
+    ReturnFreedMemory(); // the pages the preview held
     if (printAsked) PrintPages();
 }

@@ -1,9 +1,11 @@
 #include "ui/PictureFileDialog.h"
 
-#include <QFileInfo>
+#include <QBuffer>
 #include <QGridLayout>
 #include <QImageReader>
 #include <QLabel>
+
+#include "model/RegularFile.h"
 
 namespace
 {
@@ -32,9 +34,13 @@ PictureFileDialog::PictureFileDialog(QWidget* parent, const QString& title)
 void PictureFileDialog::showPreview(const QString& path)
 {
     Preview->clear();
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > kMaxPreviewBytes) return;
-    QImageReader reader(path);
+    // Only a regular file is read, without blocking: a FIFO or a device named in the
+    // dialog would otherwise freeze it or fill memory.
+    RegularFileRead file = ReadRegularFile(path, kMaxPreviewBytes);
+    if (!file.ok()) return;
+    QBuffer buffer(&file.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     const QSize full = reader.size();
     if (full.isValid()) {

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "PartRecords.h"
+#include "PictureFiles.h"
 #include "model/Cp932.h"
 #include "model/PageGeometry.h"
 #include "model/PartFields.h"
@@ -135,6 +136,17 @@ class TestDocumentPdf : public QObject
         return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
     }
 
+    // The columns of the PDF's one picture as pdfimages lists it (page num type width height
+    // color comp bpc enc interp object ID x-ppi y-ppi size ratio); empty unless it has one.
+    QStringList onlyImage(const QString& pdf)
+    {
+        const QStringList rows = tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                                     .trimmed()
+                                     .split(QLatin1Char('\n'));
+        if (rows.size() != 3) return {};
+        return rows[2].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -197,16 +209,53 @@ private slots:
                             QRect(100, 100, 400, 300)));
         const QString pdf = path(QStringLiteral("photo.pdf"));
         QCOMPARE(WriteDocumentPdf(doc, {0}, context(), pdf), PdfOutcome::Written);
-        const QStringList rows = tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
-                                     .trimmed()
-                                     .split(QLatin1Char('\n'));
-        QCOMPARE(rows.size(), 3);
-        // page num type width height color comp bpc enc interp object ID x-ppi y-ppi ...
-        const QStringList cols = rows[2].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QStringList cols = onlyImage(pdf);
+        QCOMPARE(cols.size(), 16);
         QVERIFY(qAbs(cols[3].toInt() - embedded.width()) <= 1);
         QVERIFY(qAbs(cols[4].toInt() - embedded.height()) <= 1);
         QCOMPARE(cols[8], QStringLiteral("jpeg"));
-        QVERIFY2(cols[12].toInt() <= 301, qPrintable(rows[2]));
+        QVERIFY2(cols[12].toInt() <= 301, qPrintable(cols.join(u' ')));
+    }
+
+    // A photo whose orientation tag turns it a quarter is decoded for its size as shown:
+    // its embedded picture has one resolution across and down, as an upright one has.
+    void turnedPhotoKeepsItsResolution_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("embedded"); // as shown
+        // 300 x 400 page pixels are 3.13 x 4.17 inches: 938 x 1250 pixels at 300 dpi.
+        QTest::newRow("upright") << 1 << QSize(938, 1250);
+        QTest::newRow("turned a quarter (6)") << 6 << QSize(938, 1250);
+        QTest::newRow("turned three quarters (8)") << 8 << QSize(938, 1250);
+    }
+    void turnedPhotoKeepsItsResolution()
+    {
+        QFETCH(int, orientation);
+        QFETCH(QSize, embedded);
+        // Stored 2400 x 1800 and, with the tag, shown 1800 x 2400 in an upright part; the
+        // upright row stores it upright.
+        const QSize stored = orientation == 1 ? QSize(1800, 2400) : QSize(2400, 1800);
+        const QString plain = writePhoto(path(QStringLiteral("plain.jpg")), stored);
+        QFile in(plain);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray tagged = WithExifOrientation(in.readAll(), quint16(orientation));
+        in.close();
+        const QString photo = path(QStringLiteral("turned.jpg"));
+        QFile out(photo);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(tagged);
+        out.close();
+        Document doc = blankDocument();
+        add(doc, 0, ImagePartRecord(photo, QRect(100, 100, 300, 400)));
+        const QString pdf = path(QStringLiteral("turned.pdf"));
+        QCOMPARE(WriteDocumentPdf(doc, {0}, context(), pdf), PdfOutcome::Written);
+        const QStringList cols = onlyImage(pdf);
+        QCOMPARE(cols.size(), 16);
+        const QByteArray row = cols.join(u' ').toUtf8();
+        QVERIFY2(qAbs(cols[3].toInt() - embedded.width()) <= 1, row);
+        QVERIFY2(qAbs(cols[4].toInt() - embedded.height()) <= 1, row);
+        // x-ppi and y-ppi
+        QVERIFY2(qAbs(cols[12].toInt() - cols[13].toInt()) <= 1, row);
     }
 
     void pageKeepsItsProportions()

@@ -1,5 +1,8 @@
 #include <cstring>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,6 +12,7 @@
 #include <QtTest>
 
 #include "PartRecords.h"
+#include "PictureFiles.h"
 #include "model/Cp932.h"
 #include "model/DocumentFile.h"
 #include "output/DocumentPages.h"
@@ -175,6 +179,74 @@ class TestExporter : public QObject
     Fixture f;
 
 private slots:
+    // A photo path naming a device, a FIFO or a link to a device: the exporter ends at once
+    // with the error picture drawn, in a picture and in a PDF.
+    void photosThatAreNoFiles_data()
+    {
+        QTest::addColumn<QString>("photo");
+        QTest::addColumn<QString>("output");
+        const QString fifo = f.dir.filePath(QStringLiteral("fifo.jpg"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        const QString link = f.dir.filePath(QStringLiteral("zero.jpg"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), link));
+        for (const char* output : {"special.png", "special.pdf"}) {
+            QTest::addRow("/dev/zero to %s", output) << QStringLiteral("/dev/zero") << output;
+            QTest::addRow("FIFO to %s", output) << fifo << output;
+            QTest::addRow("link to /dev/zero to %s", output) << link << output;
+        }
+    }
+
+    void photosThatAreNoFiles()
+    {
+        QFETCH(QString, photo);
+        QFETCH(QString, output);
+        Document doc = f.doc;
+        for (int p = 0; p < kPageCount; ++p)
+            doc.partCount[p] = 1;
+        addPart(doc, 0, ImagePartRecord(photo, QRect(10, 10, 320, 320)));
+        const QString document = f.dir.filePath(QStringLiteral("special.pmr"));
+        QVERIFY(WriteDocumentFile(document, EncodeDocument(doc)));
+        const QString out = f.dir.filePath(output);
+        const Run run = runExporter({document, out});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.contains(QStringLiteral("cannot load the picture")), qPrintable(run.err));
+        if (out.endsWith(QStringLiteral(".png"))) {
+            // The error picture stretched over the part: its red disc, its white cross.
+            const QImage page(out);
+            QCOMPARE(page.pixel(10 + 165, 10 + 45), qRgb(255, 0, 0));
+            QCOMPARE(page.pixel(10 + 165, 10 + 165), qRgb(255, 255, 255));
+        }
+    }
+
+    // Eight parts of about 2600 page pixels on one small run-length BMP of 8000 x 8000: at
+    // 300 dpi each would want the photo's every pixel, 256 MB apiece. The PDF keeps to the
+    // page's budget: the exporter's peak stays within it and what the program needs beside.
+    void pdfKeepsToThePageBudget()
+    {
+        const QString bmp = f.dir.filePath(QStringLiteral("runs.bmp"));
+        {
+            QFile file(bmp);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(RunLengthBmp(8000, 8000));
+        }
+        Document doc = f.doc;
+        for (int p = 0; p < kPageCount; ++p)
+            doc.partCount[p] = 1;
+        for (int i = 0; i < 8; ++i)
+            addPart(doc, 0, ImagePartRecord(bmp, QRect(i * 10, i * 10, 2600 + i, 2600 - i)));
+        const QString document = f.dir.filePath(QStringLiteral("runs.pmr"));
+        QVERIFY(WriteDocumentFile(document, EncodeDocument(doc)));
+        const Run run = runExporter({document, f.dir.filePath(QStringLiteral("runs.pdf"))});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(!run.err.contains(QStringLiteral("cannot load")), qPrintable(run.err));
+        // The largest of the children waited for so far; the other runs are far smaller.
+        rusage usage{};
+        QCOMPARE(getrusage(RUSAGE_CHILDREN, &usage), 0);
+        const qint64 peak = qint64(usage.ru_maxrss) * 1024;
+        QVERIFY2(peak < kPagePictureBytes + (qint64(192) << 20),
+                 qPrintable(QStringLiteral("peak %1 MB").arg(peak >> 20)));
+    }
+
     void initTestCase()
     {
         RegisterFontSubstitutions();

@@ -7,6 +7,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QPainter>
+
+#include "PartRecords.h"
+#include "model/Document.h"
+#include "model/PageGeometry.h"
+#include "render/PagePainter.h"
 #include "render/PartFonts.h"
 #include "render/PartRenderers.h"
 #include "render/PictureLoader.h"
@@ -218,6 +224,104 @@ private slots:
         const long before = maxResidentKb();
         QVERIFY(LoadPartPicture(writeFile(dir, name, bytes)).isNull());
         QVERIFY(maxResidentKb() - before < kGrowthLimitKb);
+    }
+
+    void pictureBytes_data()
+    {
+        QTest::addColumn<qint64>("width");
+        QTest::addColumn<qint64>("height");
+        QTest::addColumn<bool>("keyed");
+        QTest::addColumn<int>("bytesPerPixel");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<bool>("fits"); // in a page's budget
+        QTest::newRow("photo") << qint64(200) << qint64(150) << false << 4 << qint64(120000)
+                               << true;
+        QTest::newRow("keyed calendar")
+            << qint64(300) << qint64(250) << true << 4 << qint64(600000) << true;
+        QTest::newRow("16-bit PNG: 8 a pixel")
+            << qint64(6000) << qint64(6000) << false << 8 << qint64(288000000) << false;
+        QTest::newRow("the same at 8 bits")
+            << qint64(6000) << qint64(6000) << false << 4 << qint64(144000000) << true;
+        QTest::newRow("palette BMP: 1 a pixel")
+            << qint64(8000) << qint64(8000) << false << 1 << qint64(64000000) << true;
+        // Sizes a damaged document may hold: nothing is drawn, nothing counted.
+        QTest::newRow("negative calendar")
+            << qint64(-65536) << qint64(-65536) << true << 4 << qint64(0) << true;
+        QTest::newRow("one side negative")
+            << qint64(-65536) << qint64(65536) << true << 4 << qint64(0) << true;
+        QTest::newRow("INT_MIN") << qint64(INT_MIN) << qint64(INT_MIN) << true << 4 << qint64(0)
+                                 << true;
+        QTest::newRow("zero wide") << qint64(0) << qint64(500) << false << 4 << qint64(0) << true;
+        // Beyond any side a picture may have: more than any budget, without overflowing.
+        QTest::newRow("INT_MAX") << qint64(INT_MAX) << qint64(INT_MAX) << true << 8
+                                 << (qint64(1) << 52) << false;
+    }
+
+    void pictureBytes()
+    {
+        QFETCH(qint64, width);
+        QFETCH(qint64, height);
+        QFETCH(bool, keyed);
+        QFETCH(int, bytesPerPixel);
+        QFETCH(qint64, bytes);
+        QFETCH(bool, fits);
+        QCOMPARE(PictureBytes(width, height, keyed, bytesPerPixel), bytes);
+        QCOMPARE(PictureFits(width, height, kPagePictureBytes, keyed, bytesPerPixel), fits);
+    }
+
+    // On a printer, in a PDF or in a picture of more dots per inch, the page's photos share
+    // its budget: together they are decoded smaller rather than some of them not at all, and
+    // a part of negative size before them takes none of it.
+    void photosOnAFinerDeviceShareThePageBudget_data()
+    {
+        QTest::addColumn<bool>("negativeCalendarFirst");
+        QTest::addColumn<qint64>("budget");
+        QTest::newRow("three photos over the budget") << false << (qint64(1) << 20);
+        QTest::newRow("behind a calendar of negative size") << true << (qint64(1) << 20);
+    }
+
+    void photosOnAFinerDeviceShareThePageBudget()
+    {
+        QFETCH(bool, negativeCalendarFirst);
+        QFETCH(qint64, budget);
+        const TPageSetup setup;
+        Document doc = Document::Blank(setup, PageSizePixels(setup, 96, 96));
+        const auto add = [&](const TPartRecord& rec) { doc.records[0][doc.partCount[0]++] = rec; };
+        if (negativeCalendarFirst) add(calendar(-65536, -65536));
+        // Three photos of 400 x 300 (480,000 bytes each decoded whole) drawn at 4 device
+        // pixels per page pixel: each would want all its pixels, 1.44 MB in all.
+        for (int i = 0; i < 3; ++i) {
+            QImage photo(400, 300, QImage::Format_RGB32);
+            photo.fill(qRgb(40 * i, 100, 200));
+            const QString path = dir.filePath(QStringLiteral("print%1.jpg").arg(i));
+            QVERIFY(photo.save(path, "JPEG"));
+            add(ImagePartRecord(path, QRect(10 + 110 * i, 10, 100, 75)));
+        }
+        const double scale = 4;
+        const QList<PhotoRequest> photos =
+            PagePhotoRequests(doc, 0, RenderContext{}, scale, budget);
+        QCOMPARE(photos.size(), 3);
+        qint64 total = 0;
+        for (const PhotoRequest& p : photos) {
+            total += PictureBytes(p.atMost.width(), p.atMost.height());
+            // Brought down evenly: the photo's proportions stay.
+            QVERIFY2(
+                qAbs(p.atMost.width() * 3 - p.atMost.height() * 4) <= 4,
+                qPrintable(QStringLiteral("%1x%2").arg(p.atMost.width()).arg(p.atMost.height())));
+            QVERIFY(p.atMost.width() > 300); // the best the budget allows, not far less
+        }
+        QVERIFY(total <= budget);
+
+        QImage device(64, 64, QImage::Format_RGB32);
+        QPainter painter(&device);
+        painter.scale(scale, scale);
+        QStringList unloaded;
+        PagePaint options;
+        options.deviceScale = scale;
+        options.pageBudget = budget;
+        options.unloadedPictures = &unloaded;
+        PaintPage(painter, doc, 0, RenderContext{}, options);
+        QVERIFY2(unloaded.isEmpty(), qPrintable(unloaded.join(u',')));
     }
 
     void photoWithinWhatThePageHasLeft()

@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
+#include "PictureFiles.h"
 #include "render/PictureLoader.h"
 
 namespace
@@ -54,34 +57,6 @@ bool near(QRgb a, QRgb b)
            qAbs(qBlue(a) - qBlue(b)) < 24;
 }
 
-// An Exif APP1 segment holding only the orientation tag.
-QByteArray exifOrientation(quint16 orientation)
-{
-    QByteArray tiff("II*\0\x08\0\0\0", 8);
-    const char ifd[] = {1,
-                        0, // one entry
-                        0x12,
-                        0x01,
-                        3,
-                        0,
-                        1,
-                        0,
-                        0,
-                        0, // orientation, SHORT, 1
-                        char(orientation),
-                        0,
-                        0,
-                        0, // value
-                        0,
-                        0,
-                        0,
-                        0}; // no next IFD
-    tiff.append(ifd, sizeof ifd);
-    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
-    const int length = int(body.size()) + 2;
-    return QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + body;
-}
-
 } // namespace
 
 class TestPictureLoader : public QObject
@@ -103,6 +78,12 @@ private slots:
     void decodeSizeFollowsTheDrawnSize();
     void decodedScaled();
     void errorPicture();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
+    void jpegJudgedByLibjpeg_data();
+    void jpegJudgedByLibjpeg();
+    void wholeDecodesAreCounted_data();
+    void wholeDecodesAreCounted();
 
 private:
     QTemporaryDir dir;
@@ -248,7 +229,7 @@ void TestPictureLoader::exifOrientation()
 {
     // Orientation 6: the stored 40 x 20 picture is shown turned a quarter clockwise.
     const QByteArray plain = encode(quarters(40, 20), "jpeg");
-    const QByteArray tagged = plain.left(2) + ::exifOrientation(6) + plain.mid(2);
+    const QByteArray tagged = WithExifOrientation(plain, 6);
     const QString path = dir.filePath("turned.jpg");
     writeFile(path, tagged);
     const QImage img = LoadPartPicture(path);
@@ -299,7 +280,13 @@ void TestPictureLoader::decodeSizeFollowsTheDrawnSize_data()
         << photo << true << true << QSizeF(467, 700) << QSize(750, 500);
     QTest::newRow("turned, wide part")
         << photo << true << true << QSizeF(700, 467) << QSize(1500, 1000);
-    QTest::newRow("BMP: whole") << photo << false << false << QSizeF(700, 467) << photo;
+    // Other formats are decoded whole and brought down to the drawn size at once.
+    QTest::newRow("BMP: the drawn size")
+        << photo << false << false << QSizeF(700, 467) << QSize(700, 467);
+    QTest::newRow("BMP: fractions round up")
+        << photo << false << false << QSizeF(699.2, 466.5) << QSize(700, 467);
+    QTest::newRow("BMP: never more than the picture")
+        << photo << false << false << QSizeF(9000, 300) << QSize(6000, 300);
 }
 
 void TestPictureLoader::decodeSizeFollowsTheDrawnSize()
@@ -321,7 +308,7 @@ void TestPictureLoader::decodedScaled()
     // The header gives the size as stored and as shown, without decoding.
     const QString turnedPath = dir.filePath("turned-scaled.jpg");
     const QByteArray plain = encode(quarters(40, 20), "jpeg");
-    writeFile(turnedPath, plain.left(2) + ::exifOrientation(6) + plain.mid(2));
+    writeFile(turnedPath, WithExifOrientation(plain, 6));
     const PhotoHeader header = ReadPhotoHeader(turnedPath);
     QCOMPARE(header.stored, QSize(40, 20));
     QCOMPARE(header.shown(), QSize(20, 40));
@@ -363,6 +350,114 @@ void TestPictureLoader::errorPicture()
     QCOMPARE(img.pixel(16, 16), qRgb(255, 255, 255)); // the cross
     QCOMPARE(img.pixel(12, 12), qRgb(255, 255, 255));
     QCOMPARE(img.pixel(20, 12), qRgb(255, 255, 255));
+}
+
+void TestPictureLoader::onlyRegularFilesAreRead_data()
+{
+    QTest::addColumn<QString>("path");
+    const QByteArray fifo = QFile::encodeName(dir.filePath("fifo.jpg"));
+    QVERIFY(::mkfifo(fifo.constData(), 0600) == 0);
+    const QByteArray fifoBmp = QFile::encodeName(dir.filePath("fifo.bmp"));
+    QVERIFY(::mkfifo(fifoBmp.constData(), 0600) == 0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.filePath("zero.jpg")));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.filePath("zero.png")));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.filePath("zero.bmp")));
+    QTest::newRow("/dev/zero") << QStringLiteral("/dev/zero");
+    QTest::newRow("a .jpg symlink to /dev/zero") << dir.filePath("zero.jpg");
+    QTest::newRow("a .png symlink to /dev/zero") << dir.filePath("zero.png");
+    QTest::newRow("a .bmp symlink to /dev/zero") << dir.filePath("zero.bmp");
+    QTest::newRow("a FIFO named .jpg") << dir.filePath("fifo.jpg");
+    QTest::newRow("a FIFO named .bmp") << dir.filePath("fifo.bmp");
+    QTest::newRow("a folder") << dir.path();
+}
+
+void TestPictureLoader::onlyRegularFilesAreRead()
+{
+    // Reading on would block for ever (a FIFO without a writer) or until memory runs out.
+    QFETCH(QString, path);
+    QVERIFY(LoadPartPicture(path).isNull());
+    QVERIFY(LoadPartPicture(path, kPagePictureBytes, QSize(100, 100)).isNull());
+    QVERIFY(!ReadPhotoHeader(path).isValid());
+}
+
+void TestPictureLoader::jpegJudgedByLibjpeg_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("decodeSize");
+    QTest::addColumn<bool>("loads");
+    const QByteArray photo = encode(noise(400, 300), "jpeg");
+    const qsizetype scan = photo.indexOf("\xFF\xDA");
+    QVERIFY(scan > 0);
+    QTest::newRow("whole") << photo << QSize() << true;
+    QTest::newRow("whole, scaled") << photo << QSize(50, 38) << true;
+    // Cut in its scan with an end marker put back: libjpeg meets the marker too soon.
+    const QByteArray cut = photo.left(scan + (photo.size() - scan) / 2) + "\xFF\xD9";
+    QTest::newRow("cut short, end marker appended") << cut << QSize() << false;
+    QTest::newRow("cut short, end marker appended, scaled") << cut << QSize(50, 38) << false;
+    QTest::newRow("cut short") << photo.left(photo.size() - 200) << QSize() << false;
+    // A few KB that claim 8192 x 8192: the data runs out long before the picture does.
+    QByteArray claims = photo;
+    const qsizetype sof = claims.indexOf("\xFF\xC0");
+    claims.replace(sof + 5, 4, QByteArray("\x20\x00\x20\x00", 4));
+    QTest::newRow("small file claiming 8192 x 8192") << claims << QSize(1024, 1024) << false;
+    // Stray bytes before a marker: libjpeg skips them with a warning and decodes it all.
+    QByteArray padded = photo;
+    padded.insert(scan, QByteArray(3, '\0'));
+    QTest::newRow("3 stray bytes before the scan") << padded << QSize() << true;
+    QTest::newRow("3 stray bytes before the scan, scaled") << padded << QSize(50, 38) << true;
+}
+
+void TestPictureLoader::jpegJudgedByLibjpeg()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, decodeSize);
+    QFETCH(bool, loads);
+    const QString path = dir.filePath(QStringLiteral("judged.jpg"));
+    writeFile(path, bytes);
+    const QImage image = LoadPartPicture(path, kPagePictureBytes, decodeSize);
+    QCOMPARE(!image.isNull(), loads);
+    if (loads) QCOMPARE(image.size(), decodeSize.isValid() ? decodeSize : QSize(400, 300));
+}
+
+void TestPictureLoader::wholeDecodesAreCounted_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("decodeSize");
+    QTest::addColumn<qint64>("wholeBytes"); // held for a moment beside the picture kept
+    const QImage picture = quarters(300, 200);
+    QImage deep = picture.convertToFormat(QImage::Format_RGBA64);
+    QTest::newRow("16-bit PNG: 8 bytes a pixel, whole and brought down")
+        << "deep.png" << encode(deep, "png") << QSize(30, 20)
+        << qint64(300 * 200 * 8 + 30 * 20 * 8);
+    QTest::newRow("8-bit PNG: 4 bytes a pixel")
+        << "plain.png" << encode(picture, "png") << QSize(30, 20)
+        << qint64(300 * 200 * 4 + 30 * 20 * 4);
+    QTest::newRow("24-bit BMP: RGB32")
+        << "plain.bmp" << encode(picture, "bmp") << QSize(30, 20) << qint64(300 * 200 * 4);
+    QTest::newRow("palette BMP: a byte a pixel, then RGB32")
+        << "palette.bmp" << encode(picture.convertToFormat(QImage::Format_Indexed8), "bmp")
+        << QSize(30, 20) << qint64(300 * 200 * (1 + 4));
+    // Decoded a row at a time: 8000 x 8000 never exists whole.
+    QTest::newRow("run-length BMP: nothing whole")
+        << "runs.bmp" << RunLengthBmp(8000, 8000) << QSize(200, 150) << qint64(0);
+    QTest::newRow("JPEG: decoded at its size")
+        << "scaled.jpg" << encode(picture, "jpeg") << QSize(30, 20) << qint64(0);
+}
+
+void TestPictureLoader::wholeDecodesAreCounted()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, decodeSize);
+    QFETCH(qint64, wholeBytes);
+    const QString path = dir.filePath(name);
+    writeFile(path, bytes);
+    DecodingMemory::ResetPeak();
+    const QImage image = LoadPartPicture(path, kPagePictureBytes, decodeSize);
+    QCOMPARE(image.size(), decodeSize);
+    QCOMPARE(image.format(), QImage::Format_RGB32);
+    QCOMPARE(DecodingMemory::Peak(), wholeBytes);
 }
 
 QTEST_MAIN(TestPictureLoader)

@@ -1,11 +1,18 @@
 #include <QtTest>
 
 #include <QClipboard>
+#include <QLabel>
 #include <QMimeData>
 
 #include "model/Cp932.h"
 #include "model/PartClipboard.h"
+#include "PartRecords.h"
+#include "PictureFiles.h"
 #include "TestSupport.h"
+#include "render/PictureLoader.h"
+#include "ui/PictureFileDialog.h"
+
+#include <sys/stat.h>
 
 // Copying a part and pasting or duplicating it in the window: within a page, across pages,
 // what the clipboard holds for other programs, and the page's part limit.
@@ -39,6 +46,62 @@ class TestCopyPaste : public QObject
     Q_OBJECT
 
 private slots:
+    // A photo whose file is a device, a FIFO or a link to a device shows the error picture
+    // when placed, pasted and duplicated; nothing blocks or reads without end. The picture
+    // dialog's preview of such a name shows nothing.
+    void photosThatAreNoFiles_data()
+    {
+        QTest::addColumn<QString>("name"); // in the fixture's folder, or absolute
+        QTest::newRow("/dev/zero") << QStringLiteral("/dev/zero");
+        QTest::newRow("link to /dev/zero") << QStringLiteral("zero.jpg");
+        QTest::newRow("FIFO") << QStringLiteral("fifo.jpg");
+    }
+
+    void photosThatAreNoFiles()
+    {
+        QFETCH(QString, name);
+        MainFixture f;
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), f.path(QStringLiteral("zero.jpg"))));
+        QVERIFY(::mkfifo(QFile::encodeName(f.path(QStringLiteral("fifo.jpg"))).constData(), 0600) ==
+                0);
+        const QString photo = name.startsWith(u'/') ? name : f.path(name);
+        TImageEx* placed = placeRecord(*f.main, 0, ImagePartRecord(photo, QRect(20, 20, 64, 48)));
+        QVERIFY(placed);
+        f.main->waitForPhotos();
+        QCOMPARE(placed->picture().image, ErrorPicture());
+        f.main->CopyPart(1);
+        QCOMPARE(f.main->PastePart(), 2);
+        QCOMPARE(f.main->DuplicatePart(1), 3);
+        f.main->waitForPhotos();
+        for (int slot : {2, 3})
+            QCOMPARE(f.main->slot(0, slot)->picture().image, ErrorPicture());
+
+        PictureFileDialog dialog(nullptr, QStringLiteral("画像"));
+        dialog.showPreview(photo);
+        auto* preview = dialog.findChild<QLabel*>(QStringLiteral("PicturePreview"));
+        QVERIFY(preview);
+        QVERIFY(preview->pixmap().isNull());
+    }
+
+    // The window keeps a photo at the size it shows it, whatever its format: 8000 x 8000
+    // pixels of a run-length BMP shown 200 x 150 are held as 200 x 150.
+    void photosHeldAtTheirShownSize()
+    {
+        MainFixture f;
+        const QString bmp = f.path(QStringLiteral("runs.bmp"));
+        QFile file(bmp);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(RunLengthBmp(8000, 8000));
+        file.close();
+        TImageEx* placed = placeRecord(*f.main, 0, ImagePartRecord(bmp, QRect(20, 20, 200, 150)));
+        QVERIFY(placed);
+        f.main->waitForPhotos();
+        QCOMPARE(placed->picture().image.size(), QSize(200, 150));
+        // The one red row at the bottom is averaged into the last shown row.
+        QVERIFY(qRed(placed->picture().image.pixel(100, 149)) > 0);
+        QCOMPARE(placed->picture().image.pixel(100, 10), qRgb(0, 0, 255));
+    }
+
     void copyAndPaste()
     {
         MainFixture f;
