@@ -5,7 +5,7 @@
 
 #include <QPainter>
 
-#include "model/Cp932.h"
+#include "model/PartStrings.h"
 #include "model/FileNames.h"
 #include "model/PageGeometry.h"
 #include "model/PartFields.h"
@@ -58,7 +58,7 @@ PhotoSource PhotoSourceOf(const TPartRecord& rec, const RenderContext& ctx, doub
                           PictureCache* cache)
 {
     PhotoSource source;
-    source.path = LocatePhoto(FromCp932(StoredPathBytes(rec)), ctx.documentFolder);
+    source.path = LocatePhoto(ImagePath(rec), ctx.documentFolder);
     const PhotoHeader header = cache ? cache->header(source.path) : ReadPhotoHeader(source.path);
     const double scale = photoScale > 0 ? photoScale : 1.0;
     source.decodeSize = PhotoDecodeSize(
@@ -146,7 +146,7 @@ PhotoRequest photoRequest(const TPartRecord& rec, const RenderContext& ctx, doub
     const auto pixels = [scale](qint64 side) {
         return int(std::clamp<double>(std::ceil(double(side) * scale), 1.0, kMaxPictureSide));
     };
-    return PhotoRequest{LocatePhoto(FromCp932(StoredPathBytes(rec)), ctx.documentFolder),
+    return PhotoRequest{LocatePhoto(ImagePath(rec), ctx.documentFolder),
                         QSize(pixels(rec.Width), pixels(rec.Height))};
 }
 

@@ -3,7 +3,7 @@
 
 #include <QPrinter>
 
-#include "model/Cp932.h"
+#include "model/PartStrings.h"
 #include "model/PageGeometry.h"
 #include "output/DocumentPages.h"
 #include "output/DocumentPdf.h"
@@ -68,8 +68,7 @@ QStringList TMain::documentFiles() const
     QStringList files{OpenFileName, SaveFileName};
     for (int p = 0; p < kPageCount; ++p)
         for (int s = 1; s < Doc.count(p); ++s)
-            if (Doc.part(p, s).Kind == pkImage)
-                files.append(FromCp932(StoredPathBytes(Doc.part(p, s))));
+            if (Doc.part(p, s).Kind == pkImage) files.append(ImagePath(Doc.part(p, s)));
     return files;
 }
 

@@ -13,9 +13,9 @@
 #include <QJsonDocument>
 #include <QStringList>
 
-#include "model/Cp932.h"
 #include "model/DocumentFile.h"
 #include "model/FileNames.h"
+#include "model/PartStrings.h"
 #include "model/PageGeometry.h"
 #include "output/DocumentPages.h"
 #include "output/DocumentPdf.h"
@@ -192,8 +192,7 @@ QStringList inputFiles(const QString& documentPath, const Document& doc)
     QStringList files{documentPath};
     for (int p = 0; p < kPageCount; ++p)
         for (int s = 1; s < std::min<int>(doc.partCount[p], kSlotsPerPage); ++s)
-            if (doc.records[p][s].Kind == pkImage)
-                files.append(FromCp932(StoredPathBytes(doc.records[p][s])));
+            if (doc.records[p][s].Kind == pkImage) files.append(ImagePath(doc.records[p][s]));
     return files;
 }
 
@@ -308,6 +307,8 @@ int run(const Options& opt)
         return exitUsage;
     }
     const Document& doc = *decoded.doc;
+    // The document opened from its fixed part; what of its extras it lost is said once.
+    if (!decoded.warnings.isEmpty()) printError(DocumentWarningMessage(decoded.warnings));
 
     if (opt.info) {
         const QByteArray json = QJsonDocument(DocumentInfo(doc)).toJson(QJsonDocument::Indented);
