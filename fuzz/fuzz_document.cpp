@@ -148,16 +148,6 @@ void exerciseBlock(const QByteArray& fixed, const QByteArray& tail)
                 check(!QJsonDocument(doc.records[p][s].Extras.toJsonObject()).isNull());
 }
 
-QByteArray withHeader(const QByteArray& body)
-{
-    QByteArray block(kExtensionHeaderSize, '\0');
-    std::memcpy(block.data(), kExtensionMagic, kExtensionMagicSize);
-    PutU32(block.data() + 8, kExtensionVersion);
-    PutU32(block.data() + 12, uint32_t(body.size()));
-    PutU32(block.data() + 16, Crc32(body));
-    return block + body;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -183,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     exercise(overlaid, touched);
     exerciseBlock(base, input);
-    exerciseBlock(base, withHeader(input));
+    exerciseBlock(base, ExtensionBlockOf(input));
     for (const auto& [offset, length] : patched)
         std::memcpy(overlaid.data() + offset, base.constData() + offset, length);
     return 0;

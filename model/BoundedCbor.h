@@ -12,9 +12,9 @@
 // writes nothing else), duplicate map keys and trailing bytes are refused, so whatever is
 // accepted is written back as it came.
 struct CborLimits {
-    int maxDepth = 16;              // containers and tags inside each other
-    qint64 maxItems = 1 << 18;      // data items in all
-    qint64 maxEntries = 1 << 16;    // elements of one array, pairs of one map
+    int maxDepth = 16;               // containers and tags inside each other
+    qint64 maxItems = 1 << 18;       // data items in all
+    qint64 maxEntries = 1 << 16;     // elements of one array, pairs of one map
     qint64 maxStringBytes = 1 << 16; // bytes of one text or byte string
 };
 

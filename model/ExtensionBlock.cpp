@@ -45,8 +45,9 @@ QString partLost(int page, int slot, const QCborMap& values, const QString& why)
     QStringList names;
     for (auto it = values.begin(); it != values.end(); ++it)
         names << keyName(it.key());
-    const QString where = slot == 0 ? QStringLiteral("%1ﾍﾟｰｼﾞの台紙").arg(page + 1)
-                                    : QStringLiteral("%1ﾍﾟｰｼﾞの%2番目の部品").arg(page + 1).arg(slot);
+    const QString where = slot == 0
+                              ? QStringLiteral("%1ﾍﾟｰｼﾞの台紙").arg(page + 1)
+                              : QStringLiteral("%1ﾍﾟｰｼﾞの%2番目の部品").arg(page + 1).arg(slot);
     return QStringLiteral("%1の%2を使わずに開きました（%3）。")
         .arg(where, names.join(QStringLiteral("、")), why);
 }
@@ -101,8 +102,7 @@ void applyParts(const QCborValue& parts, Document& doc, QStringList& lost)
         }
         seen[p][s] = true;
     }
-    if (broken > 0)
-        lost << QStringLiteral("壊れた部品情報%1件を使わずに開きました。").arg(broken);
+    if (broken > 0) lost << QStringLiteral("壊れた部品情報%1件を使わずに開きました。").arg(broken);
 }
 
 } // namespace
@@ -149,7 +149,11 @@ QByteArray EncodeExtensionBlock(const Document& doc)
         if (it.key() != QCborValue(QLatin1String(kPartsKey))) top.insert(it.key(), it.value());
     if (top.isEmpty()) return QByteArray();
 
-    const QByteArray body = QCborValue(top).toCbor();
+    return ExtensionBlockOf(QCborValue(top).toCbor());
+}
+
+QByteArray ExtensionBlockOf(const QByteArray& body)
+{
     QByteArray block(kExtensionHeaderSize, '\0');
     std::memcpy(block.data(), kExtensionMagic, kExtensionMagicSize);
     PutU32(block.data() + 8, kExtensionVersion);

@@ -26,6 +26,9 @@ inline constexpr char kPartsKey[] = "parts";
 // the fixed part, as a document without extras always did).
 QByteArray EncodeExtensionBlock(const Document& doc);
 
+// The block of `body`: the header of this version with its length and CRC-32, and the body.
+QByteArray ExtensionBlockOf(const QByteArray& body);
+
 // Puts the extras of the block in `tail` (the bytes after the fixed part) on the parts of
 // `doc`, which come from the fixed part without extras. What cannot be used is left out
 // and named in the returned lines (for the user); an empty tail gives none.

@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
-  fonts-noto-cjk fonts-noto-color-emoji
+  fonts-dejavu-core fonts-noto-cjk fonts-noto-color-emoji
   qt6-translations-l10n
   xvfb xauth libxcb1-dev
   libbenchmark-dev libjpeg-turbo-progs

@@ -1,4 +1,3 @@
-#include <cstring>
 
 #include <sys/stat.h>
 
@@ -31,24 +30,26 @@ QString longPath()
     return QStringLiteral("/home/写真/") + QString(300, u'a') + QStringLiteral(".jpg");
 }
 
-TPartRecord textPart(const QString& text, int left)
+TPartRecord part(int32_t kind, int left, int width, int height)
 {
     TPartRecord r;
-    r.Kind = pkText;
+    r.Kind = kind;
     r.Left = left;
-    r.Width = 120;
-    r.Height = 16;
+    r.Width = width;
+    r.Height = height;
+    return r;
+}
+
+TPartRecord textPart(const QString& text, int left)
+{
+    TPartRecord r = part(pkText, left, 120, 16);
     SetPartText(r, text);
     return r;
 }
 
 TPartRecord photoPart(const QString& path, int left)
 {
-    TPartRecord r;
-    r.Kind = pkImage;
-    r.Left = left;
-    r.Width = 64;
-    r.Height = 48;
+    TPartRecord r = part(pkImage, left, 64, 48);
     SetImagePath(r, path);
     return r;
 }
@@ -69,14 +70,9 @@ Document sample()
     return d;
 }
 
-QByteArray withBody(const QByteArray& fixed, const QByteArray& body, quint32 version = 1)
+QByteArray withBody(const QByteArray& fixed, const QByteArray& body)
 {
-    QByteArray header(kExtensionHeaderSize, '\0');
-    std::memcpy(header.data(), kExtensionMagic, kExtensionMagicSize);
-    PutU32(header.data() + 8, version);
-    PutU32(header.data() + 12, quint32(body.size()));
-    PutU32(header.data() + 16, Crc32(body));
-    return fixed.left(kDocumentSize) + header + body;
+    return fixed.left(kDocumentSize) + ExtensionBlockOf(body);
 }
 
 QByteArray bodyOf(const QByteArray& file)
@@ -119,8 +115,8 @@ private slots:
         QTest::addColumn<QByteArray>("field"); // what a reader of the fixed layout sees
         QTest::addColumn<bool>("extra");
         QTest::newRow("ascii") << QStringLiteral("abc") << QByteArray("abc") << false;
-        QTest::newRow("cp932") << QStringLiteral("謹賀新年 Ⅹ") << ToCp932(QStringLiteral("謹賀新年 Ⅹ")).value()
-                               << false;
+        QTest::newRow("cp932") << QStringLiteral("謹賀新年 Ⅹ")
+                               << ToCp932(QStringLiteral("謹賀新年 Ⅹ")).value() << false;
         QTest::newRow("accent") << QStringLiteral("café") << QByteArray("caf?") << true;
         QTest::newRow("surrogate pair is one character")
             << QStringLiteral("𠮷田") << QByteArray("?") + ToCp932(QStringLiteral("田")).value()
@@ -235,9 +231,8 @@ private slots:
         magic[h + 3] = 'Y';
         QTest::newRow("magic") << magic << QStringLiteral("識別子") << 0 << false;
         QTest::newRow("version") << patched(good, h + 8, 2) << QStringLiteral("版2") << 0 << false;
-        QTest::newRow("length past the end")
-            << patched(good, h + 12, quint32(body.size() + 1)) << QStringLiteral("途中で切れて")
-            << 0 << false;
+        QTest::newRow("length past the end") << patched(good, h + 12, quint32(body.size() + 1))
+                                             << QStringLiteral("途中で切れて") << 0 << false;
         QTest::newRow("oversized length")
             << patched(good, h + 12, 0x7FFFFFF0u) << QStringLiteral("16MiB") << 0 << false;
         QTest::newRow("checksum") << patched(good, h + 16, Crc32(body) ^ 1)
@@ -249,12 +244,10 @@ private slots:
         QTest::newRow("body of the wrong type")
             << withBody(good, QCborValue(QCborArray{1, 2}).toCbor()) << QStringLiteral("内容の形")
             << 0 << false;
-        QTest::newRow("body not cbor")
-            << withBody(good, QByteArray("\xff\xff", 2)) << QStringLiteral("内容が壊れて") << 0
-            << false;
-        QTest::newRow("bytes after the body")
-            << withBody(good, body + QByteArray(1, '\0')) << QStringLiteral("内容が壊れて") << 0
-            << false;
+        QTest::newRow("body not cbor") << withBody(good, QByteArray("\xff\xff", 2))
+                                       << QStringLiteral("内容が壊れて") << 0 << false;
+        QTest::newRow("bytes after the body") << withBody(good, body + QByteArray(1, '\0'))
+                                              << QStringLiteral("内容が壊れて") << 0 << false;
         QTest::newRow("nested too deeply")
             << withBody(good, nested(40)) << QStringLiteral("nested too deeply") << 0 << false;
         QTest::newRow("string longer than the data")
@@ -263,12 +256,10 @@ private slots:
         QTest::newRow("array longer than the data")
             << withBody(good, QByteArray("\x9b\x00\x00\x00\x01\x00\x00\x00\x00", 9))
             << QStringLiteral("a container of") << 0 << false;
-        QTest::newRow("open length")
-            << withBody(good, QByteArray("\xbf\xff", 2)) << QStringLiteral("open length") << 0
-            << false;
-        QTest::newRow("a key twice")
-            << withBody(good, QByteArray("\xa2\x61x\x01\x61x\x02", 7))
-            << QStringLiteral("a map key twice") << 0 << false;
+        QTest::newRow("open length") << withBody(good, QByteArray("\xbf\xff", 2))
+                                     << QStringLiteral("open length") << 0 << false;
+        QTest::newRow("a key twice") << withBody(good, QByteArray("\xa2\x61x\x01\x61x\x02", 7))
+                                     << QStringLiteral("a map key twice") << 0 << false;
         QTest::newRow("parts not an array")
             << withBody(good, QCborValue(QCborMap{{QStringLiteral("parts"), 5}}).toCbor())
             << QStringLiteral("部品ごと") << 0 << false;
@@ -291,8 +282,8 @@ private slots:
         QCborArray twice = parts;
         twice.append(parts.at(0));
         top.insert(QStringLiteral("parts"), twice);
-        QTest::newRow("entry twice") << withBody(good, QCborValue(top).toCbor())
-                                     << QStringLiteral("二つ") << 4 << true;
+        QTest::newRow("entry twice")
+            << withBody(good, QCborValue(top).toCbor()) << QStringLiteral("二つ") << 4 << true;
 
         // Values of a later version are kept as they are, without a word.
         QCborMap later = parts.at(0).toMap();
@@ -301,8 +292,8 @@ private slots:
         laterParts[0] = later;
         top.insert(QStringLiteral("parts"), laterParts);
         top.insert(QStringLiteral("future"), QByteArray("\x01\x02", 2));
-        QTest::newRow("unknown keys") << withBody(good, QCborValue(top).toCbor()) << QString() << 4
-                                      << true;
+        QTest::newRow("unknown keys")
+            << withBody(good, QCborValue(top).toCbor()) << QString() << 4 << true;
     }
 
     void damagedBlock()
@@ -415,8 +406,8 @@ private slots:
         QTest::addColumn<QByteArray>("tail");
         QTest::addColumn<bool>("accepted");
         QTest::newRow("record only") << QByteArray() << true;
-        QTest::newRow("extras") << QCborValue(QCborMap{{QStringLiteral("text"), kExactText}}).toCbor()
-                                << true;
+        QTest::newRow("extras")
+            << QCborValue(QCborMap{{QStringLiteral("text"), kExactText}}).toCbor() << true;
         QTest::newRow("not a map") << QCborValue(QCborArray{1}).toCbor() << false;
         QTest::newRow("damaged") << QByteArray("\xa1\x7a\x7f\xff\xff\xff", 6) << false;
     }
