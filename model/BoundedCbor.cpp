@@ -55,11 +55,12 @@ private:
             return QCborValue(qint64(v));
         }
         case QCborStreamReader::NegativeInteger: {
+            // The reader gives the value's magnitude: 5 for -5, 2^64 as 0.
             const quint64 n = quint64(stream.toNegativeInteger());
-            if (n > quint64(std::numeric_limits<qint64>::max()))
-                return fail(QStringLiteral("an integer beyond 64 bits"));
+            const quint64 lowest = quint64(std::numeric_limits<qint64>::max()) + 1;
+            if (n == 0 || n > lowest) return fail(QStringLiteral("an integer beyond 64 bits"));
             stream.next();
-            return QCborValue(-1 - qint64(n));
+            return QCborValue(n == lowest ? std::numeric_limits<qint64>::min() : -qint64(n));
         }
         case QCborStreamReader::ByteArray:
         case QCborStreamReader::String:

@@ -1,3 +1,4 @@
+#include <limits>
 
 #include <sys/stat.h>
 
@@ -287,7 +288,11 @@ private slots:
 
         // Values of a later version are kept as they are, without a word.
         QCborMap later = parts.at(0).toMap();
-        later.insert(QStringLiteral("cellLayout"), QCborMap{{QStringLiteral("rows"), 6}});
+        later.insert(QStringLiteral("cellLayout"),
+                     QCborMap{{QStringLiteral("rows"), 6},
+                              {QStringLiteral("shift"), -5},
+                              {QStringLiteral("lowest"), std::numeric_limits<qint64>::min()},
+                              {QStringLiteral("scale"), -0.25}});
         QCborArray laterParts = parts;
         laterParts[0] = later;
         top.insert(QStringLiteral("parts"), laterParts);
