@@ -3,7 +3,10 @@
 // The input is a short list of patches laid over a valid document (three bytes of offset,
 // a length byte, the bytes), so the fuzzer works on any record or page-setup field with
 // small inputs rather than mutating whole 186440-byte files; short raw inputs are also
-// decoded as they are, to check their refusal.
+// decoded as they are, to check their refusal. The input is also put after the template as
+// an extension block, once as it is and once as the body behind a valid header (so the
+// CBOR reader and the part entries are reached past the checksum): the fixed part must
+// always open, and what it is saved as must open again without a warning.
 
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +18,7 @@
 
 #include "model/Cp932.h"
 #include "model/DocumentFile.h"
+#include "model/ExtensionBlock.h"
 #include "model/LittleEndian.h"
 #include "output/DocumentPages.h"
 
@@ -121,6 +125,29 @@ void exercise(const QByteArray& input, uint32_t listed = 0xFFF)
     check(!QJsonDocument(DocumentInfo(listing)).toJson().isEmpty());
 }
 
+// The template's fixed part followed by `tail` always opens; what it is saved as opens
+// again, to the same document and without a warning.
+void exerciseBlock(const QByteArray& fixed, const QByteArray& tail)
+{
+    static Document doc;
+    static Document again;
+    static QByteArray file;
+    static QByteArray encoded;
+    file = fixed;
+    file += tail;
+    QStringList warnings;
+    check(DecodeDocumentInto(file, doc, &warnings).isEmpty());
+    EncodeDocumentInto(doc, encoded);
+    check(encoded.left(kDocumentSize) == normalised(file));
+    check(DecodeDocumentInto(encoded, again, &warnings).isEmpty());
+    check(warnings.isEmpty());
+    check(again == doc);
+    for (int p = 0; p < kPageCount; ++p)
+        for (int s = 0; s < doc.partCount[p]; ++s)
+            if (!doc.records[p][s].Extras.isEmpty())
+                check(!QJsonDocument(doc.records[p][s].Extras.toJsonObject()).isNull());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -145,6 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         at += 4 + length;
     }
     exercise(overlaid, touched);
+    exerciseBlock(base, input);
+    exerciseBlock(base, ExtensionBlockOf(input));
     for (const auto& [offset, length] : patched)
         std::memcpy(overlaid.data() + offset, base.constData() + offset, length);
     return 0;

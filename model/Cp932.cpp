@@ -54,6 +54,32 @@ QString FromCp932(const QByteArray& bytes)
     return dec.decode(bytes);
 }
 
+std::optional<QByteArray> ExactCp932(const QString& text)
+{
+    auto bytes = ToCp932(text);
+    if (!bytes || FromCp932(*bytes) != text) return std::nullopt;
+    return bytes;
+}
+
+QByteArray Cp932Fallback(const QString& text, int maxBytes)
+{
+    QByteArray out;
+    // A NUL would end the field early: it takes the mark of a lost character too.
+    if (const auto whole = ExactCp932(text); whole && !whole->contains('\0')) {
+        out = *whole;
+    } else {
+        // Character by character (a surrogate pair is one character), each kept only
+        // when it comes back as itself.
+        for (qsizetype i = 0; i < text.size();) {
+            const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            const auto one = ExactCp932(text.mid(i, n));
+            out += one && !one->contains('\0') ? *one : QByteArrayLiteral("?");
+            i += n;
+        }
+    }
+    return out.left(Cp932BoundaryPrefix(out, maxBytes));
+}
+
 int Cp932Length(const QString& text)
 {
     const auto bytes = ToCp932(text);

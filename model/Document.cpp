@@ -135,6 +135,7 @@ EditResult Document::clearPage(int page)
         recs[s] = TPartRecord();
     SetFrameFill(recs[0], kWhite);
     SetFrameOutline(recs[0], kWhite);
+    recs[0].Extras = QCborMap(); // a cleared page starts afresh
     partCount[page] = 1;
     return changedPage(page);
 }
@@ -172,7 +173,7 @@ EditResult Document::applyPageSetup(const TPageSetup& newSetup, QSize frameSize)
 
 bool operator==(const Document& a, const Document& b)
 {
-    if (a.partCount != b.partCount || !(a.setup == b.setup)) return false;
+    if (a.partCount != b.partCount || !(a.setup == b.setup) || a.extras != b.extras) return false;
     for (int p = 0; p < kPageCount; ++p)
         for (int s = 0; s < kSlotsPerPage; ++s)
             if (!SameRecord(a.records[p][s], b.records[p][s])) return false;

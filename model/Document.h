@@ -4,6 +4,7 @@
 #include <bitset>
 #include <cstdint>
 
+#include <QCborMap>
 #include <QRect>
 #include <QSize>
 
@@ -11,8 +12,9 @@
 
 // The open document as a plain value: twelve pages, each a run of part records in slot
 // order (slot 0 the page frame, stacking bottom to top) with its count, and the page
-// setup. Every change a command makes goes through one of its operations, which check
-// their inputs and say which pages changed, so a view redraws only those. It holds no
+// setup, and the document's extras (values of later features that belong to no part, kept
+// in the file's extension block). Every change a command makes goes through one of its operations,
+// which check their inputs and say which pages changed, so a view redraws only those. It holds no
 // widgets and no pictures; the file codec reads and writes it byte for byte.
 
 inline constexpr int kPageCount = 12;
@@ -44,6 +46,7 @@ struct Document {
     std::array<std::array<TPartRecord, kSlotsPerPage>, kPageCount> records{};
     std::array<int32_t, kPageCount> partCount{};
     TPageSetup setup;
+    QCborMap extras;
 
     // Twelve pages each holding only a white frame of `frameSize` pixels.
     static Document Blank(const TPageSetup& setup, QSize frameSize);

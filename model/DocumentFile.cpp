@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include <QFile>
-
+#include "model/ExtensionBlock.h"
+#include "model/RegularFile.h"
 #include "model/SafeFile.h"
 
 namespace
@@ -20,7 +20,7 @@ int usedSlots(int32_t partCount)
 
 DecodedDocument refused(const QString& why)
 {
-    return DecodedDocument{nullptr, why};
+    return DecodedDocument{nullptr, why, {}};
 }
 
 } // namespace
@@ -34,7 +34,8 @@ QByteArray EncodeDocument(const Document& doc)
 
 void EncodeDocumentInto(const Document& doc, QByteArray& out)
 {
-    if (out.size() != kDocumentSize) out.resize(kDocumentSize);
+    const QByteArray block = EncodeExtensionBlock(doc);
+    if (out.size() != kDocumentSize + block.size()) out.resize(kDocumentSize + block.size());
     char* base = out.data();
     std::memset(base, 0, kDocumentSize);
     for (int p = 0; p < kPageCount; ++p) {
@@ -47,6 +48,7 @@ void EncodeDocumentInto(const Document& doc, QByteArray& out)
     }
     EncodePageSetup(doc.setup, base + kPageSetupOffset);
     // The 4 bytes after the page setup stay zero.
+    if (!block.isEmpty()) std::memcpy(base + kDocumentSize, block.constData(), block.size());
 }
 
 // Why `bytes` are no document, or an empty text.
@@ -67,7 +69,7 @@ static QString refusalOf(const QByteArray& bytes)
     return QString();
 }
 
-static void fill(const QByteArray& bytes, Document& doc)
+static QStringList fill(const QByteArray& bytes, Document& doc)
 {
     const char* base = bytes.constData();
     for (int p = 0; p < kPageCount; ++p) {
@@ -79,6 +81,11 @@ static void fill(const QByteArray& bytes, Document& doc)
             doc.records[p][s] = s < count ? DecodeRecord(block + s * kRecordSize) : TPartRecord();
     }
     doc.setup = DecodePageSetup(base + kPageSetupOffset);
+    doc.extras = QCborMap();
+    // The records are complete without the block: whatever of it cannot be used is only
+    // left out, and said.
+    return ApplyExtensionBlock(
+        QByteArray::fromRawData(base + kDocumentSize, bytes.size() - kDocumentSize), doc);
 }
 
 DecodedDocument DecodeDocument(const QByteArray& bytes)
@@ -86,27 +93,45 @@ DecodedDocument DecodeDocument(const QByteArray& bytes)
     const QString error = refusalOf(bytes);
     if (!error.isEmpty()) return refused(error);
     auto doc = std::make_unique<Document>();
-    fill(bytes, *doc);
-    return DecodedDocument{std::move(doc), QString()};
+    QStringList warnings = fill(bytes, *doc);
+    return DecodedDocument{std::move(doc), QString(), std::move(warnings)};
 }
 
-QString DecodeDocumentInto(const QByteArray& bytes, Document& doc)
+QString DecodeDocumentInto(const QByteArray& bytes, Document& doc, QStringList* warnings)
 {
     const QString error = refusalOf(bytes);
-    if (error.isEmpty()) fill(bytes, doc);
+    if (error.isEmpty()) {
+        QStringList lost = fill(bytes, doc);
+        if (warnings) *warnings = std::move(lost);
+    }
     return error;
 }
 
 DecodedDocument ReadDocumentFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return refused(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
-    // Only the document's own bytes matter; anything after them is never read.
-    const QByteArray bytes = file.read(kDocumentSize);
-    if (file.error() != QFileDevice::NoError)
-        return refused(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-    return DecodeDocument(bytes);
+    // A file longer than a document with the largest block is cut there: its block's
+    // length then points past the end, and the fixed part still opens.
+    const RegularFileRead read = ReadRegularFile(path, kDocumentFileLimit, true);
+    switch (read.status) {
+    case RegularFileRead::Status::Read:
+        return DecodeDocument(read.bytes);
+    case RegularFileRead::Status::Missing:
+        return refused(QStringLiteral("cannot open %1: no such file").arg(path));
+    case RegularFileRead::Status::NotRegular:
+        return refused(QStringLiteral("cannot open %1: not a regular file").arg(path));
+    case RegularFileRead::Status::TooLarge:
+    case RegularFileRead::Status::Failed:
+        break;
+    }
+    return refused(QStringLiteral("cannot open %1: it cannot be read").arg(path));
+}
+
+QString DocumentWarningMessage(const QStringList& warnings)
+{
+    constexpr int kShown = 8;
+    QStringList lines = warnings.mid(0, kShown);
+    if (warnings.size() > kShown) lines << QStringLiteral("ほか%1件").arg(warnings.size() - kShown);
+    return lines.join(QLatin1Char('\n'));
 }
 
 bool WriteDocumentFile(const QString& path, const QByteArray& bytes)

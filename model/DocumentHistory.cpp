@@ -4,7 +4,8 @@
 
 bool DocumentHistory::Step::empty() const
 {
-    return changes.empty() && countBefore == countAfter && setupBefore == setupAfter;
+    return changes.empty() && countBefore == countAfter && setupBefore == setupAfter &&
+           extrasBefore == extrasAfter;
 }
 
 DocumentHistory::Step DocumentHistory::diff(const Document& before, const Document& after,
@@ -15,6 +16,8 @@ DocumentHistory::Step DocumentHistory::diff(const Document& before, const Docume
     step.countAfter = after.partCount;
     step.setupBefore = before.setup;
     step.setupAfter = after.setup;
+    step.extrasBefore = before.extras;
+    step.extrasAfter = after.extras;
     for (int p = 0; p < kPageCount; ++p) {
         if (!pages.test(p)) continue;
         // Slots above both counts are compared too: a removed part leaves an empty record
@@ -44,6 +47,7 @@ void DocumentHistory::mergeInto(Step& older, const Step& newer)
     std::erase_if(older.changes, [](const SlotChange& c) { return SameRecord(c.before, c.after); });
     older.countAfter = newer.countAfter;
     older.setupAfter = newer.setupAfter;
+    older.extrasAfter = newer.extrasAfter;
     older.pages.reset();
     for (const SlotChange& c : older.changes)
         older.pages.set(c.page);
@@ -109,6 +113,7 @@ PageSet DocumentHistory::apply(const Step& step, Document& doc, bool forward)
         doc.records[c.page][c.slot] = forward ? c.after : c.before;
     doc.partCount = forward ? step.countAfter : step.countBefore;
     doc.setup = forward ? step.setupAfter : step.setupBefore;
+    doc.extras = forward ? step.extrasAfter : step.extrasBefore;
     return step.pages;
 }
 

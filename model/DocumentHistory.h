@@ -10,8 +10,8 @@
 #include "model/Document.h"
 
 // The undo history of one document: a bounded list of steps, each holding only the part
-// records, counts and page setup that the step changed, before and after (never pictures,
-// which are made again from the records). Steps recorded in a row with the same non-zero
+// records, counts, page setup and document extras that the step changed, before and after (never
+// pictures, which are made again from the records). Steps recorded in a row with the same non-zero
 // merge id are one step, so a drag made of many mouse moves, or a run of key moves, is
 // undone at once; a step whose merged changes cancel out disappears. It also knows which
 // point in the history is the state last saved or opened, so "modified" follows undo.
@@ -68,6 +68,8 @@ private:
         std::array<int32_t, kPageCount> countAfter{};
         TPageSetup setupBefore;
         TPageSetup setupAfter;
+        QCborMap extrasBefore; // the document's extras
+        QCborMap extrasAfter;
 
         bool empty() const;
     };

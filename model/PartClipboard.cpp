@@ -2,8 +2,9 @@
 
 #include <cstdint>
 
-#include "model/Cp932.h"
+#include "model/BoundedCbor.h"
 #include "model/PartFields.h"
+#include "model/PartStrings.h"
 
 namespace
 {
@@ -22,13 +23,22 @@ bool sameButPlace(TPartRecord a, const TPartRecord& b)
 
 QByteArray PartClipboardBytes(const TPartRecord& rec)
 {
-    return kTag + EncodeRecord(rec);
+    QByteArray bytes = kTag + EncodeRecord(rec);
+    if (!rec.Extras.isEmpty()) bytes += QCborValue(rec.Extras).toCbor();
+    return bytes;
 }
 
 std::optional<TPartRecord> PartFromClipboardBytes(const QByteArray& bytes)
 {
-    if (bytes.size() != kTag.size() + kRecordSize || !bytes.startsWith(kTag)) return std::nullopt;
-    const TPartRecord rec = DecodeRecord(bytes.constData() + kTag.size());
+    const qsizetype fixed = kTag.size() + kRecordSize;
+    if (bytes.size() < fixed || !bytes.startsWith(kTag)) return std::nullopt;
+    TPartRecord rec = DecodeRecord(bytes.constData() + kTag.size());
+    // The part's extras follow its record as one CBOR map, read within the file's limits.
+    if (bytes.size() > fixed) {
+        const CborRead extras = ReadBoundedCbor(bytes.mid(fixed));
+        if (!extras.value || !extras.value->isMap()) return std::nullopt;
+        rec.Extras = extras.value->toMap();
+    }
     if (rec.Kind != pkCalendar && rec.Kind != pkImage && rec.Kind != pkText) return std::nullopt;
     if (rec.Width < 0 || rec.Height < 0) return std::nullopt;
     return rec;
@@ -45,9 +55,9 @@ QString PartDescription(const TPartRecord& rec)
             .arg(CalendarMonth(rec))
             .arg(place);
     case pkText:
-        return QStringLiteral("文字 「%1」 %2").arg(ReadCp932Field(rec.Text, kTextSize), place);
+        return QStringLiteral("文字 「%1」 %2").arg(PartText(rec), place);
     case pkImage:
-        return QStringLiteral("画像 %1 %2").arg(FromCp932(StoredPathBytes(rec)), place);
+        return QStringLiteral("画像 %1 %2").arg(ImagePath(rec), place);
     default:
         return place;
     }

@@ -14,11 +14,12 @@
 // The clipboard format's media type.
 inline constexpr char kPartMimeType[] = "application/x-pelmora-part";
 
-// The record as the clipboard holds it: a short tag and the record's file bytes.
+// The record as the clipboard holds it: a short tag, the record's file bytes and, when the
+// part has extras, their CBOR map.
 QByteArray PartClipboardBytes(const TPartRecord& rec);
 
-// The record back from clipboard bytes; nullopt unless they are exactly what
-// PartClipboardBytes writes for a calendar, image or text part.
+// The record back from clipboard bytes; nullopt unless they are what PartClipboardBytes
+// writes for a calendar, image or text part (extras read within the file's CBOR limits).
 std::optional<TPartRecord> PartFromClipboardBytes(const QByteArray& bytes);
 
 // What a person reads when the part is pasted as text elsewhere: its kind, place and size,

@@ -146,6 +146,7 @@ void CopyRecordFields(const TPartRecord& from, TPartRecord& to)
     to.Reserved1 = from.Reserved1;
     to.Reserved2 = from.Reserved2;
     to.Kind = from.Kind;
+    to.Extras = from.Extras;
 }
 
 bool SameRecord(const TPartRecord& a, const TPartRecord& b)
@@ -155,7 +156,7 @@ bool SameRecord(const TPartRecord& a, const TPartRecord& b)
            sameFont(a.Font2, b.Font2) && a.Param1 == b.Param1 && a.Param2 == b.Param2 &&
            a.Param3 == b.Param3 && a.Param4 == b.Param4 && a.Param5 == b.Param5 &&
            a.Param6 == b.Param6 && a.Reserved1 == b.Reserved1 && a.Reserved2 == b.Reserved2 &&
-           a.Kind == b.Kind;
+           a.Kind == b.Kind && a.Extras == b.Extras;
 }
 
 QByteArray PathAreaBytes(const TPartRecord& rec)

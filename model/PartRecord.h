@@ -3,10 +3,14 @@
 #include <cstdint>
 
 #include <QByteArray>
+#include <QCborMap>
 
 // The fixed-layout record that carries every stored property of one part, and the
 // page setup of a document. Field order and widths are those of the document file;
-// the structs are only ever copied into and out of files field by field.
+// the structs are only ever copied into and out of files field by field. A record also
+// carries its part's extras: values the fixed layout cannot hold (the exact text or photo
+// path, options of later versions), kept by key and saved in the file's extension block,
+// so they travel wherever the record goes (undo, page copy, the clipboard).
 
 enum TPartKind : int32_t {
     pkNone = 0,
@@ -58,10 +62,11 @@ struct TPartRecord {
     int32_t Reserved1 = 0;
     int32_t Reserved2 = 0;
     int32_t Kind = pkNone;
+    // Not part of the 388 bytes: the extension block keeps it (see ExtensionBlock.h).
+    QCborMap Extras;
 };
 
 static_assert(sizeof(TPartFont) == 76);
-static_assert(sizeof(TPartRecord) == kRecordSize);
 
 struct TPageSetup {
     uint32_t PaperIndex = 1;
@@ -84,10 +89,11 @@ QByteArray EncodeRecord(const TPartRecord& rec);
 void EncodePageSetup(const TPageSetup& setup, char* dst);
 TPageSetup DecodePageSetup(const char* src);
 
-// Copies every field of `from` into `to` except the padding bytes after the style bytes.
+// Copies every field of `from` into `to`, its extras included, except the padding bytes
+// after the style bytes.
 void CopyRecordFields(const TPartRecord& from, TPartRecord& to);
 
-// Field-wise equality, padding ignored.
+// Field-wise equality, extras included, padding ignored.
 bool SameRecord(const TPartRecord& a, const TPartRecord& b);
 
 // The image path area: the 253 bytes from offset 16 (Text through Font1.Style).

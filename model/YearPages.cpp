@@ -4,8 +4,8 @@
 
 #include <QRegularExpression>
 
-#include "model/Cp932.h"
 #include "model/PartFields.h"
+#include "model/PartStrings.h"
 
 namespace
 {
@@ -157,9 +157,9 @@ EditResult MakeYearFromPage(Document& doc, int model)
                 SetCalendarYear(rec, to.year);
                 SetCalendarMonth(rec, to.month);
             } else if (rec.Kind == pkText && titled && titled->month >= 1 && titled->month <= 12) {
-                const QString text = ReadCp932Field(rec.Text, kTextSize);
+                const QString text = PartText(rec);
                 if (const auto title = AdvanceMonthTitle(text, titled->year, titled->month, by))
-                    WriteCp932Field(rec.Text, kTextSize, *title);
+                    SetPartText(rec, *title);
             }
         }
         result.changed.set(size_t(p));

@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include "model/Cp932.h"
+#include "model/PartStrings.h"
 #include "model/PageGeometry.h"
 #include "render/PagePainter.h"
 #include "render/PictureLoader.h"
@@ -52,13 +53,13 @@ QJsonObject partInfo(const TPartRecord& rec, int slot)
     };
     switch (rec.Kind) {
     case pkText:
-        part.insert(QStringLiteral("text"), ReadCp932Field(rec.Text, kTextSize));
+        part.insert(QStringLiteral("text"), PartText(rec));
         part.insert(QStringLiteral("font"), fontInfo(rec.Font1));
         part.insert(QStringLiteral("transparent"), TextTransparent(rec));
         part.insert(QStringLiteral("background"), colourText(TextBackground(rec)));
         break;
     case pkImage:
-        part.insert(QStringLiteral("path"), FromCp932(StoredPathBytes(rec)));
+        part.insert(QStringLiteral("path"), ImagePath(rec));
         break;
     case pkCalendar:
         part.insert(QStringLiteral("year"), CalendarYear(rec));
@@ -78,6 +79,9 @@ QJsonObject partInfo(const TPartRecord& rec, int slot)
         part.insert(QStringLiteral("kindValue"), rec.Kind);
         break;
     }
+    // Every value of the extension block, the exact text and path among them; byte
+    // strings come out in base64url, as CBOR's JSON form has them.
+    if (!rec.Extras.isEmpty()) part.insert(QStringLiteral("extras"), rec.Extras.toJsonObject());
     return part;
 }
 
@@ -273,5 +277,7 @@ QJsonObject DocumentInfo(const Document& doc)
             {QStringLiteral("parts"), parts},
         });
     }
-    return QJsonObject{{QStringLiteral("pageSetup"), setup}, {QStringLiteral("pages"), pages}};
+    QJsonObject info{{QStringLiteral("pageSetup"), setup}, {QStringLiteral("pages"), pages}};
+    if (!doc.extras.isEmpty()) info.insert(QStringLiteral("extras"), doc.extras.toJsonObject());
+    return info;
 }

@@ -9,6 +9,7 @@
 
 #include "model/Cp932.h"
 #include "model/FileNames.h"
+#include "model/PartStrings.h"
 
 namespace
 {
@@ -80,7 +81,7 @@ QStringList DocumentInputFiles(const Document& doc, const QStringList& documentP
     for (int p = 0; p < kPageCount; ++p) {
         for (int s = 1; s < std::min(doc.count(p), kSlotsPerPage); ++s) {
             if (doc.part(p, s).Kind != pkImage) continue;
-            const QString stored = FromCp932(StoredPathBytes(doc.part(p, s)));
+            const QString stored = ImagePath(doc.part(p, s));
             files.append(stored);
             const QString located = LocatePhoto(stored, documentFolder);
             if (located != stored) files.append(located);

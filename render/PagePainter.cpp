@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QSet>
 
-#include "model/Cp932.h"
+#include "model/PartStrings.h"
 #include "model/FileNames.h"
 #include "model/PageGeometry.h"
 #include "model/PartFields.h"
@@ -59,7 +59,7 @@ PhotoSource PhotoSourceOf(const TPartRecord& rec, const RenderContext& ctx, doub
                           PictureCache* cache)
 {
     PhotoSource source;
-    source.path = LocatePhoto(FromCp932(StoredPathBytes(rec)), ctx.documentFolder);
+    source.path = LocatePhoto(ImagePath(rec), ctx.documentFolder);
     const PhotoHeader header = cache ? cache->header(source.path) : ReadPhotoHeader(source.path);
     const double scale = photoScale > 0 ? photoScale : 1.0;
     source.decodeSize = PhotoDecodeSize(
@@ -148,7 +148,7 @@ PhotoHeader headerOf(const QString& path, PictureCache* cache)
 
 QString photoPath(const TPartRecord& rec, const RenderContext& ctx)
 {
-    return LocatePhoto(FromCp932(StoredPathBytes(rec)), ctx.documentFolder);
+    return LocatePhoto(ImagePath(rec), ctx.documentFolder);
 }
 
 QSizeF drawnOnDevice(const TPartRecord& rec, double scale)

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 
+#include <QCborValue>
 #include <QDateTime>
 #include <QFileInfo>
 
@@ -36,6 +37,8 @@ struct PictureCache::Pending {
 QByteArray PictureCache::KeyOf(const TPartRecord& rec, const RenderContext& ctx)
 {
     QByteArray key = EncodeRecord(rec);
+    // Texts with the same cp932 form differ in their exact text, kept with the extras.
+    if (!rec.Extras.isEmpty()) key += QCborValue(rec.Extras).toCbor();
     key += QByteArray::number(ctx.dpiX, 'g', 17) + ',' + QByteArray::number(ctx.dpiY, 'g', 17);
     key += '\0';
     // A calendar reads the holiday table each time it is drawn: an edited table draws anew.

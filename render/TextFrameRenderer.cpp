@@ -4,7 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "model/Cp932.h"
+#include "model/PartStrings.h"
 #include "render/Colors.h"
 #include "render/PartFonts.h"
 #include "render/PictureLoader.h"
@@ -16,7 +16,7 @@ constexpr QRgb kTextPictureKey = 0xFFFFFFFF; // the white a text picture is fill
 
 QString recordText(const TPartRecord& rec)
 {
-    return ReadCp932Field(rec.Text, kTextSize);
+    return PartText(rec);
 }
 
 // The extent that sizes the picture: an italic text gets one blank more so that the slant

@@ -6,7 +6,8 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk
+  fonts-ipafont-gothic fonts-ipafont-mincho
+  fonts-dejavu-core fonts-noto-cjk fonts-noto-color-emoji
   qt6-translations-l10n
   xvfb xauth libxcb1-dev
   libbenchmark-dev libjpeg-turbo-progs libjpeg62-turbo-dev

@@ -106,6 +106,7 @@ bool TMain::OpenDocument(const QString& path)
     setStatusText(0, BareName(path));
     documentSaved(path);
     if (!drawingError.isEmpty()) showRenderError(drawingError);
+    showExtrasLost(decoded.warnings);
     return true;
 }
 
@@ -127,8 +128,10 @@ QString TMain::loadDocument(const Document& file, const QString& folder)
         Edit(
             [&](Document& doc) {
                 EditResult all;
+                doc.extras = file.extras;
                 for (int p = 0; p < kPageCount; ++p) {
                     doc.setPageColours(p, FrameFill(file.frame(p)), FrameOutline(file.frame(p)));
+                    doc.records[p][0].Extras = file.frame(p).Extras;
                     for (int s = 1; s < file.count(p); ++s)
                         doc.records[p][s] = file.part(p, s);
                     doc.partCount[p] = file.count(p);
@@ -140,6 +143,13 @@ QString TMain::loadDocument(const Document& file, const QString& folder)
             .drawingError;
     PhotosInBackground = false;
     return drawingError;
+}
+
+void TMain::showExtrasLost(const QStringList& warnings)
+{
+    if (warnings.isEmpty()) return;
+    Ui->showWarning(this, DocumentWarningMessage(warnings) +
+                              QStringLiteral("\n次に保存すると、使える内容だけで書き直します。"));
 }
 
 void TMain::OpenAtStart(const QString& path)
@@ -278,6 +288,7 @@ bool TMain::OfferRecovery()
         History.clear(false); // never saved as it stands
         historyChanged();
         if (!drawingError.isEmpty()) showRenderError(drawingError);
+        showExtrasLost(decoded.warnings);
         return true;
     }
     return false;

@@ -3,7 +3,7 @@
 
 #include <QPrinter>
 
-#include "model/Cp932.h"
+#include "model/PartStrings.h"
 #include "model/PageGeometry.h"
 #include "output/DocumentPages.h"
 #include "output/DocumentPdf.h"

@@ -6,7 +6,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 
-#include "model/Cp932.h"
+#include "model/PartStrings.h"
 #include "model/FileNames.h"
 #include "model/PartFields.h"
 #include "render/PartRenderers.h"
@@ -18,18 +18,13 @@
 namespace
 {
 
-QString storedPath(const TPartRecord& rec)
-{
-    return FromCp932(StoredPathBytes(rec));
-}
-
 QString hintOf(const TPartRecord& rec)
 {
     switch (rec.Kind) {
     case pkText:
-        return ReadCp932Field(rec.Text, kTextSize);
+        return PartText(rec);
     case pkImage:
-        return FileNameOf(storedPath(rec));
+        return FileNameOf(ImagePath(rec));
     case pkCalendar:
         return QStringLiteral("%1年%2月").arg(CalendarYear(rec)).arg(CalendarMonth(rec));
     default:

@@ -2,7 +2,7 @@
 // and the colours of the page frames. Each change is a document operation sent through
 // Edit; the controls follow the records.
 
-#include "model/Cp932.h"
+#include "model/PartStrings.h"
 #include "model/FileNames.h"
 #include "model/PageGeometry.h"
 #include "render/PagePainter.h"
@@ -12,16 +12,6 @@
 #include "ui/TImageEx.h"
 #include "ui/TMain.h"
 #include "ui/TStri.h"
-
-namespace
-{
-
-QString storedPath(const TPartRecord& rec)
-{
-    return FromCp932(StoredPathBytes(rec));
-}
-
-} // namespace
 
 int TMain::FindFreeSlot(int page, int s)
 {
@@ -92,19 +82,18 @@ void TMain::EditImagePart(int page, int s)
     r.directory = PictureFolder;
     if (s != -1) {
         // The file the part shows, named in full so that the dialog can open it at once.
-        const QString path = LocatePhoto(storedPath(Doc.part(page, s)), DocumentFolder);
+        const QString path = LocatePhoto(ImagePath(Doc.part(page, s)), DocumentFolder);
         r.directory = FolderOf(path);
         r.fileName = FileNameOf(path);
     }
     const auto chosen = Ui->chooseFile(this, r);
     if (!chosen) return;
-    const auto bytes = storablePicturePath(*chosen);
-    if (!bytes) return;
+    if (!storablePicturePath(*chosen)) return;
     PictureFolder = FolderOf(*chosen);
     // A newly chosen picture shows at its natural size, which its header gives. It is
     // decoded at that size here, once: drawing the new part finds it in the cache.
     TPartRecord rec;
-    SetPathAreaBytes(rec, *bytes);
+    SetImagePath(rec, *chosen);
     rec.Kind = pkImage;
     const QSize natural = Pictures.header(*chosen).shown();
     // A new photo larger than the page is brought down to fit it; a changed file keeps the

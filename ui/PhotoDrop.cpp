@@ -7,11 +7,11 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "model/Cp932.h"
 #include "model/FileNames.h"
 #include "model/PageGeometry.h"
 #include "model/PartFields.h"
 #include "model/RegularFile.h"
+#include "model/PartStrings.h"
 #include "render/PictureLoader.h"
 #include "ui/TMain.h"
 
@@ -34,23 +34,16 @@ QSize TMain::newPhotoSize(int page, QSize shown) const
     return FitInside(shown, QSize(frame.Width, frame.Height));
 }
 
-std::optional<QByteArray> TMain::storablePicturePath(const QString& path)
+bool TMain::storablePicturePath(const QString& path)
 {
-    // The document keeps the path as cp932 in a 253-byte area; a path that cannot be
-    // kept exactly is refused rather than stored damaged.
-    const auto bytes = ToCp932(path);
-    if (!bytes) {
-        Ui->showWarning(this, QStringLiteral("ﾌｧｲﾙ名に使えない文字が含まれているため、"
-                                             "この画像は使えません。\n"
-                                             "ﾌｧｲﾙ名やﾌｫﾙﾀﾞｰ名を変更して下さい。"));
-        return std::nullopt;
-    }
-    if (bytes->size() > kPathAreaSize - 1) {
+    // The document keeps any path exactly (a path the fixed record cannot hold goes to the
+    // part's extras); only one longer than the system itself allows is refused.
+    if (path.toUtf8().size() > kMaxPathBytes) {
         Ui->showWarning(this, QStringLiteral("ﾌｧｲﾙ名が長すぎるため、この画像は使えません。\n"
-                                             "ﾌｫﾙﾀﾞｰとﾌｧｲﾙ名を合わせて252ﾊﾞｲﾄ以内にして下さい。"));
-        return std::nullopt;
+                                             "ﾌｫﾙﾀﾞｰとﾌｧｲﾙ名を合わせて4096ﾊﾞｲﾄ以内にして下さい。"));
+        return false;
     }
-    return bytes;
+    return true;
 }
 
 void TMain::dropPhotos(int page, QPoint at, const QStringList& paths)
@@ -71,11 +64,11 @@ void TMain::dropPhotos(int page, QPoint at, const QStringList& paths)
             overLimit = true;
             break;
         }
-        const auto bytes = storablePicturePath(QFileInfo(path).absoluteFilePath());
-        if (!bytes) continue;
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        if (!storablePicturePath(absolute)) continue;
         const QSize size = newPhotoSize(page, header.shown());
         TPartRecord rec;
-        SetPathAreaBytes(rec, *bytes);
+        SetImagePath(rec, absolute);
         rec.Kind = pkImage;
         const int step = 10 * int(records.size());
         rec.Left = at.x() + step;

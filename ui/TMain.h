@@ -295,6 +295,8 @@ private:
     // Puts `file` in place of the document as a new starting point, its photos looked for
     // in `folder` too; the first drawing error, not shown.
     QString loadDocument(const Document& file, const QString& folder);
+    // Says once what of an opened document's extension block could not be used.
+    void showExtrasLost(const QStringList& warnings);
     void buildToolBar();
     void buildPages();
     void FormCreate();
@@ -337,7 +339,7 @@ private:
                          QPoint shift = QPoint());
     // The path as the document keeps it (cp932, within the path area), or a warning shown
     // and nothing.
-    std::optional<QByteArray> storablePicturePath(const QString& path);
+    bool storablePicturePath(const QString& path);
     void updateSelectionOverlay(int page);
     int currentSelectedSlot() const; // slot of the selection on the page shown, or -1
     bool pageEvent(QObject* watched, QEvent* event); // presses, keys and drops on pages

@@ -13,7 +13,7 @@
 #include <QScrollArea>
 #include <QStatusBar>
 
-#include "model/Cp932.h"
+#include "model/PartStrings.h"
 #include "render/Colors.h"
 #include "render/PartFonts.h"
 #include "ui/DialogParts.h"
@@ -32,22 +32,30 @@ constexpr int kMinClientWidth = 158;
 constexpr int kMinClientHeight = 101;
 } // namespace
 
-Cp932Validator::Cp932Validator(int maxBytes, QObject* parent)
-    : QValidator(parent), MaxBytes(maxBytes)
+TextLengthValidator::TextLengthValidator(int maxChars, QObject* parent)
+    : QValidator(parent), MaxChars(maxChars)
 {
 }
 
-void Cp932Validator::setCurrentText(const QString& text)
+int TextLengthValidator::characters(const QString& text)
 {
-    CurrentBytes = Cp932Length(text);
+    return int(
+        std::count_if(text.begin(), text.end(), [](QChar c) { return !c.isLowSurrogate(); }));
 }
 
-QValidator::State Cp932Validator::validate(QString& input, int&) const
+void TextLengthValidator::setCurrentText(const QString& text)
 {
-    const int bytes = Cp932Length(input);
-    if (bytes < 0) return Invalid;
-    // A stored text longer than the budget may still be shortened.
-    return bytes <= MaxBytes || bytes < CurrentBytes ? Acceptable : Invalid;
+    CurrentChars = characters(text);
+}
+
+QValidator::State TextLengthValidator::validate(QString& input, int&) const
+{
+    for (const QChar c : input)
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return Invalid;
+    const int chars = characters(input);
+    // A stored text longer than the limit may still be shortened.
+    return chars <= MaxChars || chars < CurrentChars ? Acceptable : Invalid;
 }
 
 TStri::TStri(QWidget* owner, ModalUi& ui)
@@ -64,7 +72,7 @@ TStri::TStri(QWidget* owner, ModalUi& ui)
     Label1->move(4, 8);
     Str = new QLineEdit(Panel2);
     Str->setGeometry(36, 4, 121, 20);
-    auto* validator = new Cp932Validator(kMaxTextBytes, Str);
+    auto* validator = new TextLengthValidator(kMaxTextChars, Str);
     Str->setValidator(validator);
 
     SBox = new QScrollArea(this);
@@ -134,7 +142,7 @@ void TStri::arrangeControls()
 
 void TStri::LoadFromRecord(const TPartRecord& record)
 {
-    Str->setText(ReadCp932Field(record.Text, kTextSize));
+    Str->setText(PartText(record));
     CopyPartFont(record.Font1, Fd);
     Pm2->setChecked(TextTransparent(record));
     Cd = TextBackground(record);
@@ -143,7 +151,7 @@ void TStri::LoadFromRecord(const TPartRecord& record)
 void TStri::SaveToRecord(TPartRecord& record) const
 {
     record = TPartRecord{};
-    WriteCp932Field(record.Text, kTextSize, Str->text());
+    SetPartText(record, Str->text());
     CopyPartFont(Fd, record.Font1);
     SetTextTransparent(record, Pm2->isChecked());
     SetTextBackground(record, Cd);

@@ -16,20 +16,23 @@ class QScrollArea;
 class QStatusBar;
 class TImageEx;
 
-// Accepts only text that code page 932 can hold within a byte budget, so the edit never
-// shows what the record could not store. Edits that break either rule are refused whole.
-class Cp932Validator : public QValidator
+// Accepts one line of any text up to a number of characters (code points, so an emoji or a
+// kanji outside the basic plane counts once). Edits that break either rule are refused
+// whole, so the edit never shows what the part would not keep.
+class TextLengthValidator : public QValidator
 {
     Q_OBJECT
 public:
-    Cp932Validator(int maxBytes, QObject* parent);
+    TextLengthValidator(int maxChars, QObject* parent);
     State validate(QString& input, int& pos) const override;
-    // The text the edit shows now; a stored text over the budget may still shrink.
+    // The text the edit shows now; a stored text over the limit may still shrink.
     void setCurrentText(const QString& text);
 
+    static int characters(const QString& text);
+
 private:
-    int MaxBytes;
-    int CurrentBytes = 0;
+    int MaxChars;
+    int CurrentChars = 0;
 };
 
 // The text part dialog: one line of text, its font and its background (transparent or a
@@ -57,7 +60,6 @@ public:
     // the screen's available size.
     void fitToText();
 
-    static constexpr int kMaxTextBytes = 180;
     static constexpr int kPanel2Height = 29;
     static constexpr int kPanel3Height = 26;
     static constexpr int kStatusHeight = 19;

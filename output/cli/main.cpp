@@ -15,9 +15,9 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "model/Cp932.h"
 #include "model/DocumentFile.h"
 #include "model/FileNames.h"
+#include "model/PartStrings.h"
 #include "model/PageGeometry.h"
 #include "model/ProgramData.h"
 #include "model/ProgramVersion.h"
@@ -369,6 +369,8 @@ int run(const Options& opt)
         return exitUsage;
     }
     const Document& doc = *decoded.doc;
+    // The document opened from its fixed part; what of its extras it lost is said once.
+    if (!decoded.warnings.isEmpty()) printError(DocumentWarningMessage(decoded.warnings));
 
     if (opt.info) {
         const QByteArray json = QJsonDocument(DocumentInfo(doc)).toJson(QJsonDocument::Indented);

@@ -132,17 +132,16 @@ private slots:
             QCOMPARE(yearMonthOf(doc, p, 1),
                      QStringLiteral("2027/%1").arg(p + 1, 2, 10, QChar(u'0')));
             QCOMPARE(textOf(doc, p, 2), QStringLiteral("2027年%1月").arg(p + 1));
-            QCOMPARE(QByteArray::fromRawData(reinterpret_cast<const char*>(&doc.part(p, 3)),
-                                             sizeof(TPartRecord)),
-                     QByteArray::fromRawData(reinterpret_cast<const char*>(&before.part(0, 3)),
-                                             sizeof(TPartRecord)));
+            QCOMPARE(EncodeRecord(doc.part(p, 3)), EncodeRecord(before.part(0, 3)));
+            QVERIFY(SameRecord(doc.part(p, 3), before.part(0, 3)));
             QCOMPARE(textOf(doc, p, 4), QStringLiteral("Happy New Year"));
             QCOMPARE(FrameFill(doc.frame(p)), 0x00CCEEFFu);
             // Everything but the month fields and the title is the model's.
             QCOMPARE(doc.part(p, 1).Left, 20);
             QCOMPARE(doc.part(p, 2).Left, 40);
         }
-        QVERIFY(std::memcmp(&doc.records[0], &before.records[0], sizeof(doc.records[0])) == 0);
+        for (int s = 0; s < kSlotsPerPage; ++s)
+            QCOMPARE(EncodeRecord(doc.records[0][s]), EncodeRecord(before.records[0][s]));
     }
 
     // The distance runs both ways from the model, and the year rolls over.

@@ -1,10 +1,13 @@
 #include <QFile>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QtTest>
 
 #include "model/Cp932.h"
+#include "model/PartStrings.h"
 #include "render/PartFonts.h"
 #include "render/PartRenderers.h"
 
@@ -58,6 +61,8 @@ private slots:
     void frame_data();
     void frame();
     void dispatch();
+    void exactTextIsDrawn_data();
+    void exactTextIsDrawn();
 
 private:
     RenderContext ctx;
@@ -259,6 +264,41 @@ void TestTextFrameRenderer::dispatch()
     QVERIFY(c.error);
     QCOMPARE(c.picture.size(), QSize(140, 120));
     QVERIFY(!RenderPartPicture(cal, ctx).error);
+}
+
+void TestTextFrameRenderer::exactTextIsDrawn_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("other"); // the same cp932 form, another text
+    QTest::newRow("emoji") << QStringLiteral("☕") << QStringLiteral("♥");
+    QTest::newRow("JIS X 0213 kanji") << QStringLiteral("𠮷田") << QStringLiteral("?田");
+    QTest::newRow("accent") << QStringLiteral("café") << QStringLiteral("cafè");
+    QTest::newRow("hangul") << QStringLiteral("김") << QStringLiteral("이");
+}
+
+void TestTextFrameRenderer::exactTextIsDrawn()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, other);
+    TPartRecord rec = textPart(QString());
+    SetPartText(rec, text);
+    TPartRecord otherRec = textPart(QString());
+    SetPartText(otherRec, other);
+    QCOMPARE(QByteArray(rec.Text), QByteArray(otherRec.Text));
+
+    // Measured and drawn from the exact text: two texts of one cp932 form differ.
+    const QFont font = MakePartFont(rec.Font1, ctx.dpiY);
+    QCOMPARE(MeasureTextOnly(rec, ctx).width(), QFontMetrics(font).horizontalAdvance(text));
+    QVERIFY(RenderText(rec, ctx).image != RenderText(otherRec, ctx).image);
+
+    // Every character has a glyph in the part's font or in the one it falls back to.
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns())
+        for (const quint32 glyph : run.glyphIndexes())
+            QVERIFY2(glyph != 0, qPrintable(run.rawFont().familyName()));
 }
 
 QTEST_MAIN(TestTextFrameRenderer)

@@ -13,6 +13,8 @@
 #include "PartRecords.h"
 #include "model/Cp932.h"
 #include "model/DocumentFile.h"
+#include "model/LittleEndian.h"
+#include "model/PartStrings.h"
 #include "TestSupport.h"
 #include "ui/TCale.h"
 #include "ui/TCopy.h"
@@ -93,6 +95,7 @@ private slots:
     void makeYear();
     void newKeepsPageSetup();
     void openFromCommandLine();
+    void unicodeTextsAndPhotoPaths();
 };
 
 void TestDocuments::saveOpenSaveIsByteIdentical()
@@ -493,6 +496,66 @@ void TestDocuments::photosArriveAfterOpening()
     QTest::mouseRelease(part, Qt::LeftButton, {}, QPoint(398, 75));
     QTRY_COMPARE(part->picture().image.size(), QSize(400, 300));
     QVERIFY(!part->PhotoPending);
+}
+
+// Texts and photo paths outside cp932 are taken, kept exactly and survive a save; a damaged
+// extension block costs only them, said once, and the next save is clean.
+void TestDocuments::unicodeTextsAndPhotoPaths()
+{
+    MainFixture f;
+    const QString folder = f.path(QStringLiteral("Café 写真 ☕"));
+    QVERIFY(QDir().mkpath(folder));
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    const QString chosen = folder + QStringLiteral("/김 ♥.bmp");
+    // Longer than the fixed record's 252 bytes: a folder name of 240 bytes alone.
+    const QString deep = folder + QStringLiteral("/") + QString(80, u'写');
+    QVERIFY(QDir().mkpath(deep));
+    const QString dropped = deep + QStringLiteral("/a.bmp");
+    QVERIFY(img.save(chosen, "BMP"));
+    QVERIFY(img.save(dropped, "BMP"));
+
+    f.ui.files.push_back(chosen);
+    f.main->EditImagePart(0, -1);
+    f.main->dropPhotos(0, QPoint(50, 60), {dropped});
+    TPartRecord text = textRecord(QString(), 5, 6);
+    SetPartText(text, QStringLiteral("café 𠮷田 ☕"));
+    placeRecord(*f.main, 0, text);
+    QCOMPARE(f.ui.count(Kind::Warning), 0);
+    QCOMPARE(f.main->PartCount(0), 4);
+    QCOMPARE(ImagePath(f.main->document().part(0, 1)), chosen);
+    QCOMPARE(ImagePath(f.main->document().part(0, 2)), dropped);
+    QCOMPARE(f.main->slot(0, 1)->toolTip(), QStringLiteral("김 ♥.bmp"));
+    QCOMPARE(f.main->slot(0, 3)->toolTip(), QStringLiteral("café 𠮷田 ☕"));
+
+    const QString first = f.path(QStringLiteral("2027.pmr"));
+    QVERIFY(f.main->SaveDocument(first));
+    const QByteArray bytes = readAll(first);
+    QVERIFY(bytes.size() > kDocumentSize);
+    QVERIFY(f.main->OpenDocument(first));
+    QCOMPARE(f.ui.count(Kind::Warning), 0);
+    f.main->waitForPhotos();
+    for (int s : {1, 2})
+        QCOMPARE(f.main->slot(0, s)->picture().image.size(), QSize(40, 30));
+    QCOMPARE(PartText(f.main->document().part(0, 3)), QStringLiteral("café 𠮷田 ☕"));
+    QVERIFY(f.main->SaveDocument(f.path(QStringLiteral("again.pmr"))));
+    QCOMPARE(readAll(f.path(QStringLiteral("again.pmr"))), bytes);
+
+    // A wrong checksum: the fixed part opens, the loss is said once.
+    QByteArray damaged = bytes;
+    PutU32(damaged.data() + kDocumentSize + 16,
+           GetU32(damaged.constData() + kDocumentSize + 16) ^ 1);
+    const QString broken = f.path(QStringLiteral("broken.pmr"));
+    QVERIFY(WriteDocumentFile(broken, damaged));
+    QVERIFY(f.main->OpenDocument(broken));
+    QCOMPARE(f.ui.count(Kind::Warning), 1);
+    QVERIFY(f.ui.last(Kind::Warning)->text.contains(QStringLiteral("ﾁｪｯｸｻﾑ")));
+    QCOMPARE(f.main->PartCount(0), 4);
+    QCOMPARE(PartText(f.main->document().part(0, 3)), QStringLiteral("caf? ?田 ?"));
+    QVERIFY(f.main->SaveDocument(broken));
+    QCOMPARE(readAll(broken).size(), kDocumentSize);
+    QVERIFY(f.main->OpenDocument(broken));
+    QCOMPARE(f.ui.count(Kind::Warning), 1);
 }
 
 QTEST_MAIN(TestDocuments)

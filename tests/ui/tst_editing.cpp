@@ -6,6 +6,7 @@
 
 #include "model/Cp932.h"
 #include "model/HolidayList.h"
+#include "model/PartStrings.h"
 #include "render/PictureLoader.h"
 #include "PartRecords.h"
 #include "TestSupport.h"
@@ -25,7 +26,7 @@ private slots:
     void addEditText();
     void addImageByExtension_data();
     void addImageByExtension();
-    void imagePathsThatCannotBeStored();
+    void imagePathLimits();
     void editImageStartsInItsFolder();
     void changedPictureKeepsItsFrame_data();
     void changedPictureKeepsItsFrame();
@@ -145,16 +146,26 @@ void TestEditing::addImageByExtension()
                  ErrorPicture().convertToFormat(part->picture().image.format()));
 }
 
-void TestEditing::imagePathsThatCannotBeStored()
+void TestEditing::imagePathLimits()
 {
     MainFixture f;
-    f.ui.files.push_back(f.path(QStringLiteral("café.jpg")));
+    // Any characters and any length the system allows are taken exactly.
+    const QString accented = f.path(QStringLiteral("café ☕.jpg"));
+    const QString longName = f.path(QString(260, u'x') + QStringLiteral(".jpg"));
+    for (const QString& path : {accented, longName}) {
+        f.ui.files.push_back(path);
+        f.main->EditImagePart(0, -1);
+    }
+    QCOMPARE(f.ui.count(Kind::Warning), 0);
+    QCOMPARE(f.main->PartCount(0), 3);
+    QCOMPARE(ImagePath(f.main->document().part(0, 1)), accented);
+    QCOMPARE(ImagePath(f.main->document().part(0, 2)), longName);
+    // Only a path longer than the system's own limit is refused.
+    f.ui.files.push_back(QStringLiteral("/") + QString(kMaxPathBytes, u'y') +
+                         QStringLiteral(".jpg"));
     f.main->EditImagePart(0, -1);
-    f.ui.files.push_back(f.path(QString(260, u'x') + QStringLiteral(".jpg")));
-    f.main->EditImagePart(0, -1);
-    QCOMPARE(f.ui.count(Kind::Warning), 2);
-    QCOMPARE(f.main->PartCount(0), 1);
-    QVERIFY(!f.main->Modified);
+    QCOMPARE(f.ui.count(Kind::Warning), 1);
+    QCOMPARE(f.main->PartCount(0), 3);
 }
 
 void TestEditing::editImageStartsInItsFolder()

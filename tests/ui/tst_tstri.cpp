@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "model/Cp932.h"
+#include "model/PartStrings.h"
 #include "render/PartFonts.h"
 #include "render/PartRenderers.h"
 #include "ScriptedModalUi.h"
@@ -28,7 +29,7 @@ TPartRecord textRecord(const QString& text, const TPartFont& font, bool transpar
                        uint32_t background)
 {
     TPartRecord r;
-    WriteCp932Field(r.Text, kTextSize, text);
+    SetPartText(r, text);
     r.Font1 = font;
     r.Param1 = transparent ? 1 : 0;
     r.Param2 = int32_t(background);
@@ -44,13 +45,17 @@ TPartFont italicFont()
     return f;
 }
 
-// QTest::keyClicks takes Latin-1 only; Japanese text is typed as key events with text.
+// QTest::keyClicks takes Latin-1 only; Japanese text is typed as key events with text, one
+// character (a surrogate pair together) a key.
 void type(QWidget* widget, const QString& text)
 {
-    for (const QChar c : text) {
-        const auto key = Qt::Key(c.toUpper().unicode());
-        QTest::sendKeyEvent(QTest::Press, widget, key, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, widget, key, QString(c), Qt::NoModifier);
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString c = text.mid(i, n);
+        const auto key = Qt::Key(n == 1 ? c[0].toUpper().unicode() : 0);
+        QTest::sendKeyEvent(QTest::Press, widget, key, c, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, key, c, Qt::NoModifier);
+        i += n;
     }
 }
 
@@ -137,6 +142,8 @@ void TestTStri::editingRoundTripsTheRecord_data()
     QTest::newRow("opaque blue, bold italic")
         << QStringLiteral("ﾊﾝｶｸ abc") << int(fsBold | fsItalic) << false << 0xFF0000u;
     QTest::newRow("empty, underlined") << QString() << int(fsUnderline) << false << 0x00FF00u;
+    QTest::newRow("outside cp932")
+        << QStringLiteral("abc café ☕ Ⅻ 김 𠮷 ♥ end") << 0 << true << 0xFFFFFFu;
 }
 
 void TestTStri::editingRoundTripsTheRecord()
@@ -164,7 +171,7 @@ void TestTStri::editingRoundTripsTheRecord()
     });
     QVERIFY(ShowTextDialog(dialog, record));
 
-    QCOMPARE(ReadCp932Field(record.Text, kTextSize), text);
+    QCOMPARE(PartText(record), text);
     QVERIFY(sameFont(record.Font1, font));
     QCOMPARE(record.Param1, transparent ? 1 : 0);
     QCOMPARE(uint32_t(record.Param2), background);
@@ -282,41 +289,44 @@ void TestTStri::textLimitAndCp932()
     TStri dialog(nullptr, ui);
     dialog.show();
     dialog.Str->clear();
-    type(dialog.Str, QString(89, QChar(u'あ'))); // 178 bytes
-    QCOMPARE(dialog.Str->text().size(), 89);
-    type(dialog.Str, QStringLiteral("ab")); // 180 bytes: still fits
-    QCOMPARE(Cp932Length(dialog.Str->text()), 180);
-    type(dialog.Str, QStringLiteral("c")); // 181: refused
-    QCOMPARE(Cp932Length(dialog.Str->text()), 180);
-    dialog.Str->backspace();
-    type(dialog.Str, QStringLiteral("い")); // would be 181
-    QCOMPARE(Cp932Length(dialog.Str->text()), 179);
-    dialog.Str->insert(QStringLiteral("long paste")); // refused whole
-    QCOMPARE(Cp932Length(dialog.Str->text()), 179);
-
-    dialog.Str->clear();
-    type(dialog.Str, QStringLiteral("a한b")); // Hangul has no cp932 form
-    QCOMPARE(dialog.Str->text(), QStringLiteral("ab"));
-
+    // Every character is kept as typed, cp932 or not.
+    const QString typed = QStringLiteral("abc café ☕ Ⅻ 김 end 𠮷 ♥");
+    type(dialog.Str, typed);
+    QCOMPARE(dialog.Str->text(), typed);
     TPartRecord out;
     dialog.SaveToRecord(out);
-    QCOMPARE(QByteArray(out.Text), QByteArray("ab"));
+    QCOMPARE(PartText(out), typed);
+    QCOMPARE(QByteArray(out.Text), QByteArray("abc caf? ? ? ? end ? ?"));
+
+    // 500 characters, counted as characters: a pair of surrogates is one.
+    dialog.Str->clear();
+    type(dialog.Str, QString(498, QChar(u'あ')));
+    type(dialog.Str, QStringLiteral("𠮷"));
+    type(dialog.Str, QStringLiteral("☕")); // the 500th
+    QCOMPARE(dialog.Str->text().size(), 501);
+    type(dialog.Str, QStringLiteral("c")); // 501: refused
+    QCOMPARE(dialog.Str->text().size(), 501);
+    dialog.Str->backspace();
+    dialog.Str->insert(QStringLiteral("long paste")); // refused whole
+    QCOMPARE(dialog.Str->text().size(), 500);
+    dialog.Str->insert(QStringLiteral("\n")); // one line only
+    QCOMPARE(dialog.Str->text().size(), 500);
     dialog.reject();
 }
 
 void TestTStri::longStoredTextCanBeShortened()
 {
-    // A record may hold up to 183 bytes; such a text still edits downwards.
-    const QString stored = QString(183, QChar(u'z'));
+    // A document may hold a longer text than the dialog takes; it still edits downwards.
+    const QString stored = QString(kMaxTextChars + 3, QChar(u'z'));
     ScriptedModalUi ui;
     TStri dialog(nullptr, ui);
     dialog.LoadFromRecord(textRecord(stored, DefaultPartFont(), true, kWhite));
     dialog.show();
     dialog.Str->end(false);
     QTest::keyClick(dialog.Str, Qt::Key_Backspace);
-    QCOMPARE(dialog.Str->text().size(), 182);
+    QCOMPARE(dialog.Str->text().size(), kMaxTextChars + 2);
     type(dialog.Str, QStringLiteral("y")); // growing again is refused
-    QCOMPARE(dialog.Str->text().size(), 182);
+    QCOMPARE(dialog.Str->text().size(), kMaxTextChars + 2);
     dialog.reject();
 }
 
