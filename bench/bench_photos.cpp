@@ -296,7 +296,8 @@ void BM_WindowOutputMemory(benchmark::State& state)
     // First, while this process is small: a child's peak as the kernel reports it includes
     // the resident memory of the process that started it.
     resetPeak();
-    const Run exported = runProgram({exporter(), f.twelvePages, f.out(QStringLiteral("cal.pdf"))});
+    const MeasuredRun exported =
+        RunMeasured({exporter(), f.twelvePages, f.out(QStringLiteral("cal.pdf"))});
     double start = 0, previewPeak = 0, afterPreview = 0, pdfPeak = 0, afterPdf = 0;
     for (auto _ : state) {
         TMain window(options);
@@ -320,7 +321,7 @@ void BM_WindowOutputMemory(benchmark::State& state)
     state.counters["after_preview_MB"] = afterPreview;
     state.counters["pdf_peak_MB"] = pdfPeak;
     state.counters["after_pdf_MB"] = afterPdf;
-    state.counters["export_pdf_peak_MB"] = exported.ok ? exported.peakMb : 0;
+    state.counters["export_pdf_peak_MB"] = exported.ok() ? exported.peakMb : 0;
 }
 BENCHMARK(BM_WindowOutputMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
