@@ -12,7 +12,7 @@
 
 void TMain::NewDocument()
 {
-    enableDocumentCommands();
+    setDocumentCommandsEnabled(true);
     CurrentPart = nullptr;
     clearSelection();
     DragMode = HoverZone = dzNone;

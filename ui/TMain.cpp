@@ -477,12 +477,7 @@ void TMain::setDocumentCommandsEnabled(bool enabled)
 {
     for (QAction* a : findChildren<QAction*>())
         if (NeedsDocument(a->property(kTagProperty).toInt())) a->setEnabled(enabled);
-}
-
-void TMain::enableDocumentCommands()
-{
-    setDocumentCommandsEnabled(true);
-    DocumentExists = true;
+    DocumentExists = enabled;
 }
 
 // ---- settings ----

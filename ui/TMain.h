@@ -310,8 +310,8 @@ private:
     bool paintZoomed(const TImageEx& part, QPainter& painter) const;
     // Device pixels per page pixel that a photo shown on `widget` is decoded for.
     double photoScale(const QWidget& widget) const;
-    void enableDocumentCommands();
-    // Every action whose command needs a document (NeedsDocument) follows `enabled`.
+    // Every action whose command needs a document (NeedsDocument) follows `enabled`, and
+    // so does DocumentExists.
     void setDocumentCommandsEnabled(bool enabled);
     // The PDF and print preview commands, put into the file menu beside their kin.
     void addPdfAndPreviewItems(QMenu* fileMenu);
@@ -337,8 +337,7 @@ private:
     void editInDialog(int page, int slot, bool (*show)(Dialog&, TPartRecord&));
     EditResult placePart(int page, int slot, TPartRecord rec, QString* drawingError,
                          QPoint shift = QPoint());
-    // The path as the document keeps it (cp932, within the path area), or a warning shown
-    // and nothing.
+    // False, with a warning shown, for a path longer than the system allows.
     bool storablePicturePath(const QString& path);
     void updateSelectionOverlay(int page);
     int currentSelectedSlot() const; // slot of the selection on the page shown, or -1
