@@ -159,20 +159,12 @@ QImage DrawPageScaled(const Document& doc, int page, const RenderContext& ctx, Q
     return dest;
 }
 
-namespace
-{
-QString photoKey(const QString& path, QSize size)
-{
-    return QStringLiteral("%1\n%2x%3").arg(path).arg(size.width()).arg(size.height());
-}
-} // namespace
-
 DecodedPhotos DecodePhotos(const QList<PhotoRequest>& requests, int threads)
 {
     QList<PhotoRequest> distinct;
     QStringList keys;
     for (const PhotoRequest& r : requests) {
-        const QString key = photoKey(r.path, r.atMost);
+        const QString key = PhotoRequestKey(r);
         if (keys.contains(key)) continue;
         keys.append(key);
         distinct.append(r);
@@ -200,7 +192,7 @@ DecodedPhotos DecodePhotos(const QList<PhotoRequest>& requests, int threads)
 std::function<QImage(const QString&, qint64, QSize)> PhotoLoaderOf(const DecodedPhotos& photos)
 {
     return [&photos](const QString& photo, qint64 budget, QSize atMost) {
-        const QImage found = photos.value(photoKey(photo, atMost));
+        const QImage found = photos.value(PhotoRequestKey(PhotoRequest{photo, atMost}));
         if (!found.isNull() && PictureBytes(found.width(), found.height()) <= budget) return found;
         return LoadPartPicture(photo, budget, atMost);
     };
