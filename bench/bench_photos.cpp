@@ -37,7 +37,15 @@
 #include "model/Document.h"
 #include "model/DocumentFile.h"
 #include "ui/ModalUi.h"
+#include "ui/DocumentCommands.h"
+#include "ui/OutputCommands.h"
+#include "ui/PageView.h"
+#include "ui/PartCommands.h"
+#include "ui/PartSelection.h"
+#include "ui/PartTool.h"
+#include "ui/PhotoLoader.h"
 #include "ui/TMain.h"
+#include "ui/WindowActions.h"
 
 namespace
 {
@@ -214,16 +222,16 @@ void BM_WindowOpensCalendar(benchmark::State& state)
         window.show();
         QCoreApplication::processEvents();
         const auto start = std::chrono::steady_clock::now();
-        window.OpenDocument(f.twelvePages);
+        window.documents().openFile(f.twelvePages);
         benchmark::DoNotOptimize(window.grab()); // page 1 painted
         const auto painted = std::chrono::steady_clock::now();
-        window.waitForPhotos();
+        window.photos().waitForAll();
         const auto done = std::chrono::steady_clock::now();
         firstPaint = std::chrono::duration<double>(painted - start).count();
         loaded = std::chrono::duration<double>(done - start).count();
         resident = residentMb();
         state.SetIterationTime(firstPaint);
-        window.Modified = false;
+        window.controller().markSaved(window.controller().path());
     }
     state.counters["all_photos_s"] = loaded;
     state.counters["resident_MB"] = resident;
@@ -302,19 +310,19 @@ void BM_WindowOutputMemory(benchmark::State& state)
     for (auto _ : state) {
         TMain window(options);
         window.show();
-        window.OpenDocument(f.twelvePages);
-        window.waitForPhotos();
+        window.documents().openFile(f.twelvePages);
+        window.photos().waitForAll();
         QCoreApplication::processEvents();
         start = statusMb("VmRSS:");
         resetPeak();
-        window.PrintPreview();
+        window.output().printPreview();
         previewPeak = statusMb("VmHWM:");
         afterPreview = statusMb("VmRSS:");
         resetPeak();
-        window.SaveDocumentPdf(ui.pdf);
+        window.output().saveDocumentPdf(ui.pdf);
         pdfPeak = statusMb("VmHWM:");
         afterPdf = statusMb("VmRSS:");
-        window.Modified = false;
+        window.controller().markSaved(window.controller().path());
     }
     state.counters["start_MB"] = start;
     state.counters["preview_peak_MB"] = previewPeak;

@@ -12,7 +12,15 @@
 #include "model/PartFields.h"
 #include "render/PartFonts.h"
 #include "ui/RenderPart.h"
+#include "ui/DocumentCommands.h"
+#include "ui/OutputCommands.h"
+#include "ui/PageView.h"
+#include "ui/PartCommands.h"
+#include "ui/PartSelection.h"
+#include "ui/PartTool.h"
+#include "ui/PhotoLoader.h"
 #include "ui/TMain.h"
+#include "ui/WindowActions.h"
 
 namespace
 {
@@ -65,25 +73,26 @@ void BM_UndoMove(benchmark::State& state)
     options.settingsPath = dir.filePath(QStringLiteral("pelmora.ini"));
     options.recoveryFolder = dir.filePath(QStringLiteral("cache"));
     TMain w(options);
-    w.NewDocument();
+    w.documents().newDocument();
     QImage picture(3000, 2000, QImage::Format_RGB32); // a six-megapixel photo
     for (int i = 0; i < 13; ++i) {
         picture.fill(QColor::fromHsv(i * 25, 200, 220));
         const QString path = dir.filePath(QStringLiteral("photo%1.jpg").arg(i));
         picture.save(path, "JPG", 90);
-        w.Edit([&](Document& d) { return d.add(0, photo(path, i)); }, TMain::Step());
-        w.Edit([&](Document& d) { return d.add(0, calendar(i % 12 + 1)); }, TMain::Step());
-        w.Edit([&](Document& d) { return d.add(0, text(i)); }, TMain::Step());
+        w.edit([&](Document& d) { return d.add(0, photo(path, i)); }, DocumentController::Step());
+        w.edit([&](Document& d) { return d.add(0, calendar(i % 12 + 1)); },
+               DocumentController::Step());
+        w.edit([&](Document& d) { return d.add(0, text(i)); }, DocumentController::Step());
     }
-    w.Edit([](Document& d) { return d.setGeometry(0, 7, QRect(300, 300, 240, 180)); },
-           TMain::Step{QStringLiteral("移動")});
+    w.edit([](Document& d) { return d.setGeometry(0, 7, QRect(300, 300, 240, 180)); },
+           DocumentController::Step{QStringLiteral("移動")});
     for (auto _ : state) {
-        if (w.history().canUndo())
-            w.Undo();
+        if (w.controller().history().canUndo())
+            w.actions().undo->trigger();
         else
-            w.Redo();
+            w.actions().redo->trigger();
     }
-    state.counters["parts"] = w.PartCount(0) - 1;
+    state.counters["parts"] = w.document().count(0) - 1;
 }
 BENCHMARK(BM_UndoMove)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QString>
 
+#include "model/Document.h"
 #include "model/PartRecord.h"
 #include "render/PartPicture.h"
 #include "render/PictureBudget.h"
@@ -35,6 +36,9 @@ QSize MeasureText(const TPartRecord& rec, const RenderContext& ctx);
 QSize MeasureTextOnly(const TPartRecord& rec, const RenderContext& ctx);
 PartPicture RenderText(const TPartRecord& rec, const RenderContext& ctx,
                        qint64 budget = kPagePictureBytes);
+// A text part is as large as its text: the records of the text parts on `pages` take the
+// size MeasureText gives, the size the page painter draws them at, so the file keeps it.
+void SizeTextParts(Document& doc, PageSet pages, const RenderContext& ctx);
 
 // A page frame has the page's size, which the page setup bounds: only the single-picture
 // limits apply to it. A frame kind found among a page's parts shares the page's budget.

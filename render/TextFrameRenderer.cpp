@@ -44,6 +44,20 @@ QSize MeasureText(const TPartRecord& rec, const RenderContext& ctx)
     return measure(rec, ctx, true);
 }
 
+void SizeTextParts(Document& doc, PageSet pages, const RenderContext& ctx)
+{
+    for (int p = 0; p < kPageCount; ++p) {
+        if (!pages.test(p)) continue;
+        for (int s = 1; s < doc.count(p); ++s) {
+            TPartRecord& rec = doc.records[p][s];
+            if (rec.Kind != pkText) continue;
+            const QSize size = MeasureText(rec, ctx);
+            rec.Width = size.width();
+            rec.Height = size.height();
+        }
+    }
+}
+
 QSize MeasureTextOnly(const TPartRecord& rec, const RenderContext& ctx)
 {
     return measure(rec, ctx, false);

@@ -1,20 +1,29 @@
-// Output commands of the main window: composing a page, saving it as a picture,
-// printing, the page setup, help and about.
+#include "ui/OutputCommands.h"
 
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 
-#include "model/PartStrings.h"
+#include "model/FileNames.h"
 #include "model/PageGeometry.h"
+#include "model/RegularFile.h"
+#include "model/UserTables.h"
 #include "output/DocumentPages.h"
 #include "output/DocumentPdf.h"
 #include "output/ImageExport.h"
 #include "output/PrintGeometry.h"
+#include "ui/AboutDialog.h"
+#include "ui/DocumentCommands.h"
+#include "ui/ModalUi.h"
 #include "ui/PagePrinter.h"
 #include "ui/PageSetupDialog.h"
+#include "ui/PhotoLoader.h"
 #include "ui/RenderPart.h"
-#include "ui/PartControl.h"
 #include "ui/TMain.h"
-#include "ui/AboutDialog.h"
 
 namespace
 {
@@ -33,56 +42,78 @@ QString NoRoomMessage()
                           "ﾍﾟｰｼﾞ設定の余白を確認して下さい。");
 }
 
-RenderContext TMain::OutputContext() const
+RenderContext OutputCommands::outputContext() const
 {
     RenderContext ctx = ScreenRenderContext();
-    ctx.documentFolder = DocumentFolder;
+    ctx.documentFolder = Window.controller().folder();
     return ctx;
 }
 
-bool TMain::RenderPage(int page, QImage& dest) const
+bool OutputCommands::renderPage(int page, QImage& dest) const
 {
     // The page picture is drawn from the document, as the exporter draws it, not gathered
     // from the part controls; the controls' failures were shown when they were drawn.
-    const RenderContext ctx = OutputContext();
-    return ComposeDocumentPage(Doc, page, ctx, dest, nullptr, nullptr, kPagePictureBytes,
-                               &Pictures);
+    return ComposeDocumentPage(Window.document(), page, outputContext(), dest, nullptr, nullptr,
+                               kPagePictureBytes, &Window.photos().cache());
 }
 
-void TMain::SavePageImage(int page, const QString& path)
+void OutputCommands::saveImage()
+{
+    ModalUi::FileRequest r;
+    r.save = true;
+    r.title = QStringLiteral("画像としてｲﾒｰｼﾞの保存");
+    r.filter = QStringLiteral("JPEGｲﾒｰｼﾞ (*.jpg)|*.jpg;*.jpeg|ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)|*.bmp|"
+                              "全てのﾌｧｲﾙ (*.*)|*.*");
+    r.defaultSuffix = QStringLiteral("jpg");
+    r.directory = FolderOf(ImageFileName);
+    r.fileName = BareName(ImageFileName);
+    r.confirmOverwrite = true;
+    r.picturePreview = true;
+    if (const auto path = Window.modalUi().chooseFile(&Window, r)) {
+        ImageFileName = *path;
+        savePageImage(Window.activePage(), *path);
+    }
+}
+
+void OutputCommands::savePageImage(int page, const QString& path)
 {
     QImage bitmap;
-    if (!RenderPage(page, bitmap)) {
-        Ui->showWarning(this, kEmptyPageMessage);
+    if (!renderPage(page, bitmap)) {
+        Window.modalUi().showWarning(&Window, kEmptyPageMessage);
         return;
     }
     if (!OverwrittenInput(path, documentFiles()).isEmpty()) {
-        Ui->showWarning(this, ExportOntoInputMessage());
+        Window.modalUi().showWarning(&Window, ExportOntoInputMessage());
         return;
     }
-    if (!WritePageImage(bitmap, path)) Ui->showWarning(this, ExportFailureMessage());
+    if (!WritePageImage(bitmap, path)) Window.modalUi().showWarning(&Window, ExportFailureMessage());
 }
 
-QStringList TMain::documentFiles() const
+QStringList OutputCommands::documentFiles() const
 {
     // Photos count where the window reads them, as for the exporter.
-    return DocumentInputFiles(Doc, {OpenFileName, SaveFileName}, DocumentFolder);
+    return DocumentInputFiles(
+        Window.document(),
+        {Window.documents().openFileName(), Window.documents().saveFileName()},
+        Window.controller().folder());
 }
 
-void TMain::PrintPages()
+void OutputCommands::print()
 {
     // The paper turns with the page; the user may still turn it back in the dialog.
-    Printer->setPageOrientation(PageOrientation(Doc.setup));
-    const auto choice = Ui->choosePrint(this, *Printer, kPageCount);
+    QPrinter& printer = Window.printer();
+    printer.setPageOrientation(PageOrientation(Window.document().setup));
+    const auto choice = Window.modalUi().choosePrint(&Window, printer, kPageCount);
     if (!choice) return;
     const int first = choice->rangeChosen ? std::clamp(choice->fromPage, 1, kPageCount) - 1 : 0;
     const int end = choice->rangeChosen ? std::clamp(choice->toPage, 0, kPageCount) : kPageCount;
-    PrinterSink sink(*Printer);
-    PrintPagesTo(sink, first, end);
+    PrinterSink sink(printer);
+    printPagesTo(sink, first, end);
 }
 
-void TMain::PrintPagesTo(PrintSink& sink, int first, int end)
+void OutputCommands::printPagesTo(PrintSink& sink, int first, int end)
 {
+    const Document& doc = Window.document();
     // Each page is drawn again on the printer at its resolution, not stretched from the
     // screen's picture; the placement (margins, proportions) is worked out per device.
     PrintDevice device;
@@ -90,76 +121,204 @@ void TMain::PrintPagesTo(PrintSink& sink, int first, int end)
     device.dpiX = sink.dpiX();
     device.dpiY = sink.dpiY();
     const PrintTarget target = PrintTargetRect(device.printable.width(), device.printable.height(),
-                                               device.dpiX, device.dpiY, Doc.setup);
-    const RenderContext ctx = OutputContext();
+                                               device.dpiX, device.dpiY, doc.setup);
+    const RenderContext ctx = outputContext();
     const QList<int> pages =
-        PageSetupDrawable(Doc.setup, ctx) ? PagesWithParts(Doc, first, end) : QList<int>();
+        PageSetupDrawable(doc.setup, ctx) ? PagesWithParts(doc, first, end) : QList<int>();
     if (pages.isEmpty()) {
-        Ui->showWarning(this, kEmptyPageMessage);
+        Window.modalUi().showWarning(&Window, kEmptyPageMessage);
         return;
     }
     if (target.leavesNoRoom()) {
         // Margins that meet leave no paper to print on: say so once, print nothing.
-        Ui->showWarning(this, NoRoomMessage());
+        Window.modalUi().showWarning(&Window, NoRoomMessage());
         return;
     }
     OutputPictures pictures;
     for (int i : pages) {
         if (!sink.beginJob(PrintJobTitle(i + 1), i + 1)) {
-            Ui->showError(this, sink.errorText());
+            Window.modalUi().showError(&Window, sink.errorText());
             return;
         }
-        PaintPrintedPage(sink.painter(), Doc, i, ctx, device, nullptr, nullptr, pictures.cache());
+        PaintPrintedPage(sink.painter(), doc, i, ctx, device, nullptr, nullptr, pictures.cache());
         if (!sink.endJob()) {
-            Ui->showError(this, sink.errorText());
+            Window.modalUi().showError(&Window, sink.errorText());
             return;
         }
     }
 }
 
-void TMain::PageSetupCommand()
+void OutputCommands::savePdf()
+{
+    ModalUi::FileRequest r;
+    r.save = true;
+    r.title = QStringLiteral("PDFで保存");
+    r.filter = QStringLiteral("PDFﾌｧｲﾙ (*.pdf)|*.pdf");
+    r.defaultSuffix = QStringLiteral("pdf");
+    r.directory = FolderOf(PdfFileName);
+    r.fileName = BareName(PdfFileName);
+    r.confirmOverwrite = true;
+    if (const auto path = Window.modalUi().chooseFile(&Window, r)) {
+        PdfFileName = *path;
+        saveDocumentPdf(*path);
+    }
+}
+
+void OutputCommands::saveDocumentPdf(const QString& path)
+{
+    const Document& doc = Window.document();
+    ModalUi& ui = Window.modalUi();
+    const RenderContext ctx = outputContext();
+    const QList<int> pages = PageSetupDrawable(doc.setup, ctx) ? PagesWithParts(doc) : QList<int>();
+    if (pages.isEmpty()) {
+        ui.showWarning(&Window, EmptyPagesMessage());
+        return;
+    }
+    // The document and its photos are never written over.
+    if (!OverwrittenInput(path, documentFiles()).isEmpty()) {
+        ui.showWarning(&Window, PdfFailureMessage());
+        return;
+    }
+    const QString label = QStringLiteral("PDFを保存しています…");
+    const auto progress = [&](int done, int total) {
+        return ui.showProgress(&Window, label, done, total);
+    };
+    const PdfOutcome outcome = WriteDocumentPdf(doc, pages, ctx, path, progress);
+    ReturnFreedMemory();
+    switch (outcome) {
+    case PdfOutcome::Written:
+    case PdfOutcome::Cancelled:
+        break;
+    case PdfOutcome::NoPages:
+        ui.showWarning(&Window, EmptyPagesMessage());
+        break;
+    case PdfOutcome::NoRoom:
+        ui.showWarning(&Window, NoRoomMessage());
+        break;
+    case PdfOutcome::Failed:
+        // The progress dialog closes with the failure before the message shows.
+        ui.showProgress(&Window, label, pages.size(), pages.size());
+        ui.showWarning(&Window, PdfFailureMessage());
+        break;
+    }
+}
+
+void OutputCommands::paintPrintedPages(QPrinter& printer)
+{
+    const RenderContext ctx = outputContext();
+    PrintDevice device;
+    device.printable = printer.pageLayout().paintRectPixels(printer.resolution()).size();
+    device.dpiX = printer.logicalDpiX();
+    device.dpiY = printer.logicalDpiY();
+    // The preview keeps every page it is shown at once: photos at a screen's needs, not
+    // the printer's, each page's within its budget.
+    device.photoDpi = kPreviewPhotoDpi;
+    OutputPictures pictures;
+    QPainter painter(&printer);
+    bool first = true;
+    for (int page : PagesWithParts(Window.document())) {
+        if (!first) printer.newPage();
+        first = false;
+        PaintPrintedPage(painter, Window.document(), page, ctx, device, nullptr, nullptr,
+                         pictures.cache());
+    }
+}
+
+void OutputCommands::printPreview()
+{
+    const RenderContext ctx = outputContext();
+    if (!PageSetupDrawable(Window.document().setup, ctx) ||
+        PagesWithParts(Window.document()).isEmpty()) {
+        Window.modalUi().showWarning(&Window, EmptyPagesMessage());
+        return;
+    }
+    QPrinter& printer = Window.printer();
+    printer.setPageOrientation(PageOrientation(Window.document().setup));
+    bool printAsked = false;
+    {
+        QPrintPreviewDialog preview(&printer, &Window);
+        preview.setWindowTitle(QStringLiteral("印刷ﾌﾟﾚﾋﾞｭｰ"));
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &Window,
+                         [this](QPrinter* p) { paintPrintedPages(*p); });
+        // The preview's own print button would send every page as one job; it runs the
+        // print command instead, which sends one job per page.
+        const QString printText = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+        for (QAction* a : preview.findChildren<QAction*>()) {
+            if (a->text() != printText) continue;
+            QObject::disconnect(a, nullptr, &preview, nullptr);
+            QObject::connect(a, &QAction::triggered, &preview, [&] {
+                printAsked = true;
+                preview.accept();
+            });
+        }
+        Window.modalUi().runDialog(preview);
+    }
+    ReturnFreedMemory(); // the pages the preview held
+    if (printAsked) print();
+}
+
+void OutputCommands::pageSetup()
 {
     // The dialog keeps what it took before a faulty field even when it is cancelled; the
     // frames follow only an accepted page setup.
-    TPageSetup setup = Doc.setup;
+    TPageSetup setup = Window.document().setup;
     bool accepted = false;
     {
-        PageSetupDialog dialog(this, *Ui, setup, ProgramFolder());
-        accepted = Ui->runDialog(dialog) == QDialog::Accepted;
+        PageSetupDialog dialog(&Window, Window.modalUi(), setup, ProgramFolder());
+        accepted = Window.modalUi().runDialog(dialog) == QDialog::Accepted;
     }
     if (accepted) {
-        ApplyPageSetup(setup);
+        applyPageSetup(setup);
         return;
     }
-    Edit(
+    Window.edit(
         [&](Document& doc) {
             doc.setup = setup;
             return EditResult();
         },
-        Step{QStringLiteral("ﾍﾟｰｼﾞ設定")});
+        {QStringLiteral("ﾍﾟｰｼﾞ設定")});
 }
 
-void TMain::ApplyPageSetup(const TPageSetup& setup)
+void OutputCommands::applyPageSetup(const TPageSetup& setup)
 {
     const RenderContext ctx = ScreenRenderContext();
     const QSize size = PageSizePixels(setup, ctx.dpiX, ctx.dpiY);
-    Edit([&](Document& doc) { return doc.applyPageSetup(setup, size); },
-         Step{QStringLiteral("ﾍﾟｰｼﾞ設定")});
+    Window.edit([&](Document& doc) { return doc.applyPageSetup(setup, size); },
+                {QStringLiteral("ﾍﾟｰｼﾞ設定")});
 }
 
-void TMain::OpenHelp()
+void OutputCommands::help()
 {
-    Ui->openUrl(ProgramFolder() + QStringLiteral("/ヘルプ.htm"));
+    Window.modalUi().openUrl(ProgramFolder() + QStringLiteral("/ヘルプ.htm"));
 }
 
-void TMain::CloseHelpWindow()
+void OutputCommands::about()
 {
-    // The help page opens in whatever browser the desktop prefers, in a window this
-    // program neither owns nor can identify with certainty, so it is left alone.
+    AboutDialog dialog(&Window, Window.modalUi());
+    Window.modalUi().runDialog(dialog);
 }
 
-void TMain::ShowAbout()
+void OutputCommands::editHolidayTable()
 {
-    AboutDialog dialog(this, *Ui);
-    Ui->runDialog(dialog);
+    ModalUi& ui = Window.modalUi();
+    const QString name = QStringLiteral("祭日設定.tbl");
+    const QString folder = UserTableFolder();
+    const QString target = QDir(folder).filePath(name);
+    if (!QFileInfo(target).isFile()) {
+        const QString source = QDir(ProgramFolder()).filePath(name);
+        // Copying from a FIFO would wait for a writer for good.
+        if (!IsRegularFile(source) || !QDir().mkpath(folder) || !QFile::copy(source, target)) {
+            ui.showWarning(&Window, QStringLiteral("祭日設定をｺﾋﾟｰ出来ません。\n%1\n%2")
+                                        .arg(QDir::toNativeSeparators(source),
+                                             QDir::toNativeSeparators(target)));
+            return;
+        }
+        // An installed table may be read-only; the copy is the user's to edit.
+        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner |
+                                          QFileDevice::ReadOwner);
+    }
+    if (!ui.openUrl(target))
+        ui.showWarning(&Window, QStringLiteral("祭日設定を開けませんでした。\n"
+                                               "次のﾌｧｲﾙをﾃｷｽﾄｴﾃﾞｨﾀｰで編集して下さい。\n%1")
+                                    .arg(QDir::toNativeSeparators(target)));
 }

@@ -1,19 +1,22 @@
-// The window as a view of the document: the one edit path, and the part controls of a
-// page rebuilt from its records. A control whose record is unchanged is kept (only its
-// slot and stacking follow the records), so reordering or moving a part redraws nothing
-// and the selected part stays selected; a changed record redraws its control.
+#include "ui/PageView.h"
 
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
 
-#include "model/PartStrings.h"
 #include "model/FileNames.h"
 #include "model/PartFields.h"
-#include "render/PartRenderers.h"
+#include "model/PartStrings.h"
 #include "render/PagePainter.h"
-#include "ui/RenderPart.h"
+#include "render/PartRenderers.h"
+#include "render/PictureBudget.h"
+#include "ui/DocumentController.h"
+#include "ui/PageZoom.h"
 #include "ui/PartControl.h"
-#include "ui/TMain.h"
+#include "ui/PhotoLoader.h"
+#include "ui/RenderPart.h"
+#include "ui/SelectionOverlay.h"
 
 namespace
 {
@@ -48,86 +51,60 @@ bool SamePicture(const TPartRecord& a, const TPartRecord& b)
 
 } // namespace
 
-TMain::EditOutcome TMain::Edit(const std::function<EditResult(Document&)>& operation,
-                               const Step& step)
+PageView::PageView(int page, const DocumentController& document, PhotoLoader& photos,
+                   QWidget* parent)
+    : QScrollArea(parent), Page(page), Document_(document), Photos(photos)
 {
-    EditOutcome out;
-    const Document before = Doc;
-    out.result = operation(Doc);
-    if (!out.result.ok()) return out;
-    // Text parts take their size while their pages are refreshed, so the step is taken
-    // from the document as it stands afterwards.
-    refreshPages(out.result.changed, out.drawingError);
-    if (step.name.isEmpty())
-        History.clear(!Modified);
-    else
-        History.record(before, Doc, out.result.changed, step.name, step.mergeId);
-    historyChanged();
-    return out;
+    setObjectName(QStringLiteral("Sb%1").arg(page + 1, 2, 10, QLatin1Char('0')));
+    setBackgroundRole(QPalette::Button);
+    setWidgetResizable(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* content = new QWidget(this);
+    content->setObjectName(objectName() + QStringLiteral("Content"));
+    content->resize(0, 0);
+    setWidget(content);
+    viewport()->setAcceptDrops(true); // photos from the file manager
 }
 
-void TMain::refreshPages(PageSet pages, QString& firstError)
+PartControl* PageView::control(int slot) const
 {
-    for (int p = 0; p < kPageCount; ++p)
-        if (pages.test(p)) refreshPage(p, firstError);
+    return slot >= 0 && slot < kSlotsPerPage ? Controls[slot] : nullptr;
 }
 
-void TMain::Undo()
+int PageView::slotOf(const PartControl* part) const
 {
-    // A step cannot be taken back while the mouse still holds a part.
-    if (DragMode != dzNone || !History.canUndo()) return;
-    stepTo(History.undo(Doc));
+    if (!part) return -1;
+    const int s = part->slot;
+    return s >= 0 && s < kSlotsPerPage && Controls[s] == part ? s : -1;
 }
 
-void TMain::Redo()
+PartSelection::SlotMap PageView::refresh(QString& firstError, bool dragging, bool background)
 {
-    if (DragMode != dzNone || !History.canRedo()) return;
-    stepTo(History.redo(Doc));
-}
-
-void TMain::stepTo(PageSet pages)
-{
-    QString error; // shown when the part was first drawn
-    refreshPages(pages, error);
-    if (pages.any() && !pages.test(activePage())) {
-        int lowest = 0;
-        while (!pages.test(lowest))
-            ++lowest;
-        setActivePage(lowest);
-    }
-    historyChanged();
-}
-
-void TMain::refreshPage(int page, QString& firstError)
-{
+    const Document& doc = Document_.document();
     const RenderContext ctx = ScreenRenderContext();
-    const int count = Doc.count(page);
-    // A text part is as large as its text; its record says so, as the file keeps it.
-    for (int s = 1; s < count; ++s)
-        if (Doc.records[page][s].Kind == pkText) {
-            const QSize size = MeasureText(Doc.records[page][s], ctx);
-            Doc.records[page][s].Width = size.width();
-            Doc.records[page][s].Height = size.height();
-        }
+    const int count = doc.count(Page);
+    PartSelection::SlotMap movedTo;
+    movedTo.fill(-1);
 
     std::array<PartControl*, kSlotsPerPage> old{};
-    for (int s = 0; s < kSlotsPerPage; ++s)
-        std::swap(old[s], slot(page, s));
-    const auto takeOld = [&](int s) {
-        PartControl* part = old[s];
-        old[s] = nullptr;
+    std::swap(old, Controls);
+    const auto takeOld = [&](int o, int s) {
+        PartControl* part = old[o];
+        old[o] = nullptr;
+        movedTo[o] = s;
         return part;
     };
     // Unchanged records keep their controls, wherever they moved in the slot order.
     for (int s = 0; s < count; ++s) {
-        const TPartRecord& rec = Doc.records[page][s];
-        if (old[s] && SameRecord(old[s]->PartRec, rec)) {
-            slot(page, s) = takeOld(s);
+        const TPartRecord& rec = doc.records[Page][s];
+        if (old[s] && SameRecord(old[s]->record, rec)) {
+            Controls[s] = takeOld(s, s);
             continue;
         }
         for (int o = 0; o < kSlotsPerPage; ++o)
-            if (old[o] && SameRecord(old[o]->PartRec, rec)) {
-                slot(page, s) = takeOld(o);
+            if (old[o] && SameRecord(old[o]->record, rec)) {
+                Controls[s] = takeOld(o, s);
                 break;
             }
     }
@@ -135,76 +112,87 @@ void TMain::refreshPage(int page, QString& firstError)
     // left over go first, so their pictures no longer count against the page's budget.
     std::array<bool, kSlotsPerPage> redraw{};
     for (int s = 0; s < count; ++s) {
-        if (slot(page, s)) continue;
-        const int32_t kind = Doc.records[page][s].Kind;
-        slot(page, s) = old[s] && old[s]->Kind == kind ? takeOld(s) : createControl(page, kind);
+        if (Controls[s]) continue;
+        const int32_t kind = doc.records[Page][s].Kind;
+        Controls[s] = old[s] && old[s]->kind == kind ? takeOld(s, s) : createControl(kind);
         redraw[s] = true;
     }
     for (PartControl* gone : old)
         if (gone) destroyControl(gone);
     for (int s = 0; s < count; ++s) {
         if (!redraw[s]) continue;
-        PartControl* part = slot(page, s);
-        part->Tag = s; // the frame's slot decides its picture budget
-        const TPartRecord& rec = Doc.records[page][s];
-        if (SamePicture(part->PartRec, rec) && !part->picture().image.isNull()) {
+        PartControl* part = Controls[s];
+        part->slot = s; // the frame's slot decides its picture budget
+        const TPartRecord& rec = doc.records[Page][s];
+        if (SamePicture(part->record, rec) && !part->picture().image.isNull()) {
             SetPartRecord(*part, rec);
             part->setGeometry(controlBounds(rec));
             // While a drag resizes a photo its picture is stretched; a larger one is
             // decoded once the drag is over.
-            if (DragMode == dzNone) ensurePhotoSize(*part);
+            if (!dragging) ensurePhotoSize(*part);
         } else {
-            drawControl(*part, rec, ctx, firstError);
+            drawControl(*part, rec, ctx, firstError, background);
         }
     }
     for (int s = 0; s < count; ++s) {
-        slot(page, s)->Tag = s;
+        Controls[s]->slot = s;
         // Where the zoom shows the record; a picture drawn for a text sized it at 100 %.
-        slot(page, s)->setGeometry(controlBounds(Doc.records[page][s]));
-        slot(page, s)->raise(); // stacking follows the slots
+        Controls[s]->setGeometry(controlBounds(doc.records[Page][s]));
+        Controls[s]->raise(); // stacking follows the slots
     }
     // A part being dragged grows its page only when the drag ends, so the view does not
     // jump while the mouse is held.
-    if (DragMode == dzNone) updatePageExtent(page);
-    updateSelectionOverlay(page);
+    if (!dragging) updateExtent();
+    if (Selected >= 0) Selected = movedTo[Selected];
+    showSelection(Selected);
+    return movedTo;
 }
 
-PartControl* TMain::createControl(int page, int32_t kind)
+PartControl* PageView::createControl(int32_t kind)
 {
-    auto* part = new PartControl(pageContent(page));
-    part->Kind = kind;
-    part->DrawsItself = [this](PartControl& p, QPainter& painter) {
+    auto* part = new PartControl(content());
+    part->kind = kind;
+    part->drawsItself = [this](PartControl& p, QPainter& painter) {
         return paintZoomed(p, painter);
     };
-    if (kind != pkFrame) // the page frame moves nothing; a press on it ends the selection
-        attachPartHandlers(part);
-    else
-        connect(part, &PartControl::mousePressed, this, [this] { clearSelection(); });
+    if (kind == pkFrame) {
+        // The page frame moves nothing; a press on it ends the selection.
+        connect(part, &PartControl::mousePressed, this, &PageView::pagePressed);
+    } else {
+        connect(part, &PartControl::mousePressed, this, &PageView::partPressed);
+        connect(part, &PartControl::mouseMoved, this, &PageView::partMoved);
+        connect(part, &PartControl::mouseReleased, this, &PageView::partReleased);
+        connect(part, &PartControl::doubleClicked, this, &PageView::partDoubleClicked);
+        part->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(part, &QWidget::customContextMenuRequested, this, [this, part](const QPoint& pos) {
+            emit partMenuRequested(part, part->mapToGlobal(pos));
+        });
+    }
     part->show();
     return part;
 }
 
-void TMain::drawControl(PartControl& part, const TPartRecord& rec, const RenderContext& ctx,
-                        QString& firstError)
+void PageView::drawControl(PartControl& part, const TPartRecord& rec, const RenderContext& ctx,
+                           QString& firstError, bool background)
 {
     SetPartRecord(part, rec);
-    part.Stretch = rec.Kind == pkImage;
+    part.stretch = rec.Kind == pkImage;
     part.setToolTip(hintOf(rec));
     part.setToolTipDuration(rec.Kind == pkFrame ? -1 : 5000);
     part.setGeometry(controlBounds(rec));
     if (rec.Kind == pkImage) {
-        // The picture shares the page's budget with the other parts of the page.
-        drawPhoto(part, rec, PhotosInBackground);
+        // The picture shares the page's budget with the other parts of the page; the page
+        // shown is decoded first.
+        const bool shown = isVisible();
+        Photos.draw(part, rec, photoContext(), photoScale(part), background, shown ? 1 : 0);
         return;
     }
-    if (const auto error = RenderPart(part, ctx, &Pictures); error && firstError.isEmpty())
+    if (const auto error = RenderPart(part, ctx, &Photos.cache()); error && firstError.isEmpty())
         firstError = *error;
 }
 
-void TMain::destroyControl(PartControl* part)
+void PageView::destroyControl(PartControl* part)
 {
-    if (CurrentPart == part) CurrentPart = nullptr;
-    if (Selected == part) clearSelection();
     // The control may be the one whose event is being handled; it leaves the page now and
     // goes once that is over.
     if (!Discarded) {
@@ -216,37 +204,111 @@ void TMain::destroyControl(PartControl* part)
     part->deleteLater();
 }
 
-void TMain::dropControls()
+void PageView::dropControls()
 {
-    for (PartControl*& part : PartSlots)
+    for (PartControl*& part : Controls)
         if (part) {
             destroyControl(part);
             part = nullptr;
         }
+    Selected = -1;
+    showSelection(-1);
 }
 
-void TMain::attachPartHandlers(PartControl* part)
+void PageView::updateExtent()
 {
-    connect(part, &PartControl::mousePressed, this, [this](PartControl* p, QMouseEvent* e) {
-        ImageMouseDown(p, e->button(), e->position().toPoint());
-    });
-    connect(part, &PartControl::mouseMoved, this, [this](PartControl* p, QMouseEvent* e) {
-        ImageMouseMove(p, e->position().toPoint(), e->modifiers());
-    });
-    connect(part, &PartControl::mouseReleased, this,
-            [this](PartControl* p, QMouseEvent* e) { ImageMouseUp(p, e->button()); });
-    connect(part, &PartControl::doubleClicked, this, [this](PartControl* p) { ImageDblClick(p); });
-    part->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(part, &QWidget::customContextMenuRequested, this,
-            [this, part](const QPoint& pos) { Pm->popup(part->mapToGlobal(pos)); });
-}
-
-void TMain::updatePageExtent(int page)
-{
-    // The scrolling area reaches as far right and down as the frame and the parts do.
-    QWidget* content = pageContent(page);
     QRect extent(0, 0, 0, 0);
-    for (int s = 0; s < PartCount(page); ++s)
-        if (const PartControl* p = slot(page, s)) extent |= p->geometry();
-    content->resize(std::max(0, extent.right() + 1), std::max(0, extent.bottom() + 1));
+    for (int s = 0; s < Document_.document().count(Page); ++s)
+        if (const PartControl* p = Controls[s]) extent |= p->geometry();
+    content()->resize(std::max(0, extent.right() + 1), std::max(0, extent.bottom() + 1));
+}
+
+void PageView::showSelection(int slot)
+{
+    Selected = control(slot) ? slot : -1;
+    auto* overlay = content()->findChild<SelectionOverlay*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!overlay && Selected < 0) return;
+    if (!overlay) overlay = new SelectionOverlay(content());
+    if (Selected >= 0)
+        overlay->showSelection(Controls[Selected]->geometry(), Controls[Selected]->kind == pkImage);
+    else
+        overlay->clearSelection();
+}
+
+QRect PageView::controlBounds(const TPartRecord& rec) const
+{
+    // A damaged file may hold places and sizes no widget can take: the control clamps
+    // them while the record keeps them.
+    const QPoint place = rec.Kind == pkFrame
+                             ? QPoint(0, 0)
+                             : QPoint(ControlCoordinate(rec.Left), ControlCoordinate(rec.Top));
+    const QSize size(ControlExtent(rec.Width), ControlExtent(rec.Height));
+    const QRect bounds = ToScreen(QRect(place, size), Zoom);
+    // Zoomed out, a part keeps at least one pixel to grab.
+    const auto extent = [](int zoomed, int stored) {
+        return stored > 0 ? std::max(1, ControlExtent(zoomed)) : 0;
+    };
+    return QRect(ControlCoordinate(bounds.x()), ControlCoordinate(bounds.y()),
+                 extent(bounds.width(), size.width()), extent(bounds.height(), size.height()));
+}
+
+QPoint PageView::toPage(QPoint content) const
+{
+    return ToPage(content, Zoom);
+}
+
+QPoint PageView::scrollOffset() const
+{
+    return toPage(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()));
+}
+
+double PageView::photoScale(const QWidget& widget) const
+{
+    return widget.devicePixelRatioF() * Zoom / 100.0;
+}
+
+RenderContext PageView::photoContext() const
+{
+    RenderContext ctx = ScreenRenderContext();
+    ctx.documentFolder = Document_.folder();
+    return ctx;
+}
+
+void PageView::ensurePhotoSize(PartControl& part)
+{
+    Photos.ensureSize(part, photoContext(), photoScale(part));
+}
+
+void PageView::setZoom(int percent)
+{
+    Zoom = percent;
+    const Document& doc = Document_.document();
+    for (int s = 0; s < doc.count(Page); ++s)
+        if (PartControl* part = Controls[s]) {
+            part->setGeometry(controlBounds(doc.records[Page][s]));
+            part->update();
+            ensurePhotoSize(*part);
+        }
+    updateExtent();
+    showSelection(Selected);
+}
+
+bool PageView::paintZoomed(const PartControl& part, QPainter& painter) const
+{
+    if (Zoom == 100 || part.kind == pkImage) return false;
+    if (part.kind != pkCalendar && part.kind != pkText && part.kind != pkFrame) return false;
+    TPartRecord rec = part.record;
+    if (rec.Kind == pkFrame) rec.Left = rec.Top = 0;
+    const double scale = Zoom / 100.0;
+    // Page coordinates onto the control: the page's origin lies at minus its position.
+    painter.translate(-part.x(), -part.y());
+    painter.scale(scale, scale);
+    PagePaint options;
+    options.cache = &Photos.cache();
+    options.deviceScale = scale * part.devicePixelRatioF();
+    // The page frame is bounded by the page setup; every other part shares the page.
+    const qint64 budget =
+        part.slot == 0 && rec.Kind == pkFrame ? kSinglePictureBytes : PictureBudgetLeft(part);
+    PaintPartOnDevice(painter, rec, ScreenRenderContext(), budget, options);
+    return true;
 }

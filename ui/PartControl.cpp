@@ -15,8 +15,8 @@ const QColor kPlaceholderColour(236, 236, 236);
 PartControl::PartControl(QWidget* parent) : QWidget(parent)
 {
     // The constructor leaves the font style sets empty and the kind unassigned.
-    PartRec.Font1.Style = 0;
-    PartRec.Font2.Style = 0;
+    record.Font1.Style = 0;
+    record.Font2.Style = 0;
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
 }
@@ -24,33 +24,33 @@ PartControl::PartControl(QWidget* parent) : QWidget(parent)
 void PartControl::setPicture(const PartPicture& picture)
 {
     Picture = picture;
-    PhotoPending = false;
+    photoPending = false;
     update();
 }
 
 void PartControl::clearPicture()
 {
     Picture = PartPicture();
-    PhotoPending = false;
+    photoPending = false;
     update();
 }
 
 void PartControl::showPending()
 {
     Picture = PartPicture();
-    PhotoPending = true;
+    photoPending = true;
     update();
 }
 
 void PartControl::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (DrawsItself && DrawsItself(*this, p)) return;
+    if (drawsItself && drawsItself(*this, p)) return;
     if (Picture.image.isNull()) {
-        if (PhotoPending) p.fillRect(rect(), kPlaceholderColour);
+        if (photoPending) p.fillRect(rect(), kPlaceholderColour);
         return;
     }
-    if (Stretch) {
+    if (stretch) {
         const qreal ratio = devicePixelRatioF();
         p.setRenderHint(QPainter::SmoothPixmapTransform,
                         !DrawsEnlarged(Picture.size(), QSizeF(size()) * ratio));
@@ -95,15 +95,15 @@ int32_t KeptOrControl(int32_t stored, int control, int (*made)(int32_t))
 
 void GetPartRecord(const PartControl& part, TPartRecord& out)
 {
-    CopyRecordFields(part.PartRec, out);
-    out.Width = KeptOrControl(part.PartRec.Width, part.width(), ControlExtent);
-    out.Height = KeptOrControl(part.PartRec.Height, part.height(), ControlExtent);
-    out.Kind = part.Kind;
+    CopyRecordFields(part.record, out);
+    out.Width = KeptOrControl(part.record.Width, part.width(), ControlExtent);
+    out.Height = KeptOrControl(part.record.Height, part.height(), ControlExtent);
+    out.Kind = part.kind;
 }
 
 void SetPartRecord(PartControl& part, const TPartRecord& rec)
 {
-    CopyRecordFields(rec, part.PartRec);
+    CopyRecordFields(rec, part.record);
     part.resize(ControlExtent(rec.Width), ControlExtent(rec.Height));
-    part.Kind = rec.Kind;
+    part.kind = rec.Kind;
 }

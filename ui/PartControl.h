@@ -8,8 +8,8 @@
 #include "render/PartPicture.h"
 
 // The on-page control of one part: holds the part's picture, its kind, its own copy of
-// the part record and its slot (`Tag`). Paints the picture at its own size, stretched
-// when `Stretch` is on (smoothly, unless enlarged both ways), leaving out the key colour of
+// the part record and its slot (`slot`). Paints the picture at its own size, stretched
+// when `stretch` is on (smoothly, unless enlarged both ways), leaving out the key colour of
 // transparent pictures; a photo still loading shows as a light placeholder. Mouse events
 // are passed on as signals to whoever handles dragging.
 class QPainter;
@@ -20,17 +20,17 @@ class PartControl : public QWidget
 public:
     explicit PartControl(QWidget* parent = nullptr);
 
-    int32_t Kind = pkNone;
-    TPartRecord PartRec;
-    int Tag = 0;
-    bool Stretch = false;
+    int32_t kind = pkNone;
+    TPartRecord record;
+    int slot = 0;
+    bool stretch = false;
     // An image part whose photo is being decoded in the background shows a light
     // placeholder until it arrives; only the latest request's photo is taken.
-    bool PhotoPending = false;
-    int PhotoRequest = 0;
+    bool photoPending = false;
+    int photoRequest = 0;
     // Asked first on every paint: draws the part itself in place of its picture (a page
     // shown at another scale than its pictures') and says so; false paints the picture.
-    std::function<bool(PartControl&, QPainter&)> DrawsItself;
+    std::function<bool(PartControl&, QPainter&)> drawsItself;
 
     void setPicture(const PartPicture& picture);
     // Drops the picture and shows the placeholder until the photo arrives.
@@ -67,7 +67,7 @@ int32_t KeptOrControl(int32_t stored, int control, int (*made)(int32_t));
 
 // Copy a record out of / into a part control (padding bytes never copied). Get takes
 // width and height from the control (the stored ones when the control only clamped them)
-// and kind from its Kind; Set sizes the control to the record and sets Kind, without
+// and kind from its kind; Set sizes the control to the record and sets kind, without
 // moving or redrawing it.
 void GetPartRecord(const PartControl& part, TPartRecord& out);
 void SetPartRecord(PartControl& part, const TPartRecord& rec);

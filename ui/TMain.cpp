@@ -1,10 +1,15 @@
 #include "ui/TMain.h"
 
 #include <QAction>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPrinter>
@@ -21,17 +26,26 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include "model/PageGeometry.h"
 #include "model/ProgramData.h"
 #include "render/PartFonts.h"
 #include "ui/CommandNumbers.h"
+#include "ui/DocumentCommands.h"
+#include "ui/ModalUi.h"
+#include "ui/OutputCommands.h"
+#include "ui/PageView.h"
+#include "ui/PageZoom.h"
+#include "ui/PartCommands.h"
+#include "ui/PartControl.h"
+#include "ui/PartSelection.h"
+#include "ui/PartTool.h"
+#include "ui/PhotoLoader.h"
 #include "ui/RecoveryCopy.h"
 #include "ui/RenderPart.h"
-#include "ui/PartControl.h"
+#include "ui/WindowActions.h"
 
 namespace
 {
-
-const char* const kTagProperty = "tag";
 
 // Hints show almost at once (10 ms) and stay five seconds; the tool bar packs its buttons
 // without spacing, so all of them fit the default window width.
@@ -65,13 +79,6 @@ QFont uiFont(const char* face)
 
 } // namespace
 
-QAction* findAction(const QObject* root, const QString& name)
-{
-    if (auto* a = root->findChild<QAction*>(name)) return a;
-    if (auto* m = root->findChild<QMenu*>(name)) return m->menuAction();
-    return nullptr;
-}
-
 TMain::TMain() : TMain(Options()) {}
 
 TMain::TMain(const Options& options)
@@ -90,11 +97,18 @@ TMain::TMain(const Options& options)
             ? WindowSettingsPath(ProgramDataBesideExecutable() ? ProgramFolder() : QString(),
                                  QCoreApplication::applicationFilePath())
             : options.settingsPath;
-    Recovery = std::make_unique<RecoveryCopy>(
+    Controller = new DocumentController(
         options.recoveryFolder.isEmpty()
             ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
                   QStringLiteral("/Pelmora")
-            : options.recoveryFolder);
+            : options.recoveryFolder,
+        this);
+    Photos = new PhotoLoader(this);
+    Selection = new PartSelection(this);
+    Tool = std::make_unique<PartTool>(*this);
+    Documents = std::make_unique<DocumentCommands>(*this);
+    Parts = std::make_unique<PartCommands>(*this);
+    Output = std::make_unique<OutputCommands>(*this);
 
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Pelmora"));
@@ -102,279 +116,24 @@ TMain::TMain(const Options& options)
     setFont(uiFont("ＭＳ Ｐゴシック"));
     setMinimumSize(kMinWidth, kMinHeight);
     resize(kDesignWidth, kDesignHeight);
+    setContextMenuPolicy(Qt::NoContextMenu);
 
-    buildMenus();
-    buildToolBar();
+    Actions = new WindowActions(*this);
+    Actions->setRecentFiles(Documents->recentFiles());
     buildPages();
-
-    auto* bar = new QStatusBar(this);
-    bar->setObjectName(QStringLiteral("Sb"));
-    bar->setSizeGripEnabled(true);
-    const int widths[2] = {120, 50};
-    for (int i = 0; i < 2; ++i) {
-        SbPanel[i] = new QLabel(bar);
-        SbPanel[i]->setObjectName(QStringLiteral("SbPanel%1").arg(i));
-        SbPanel[i]->setFixedWidth(widths[i]);
-        SbPanel[i]->setFrameShape(QFrame::Panel);
-        SbPanel[i]->setFrameShadow(QFrame::Sunken);
-        bar->addWidget(SbPanel[i]);
-    }
-    // Said once, and kept while it holds: the work of this window is not being kept for
-    // after a crash (the cache folder is no folder, or its disk is full).
-    RecoveryState = new QLabel(QStringLiteral("復元ｺﾋﾟｰ停止"), bar);
-    RecoveryState->setObjectName(QStringLiteral("RecoveryState"));
-    RecoveryState->setToolTip(
-        QStringLiteral("復元用のｺﾋﾟｰを書き込めません。\n%1\nを確認して下さい。")
-            .arg(QDir::toNativeSeparators(Recovery->folder())));
-    RecoveryState->setStyleSheet(QStringLiteral("color: red"));
-    bar->addPermanentWidget(RecoveryState);
-    RecoveryState->hide();
-    setStatusBar(bar);
+    buildStatusBar();
+    connectCommands();
+    connect(Controller, &DocumentController::pagesChanged, this, &TMain::pagesChanged);
+    connect(Controller, &DocumentController::stateChanged, this, &TMain::stateChanged);
+    connect(Controller, &DocumentController::recoveryWritable, this,
+            [this](bool writable) { RecoveryState->setVisible(!writable); });
+    connect(Selection, &PartSelection::changed, this, &TMain::selectionChanged);
 
     Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    RecoveryTimer = new QTimer(this);
-    RecoveryTimer->setInterval(std::chrono::minutes(2));
-    connect(RecoveryTimer, &QTimer::timeout, this, &TMain::WriteRecoveryCopy);
-    RecoveryTimer->start();
     qApp->installEventFilter(this);
-    setDocumentCommandsEnabled(false);
-    FormCreate();
-}
+    Actions->setDocumentExists(false);
 
-TMain::~TMain()
-{
-    QueuedPhotos.clear();
-    PhotoPool.clear();
-    PhotoPool.waitForDone();
-    qApp->removeEventFilter(this);
-    CloseHelpWindow();
-}
-
-QAction* TMain::makeAction(const QString& name, int tag, const QString& caption)
-{
-    auto* a = new QAction(caption, this);
-    a->setObjectName(name);
-    a->setProperty(kTagProperty, tag);
-    connect(a, &QAction::triggered, this, [this, a] {
-        // Commands set check marks themselves (the tool bar item inverts its own), so
-        // undo the toggle Qt made before the signal.
-        if (a->isCheckable() && !a->actionGroup()) a->setChecked(!a->isChecked());
-        MenuItemClick(a);
-    });
-    return a;
-}
-
-void TMain::buildMenus()
-{
-    QMenuBar* mb = menuBar();
-    mb->setObjectName(QStringLiteral("Mm"));
-    const auto menu = [&](QWidget* parentMenu, const QString& name, int tag,
-                          const QString& caption) {
-        auto* m = new QMenu(caption, parentMenu);
-        m->setObjectName(name);
-        m->menuAction()->setObjectName(name + QStringLiteral("Title"));
-        m->menuAction()->setProperty(kTagProperty, tag);
-        connect(m, &QMenu::aboutToShow, this, [this, m] { MenuItemClick(m->menuAction()); });
-        return m;
-    };
-
-    QMenu* mm1 = menu(mb, QStringLiteral("Mm1"), cmdFileMenu, QStringLiteral(" ﾌｧｲﾙ "));
-    QAction* mm1_1 = makeAction(QStringLiteral("Mm1_1"), cmdNew, QStringLiteral("新規作成"));
-    mm1_1->setShortcut(QKeySequence::New);
-    QAction* mm1_2 = makeAction(QStringLiteral("Mm1_2"), cmdOpen, QStringLiteral("開く"));
-    mm1_2->setShortcut(QKeySequence::Open);
-    QAction* mm1_3 = makeAction(QStringLiteral("Mm1_3"), cmdSave, QStringLiteral("保存"));
-    mm1_3->setShortcut(QKeySequence::Save);
-    QAction* mm1_7 =
-        makeAction(QStringLiteral("Mm1_7"), cmdSaveImage, QStringLiteral("画像で保存"));
-    QAction* mm1_6 = makeAction(QStringLiteral("Mm1_6"), cmdPageSetup, QStringLiteral("ﾍﾟｰｼﾞ設定"));
-    QAction* mm1_4 = makeAction(QStringLiteral("Mm1_4"), cmdPrint, QStringLiteral("印刷"));
-    mm1_4->setShortcut(QKeySequence::Print);
-    QAction* mm1_5 = makeAction(QStringLiteral("Mm1_5"), cmdExit, QStringLiteral("終了"));
-    mm1_5->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    mm1->addAction(mm1_1);
-    mm1->addSeparator();
-    mm1->addActions({mm1_2, mm1_3, mm1_7});
-    mm1->addSeparator();
-    mm1->addActions({mm1_6, mm1_4});
-    mm1->addSeparator();
-    mm1->addAction(mm1_5);
-    for (QAction* a : {mm1_3, mm1_7, mm1_6, mm1_4})
-        a->setEnabled(false);
-    addPdfAndPreviewItems(mm1);
-    mb->addMenu(mm1);
-
-    QMenu* mm2 = menu(mb, QStringLiteral("Mm2"), cmdAddMenu, QStringLiteral(" 追加 "));
-    mm2->addAction(makeAction(QStringLiteral("Mm2_1"), cmdAddCalendar, QStringLiteral("ｶﾚﾝﾀﾞｰ")));
-    mm2->addAction(makeAction(QStringLiteral("Mm2_2"), cmdAddImage, QStringLiteral("画像")));
-    mm2->addAction(makeAction(QStringLiteral("Mm2_3"), cmdAddText, QStringLiteral("文字")));
-    mm2->addAction(makeAction(QStringLiteral("Mm2_4"), cmdPageFill, QStringLiteral("背景色")));
-    mm2->addAction(makeAction(QStringLiteral("Mm2_5"), cmdPageOutline, QStringLiteral("輪郭色")));
-    mm2->menuAction()->setEnabled(false);
-    mb->addMenu(mm2);
-    buildDocumentMenus(mm1, mm2->menuAction());
-
-    Mm3 = menu(mb, QStringLiteral("Mm3"), cmdViewMenu, QStringLiteral(" 表示 "));
-    QAction* mm3_1 = makeAction(QStringLiteral("Mm3_1"), cmdToolBar, QStringLiteral("ﾂｰﾙﾊﾞｰ"));
-    mm3_1->setCheckable(true);
-    QAction* mm3_2 = makeAction(QStringLiteral("Mm3_2"), cmdCopyPage, QStringLiteral("ﾍﾟｰｼﾞｺﾋﾟｰ"));
-    QAction* mm3_7 = makeAction(QStringLiteral("Mm3_7"), cmdMakeYear, QStringLiteral("12か月作成"));
-    QAction* mm3_5 = makeAction(QStringLiteral("Mm3_5"), cmdClearPage, QStringLiteral("ﾍﾟｰｼﾞｸﾘｱ"));
-    for (QAction* a : {mm3_2, mm3_7, mm3_5})
-        a->setEnabled(false);
-    QAction* zoomIn = makeAction(QStringLiteral("Mm3_8"), cmdZoomIn, QStringLiteral("拡大"));
-    zoomIn->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    QAction* zoomOut = makeAction(QStringLiteral("Mm3_9"), cmdZoomOut, QStringLiteral("縮小"));
-    zoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    QAction* zoom100 = makeAction(QStringLiteral("Mm3_10"), cmdZoom100, QStringLiteral("100%"));
-    zoom100->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
-    QAction* zoomFit =
-        makeAction(QStringLiteral("Mm3_11"), cmdZoomFit, QStringLiteral("ﾍﾟｰｼﾞ全体"));
-    Mm3->addAction(mm3_1);
-    Mm3->addSeparator();
-    Mm3->addActions({mm3_2, mm3_7, mm3_5});
-    Mm3->addSeparator();
-    Mm3->addActions({zoomIn, zoomOut, zoom100, zoomFit});
-    Mm3->addSeparator();
-    QMenu* mm3_3 = menu(Mm3, QStringLiteral("Mm3_3"), cmdTabStyleMenu, QStringLiteral("ﾀﾌﾞｽﾀｲﾙ"));
-    auto* styles = new QActionGroup(this);
-    const QString styleCaptions[3] = {QStringLiteral("ﾀﾌﾞ"), QStringLiteral("ﾎﾞﾀﾝ"),
-                                      QStringLiteral("ﾌﾗｯﾄﾎﾞﾀﾝ")};
-    for (int i = 0; i < 3; ++i) {
-        QAction* a = makeAction(QStringLiteral("Mm3_3_%1").arg(i + 1), cmdTabStyleFirst + i,
-                                styleCaptions[i]);
-        a->setCheckable(true);
-        a->setChecked(i == 0);
-        styles->addAction(a);
-        mm3_3->addAction(a);
-    }
-    QMenu* mm3_4 =
-        menu(Mm3, QStringLiteral("Mm3_4"), cmdTabPositionMenu, QStringLiteral("ﾀﾌﾞ位置"));
-    auto* positions = new QActionGroup(this);
-    const QString positionCaptions[4] = {QStringLiteral("上"), QStringLiteral("下"),
-                                         QStringLiteral("左"), QStringLiteral("右")};
-    for (int i = 0; i < 4; ++i) {
-        QAction* a = makeAction(QStringLiteral("Mm3_4_%1").arg(i + 1), cmdTabPositionFirst + i,
-                                positionCaptions[i]);
-        a->setCheckable(true);
-        a->setChecked(i == 0);
-        positions->addAction(a);
-        mm3_4->addAction(a);
-    }
-    Mm3->addMenu(mm3_3);
-    Mm3->addMenu(mm3_4);
-    Mm3->addSeparator();
-    Mm3->addAction(
-        makeAction(QStringLiteral("Mm3_6"), cmdEditHolidays, QStringLiteral("祭日設定を編集")));
-    mb->addMenu(Mm3);
-
-    QMenu* mm4 = menu(mb, QStringLiteral("Mm4"), cmdHelpMenu, QStringLiteral(" ﾍﾙﾌﾟ "));
-    mm4->addAction(makeAction(QStringLiteral("Mm4_1"), cmdHelp, QStringLiteral("ﾍﾙﾌﾟ")));
-    mm4->addSeparator();
-    mm4->addAction(makeAction(QStringLiteral("Mm4_2"), cmdAbout, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報")));
-    mb->addMenu(mm4);
-
-    // The parts' pop-up menu.
-    Pm = menu(this, QStringLiteral("Pm"), cmdPartMenu, QString());
-    Pm->addAction(makeAction(QStringLiteral("Pm1"), cmdEditPart, QStringLiteral("変更")));
-    QAction* pmCopy = makeAction(QStringLiteral("Pm5"), cmdCopyPart, QStringLiteral("ｺﾋﾟｰ"));
-    QAction* pmPaste = makeAction(QStringLiteral("Pm6"), cmdPastePart, QStringLiteral("貼り付け"));
-    Pm->addActions({pmCopy, pmPaste});
-    // The menu also opens over a dialog's preview, where the page must not change.
-    connect(Pm, &QMenu::aboutToShow, this, [this, pmCopy, pmPaste] {
-        const bool onPage = QApplication::activeModalWidget() == nullptr;
-        pmCopy->setEnabled(onPage && currentSlot() >= 0);
-        pmPaste->setEnabled(onPage && clipboardPart().has_value());
-    });
-    Pm->addSeparator();
-    Pm->addAction(makeAction(QStringLiteral("Pm2"), cmdBringToFront, QStringLiteral("最前面")));
-    Pm->addAction(makeAction(QStringLiteral("Pm3"), cmdSendToBack, QStringLiteral("最背面")));
-    Pm->addSeparator();
-    Pm->addAction(makeAction(QStringLiteral("Pm4"), cmdDeletePart, QStringLiteral("削除")));
-}
-
-void TMain::buildToolBar()
-{
-    Tb = new QToolBar(this);
-    Tb->setObjectName(QStringLiteral("Tb"));
-    Tb->setMovable(false);
-    Tb->setFloatable(false);
-    Tb->setIconSize(QSize(16, 16));
-    Tb->setFixedHeight(27);
-    Tb->toggleViewAction()->setVisible(false);
-    setContextMenuPolicy(Qt::NoContextMenu);
-    struct Button {
-        int number;
-        int tag;
-        const char* hint;
-        const char* icon;
-        bool enabled;
-    };
-    const Button buttons[] = {
-        {1, cmdNew, "新規作成", "new", true},
-        {2, cmdOpen, "開く", "open", true},
-        {3, cmdSave, "保存", "save", false},
-        {16, cmdSaveImage, "画像で保存", "save-image", false},
-        {4, cmdPrint, "印刷", "print", false},
-        {0, 0, nullptr, nullptr, false},
-        {6, cmdAddCalendar, "ｶﾚﾝﾀﾞｰを追加", "add-calendar", false},
-        {7, cmdAddImage, "画像を追加", "add-image", false},
-        {8, cmdAddText, "文字を追加", "add-text", false},
-        {9, cmdPageFill, "背景色", "background", false},
-        {17, cmdPageOutline, "輪郭色", "outline", false},
-        {0, 0, nullptr, nullptr, false},
-        {11, cmdCopyPage, "ﾍﾟｰｼﾞｺﾋﾟｰ", "page-copy", false},
-        {15, cmdClearPage, "ﾍﾟｰｼﾞｸﾘｱ", "page-clear", false},
-        {0, 0, nullptr, nullptr, false},
-        {13, cmdHelp, "ﾍﾙﾌﾟ", "help", true},
-        {0, 0, nullptr, nullptr, false},
-    };
-    for (const Button& b : buttons) {
-        if (!b.hint) {
-            Tb->addSeparator();
-            continue;
-        }
-        const QString hint = QString::fromUtf8(b.hint);
-        QAction* a = makeAction(QStringLiteral("ToolButton%1").arg(b.number), b.tag, hint);
-        a->setIcon(QIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1String(b.icon))));
-        a->setToolTip(hint);
-        a->setEnabled(b.enabled);
-        Tb->addAction(a);
-        Tb->widgetForAction(a)->setFixedSize(23, 22);
-    }
-    addToolBar(Qt::TopToolBarArea, Tb);
-}
-
-void TMain::buildPages()
-{
-    Pc = new QTabWidget(this);
-    Pc->setObjectName(QStringLiteral("Pc"));
-    Pc->tabBar()->setFont(uiFont("ＭＳ ゴシック"));
-    Pc->tabBar()->setExpanding(false);
-    Pc->setUsesScrollButtons(true);
-    for (int p = 0; p < kPageCount; ++p) {
-        auto* area = new QScrollArea(Pc);
-        area->setObjectName(QStringLiteral("Sb%1").arg(p + 1, 2, 10, QLatin1Char('0')));
-        area->setBackgroundRole(QPalette::Button);
-        area->setWidgetResizable(false);
-        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        auto* content = new QWidget(area);
-        content->setObjectName(area->objectName() + QStringLiteral("Content"));
-        content->resize(0, 0);
-        area->setWidget(content);
-        area->viewport()->setAcceptDrops(true); // photos from the file manager
-        const QString caption = QStringLiteral("%1ﾍﾟｰｼﾞ").arg(p + 1, 2, 10, QLatin1Char(' '));
-        Pc->addTab(area, caption);
-    }
-    setCentralWidget(Pc);
-    connect(Pc, &QTabWidget::currentChanged, this, [this] { clearSelection(); });
-}
-
-void TMain::FormCreate()
-{
-    LoadSettings();
+    loadSettings();
     QPalette tip = QToolTip::palette();
     tip.setColor(QPalette::ToolTipBase, QColor(0, 255, 0));
     tip.setColor(QPalette::ToolTipText, Qt::black);
@@ -384,10 +143,221 @@ void TMain::FormCreate()
     setStatusText(0, QString());
     setStatusText(1, QString());
     setZoom(Zoom); // the second panel shows a zoom other than 100 %
-    PartSlots.fill(nullptr);
-    Doc = Document();
-    DragMode = dzNone;
-    Modified = false;
+}
+
+TMain::~TMain()
+{
+    qApp->removeEventFilter(this);
+    // The photo threads finish before the page views and the cache go.
+    delete Photos;
+    Photos = nullptr;
+}
+
+void TMain::buildPages()
+{
+    Tabs = new QTabWidget(this);
+    Tabs->setObjectName(QStringLiteral("Pc"));
+    Tabs->tabBar()->setFont(uiFont("ＭＳ ゴシック"));
+    Tabs->tabBar()->setExpanding(false);
+    Tabs->setUsesScrollButtons(true);
+    for (int p = 0; p < kPageCount; ++p) {
+        auto* view = new PageView(p, *Controller, *Photos, Tabs);
+        connect(view, &PageView::partPressed, this, [this](PartControl* part, QMouseEvent* e) {
+            Tool->press(part, e->button(), e->position().toPoint());
+        });
+        connect(view, &PageView::partMoved, this, [this](PartControl* part, QMouseEvent* e) {
+            Tool->move(part, e->position().toPoint(), e->modifiers());
+        });
+        connect(view, &PageView::partReleased, this,
+                [this](PartControl* part, QMouseEvent* e) { Tool->release(part, e->button()); });
+        connect(view, &PageView::partDoubleClicked, this,
+                [this](PartControl* part) { Tool->open(part); });
+        connect(view, &PageView::partMenuRequested, this,
+                [this](PartControl*, QPoint at) { Actions->partMenu->popup(at); });
+        connect(view, &PageView::pagePressed, Selection, &PartSelection::clear);
+        const QString caption = QStringLiteral("%1ﾍﾟｰｼﾞ").arg(p + 1, 2, 10, QLatin1Char(' '));
+        Tabs->addTab(view, caption);
+    }
+    setCentralWidget(Tabs);
+    connect(Tabs, &QTabWidget::currentChanged, Selection, &PartSelection::clear);
+}
+
+void TMain::buildStatusBar()
+{
+    auto* bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("Sb"));
+    bar->setSizeGripEnabled(true);
+    const int widths[2] = {120, 50};
+    for (int i = 0; i < 2; ++i) {
+        StatusPanels[i] = new QLabel(bar);
+        StatusPanels[i]->setObjectName(QStringLiteral("SbPanel%1").arg(i));
+        StatusPanels[i]->setFixedWidth(widths[i]);
+        StatusPanels[i]->setFrameShape(QFrame::Panel);
+        StatusPanels[i]->setFrameShadow(QFrame::Sunken);
+        bar->addWidget(StatusPanels[i]);
+    }
+    // Said once, and kept while it holds: the work of this window is not being kept for
+    // after a crash (the cache folder is no folder, or its disk is full).
+    RecoveryState = new QLabel(QStringLiteral("復元ｺﾋﾟｰ停止"), bar);
+    RecoveryState->setObjectName(QStringLiteral("RecoveryState"));
+    RecoveryState->setToolTip(
+        QStringLiteral("復元用のｺﾋﾟｰを書き込めません。\n%1\nを確認して下さい。")
+            .arg(QDir::toNativeSeparators(Controller->recovery().folder())));
+    RecoveryState->setStyleSheet(QStringLiteral("color: red"));
+    bar->addPermanentWidget(RecoveryState);
+    RecoveryState->hide();
+    setStatusBar(bar);
+}
+
+void TMain::connectCommands()
+{
+    WindowActions& a = *Actions;
+    // A command that needs a document does nothing without one, even when its action is
+    // reached some other way than the menus; after any command the next arrow-key move
+    // starts a step of its own.
+    const auto on = [this](QAction* action, auto run) {
+        connect(action, &QAction::triggered, this, [this, action, run] {
+            if (NeedsDocument(action->property("tag").toInt()) && !hasDocument()) return;
+            Controller->commitRun();
+            run();
+        });
+    };
+    on(a.newDocument, [this] {
+        if (Documents->confirmSave()) Documents->newDocument();
+    });
+    on(a.open, [this] { Documents->open(); });
+    on(a.save, [this] { Documents->save(false); });
+    on(a.saveAs, [this] { Documents->save(true); });
+    on(a.saveImage, [this] { Output->saveImage(); });
+    on(a.savePdf, [this] { Output->savePdf(); });
+    on(a.pageSetup, [this] { Output->pageSetup(); });
+    on(a.print, [this] { Output->print(); });
+    on(a.printPreview, [this] { Output->printPreview(); });
+    on(a.exit, [this] { close(); });
+    on(a.undo, [this] { stepThroughHistory(true); });
+    on(a.redo, [this] { stepThroughHistory(false); });
+    on(a.copy, [this] { Parts->copy(Selection->slotOn(activePage())); });
+    on(a.paste, [this] { Parts->paste(); });
+    on(a.duplicate, [this] { Parts->duplicate(Selection->slotOn(activePage())); });
+    on(a.remove, [this] { Parts->deleteSelected(); });
+    on(a.addCalendar, [this] { Parts->editCalendar(activePage(), -1); });
+    on(a.addImage, [this] { Parts->editImage(activePage(), -1); });
+    on(a.addText, [this] { Parts->editText(activePage(), -1); });
+    on(a.pageFill, [this] { Parts->choosePageColour(true); });
+    on(a.pageOutline, [this] { Parts->choosePageColour(false); });
+    connect(a.toolBar, &QAction::toggled, a.tools, &QToolBar::setVisible);
+    on(a.copyPage, [this] { Parts->copyPage(); });
+    on(a.makeYear, [this] { Parts->makeYear(); });
+    on(a.clearPage, [this] { Parts->clearPage(); });
+    on(a.zoomIn, [this] { zoomIn(); });
+    on(a.zoomOut, [this] { zoomOut(); });
+    on(a.zoom100, [this] { setZoom(100); });
+    on(a.zoomFit, [this] { zoomToFit(); });
+    connect(a.tabStyles, &QActionGroup::triggered, this,
+            [this](QAction* style) { applyTabStyle(style->data().toInt()); });
+    connect(a.tabPositions, &QActionGroup::triggered, this,
+            [this](QAction* position) { applyTabPosition(position->data().toInt()); });
+    on(a.editHolidays, [this] { Output->editHolidayTable(); });
+    on(a.help, [this] { Output->help(); });
+    on(a.about, [this] { Output->about(); });
+    on(a.editPart, [this] { Parts->editPart(activePage(), Selection->slotOn(activePage())); });
+    on(a.copyPart, [this] { Parts->copy(Selection->slotOn(activePage())); });
+    on(a.pastePart, [this] { Parts->paste(); });
+    on(a.bringToFront, [this] { Parts->bringToFront(); });
+    on(a.sendToBack, [this] { Parts->sendToBack(); });
+    on(a.deletePart, [this] { Parts->deleteSelected(); });
+    for (int i = 0; i < WindowActions::kRecentCount; ++i)
+        on(a.recentItem(i), [this, i] { Documents->openRecent(i); });
+
+    // The tab style goes with tabs on top, the position with plain tabs.
+    connect(a.viewMenu, &QMenu::aboutToShow, this, [&a] {
+        a.tabStyleMenu->setEnabled(a.tabPositions->actions().first()->isChecked());
+        a.tabPositionMenu->setEnabled(a.tabStyles->actions().first()->isChecked());
+    });
+    // The pop-up menu also opens over a dialog's preview, where the page must not change.
+    connect(a.partMenu, &QMenu::aboutToShow, this, [this, &a] {
+        const bool onPage = QApplication::activeModalWidget() == nullptr;
+        a.copyPart->setEnabled(onPage && Selection->slotOn(activePage()) > 0);
+        a.pastePart->setEnabled(onPage && Parts->clipboardPart().has_value());
+    });
+    // The 編集 menu's part items are greyed while it is open when they have nothing to work
+    // on; the shortcuts stay live and simply do nothing then.
+    QMenu* edit = findChild<QMenu*>(QStringLiteral("EditMenu"));
+    connect(edit, &QMenu::aboutToShow, this, [this, &a] {
+        const bool selected = Selection->slotOn(activePage()) > 0;
+        for (QAction* item : {a.copy, a.duplicate, a.remove})
+            item->setEnabled(selected);
+        a.paste->setEnabled(hasDocument() && Parts->clipboardPart().has_value());
+    });
+    connect(edit, &QMenu::aboutToHide, this, [this, &a] {
+        for (QAction* item : {a.copy, a.paste, a.duplicate, a.remove})
+            item->setEnabled(hasDocument());
+    });
+}
+
+TMain::EditOutcome TMain::edit(const std::function<EditResult(Document&)>& operation,
+                               const DocumentController::Step& step)
+{
+    DrawingError.clear();
+    EditOutcome out;
+    out.result = Controller->apply(operation, step);
+    out.drawingError = DrawingError;
+    return out;
+}
+
+void TMain::pagesChanged(PageSet pages)
+{
+    for (int p = 0; p < kPageCount; ++p)
+        if (pages.test(p))
+            Selection->follow(
+                p, pageView(p)->refresh(DrawingError, Tool->dragging(), PhotosInBackground));
+}
+
+void TMain::stepThroughHistory(bool back)
+{
+    // A step cannot be taken back while the mouse still holds a part.
+    if (Tool->dragging()) return;
+    const PageSet pages = back ? Controller->undo() : Controller->redo();
+    // The active page moves to the lowest page the step changed unless it is among them.
+    if (pages.any() && !pages.test(activePage())) {
+        int lowest = 0;
+        while (!pages.test(lowest))
+            ++lowest;
+        setActivePage(lowest);
+    }
+}
+
+void TMain::stateChanged()
+{
+    const DocumentHistory& history = Controller->history();
+    Actions->setDocumentExists(Controller->exists());
+    const auto caption = [](const QString& base, const QString& step) {
+        return step.isEmpty() ? base : QStringLiteral("%1: %2").arg(base, step);
+    };
+    Actions->undo->setEnabled(history.canUndo());
+    Actions->undo->setText(caption(QStringLiteral("元に戻す"), history.undoName()));
+    Actions->redo->setEnabled(history.canRedo());
+    Actions->redo->setText(caption(QStringLiteral("やり直し"), history.redoName()));
+    if (!Controller->exists()) {
+        setWindowTitle(QStringLiteral("Pelmora"));
+        return;
+    }
+    const QString path = Controller->path();
+    const QString name = path.isEmpty() ? QStringLiteral("新規ｶﾚﾝﾀﾞｰ") : QFileInfo(path).fileName();
+    setWindowTitle(QStringLiteral("%1%2 — Pelmora")
+                       .arg(name, Controller->isModified() ? QStringLiteral("*") : QString()));
+}
+
+void TMain::selectionChanged(int before, int after)
+{
+    Controller->commitRun(); // the next arrow-key move is a step of its own
+    if (before >= 0 && before != after) pageView(before)->showSelection(-1);
+    if (after >= 0) pageView(after)->showSelection(Selection->slot());
+}
+
+void TMain::showRenderError(const QString& message)
+{
+    Ui->showError(this, message);
 }
 
 void TMain::showEvent(QShowEvent* event)
@@ -395,94 +365,116 @@ void TMain::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (!Shown) {
         Shown = true;
-        FormShow();
+        Tabs->setCurrentIndex(0);
     }
-}
-
-void TMain::FormShow()
-{
-    Pc->setCurrentIndex(0);
 }
 
 void TMain::closeEvent(QCloseEvent* event)
 {
     if (!Closing) {
         Closing = true;
-        if (!FormClose()) {
-            // キャンセル, or a save that did not happen: the window stays with its document.
+        // キャンセル, or a save that did not happen: the window stays with its document.
+        if (!Documents->confirmSave()) {
             Closing = false;
             event->ignore();
             return;
         }
+        saveSettings();
+        Controller->removeRecoveryCopy(); // a normal end: nothing to recover
     }
     event->accept();
 }
 
-bool TMain::FormClose()
-{
-    if (!ConfirmSave()) return false;
-    SaveSettings();
-    RemoveRecoveryCopy(); // a normal end: nothing to recover
-    return true;
-}
-
 int TMain::activePage() const
 {
-    return Pc->currentIndex();
+    return Tabs->currentIndex();
 }
+
 void TMain::setActivePage(int page)
 {
-    Pc->setCurrentIndex(page);
+    Tabs->setCurrentIndex(page);
 }
 
-QScrollArea* TMain::pageArea(int page) const
+PageView* TMain::pageView(int page) const
 {
-    return findChild<QScrollArea*>(QStringLiteral("Sb%1").arg(page + 1, 2, 10, QLatin1Char('0')));
+    return static_cast<PageView*>(Tabs->widget(page));
 }
 
-QWidget* TMain::pageContent(int page) const
+PartControl* TMain::control(int page, int slot) const
 {
-    return pageArea(page)->widget();
+    return page >= 0 && page < kPageCount ? pageView(page)->control(slot) : nullptr;
 }
 
-QPoint TMain::scrollOffset(int page) const
+void TMain::dropControls()
 {
-    const QScrollArea* a = pageArea(page);
-    return toPage(QPoint(a->horizontalScrollBar()->value(), a->verticalScrollBar()->value()));
-}
-
-QPoint TMain::pagePosition(const PartControl* part) const
-{
-    // The content widget moves as the area scrolls, so a part's position within it is
-    // its on-screen position plus the scroll offsets; its record has it in page
-    // coordinates at every zoom.
-    const int page = pageOf(part);
-    if (page >= 0 && Doc.isPart(page, part->Tag) && slot(page, part->Tag) == part)
-        return part->Kind == pkFrame
-                   ? QPoint(0, 0)
-                   : QPoint(Doc.part(page, part->Tag).Left, Doc.part(page, part->Tag).Top);
-    return toPage(part->pos());
+    for (int p = 0; p < kPageCount; ++p)
+        pageView(p)->dropControls();
 }
 
 QString TMain::statusText(int panel) const
 {
-    return SbPanel[panel]->text();
-}
-void TMain::setStatusText(int panel, const QString& text)
-{
-    SbPanel[panel]->setText(text);
+    return StatusPanels[panel]->text();
 }
 
-void TMain::setDocumentCommandsEnabled(bool enabled)
+void TMain::setStatusText(int panel, const QString& text)
 {
-    for (QAction* a : findChildren<QAction*>())
-        if (NeedsDocument(a->property(kTagProperty).toInt())) a->setEnabled(enabled);
-    DocumentExists = enabled;
+    StatusPanels[panel]->setText(text);
+}
+
+// ---- zoom ----
+
+void TMain::setZoom(int percent, std::optional<QPoint> anchor)
+{
+    percent = std::clamp(percent, kMinZoom, kMaxZoom);
+    setStatusText(1, percent == 100 ? QString() : QStringLiteral("%1%").arg(percent));
+    if (percent == Zoom) return;
+    // The page point under the anchor stays where it is on every page.
+    std::array<QPointF, kPageCount> held{};
+    std::array<QPoint, kPageCount> at{};
+    for (int p = 0; p < kPageCount; ++p) {
+        const PageView* view = pageView(p);
+        at[p] = anchor && p == activePage() ? *anchor : view->viewport()->rect().center();
+        const QPoint scroll(view->horizontalScrollBar()->value(),
+                            view->verticalScrollBar()->value());
+        held[p] = QPointF(scroll + at[p]) * 100.0 / Zoom;
+    }
+    Zoom = percent;
+    for (int p = 0; p < kPageCount; ++p) {
+        PageView* view = pageView(p);
+        view->setZoom(Zoom);
+        const QPointF scroll = held[p] * Zoom / 100.0 - QPointF(at[p]);
+        view->horizontalScrollBar()->setValue(int(std::lround(scroll.x())));
+        view->verticalScrollBar()->setValue(int(std::lround(scroll.y())));
+    }
+}
+
+void TMain::zoomIn(std::optional<QPoint> anchor)
+{
+    setZoom(ZoomIn(Zoom), anchor);
+}
+
+void TMain::zoomOut(std::optional<QPoint> anchor)
+{
+    setZoom(ZoomOut(Zoom), anchor);
+}
+
+void TMain::zoomToFit()
+{
+    const int page = activePage();
+    const Document& doc = document();
+    const RenderContext ctx = ScreenRenderContext();
+    const QSize size = hasDocument() && doc.count(page) > 0
+                           ? QSize(doc.frame(page).Width, doc.frame(page).Height)
+                           : PageSizePixels(doc.setup, ctx.dpiX, ctx.dpiY);
+    PageView* view = pageView(page);
+    setZoom(FitZoom(size, view->maximumViewportSize()));
+    view->horizontalScrollBar()->setValue(0);
+    view->verticalScrollBar()->setValue(0);
 }
 
 // ---- settings ----
 
-void TMain::LoadSettings()
+void TMain::loadSettings()
 {
     QSize screen(1024, 768);
     if (const QScreen* s = QGuiApplication::primaryScreen()) screen = s->size();
@@ -496,15 +488,12 @@ void TMain::LoadSettings()
         FitToScreens(QPoint(w.FormLeft, w.FormTop), QSize(w.FormWidth, w.FormHeight), screens);
     move(shown.topLeft());
     resize(shown.size());
-    QAction* toolBarItem = findAction(this, QStringLiteral("Mm3_1"));
-    toolBarItem->setChecked(!w.ToolBar);
-    MenuItemClick(toolBarItem);
-    QAction* style = findAction(this, QStringLiteral("Mm3_3_%1").arg(w.TabStyle + 1));
-    style->setChecked(true);
-    MenuItemClick(style);
-    QAction* position = findAction(this, QStringLiteral("Mm3_4_%1").arg(w.TabPosition + 1));
-    position->setChecked(true);
-    MenuItemClick(position);
+    Actions->toolBar->setChecked(w.ToolBar);
+    Actions->tools->setVisible(w.ToolBar);
+    Actions->tabStyles->actions().at(w.TabStyle)->setChecked(true);
+    applyTabStyle(w.TabStyle);
+    Actions->tabPositions->actions().at(w.TabPosition)->setChecked(true);
+    applyTabPosition(w.TabPosition);
     setZoom(w.Zoom);
 }
 
@@ -515,19 +504,14 @@ WindowSettings TMain::currentSettings() const
     w.FormTop = pos().y();
     w.FormWidth = width();
     w.FormHeight = height();
-    w.ToolBar = findAction(this, QStringLiteral("Mm3_1"))->isChecked();
-    w.TabStyle = findAction(this, QStringLiteral("Mm3_3_1"))->isChecked()   ? 0
-                 : findAction(this, QStringLiteral("Mm3_3_2"))->isChecked() ? 1
-                                                                            : 2;
-    w.TabPosition = findAction(this, QStringLiteral("Mm3_4_1"))->isChecked()   ? 0
-                    : findAction(this, QStringLiteral("Mm3_4_2"))->isChecked() ? 1
-                    : findAction(this, QStringLiteral("Mm3_4_3"))->isChecked() ? 2
-                                                                               : 3;
+    w.ToolBar = Actions->toolBar->isChecked();
+    w.TabStyle = Actions->tabStyles->checkedAction()->data().toInt();
+    w.TabPosition = Actions->tabPositions->checkedAction()->data().toInt();
     w.Zoom = Zoom;
     return w;
 }
 
-void TMain::SaveSettings()
+void TMain::saveSettings()
 {
     SaveWindowSettings(SettingsPath, currentSettings());
 }
@@ -543,18 +527,18 @@ void TMain::applyTabStyle(int style)
         "QTabBar::tab:hover { border: 1px solid palette(mid); }"
         "QTabBar::tab:selected { border: 1px solid palette(dark); background: palette(midlight); "
         "}"};
-    Pc->setDocumentMode(style != 0);
-    Pc->tabBar()->setStyleSheet(QString::fromLatin1(sheets[style]));
+    Tabs->setDocumentMode(style != 0);
+    Tabs->tabBar()->setStyleSheet(QString::fromLatin1(sheets[style]));
 }
 
 void TMain::applyTabPosition(int position)
 {
     static const QTabWidget::TabPosition positions[4] = {QTabWidget::North, QTabWidget::South,
                                                          QTabWidget::West, QTabWidget::East};
-    Pc->setTabPosition(positions[position]);
+    Tabs->setTabPosition(positions[position]);
 }
 
-// ---- mouse wheel ----
+// ---- the mouse wheel, keys, presses and drops ----
 
 bool TMain::eventFilter(QObject* watched, QEvent* event)
 {
@@ -570,14 +554,14 @@ bool TMain::eventFilter(QObject* watched, QEvent* event)
             const int steps = WheelRemainder / 120;
             WheelRemainder -= steps * 120;
             if (wheel->modifiers() & Qt::ControlModifier) {
-                const QWidget* viewport = pageArea(activePage())->viewport();
+                const QWidget* viewport = pageView(activePage())->viewport();
                 const QPoint at = viewport->mapFromGlobal(wheel->globalPosition().toPoint());
                 const std::optional<QPoint> anchor =
                     viewport->rect().contains(at) ? std::optional<QPoint>(at) : std::nullopt;
                 for (int i = 0; i < std::abs(steps); ++i)
                     steps > 0 ? zoomIn(anchor) : zoomOut(anchor);
             } else if (steps != 0) {
-                FormMouseWheel(-steps);
+                scrollPage(-steps);
             }
             return true;
         }
@@ -585,9 +569,48 @@ bool TMain::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TMain::FormMouseWheel(int steps)
+void TMain::scrollPage(int steps)
 {
     // Positive steps are the wheel turned down: the content moves up by 20 pixels each.
-    QScrollBar* bar = pageArea(activePage())->verticalScrollBar();
+    QScrollBar* bar = pageView(activePage())->verticalScrollBar();
     bar->setValue(bar->value() + 20 * steps);
+}
+
+bool TMain::pageEvent(QObject* watched, QEvent* event)
+{
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != this) return false;
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        return Tool->key(key->key(), key->modifiers());
+    }
+    case QEvent::MouseButtonPress: {
+        // A press on the page around the parts lets the selection go.
+        PageView* view = pageView(activePage());
+        if (w == view->widget() || w == view->viewport()) Selection->clear();
+        return false;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+        PageView* view = pageView(activePage());
+        if (w != view->viewport()) return false;
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!hasDocument() || !drop->mimeData()->hasUrls()) return false;
+        drop->acceptProposedAction();
+        if (event->type() == QEvent::Drop) {
+            QStringList paths;
+            for (const QUrl& url : drop->mimeData()->urls())
+                if (url.isLocalFile()) paths.append(url.toLocalFile());
+            const QPoint at =
+                view->toPage(view->widget()->mapFrom(view->viewport(), drop->position().toPoint()));
+            Parts->dropPhotos(activePage(), at, paths);
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
 }

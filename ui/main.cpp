@@ -5,6 +5,7 @@
 
 #include "model/ProgramVersion.h"
 #include "ui/AppSetup.h"
+#include "ui/DocumentCommands.h"
 #include "ui/TMain.h"
 
 namespace
@@ -45,7 +46,7 @@ int main(int argc, char* argv[])
     const QStringList args = QApplication::arguments();
     // Work left by a run that did not end normally comes first; a document named on the
     // command line opens only when that is declined.
-    const bool restored = window.OfferRecovery();
-    if (args.size() > 1 && !restored) window.OpenAtStart(args.at(1));
+    const bool restored = window.documents().offerRecovery();
+    if (args.size() > 1 && !restored) window.documents().openAtStart(args.at(1));
     return app.exec();
 }

@@ -13,7 +13,15 @@
 #include "ScriptedModalUi.h"
 #include "ui/RenderPart.h"
 #include "ui/PartControl.h"
+#include "ui/PageView.h"
+#include "ui/PartCommands.h"
+#include "ui/DocumentCommands.h"
+#include "ui/OutputCommands.h"
+#include "ui/PartSelection.h"
+#include "ui/PartTool.h"
+#include "ui/PhotoLoader.h"
 #include "ui/TMain.h"
+#include "ui/WindowActions.h"
 
 struct MainFixture {
     QTemporaryDir dir;
@@ -28,7 +36,7 @@ struct MainFixture {
         o.settingsPath = dir.filePath(QStringLiteral("pelmora.ini"));
         main = std::make_unique<TMain>(o);
         main->show();
-        main->NewDocument();
+        main->documents().newDocument();
     }
     QString path(const QString& name) const { return dir.filePath(name); }
 };
@@ -37,23 +45,24 @@ struct MainFixture {
 // the record's Left and Top are page coordinates. Returns the part's control.
 inline PartControl* placeRecord(TMain& w, int page, const TPartRecord& rec)
 {
-    const auto out = w.Edit([&](Document& doc) { return doc.add(page, rec); }, TMain::Step());
-    return out.result.ok() ? w.slot(page, out.result.slot) : nullptr;
+    const auto out =
+        w.edit([&](Document& doc) { return doc.add(page, rec); }, DocumentController::Step());
+    return out.result.ok() ? w.control(page, out.result.slot) : nullptr;
 }
 
 // Moves and sizes a part as a drag by the mouse does, in page coordinates.
 inline void placePart(TMain& w, int page, const PartControl* part, QRect bounds)
 {
-    w.Edit([&](Document& doc) { return doc.setGeometry(page, part->Tag, bounds); },
-           TMain::Step{QStringLiteral("移動")});
+    w.edit([&](Document& doc) { return doc.setGeometry(page, part->slot, bounds); },
+           DocumentController::Step{QStringLiteral("移動")});
 }
 
 // Changes fields of the page setup, as the page setup dialog does (frames follow).
 template <typename Change> void changePageSetup(TMain& w, Change change)
 {
-    TPageSetup setup = w.pageSetup();
+    TPageSetup setup = w.document().setup;
     change(setup);
-    w.ApplyPageSetup(setup);
+    w.output().applyPageSetup(setup);
 }
 
 // Shows the dialog as a modal run would (so it lays out and fills itself), lets `act`
@@ -68,4 +77,31 @@ std::function<int(QDialog&)> dialogScript(Act act, int result = QDialog::Accepte
         d.hide();
         return result;
     };
+}
+
+// Selects a part as a click on it does (null: nothing).
+inline void selectControl(TMain& w, PartControl* part)
+{
+    for (int page = 0; page < kPageCount; ++page)
+        if (const int s = w.pageView(page)->slotOf(part); s >= 0) {
+            w.selection().select(page, s);
+            return;
+        }
+    w.selection().clear();
+}
+
+// The control of the selected part, or null.
+inline PartControl* selectedControl(TMain& w)
+{
+    return w.selection().isEmpty() ? nullptr
+                                   : w.control(w.selection().page(), w.selection().slot());
+}
+
+// Where a part stands on its page, in page coordinates.
+inline QPoint pagePosition(TMain& w, const PartControl* part)
+{
+    for (int page = 0; page < kPageCount; ++page)
+        if (const int s = w.pageView(page)->slotOf(part); s > 0)
+            return QPoint(w.document().part(page, s).Left, w.document().part(page, s).Top);
+    return QPoint();
 }

@@ -128,14 +128,15 @@ void TestBoldInk::boldAlikeEverywhere()
                 f.main->setZoom(output.contains(QLatin1String("150")) ? 150 : 100);
                 f.main->setActivePage(page);
                 QApplication::processEvents();
-                picture = f.main->pageContent(page)->grab().toImage();
+                picture = f.main->pageView(page)->content()->grab().toImage();
             } else if (output.startsWith(QLatin1String("export"))) {
                 const int dpi = output.contains(QLatin1String("300")) ? 300 : 96;
-                QVERIFY(ComposeDocumentPageAt(f.main->document(), page, f.main->OutputContext(),
-                                              dpi, picture));
+                QVERIFY(ComposeDocumentPageAt(f.main->document(), page,
+                                              f.main->output().outputContext(), dpi, picture));
             } else {
                 const QString pdf = f.path(QStringLiteral("page%1.pdf").arg(page));
-                QCOMPARE(WriteDocumentPdf(f.main->document(), {page}, f.main->OutputContext(), pdf),
+                QCOMPARE(WriteDocumentPdf(f.main->document(), {page},
+                                          f.main->output().outputContext(), pdf),
                          PdfOutcome::Written);
                 picture = rasterise(pdf, f.path(QStringLiteral("page%1").arg(page)), 150);
             }

@@ -68,14 +68,14 @@ private slots:
         PartControl* placed =
             placeRecord(*f.main, 0, ImagePartRecord(photo, QRect(20, 20, 64, 48)));
         QVERIFY(placed);
-        f.main->waitForPhotos();
+        f.main->photos().waitForAll();
         QCOMPARE(placed->picture().image, ErrorPicture());
-        f.main->CopyPart(1);
-        QCOMPARE(f.main->PastePart(), 2);
-        QCOMPARE(f.main->DuplicatePart(1), 3);
-        f.main->waitForPhotos();
+        f.main->parts().copy(1);
+        QCOMPARE(f.main->parts().paste(), 2);
+        QCOMPARE(f.main->parts().duplicate(1), 3);
+        f.main->photos().waitForAll();
         for (int slot : {2, 3})
-            QCOMPARE(f.main->slot(0, slot)->picture().image, ErrorPicture());
+            QCOMPARE(f.main->control(0, slot)->picture().image, ErrorPicture());
 
         PictureFileDialog dialog(nullptr, QStringLiteral("画像"));
         dialog.showPreview(photo);
@@ -97,7 +97,7 @@ private slots:
         PartControl* placed =
             placeRecord(*f.main, 0, ImagePartRecord(bmp, QRect(20, 20, 200, 150)));
         QVERIFY(placed);
-        f.main->waitForPhotos();
+        f.main->photos().waitForAll();
         QCOMPARE(placed->picture().image.size(), QSize(200, 150));
         // The one red row at the bottom is averaged into the last shown row.
         QVERIFY(qRed(placed->picture().image.pixel(100, 149)) > 0);
@@ -108,7 +108,7 @@ private slots:
     {
         MainFixture f;
         placeRecord(*f.main, 0, text(QStringLiteral("2027年1月"), 40, 30));
-        f.main->CopyPart(1);
+        f.main->parts().copy(1);
         QCOMPARE(QApplication::clipboard()->text(),
                  QStringLiteral("文字 「2027年1月」 (40, 30) ") +
                      QStringLiteral("%1×%2")
@@ -116,22 +116,22 @@ private slots:
                          .arg(f.main->document().part(0, 1).Height));
 
         // On the same page the copy steps aside, again for each further paste.
-        QCOMPARE(f.main->PastePart(), 2);
+        QCOMPARE(f.main->parts().paste(), 2);
         QCOMPARE(placeOf(*f.main, 0, 2), QPoint(50, 40));
-        QCOMPARE(f.main->PastePart(), 3);
+        QCOMPARE(f.main->parts().paste(), 3);
         QCOMPARE(placeOf(*f.main, 0, 3), QPoint(60, 50));
-        QVERIFY(f.main->Modified);
+        QVERIFY(f.main->controller().isModified());
 
         // On another page it keeps its place, and its control shows it there.
         f.main->setActivePage(4);
-        QCOMPARE(f.main->PastePart(), 1);
+        QCOMPARE(f.main->parts().paste(), 1);
         QCOMPARE(placeOf(*f.main, 4, 1), QPoint(40, 30));
-        QVERIFY(f.main->slot(4, 1));
+        QVERIFY(f.main->control(4, 1));
         QCOMPARE(ReadCp932Field(f.main->document().part(4, 1).Text, kTextSize),
                  QStringLiteral("2027年1月"));
 
         // Duplicating: 10 px further right and down, on top.
-        QCOMPARE(f.main->DuplicatePart(1), 2);
+        QCOMPARE(f.main->parts().duplicate(1), 2);
         QCOMPARE(placeOf(*f.main, 4, 2), QPoint(50, 40));
     }
 
@@ -143,38 +143,38 @@ private slots:
         placeRecord(*f.main, 0, text(QStringLiteral("タイトル"), 40, 30));
         QApplication::clipboard()->clear();
         findAction(f.main.get(), "EditCopyItem")->trigger(); // nothing selected: nothing copied
-        QVERIFY(!f.main->clipboardPart());
-        f.main->selectPart(f.main->slot(0, 1));
+        QVERIFY(!f.main->parts().clipboardPart());
+        selectControl(*f.main, f.main->control(0, 1));
         findAction(f.main.get(), "EditCopyItem")->trigger();
-        QVERIFY(f.main->clipboardPart());
+        QVERIFY(f.main->parts().clipboardPart());
 
         f.main->setActivePage(3);
         findAction(f.main.get(), "EditPasteItem")->trigger();
-        QCOMPARE(f.main->PartCount(3), 2);
-        QCOMPARE(f.main->Selected, f.main->slot(3, 1));
+        QCOMPARE(f.main->document().count(3), 2);
+        QCOMPARE(selectedControl(*f.main), f.main->control(3, 1));
         findAction(f.main.get(), "EditDuplicateItem")->trigger();
         QCOMPARE(placeOf(*f.main, 3, 2), QPoint(50, 40));
-        QCOMPARE(f.main->Selected, f.main->slot(3, 2));
+        QCOMPARE(selectedControl(*f.main), f.main->control(3, 2));
         QCOMPARE(findAction(f.main.get(), "UndoItem")->text(), QStringLiteral("元に戻す: 複製"));
 
         f.ui.yesNo = {true};
         findAction(f.main.get(), "EditDeleteItem")->trigger();
         QCOMPARE(f.ui.last(Kind::Question)->text,
                  QStringLiteral("このｱｲﾃﾑを削除してもいいですか？"));
-        QCOMPARE(f.main->PartCount(3), 2);
-        f.main->Undo(); // the delete
-        f.main->Undo(); // the duplicate
-        f.main->Undo(); // the paste
-        QCOMPARE(f.main->PartCount(3), 1);
+        QCOMPARE(f.main->document().count(3), 2);
+        f.main->actions().undo->trigger(); // the delete
+        f.main->actions().undo->trigger(); // the duplicate
+        f.main->actions().undo->trigger(); // the paste
+        QCOMPARE(f.main->document().count(3), 1);
     }
 
     void nothingToPaste()
     {
         MainFixture f;
         QApplication::clipboard()->setText(QStringLiteral("ただの文字"));
-        QCOMPARE(f.main->PastePart(), -1);
-        QCOMPARE(f.main->PartCount(0), 1);
-        QVERIFY(!f.main->Modified);
+        QCOMPARE(f.main->parts().paste(), -1);
+        QCOMPARE(f.main->document().count(0), 1);
+        QVERIFY(!f.main->controller().isModified());
     }
 
     void pageLimit()
@@ -182,11 +182,11 @@ private slots:
         MainFixture f;
         for (int i = 1; i < kSlotsPerPage; ++i)
             placeRecord(*f.main, 0, text(QString::number(i), i, i));
-        f.main->CopyPart(1);
-        QCOMPARE(f.main->PastePart(), -1);
-        QCOMPARE(f.main->DuplicatePart(1), -1);
+        f.main->parts().copy(1);
+        QCOMPARE(f.main->parts().paste(), -1);
+        QCOMPARE(f.main->parts().duplicate(1), -1);
         QCOMPARE(f.ui.count(Kind::Warning), 2);
-        QCOMPARE(f.main->PartCount(0), kSlotsPerPage);
+        QCOMPARE(f.main->document().count(0), kSlotsPerPage);
     }
 };
 

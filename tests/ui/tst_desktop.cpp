@@ -213,7 +213,7 @@ private slots:
         MainFixture f;
         QCOMPARE(f.main->size(), QSize(339, 421));
         QApplication::processEvents();
-        QToolBar* bar = f.main->Tb;
+        QToolBar* bar = f.main->actions().tools;
         int buttons = 0;
         for (QAction* a : bar->actions()) {
             if (a->isSeparator()) continue;
@@ -241,11 +241,11 @@ private slots:
         QFETCH(QString, where);
         MainFixture f;
         f.main->setActivePage(1);
-        QScrollBar* bar = f.main->pageArea(1)->verticalScrollBar();
+        QScrollBar* bar = f.main->pageView(1)->verticalScrollBar();
         QVERIFY(bar->maximum() > 100);
-        QWidget* target = where == u"page"      ? f.main->pageArea(1)->viewport()
-                          : where == u"toolbar" ? static_cast<QWidget*>(f.main->Tb)
-                          : where == u"tabs"    ? static_cast<QWidget*>(f.main->Pc->tabBar())
+        QWidget* target = where == u"page"      ? f.main->pageView(1)->viewport()
+                          : where == u"toolbar" ? static_cast<QWidget*>(f.main->actions().tools)
+                          : where == u"tabs"    ? static_cast<QWidget*>(f.main->tabs()->tabBar())
                                                 : static_cast<QWidget*>(f.main->statusBar());
         const auto wheel = [&](int delta) {
             const QPointF at(3, 3);
@@ -260,7 +260,7 @@ private slots:
         wheel(120);
         QCOMPARE(bar->value(), 40);
         QCOMPARE(f.main->activePage(), 1); // the tab bar does not switch pages
-        QCOMPARE(f.main->pageArea(0)->verticalScrollBar()->value(), 0);
+        QCOMPARE(f.main->pageView(0)->verticalScrollBar()->value(), 0);
     }
 
     void yearAndMonthListsAreReadable()
@@ -343,7 +343,7 @@ private slots:
         QAction* item = findAction(f.main.get(), QStringLiteral("Mm3_6"));
         QVERIFY(item && item->isEnabled());
         QCOMPARE(item->text(), QStringLiteral("祭日設定を編集"));
-        QVERIFY(f.main->Mm3->actions().contains(item));
+        QVERIFY(f.main->actions().viewMenu->actions().contains(item));
 
         const QString copy = Config->filePath(QStringLiteral("Pelmora/祭日設定.tbl"));
         item->trigger();
@@ -387,7 +387,7 @@ private slots:
         QString listed;
         f.ui.dialogs.push_back(dialogScript<PageSetupDialog>(
             [&](PageSetupDialog& d) { listed = d.paperList->itemText(1); }, QDialog::Rejected));
-        f.main->runCommand(16);
+        f.main->actions().pageSetup->trigger();
         QCOMPARE(listed, QStringLiteral("Mine"));
     }
 
@@ -415,15 +415,15 @@ private slots:
         const QString path = moved + QStringLiteral("/暦.pmr");
         QVERIFY(WriteDocumentFile(path, EncodeDocument(*doc)));
 
-        QVERIFY(f.main->OpenDocument(path));
-        const PartControl* part = f.main->slot(0, 1);
-        f.main->waitForPhotos();
+        QVERIFY(f.main->documents().openFile(path));
+        const PartControl* part = f.main->control(0, 1);
+        f.main->photos().waitForAll();
         QCOMPARE(part->picture().image.size(), QSize(10, 10));
         QCOMPARE(part->picture().image.pixel(5, 5), qRgb(0, 255, 0));
 
         // Saved elsewhere, the record keeps the path it had.
         const QString again = f.path(QStringLiteral("again.pmr"));
-        QVERIFY(f.main->SaveDocument(again));
+        QVERIFY(f.main->documents().saveTo(again));
         const DecodedDocument reread = ReadDocumentFile(again);
         QVERIFY(reread.doc);
         QCOMPARE(FromCp932(StoredPathBytes(reread.doc->records[0][1])), stored);

@@ -49,9 +49,9 @@ PartControl* TestEditing::addText(MainFixture& f, const QString& text)
 {
     f.ui.dialogs.push_back(
         dialogScript<TextDialog>([text](TextDialog& d) { d.textEdit->setText(text); }));
-    f.main->EditTextPart(f.main->activePage(), -1);
+    f.main->parts().editText(f.main->activePage(), -1);
     const int page = f.main->activePage();
-    return f.main->slot(page, f.main->PartCount(page) - 1);
+    return f.main->control(page, f.main->document().count(page) - 1);
 }
 
 void TestEditing::addEditCancelCalendar()
@@ -62,48 +62,48 @@ void TestEditing::addEditCancelCalendar()
         d.monthList->setCurrentIndex(2);
     }));
     findAction(f.main.get(), "ToolButton6")->trigger();
-    QCOMPARE(f.main->PartCount(0), 2);
-    PartControl* cal = f.main->slot(0, 1);
-    QCOMPARE(cal->Kind, int32_t(pkCalendar));
-    QCOMPARE(cal->Tag, 1);
+    QCOMPARE(f.main->document().count(0), 2);
+    PartControl* cal = f.main->control(0, 1);
+    QCOMPARE(cal->kind, int32_t(pkCalendar));
+    QCOMPARE(cal->slot, 1);
     QCOMPARE(cal->size(), QSize(136, 120));
-    QCOMPARE(cal->PartRec.Param6, 2027);
-    QCOMPARE(cal->PartRec.Param1, 3);
+    QCOMPARE(cal->record.Param6, 2027);
+    QCOMPARE(cal->record.Param1, 3);
     QCOMPARE(cal->toolTip(), QStringLiteral("2027年3月"));
     QVERIFY(cal->Transparent());
     QVERIFY(!cal->picture().image.isNull());
-    QVERIFY(f.main->Modified);
+    QVERIFY(f.main->controller().isModified());
 
     // Editing keeps the place, takes the preview's size; cancelling changes nothing.
     placePart(*f.main, 0, cal, QRect(QPoint(30, 40), cal->size()));
-    f.main->Modified = false;
+    f.main->controller().markSaved(f.main->controller().path());
     f.ui.dialogs.push_back(dialogScript<CalendarDialog>(
         [](CalendarDialog& d) { d.resize(d.width() + 50, d.height() + 50); }));
-    f.main->CurrentPart = cal;
+    selectControl(*f.main, cal);
     findAction(f.main.get(), "Pm1")->trigger();
     QCOMPARE(cal->pos(), QPoint(30, 40));
     QCOMPARE(cal->size(), QSize(186, 170));
-    QVERIFY(f.main->Modified);
-    f.main->Modified = false;
+    QVERIFY(f.main->controller().isModified());
+    f.main->controller().markSaved(f.main->controller().path());
     f.ui.dialogs.push_back(dialogScript<CalendarDialog>(
         [](CalendarDialog& d) { d.monthList->setCurrentIndex(11); }, QDialog::Rejected));
-    f.main->ImageDblClick(cal);
-    QCOMPARE(cal->PartRec.Param1, 3);
-    QVERIFY(!f.main->Modified);
+    f.main->tool().open(cal);
+    QCOMPARE(cal->record.Param1, 3);
+    QVERIFY(!f.main->controller().isModified());
 }
 
 void TestEditing::addEditText()
 {
     MainFixture f;
     PartControl* text = addText(f, QStringLiteral("令和九年"));
-    QCOMPARE(text->Kind, int32_t(pkText));
-    QCOMPARE(ReadCp932Field(text->PartRec.Text, kTextSize), QStringLiteral("令和九年"));
+    QCOMPARE(text->kind, int32_t(pkText));
+    QCOMPARE(ReadCp932Field(text->record.Text, kTextSize), QStringLiteral("令和九年"));
     QCOMPARE(text->toolTip(), QStringLiteral("令和九年"));
     QVERIFY(text->width() > 0);
     const int oneLine = text->width();
     f.ui.dialogs.push_back(dialogScript<TextDialog>(
         [](TextDialog& d) { d.textEdit->setText(QStringLiteral("令和九年 カレンダー")); }));
-    f.main->ImageDblClick(text);
+    f.main->tool().open(text);
     QVERIFY(text->width() > oneLine);
     QCOMPARE(text->toolTip(), QStringLiteral("令和九年 カレンダー"));
 }
@@ -134,13 +134,13 @@ void TestEditing::addImageByExtension()
     }
     f.ui.files.push_back(path);
     findAction(f.main.get(), "Mm2_2")->trigger();
-    PartControl* part = f.main->slot(0, 1);
+    PartControl* part = f.main->control(0, 1);
     QVERIFY(part);
-    QCOMPARE(part->Kind, int32_t(pkImage));
+    QCOMPARE(part->kind, int32_t(pkImage));
     QCOMPARE(part->size(), size);
-    QCOMPARE(part->PartRec.Width, size.width());
-    QVERIFY(part->Stretch);
-    QCOMPARE(FromCp932(StoredPathBytes(part->PartRec)), path);
+    QCOMPARE(part->record.Width, size.width());
+    QVERIFY(part->stretch);
+    QCOMPARE(FromCp932(StoredPathBytes(part->record)), path);
     QCOMPARE(part->toolTip(), QFileInfo(path).fileName());
     if (size == QSize(32, 32))
         QCOMPARE(part->picture().image,
@@ -155,18 +155,18 @@ void TestEditing::imagePathLimits()
     const QString longName = f.path(QString(260, u'x') + QStringLiteral(".jpg"));
     for (const QString& path : {accented, longName}) {
         f.ui.files.push_back(path);
-        f.main->EditImagePart(0, -1);
+        f.main->parts().editImage(0, -1);
     }
     QCOMPARE(f.ui.count(Kind::Warning), 0);
-    QCOMPARE(f.main->PartCount(0), 3);
+    QCOMPARE(f.main->document().count(0), 3);
     QCOMPARE(ImagePath(f.main->document().part(0, 1)), accented);
     QCOMPARE(ImagePath(f.main->document().part(0, 2)), longName);
     // Only a path longer than the system's own limit is refused.
     f.ui.files.push_back(QStringLiteral("/") + QString(kMaxPathBytes, u'y') +
                          QStringLiteral(".jpg"));
-    f.main->EditImagePart(0, -1);
+    f.main->parts().editImage(0, -1);
     QCOMPARE(f.ui.count(Kind::Warning), 1);
-    QCOMPARE(f.main->PartCount(0), 3);
+    QCOMPARE(f.main->document().count(0), 3);
 }
 
 void TestEditing::editImageStartsInItsFolder()
@@ -176,10 +176,10 @@ void TestEditing::editImageStartsInItsFolder()
     img.fill(Qt::red);
     QVERIFY(img.save(f.path("a.bmp"), "BMP"));
     f.ui.files.push_back(f.path("a.bmp"));
-    f.main->EditImagePart(0, -1);
-    PartControl* part = f.main->slot(0, 1);
+    f.main->parts().editImage(0, -1);
+    PartControl* part = f.main->control(0, 1);
     f.ui.files.push_back(std::nullopt);
-    f.main->ImageDblClick(part);
+    f.main->tool().open(part);
     // The dialog opens on the part's own file, named in full (its 開く needs the extension).
     const auto* request = f.ui.last(Kind::File);
     QCOMPARE(request->file.directory, f.dir.path());
@@ -211,14 +211,14 @@ void TestEditing::changedPictureKeepsItsFrame()
     PartControl* part = placeRecord(*f.main, 0, ImagePartRecord(f.path("a.bmp"), 50, 60, 200, 100));
     QVERIFY(part);
     f.ui.files.push_back(f.path("b.jpg"));
-    f.main->ImageDblClick(part);
+    f.main->tool().open(part);
     const TPartRecord& rec = f.main->document().part(0, 1);
     QCOMPARE(QRect(rec.Left, rec.Top, rec.Width, rec.Height), expected);
-    QCOMPARE(f.main->slot(0, 1)->size(), expected.size());
+    QCOMPARE(f.main->control(0, 1)->size(), expected.size());
     QCOMPARE(FromCp932(StoredPathBytes(rec)), f.path("b.jpg"));
     // One step takes the change back whole.
-    QCOMPARE(f.main->history().undoName(), QStringLiteral("変更"));
-    f.main->Undo();
+    QCOMPARE(f.main->controller().history().undoName(), QStringLiteral("変更"));
+    f.main->actions().undo->trigger();
     const TPartRecord& back = f.main->document().part(0, 1);
     QCOMPARE(QRect(back.Left, back.Top, back.Width, back.Height), QRect(50, 60, 200, 100));
     QCOMPARE(FromCp932(StoredPathBytes(back)), f.path("a.bmp"));
@@ -228,12 +228,12 @@ void TestEditing::newPartAtVisibleTopLeft()
 {
     MainFixture f;
     f.main->resize(339, 421);
-    QScrollArea* area = f.main->pageArea(0);
+    QScrollArea* area = f.main->pageView(0);
     area->horizontalScrollBar()->setValue(100);
     area->verticalScrollBar()->setValue(50);
-    QCOMPARE(f.main->scrollOffset(0), QPoint(100, 50));
+    QCOMPARE(f.main->pageView(0)->scrollOffset(), QPoint(100, 50));
     PartControl* text = addText(f, QStringLiteral("a"));
-    QCOMPARE(f.main->pagePosition(text), QPoint(100, 50));
+    QCOMPARE(pagePosition(*f.main, text), QPoint(100, 50));
 }
 
 void TestEditing::partLimit()
@@ -245,7 +245,7 @@ void TestEditing::partLimit()
         WriteCp932Field(rec.Text, kTextSize, QString::number(i));
         placeRecord(*f.main, 0, rec);
     }
-    QCOMPARE(f.main->PartCount(0), 40);
+    QCOMPARE(f.main->document().count(0), 40);
     findAction(f.main.get(), "Mm2_1")->trigger();
     findAction(f.main.get(), "Mm2_2")->trigger();
     findAction(f.main.get(), "Mm2_3")->trigger();
@@ -254,12 +254,12 @@ void TestEditing::partLimit()
         f.ui.last(Kind::Warning)->text,
         QStringLiteral("これ以上は部品の追加は出来ません。\n部品は1ﾍﾟｰｼﾞに最大40個までです。"));
     QCOMPARE(f.ui.count(Kind::Dialog), 0);
-    QCOMPARE(f.main->PartCount(0), 40);
+    QCOMPARE(f.main->document().count(0), 40);
     // Editing a part of a full page still works.
     f.ui.dialogs.push_back(dialogScript<TextDialog>(
         [](TextDialog& d) { d.textEdit->setText(QStringLiteral("edited")); }));
-    f.main->ImageDblClick(f.main->slot(0, 39));
-    QCOMPARE(ReadCp932Field(f.main->slot(0, 39)->PartRec.Text, kTextSize),
+    f.main->tool().open(f.main->control(0, 39));
+    QCOMPARE(ReadCp932Field(f.main->control(0, 39)->record.Text, kTextSize),
              QStringLiteral("edited"));
 }
 
@@ -268,54 +268,54 @@ void TestEditing::reorderAndDelete()
     MainFixture f;
     for (int i = 1; i <= 6; ++i)
         addText(f, QString::number(i));
-    QCOMPARE(f.main->PartCount(0), 7);
+    QCOMPARE(f.main->document().count(0), 7);
     const auto order = [&] {
         QString s;
-        for (int i = 1; i < f.main->PartCount(0); ++i) {
-            if (f.main->slot(0, i)->Tag != i)
-                return QStringLiteral("tag %1 in slot %2").arg(f.main->slot(0, i)->Tag).arg(i);
-            s += ReadCp932Field(f.main->slot(0, i)->PartRec.Text, kTextSize);
+        for (int i = 1; i < f.main->document().count(0); ++i) {
+            if (f.main->control(0, i)->slot != i)
+                return QStringLiteral("tag %1 in slot %2").arg(f.main->control(0, i)->slot).arg(i);
+            s += ReadCp932Field(f.main->control(0, i)->record.Text, kTextSize);
         }
         return s;
     };
     const auto stacking = [&] {
         // The controls' on-screen order, backmost first, must equal the slot order.
         QString s;
-        for (QObject* c : f.main->pageContent(0)->children())
-            if (auto* p = qobject_cast<PartControl*>(c); p && p->Kind == pkText)
-                s += ReadCp932Field(p->PartRec.Text, kTextSize);
+        for (QObject* c : f.main->pageView(0)->content()->children())
+            if (auto* p = qobject_cast<PartControl*>(c); p && p->kind == pkText)
+                s += ReadCp932Field(p->record.Text, kTextSize);
         return s;
     };
-    QCOMPARE(f.main->pageContent(0)->children().first(), f.main->slot(0, 0));
-    f.main->Modified = false;
-    f.main->CurrentPart = f.main->slot(0, 5);
+    QCOMPARE(f.main->pageView(0)->content()->children().first(), f.main->control(0, 0));
+    f.main->controller().markSaved(f.main->controller().path());
+    selectControl(*f.main, f.main->control(0, 5));
     findAction(f.main.get(), "Pm3")->trigger(); // send to back
     QCOMPARE(order(), QStringLiteral("512346"));
     QCOMPARE(stacking(), order());
-    QCOMPARE(f.main->pageContent(0)->children().first(), f.main->slot(0, 0));
-    QVERIFY(f.main->Modified);
-    f.main->CurrentPart = f.main->slot(0, 2);
+    QCOMPARE(f.main->pageView(0)->content()->children().first(), f.main->control(0, 0));
+    QVERIFY(f.main->controller().isModified());
+    selectControl(*f.main, f.main->control(0, 2));
     findAction(f.main.get(), "Pm2")->trigger(); // bring to front
     QCOMPARE(order(), QStringLiteral("523461"));
     QCOMPARE(stacking(), order());
-    // Bring to front of the topmost part keeps the order and still sets Modified.
-    f.main->Modified = false;
-    f.main->CurrentPart = f.main->slot(0, 6);
-    f.main->BringPartToFront();
+    // Bring to front of the topmost part keeps the order: nothing changed, nothing to save.
+    f.main->controller().markSaved(f.main->controller().path());
+    selectControl(*f.main, f.main->control(0, 6));
+    f.main->parts().bringToFront();
     QCOMPARE(order(), QStringLiteral("523461"));
-    QVERIFY(f.main->Modified);
+    QVERIFY(!f.main->controller().isModified());
 
-    f.main->CurrentPart = f.main->slot(0, 3);
+    selectControl(*f.main, f.main->control(0, 3));
     f.ui.yesNo = {false};
     findAction(f.main.get(), "Pm4")->trigger();
-    QCOMPARE(f.main->PartCount(0), 7);
+    QCOMPARE(f.main->document().count(0), 7);
     f.ui.yesNo = {true};
     findAction(f.main.get(), "Pm4")->trigger();
     QCOMPARE(f.ui.last(Kind::Question)->text, QStringLiteral("このｱｲﾃﾑを削除してもいいですか？"));
-    QCOMPARE(f.main->PartCount(0), 6);
+    QCOMPARE(f.main->document().count(0), 6);
     QCOMPARE(order(), QStringLiteral("52461"));
-    QVERIFY(!f.main->slot(0, 6));
-    QVERIFY(!f.main->CurrentPart);
+    QVERIFY(!f.main->control(0, 6));
+    QVERIFY(!selectedControl(*f.main));
 }
 
 void TestEditing::frameColours()
@@ -323,17 +323,17 @@ void TestEditing::frameColours()
     MainFixture f;
     f.ui.colours.push_back(std::nullopt);
     findAction(f.main.get(), "ToolButton9")->trigger();
-    QVERIFY(!f.main->Modified);
+    QVERIFY(!f.main->controller().isModified());
     f.ui.colours.push_back(QColor(0, 0, 255));
     findAction(f.main.get(), "ToolButton9")->trigger();
     f.ui.colours.push_back(QColor(255, 0, 0));
     findAction(f.main.get(), "ToolButton17")->trigger();
-    PartControl* frame = f.main->slot(0, 0);
-    QCOMPARE(uint32_t(frame->PartRec.Param1), 0xFF0000u);
-    QCOMPARE(uint32_t(frame->PartRec.Param2), 0x0000FFu);
+    PartControl* frame = f.main->control(0, 0);
+    QCOMPARE(uint32_t(frame->record.Param1), 0xFF0000u);
+    QCOMPARE(uint32_t(frame->record.Param2), 0x0000FFu);
     QCOMPARE(frame->picture().image.pixel(10, 10), qRgb(0, 0, 255));
     QCOMPARE(frame->picture().image.pixel(0, 10), qRgb(255, 0, 0));
-    QVERIFY(f.main->Modified);
+    QVERIFY(f.main->controller().isModified());
 }
 
 void TestEditing::calendarErrorIsShown()
@@ -345,16 +345,16 @@ void TestEditing::calendarErrorIsShown()
     table.close();
     f.ui.dialogs.push_back(dialogScript<CalendarDialog>([](CalendarDialog&) {}));
     const int errorsBefore = f.ui.count(Kind::Error);
-    f.main->EditCalendarPart(0, -1);
+    f.main->parts().editCalendar(0, -1);
     QVERIFY(f.ui.count(Kind::Error) > errorsBefore);
     QVERIFY(f.ui.last(Kind::Error)->text.contains(QStringLiteral("2,30")));
     // The part exists with its record and the grid drawn so far. It is a change like any
     // other: it marks the document and can be undone.
-    QCOMPARE(f.main->PartCount(0), 2);
-    QCOMPARE(f.main->slot(0, 1)->Kind, int32_t(pkCalendar));
-    QVERIFY(f.main->Modified);
-    f.main->Undo();
-    QCOMPARE(f.main->PartCount(0), 1);
+    QCOMPARE(f.main->document().count(0), 2);
+    QCOMPARE(f.main->control(0, 1)->kind, int32_t(pkCalendar));
+    QVERIFY(f.main->controller().isModified());
+    f.main->actions().undo->trigger();
+    QCOMPARE(f.main->document().count(0), 1);
 }
 
 void TestEditing::dragZones_data()
@@ -405,26 +405,26 @@ void TestEditing::mouseDragMovesAndResizes()
     img.fill(Qt::green);
     QVERIFY(img.save(f.path("p.bmp"), "BMP"));
     f.ui.files.push_back(f.path("p.bmp"));
-    f.main->EditImagePart(0, -1);
-    PartControl* part = f.main->slot(0, 1);
+    f.main->parts().editImage(0, -1);
+    PartControl* part = f.main->control(0, 1);
     placePart(*f.main, 0, part, QRect(QPoint(0, 0), part->size()));
-    f.main->Modified = false;
+    f.main->controller().markSaved(f.main->controller().path());
     // Hover over the right edge, press, drag 50 pixels: the part widens.
     QTest::mouseMove(part, QPoint(98, 40));
-    QCOMPARE(f.main->HoverZone, dzRight);
+    QCOMPARE(f.main->tool().hoverZone(), dzRight);
     QCOMPARE(part->cursor().shape(), Qt::SizeHorCursor);
     QTest::mousePress(part, Qt::LeftButton, {}, QPoint(98, 40));
     QTest::mouseMove(part, QPoint(148, 40));
     QCOMPARE(part->size(), QSize(150, 80));
-    QVERIFY(f.main->Modified);
+    QVERIFY(f.main->controller().isModified());
     QTest::mouseRelease(part, Qt::LeftButton, {}, QPoint(148, 40));
-    QCOMPARE(f.main->DragMode, dzNone);
+    QCOMPARE(f.main->tool().dragging(), false);
     // A move in the body drags the whole part; a move that changes nothing is no change.
     QTest::mouseMove(part, QPoint(50, 40));
     QTest::mousePress(part, Qt::LeftButton, {}, QPoint(50, 40));
-    const int steps = f.main->history().stepCount();
-    f.main->ImageMouseMove(part, QPoint(50, 40));
-    QCOMPARE(f.main->history().stepCount(), steps);
+    const int steps = f.main->controller().history().stepCount();
+    f.main->tool().move(part, QPoint(50, 40));
+    QCOMPARE(f.main->controller().history().stepCount(), steps);
     QTest::mouseMove(part, QPoint(60, 45));
     QCOMPARE(part->pos(), QPoint(10, 5));
     QTest::mouseRelease(part, Qt::LeftButton, {}, QPoint(60, 45));
@@ -432,10 +432,10 @@ void TestEditing::mouseDragMovesAndResizes()
     QCOMPARE(f.main->document().part(0, 1).Width, 150);
     QCOMPARE(f.main->document().part(0, 1).Left, 10);
     // A right press selects the part and starts no drag.
-    f.main->CurrentPart = nullptr;
-    f.main->ImageMouseDown(part, Qt::RightButton, QPoint(5, 5));
-    QCOMPARE(f.main->CurrentPart, part);
-    QCOMPARE(f.main->DragMode, dzNone);
+    f.main->selection().clear();
+    f.main->tool().press(part, Qt::RightButton, QPoint(5, 5));
+    QCOMPARE(selectedControl(*f.main), part);
+    QCOMPARE(f.main->tool().dragging(), false);
 }
 
 void TestEditing::noDragAfterDoubleClick()
@@ -444,16 +444,16 @@ void TestEditing::noDragAfterDoubleClick()
     PartControl* text = addText(f, QStringLiteral("abc"));
     placePart(*f.main, 0, text, QRect(QPoint(0, 0), text->size()));
     QTest::mouseMove(text, QPoint(3, 3));
-    QCOMPARE(f.main->HoverZone, dzMove);
+    QCOMPARE(f.main->tool().hoverZone(), dzMove);
     f.ui.dialogs.push_back(dialogScript<TextDialog>([](TextDialog&) {}, QDialog::Rejected));
-    f.main->ImageDblClick(text);
-    f.main->ImageMouseDown(text, Qt::LeftButton, QPoint(3, 3));
-    f.main->ImageMouseMove(text, QPoint(30, 30));
+    f.main->tool().open(text);
+    f.main->tool().press(text, Qt::LeftButton, QPoint(3, 3));
+    f.main->tool().move(text, QPoint(30, 30));
     QCOMPARE(text->pos(), QPoint(0, 0));
-    f.main->ImageMouseUp(text, Qt::LeftButton);
-    f.main->ImageMouseMove(text, QPoint(3, 3));
-    f.main->ImageMouseDown(text, Qt::LeftButton, QPoint(3, 3));
-    f.main->ImageMouseMove(text, QPoint(13, 3));
+    f.main->tool().release(text, Qt::LeftButton);
+    f.main->tool().move(text, QPoint(3, 3));
+    f.main->tool().press(text, Qt::LeftButton, QPoint(3, 3));
+    f.main->tool().move(text, QPoint(13, 3));
     QCOMPARE(text->pos(), QPoint(10, 0));
 }
 

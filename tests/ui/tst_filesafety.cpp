@@ -72,19 +72,26 @@ private slots:
         const QString stored = onto == u"moved" ? f.path(QStringLiteral("gone/photo.bmp")) : photo;
         QVERIFY(WriteDocumentFile(
             document, EncodeDocument(documentWith(ImagePartRecord(stored, 5, 5, 40, 40)))));
-        QVERIFY(f.main->OpenDocument(document));
-        if (onto == u"open") f.main->OpenFileName = document;
-        if (onto == u"save") f.main->SaveFileName = document;
+        // Opened through 開く's file dialog, or opened and then saved under its name by
+        // 名前を付けて保存: either way the dialogs remember the document's name.
+        f.ui.files.push_back(document);
+        if (onto == u"save") {
+            QVERIFY(f.main->documents().openFile(document));
+            f.main->documents().save(true);
+        } else {
+            f.main->documents().open();
+        }
+        QCOMPARE(f.main->controller().path(), QFileInfo(document).absoluteFilePath());
         const QString target = onto == u"photo" || onto == u"moved" ? photo : document;
         const QByteArray before = readAll(target);
 
-        f.main->SavePageImage(0, target);
+        f.main->output().savePageImage(0, target);
         QCOMPARE(f.ui.count(Kind::Warning), 1);
         QCOMPARE(f.ui.last(Kind::Warning)->text, ExportOntoInputMessage());
         QCOMPARE(readAll(target), before);
 
         // Any other name is written.
-        f.main->SavePageImage(0, f.path(QStringLiteral("page.jpg")));
+        f.main->output().savePageImage(0, f.path(QStringLiteral("page.jpg")));
         QCOMPARE(f.ui.count(Kind::Warning), 1);
         QVERIFY(QFile::exists(f.path(QStringLiteral("page.jpg"))));
     }
@@ -106,12 +113,12 @@ private slots:
         d.setup.Width = width;
         const QString document = f.path(QStringLiteral("bad.pmr"));
         QVERIFY(WriteDocumentFile(document, EncodeDocument(d)));
-        const TPageSetup before = f.main->pageSetup();
-        QVERIFY(!f.main->OpenDocument(document));
+        const TPageSetup before = f.main->document().setup;
+        QVERIFY(!f.main->documents().openFile(document));
         QCOMPARE(f.ui.count(Kind::Error), 1);
         QVERIFY(f.ui.last(Kind::Error)->text.contains(QStringLiteral("ﾍﾟｰｼﾞ設定")));
-        QVERIFY(f.main->pageSetup() == before);
-        QCOMPARE(f.main->PartCount(0), 1);
+        QVERIFY(f.main->document().setup == before);
+        QCOMPARE(f.main->document().count(0), 1);
     }
 
     void extremePositionsSurviveOpenAndSave_data()
@@ -134,11 +141,11 @@ private slots:
         const QByteArray bytes = EncodeDocument(
             documentWith(ImagePartRecord(f.path("x.jpg"), left, left, width, width)));
         QVERIFY(WriteDocumentFile(document, bytes));
-        QVERIFY(f.main->OpenDocument(document));
+        QVERIFY(f.main->documents().openFile(document));
         QImage page;
-        QVERIFY(f.main->RenderPage(0, page));
+        QVERIFY(f.main->output().renderPage(0, page));
         const QString again = f.path(QStringLiteral("again.pmr"));
-        QVERIFY(f.main->SaveDocument(again));
+        QVERIFY(f.main->documents().saveTo(again));
         QCOMPARE(readAll(again), bytes);
     }
 };

@@ -7,6 +7,7 @@
 
 #include "model/DocumentFile.h"
 #include "TestSupport.h"
+#include "ui/RecoveryCopy.h"
 #include "ui/CommandNumbers.h"
 #include "ui/CalendarDialog.h"
 #include "ui/PageCopyDialog.h"
@@ -40,22 +41,22 @@ void fillDocument(MainFixture& f)
     image.Height = 80;
     placeRecord(*f.main, 0, image);
     f.ui.dialogs.push_back(dialogScript<CalendarDialog>([](CalendarDialog&) {}));
-    f.main->EditCalendarPart(0, -1);
+    f.main->parts().editCalendar(0, -1);
     f.ui.dialogs.push_back(dialogScript<TextDialog>(
         [](TextDialog& d) { d.textEdit->setText(QStringLiteral("令和九年")); }));
-    f.main->EditTextPart(0, -1);
+    f.main->parts().editText(0, -1);
     f.ui.dialogs.push_back(dialogScript<TextDialog>(
         [](TextDialog& d) { d.textEdit->setText(QStringLiteral("三ﾍﾟｰｼﾞ")); }));
-    f.main->EditTextPart(3, -1);
+    f.main->parts().editText(3, -1);
     // Fixture parts are no steps of their own: the history starts here, as if opened. The
     // parts stand apart, so the mouse reaches each.
-    f.main->Modified = false;
-    f.main->Edit(
+    f.main->controller().markSaved(f.main->controller().path());
+    f.main->edit(
         [](Document& d) {
             d.setGeometry(0, 2, {300, 40, d.part(0, 2).Width, d.part(0, 2).Height});
             return d.setGeometry(0, 3, {40, 400, d.part(0, 3).Width, d.part(0, 3).Height});
         },
-        TMain::Step());
+        DocumentController::Step());
 }
 
 // A drag by the mouse through `path`, given in the part's coordinates at the press.
@@ -106,36 +107,36 @@ const std::vector<StepCase>& stepCases()
              f.ui.dialogs.push_back(dialogScript<TextDialog>([](TextDialog& d) {
                  d.textEdit->setText(QStringLiteral("令和九年 カレンダー"));
              }));
-             f.main->ImageDblClick(f.main->slot(0, 3));
+             f.main->tool().open(f.main->control(0, 3));
          }},
         {"replace image", "変更",
          [](MainFixture& f) {
              f.ui.files.push_back(writePicture(f, QStringLiteral("green.bmp"), Qt::green));
-             f.main->ImageDblClick(f.main->slot(0, 1));
+             f.main->tool().open(f.main->control(0, 1));
          }},
         {"delete", "削除",
          [](MainFixture& f) {
-             f.main->CurrentPart = f.main->slot(0, 2);
+             selectControl(*f.main, f.main->control(0, 2));
              f.ui.yesNo.push_back(true);
              findAction(f.main.get(), "Pm4")->trigger();
          }},
         {"bring to front", "最前面",
          [](MainFixture& f) {
-             f.main->CurrentPart = f.main->slot(0, 1);
+             selectControl(*f.main, f.main->control(0, 1));
              findAction(f.main.get(), "Pm2")->trigger();
          }},
         {"send to back", "最背面",
          [](MainFixture& f) {
-             f.main->CurrentPart = f.main->slot(0, 3);
+             selectControl(*f.main, f.main->control(0, 3));
              findAction(f.main.get(), "Pm3")->trigger();
          }},
         {"move", "移動",
          [](MainFixture& f) {
-             drag(f.main->slot(0, 1), QPoint(50, 40), {QPoint(60, 45), QPoint(80, 90)});
+             drag(f.main->control(0, 1), QPoint(50, 40), {QPoint(60, 45), QPoint(80, 90)});
          }},
         {"resize", "ｻｲｽﾞ変更",
          [](MainFixture& f) {
-             drag(f.main->slot(0, 1), QPoint(98, 40), {QPoint(120, 40), QPoint(160, 40)});
+             drag(f.main->control(0, 1), QPoint(98, 40), {QPoint(120, 40), QPoint(160, 40)});
          }},
         {"clear page", "ﾍﾟｰｼﾞｸﾘｱ",
          [](MainFixture& f) {
@@ -177,10 +178,10 @@ QList<QList<QVariant>> controls(const TMain& w)
     QList<QList<QVariant>> out;
     for (int p = 0; p < kPageCount; ++p) {
         QList<QVariant> page;
-        for (int s = 0; s < w.PartCount(p); ++s) {
-            const PartControl* part = w.slot(p, s);
+        for (int s = 0; s < w.document().count(p); ++s) {
+            const PartControl* part = w.control(p, s);
             const QImage& image = part->picture().image;
-            page << part->Kind << part->Tag << part->geometry()
+            page << part->kind << part->slot << part->geometry()
                  << (image.isNull() ? 0u : image.pixel(image.width() / 2, image.height() / 2));
         }
         out << page;
@@ -243,8 +244,8 @@ void TestHistory::everyStepUndoesAndRedoes()
     const QByteArray after = EncodeDocument(f.main->document());
     const auto shownAfter = controls(*f.main);
     QVERIFY(after != before);
-    QVERIFY(f.main->Modified);
-    QCOMPARE(f.main->history().stepCount(), 1);
+    QVERIFY(f.main->controller().isModified());
+    QCOMPARE(f.main->controller().history().stepCount(), 1);
     QCOMPARE(undo->text(), QStringLiteral("元に戻す: %1").arg(QString::fromUtf8(c.step)));
     QVERIFY(undo->isEnabled());
     QVERIFY(!redo->isEnabled());
@@ -254,13 +255,13 @@ void TestHistory::everyStepUndoesAndRedoes()
     QTest::keyClick(f.main.get(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(EncodeDocument(f.main->document()), before);
     QCOMPARE(controls(*f.main), shownBefore);
-    QVERIFY(!f.main->Modified);
+    QVERIFY(!f.main->controller().isModified());
     QCOMPARE(redo->text(), QStringLiteral("やり直し: %1").arg(QString::fromUtf8(c.step)));
 
     QTest::keyClick(f.main.get(), Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(EncodeDocument(f.main->document()), after);
     QCOMPARE(controls(*f.main), shownAfter);
-    QVERIFY(f.main->Modified);
+    QVERIFY(f.main->controller().isModified());
     // Ctrl+Shift+Z redoes as well.
     findAction(f.main.get(), "UndoItem")->trigger();
     QTest::keyClick(f.main.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
@@ -272,29 +273,29 @@ void TestHistory::dragIsOneStep()
 {
     MainFixture f;
     fillDocument(f);
-    PartControl* part = f.main->slot(0, 1);
+    PartControl* part = f.main->control(0, 1);
     const QByteArray before = EncodeDocument(f.main->document());
     QList<QPoint> path;
     for (int i = 1; i <= 30; ++i)
         path << QPoint(20 + i, 20 + 2 * i);
     drag(part, QPoint(20, 20), path);
     QCOMPARE(f.main->document().part(0, 1).Left, 40);
-    QCOMPARE(f.main->history().stepCount(), 1);
+    QCOMPARE(f.main->controller().history().stepCount(), 1);
     // A second drag is a step of its own.
     drag(part, QPoint(20, 20), {QPoint(25, 20)});
-    QCOMPARE(f.main->history().stepCount(), 2);
-    f.main->Undo();
-    f.main->Undo();
+    QCOMPARE(f.main->controller().history().stepCount(), 2);
+    f.main->actions().undo->trigger();
+    f.main->actions().undo->trigger();
     QCOMPARE(EncodeDocument(f.main->document()), before);
-    QVERIFY(!f.main->Modified);
+    QVERIFY(!f.main->controller().isModified());
 
     // A drag that ends where it began, or a dialog confirmed unchanged, makes no step.
     drag(part, QPoint(20, 20), {QPoint(60, 60), QPoint(20, 20)});
     f.ui.dialogs.push_back(dialogScript<TextDialog>([](TextDialog&) {}));
-    f.main->ImageDblClick(f.main->slot(0, 3));
-    QCOMPARE(f.main->history().stepCount(), 2); // the two undone steps wait for redo
-    QVERIFY(f.main->history().canRedo());
-    QVERIFY(!f.main->Modified);
+    f.main->tool().open(f.main->control(0, 3));
+    QCOMPARE(f.main->controller().history().stepCount(), 2); // the two undone steps wait for redo
+    QVERIFY(f.main->controller().history().canRedo());
+    QVERIFY(!f.main->controller().isModified());
 }
 
 void TestHistory::undoShowsChangedPage()
@@ -305,11 +306,11 @@ void TestHistory::undoShowsChangedPage()
     f.ui.colours.push_back(QColor(Qt::yellow));
     findAction(f.main.get(), "ToolButton9")->trigger(); // page 4's background
     f.main->setActivePage(0);
-    drag(f.main->slot(0, 1), QPoint(20, 20), {QPoint(50, 50)});
+    drag(f.main->control(0, 1), QPoint(20, 20), {QPoint(50, 50)});
     f.main->setActivePage(5);
-    f.main->Undo(); // the move was on page 1
+    f.main->actions().undo->trigger(); // the move was on page 1
     QCOMPARE(f.main->activePage(), 0);
-    f.main->Undo(); // the colour on page 4
+    f.main->actions().undo->trigger(); // the colour on page 4
     QCOMPARE(f.main->activePage(), 3);
     // Page setup changes every page: the page shown stays.
     f.main->setActivePage(7);
@@ -318,11 +319,11 @@ void TestHistory::undoShowsChangedPage()
         d.confirm();
     }));
     findAction(f.main.get(), "Mm1_6")->trigger();
-    QCOMPARE(f.main->slot(7, 0)->size(), QSize(561, 793));
-    f.main->Undo();
+    QCOMPARE(f.main->control(7, 0)->size(), QSize(561, 793));
+    f.main->actions().undo->trigger();
     QCOMPARE(f.main->activePage(), 7);
     for (int p = 0; p < kPageCount; ++p)
-        QCOMPARE(f.main->slot(p, 0)->size(), QSize(793, 1122)); // A4 again
+        QCOMPARE(f.main->control(p, 0)->size(), QSize(793, 1122)); // A4 again
 }
 
 void TestHistory::modifiedFollowsHistory()
@@ -332,33 +333,33 @@ void TestHistory::modifiedFollowsHistory()
     const QString file = f.path(QStringLiteral("doc.pmr"));
     f.ui.files.push_back(file);
     findAction(f.main.get(), "ToolButton3")->trigger(); // 保存
-    drag(f.main->slot(0, 1), QPoint(20, 20), {QPoint(50, 50)});
-    QVERIFY(f.main->Modified);
-    f.main->Undo();
-    QVERIFY(!f.main->Modified); // back at the saved state
-    f.main->Redo();
-    QVERIFY(f.main->Modified);
+    drag(f.main->control(0, 1), QPoint(20, 20), {QPoint(50, 50)});
+    QVERIFY(f.main->controller().isModified());
+    f.main->actions().undo->trigger();
+    QVERIFY(!f.main->controller().isModified()); // back at the saved state
+    f.main->actions().redo->trigger();
+    QVERIFY(f.main->controller().isModified());
     // Saved after the move, the state before it is a change again.
     findAction(f.main.get(), "ToolButton3")->trigger();
     QCOMPARE(f.ui.count(Kind::File), 1); // written to its file without asking
-    f.main->Undo();
-    QVERIFY(f.main->Modified);
-    f.main->Redo();
-    QVERIFY(!f.main->Modified);
+    f.main->actions().undo->trigger();
+    QVERIFY(f.main->controller().isModified());
+    f.main->actions().redo->trigger();
+    QVERIFY(!f.main->controller().isModified());
     // Page setup marks the document: the file holds it.
     f.ui.dialogs.push_back(dialogScript<PageSetupDialog>([](PageSetupDialog& d) {
         d.paperList->setCurrentIndex(2);
         d.confirm();
     }));
     findAction(f.main.get(), "Mm1_6")->trigger();
-    QVERIFY(f.main->Modified);
+    QVERIFY(f.main->controller().isModified());
     // Opening starts an empty history.
     f.ui.yesNo.push_back(false);
     f.ui.files.push_back(file);
     findAction(f.main.get(), "Mm1_2")->trigger();
-    QVERIFY(!f.main->history().canUndo());
-    QVERIFY(!f.main->history().canRedo());
-    QVERIFY(!f.main->Modified);
+    QVERIFY(!f.main->controller().history().canUndo());
+    QVERIFY(!f.main->controller().history().canRedo());
+    QVERIFY(!f.main->controller().isModified());
 }
 
 void TestHistory::cancelledSaveKeepsDocument_data()
@@ -381,7 +382,7 @@ void TestHistory::cancelledSaveKeepsDocument()
     QFETCH(bool, dialogCancelled);
     MainFixture f;
     fillDocument(f);
-    drag(f.main->slot(0, 1), QPoint(20, 20), {QPoint(50, 50)});
+    drag(f.main->control(0, 1), QPoint(20, 20), {QPoint(50, 50)});
     const QByteArray before = EncodeDocument(f.main->document());
     f.ui.yesNoCancel.push_back(Answer(answer));
     if (dialogCancelled)
@@ -394,9 +395,9 @@ void TestHistory::cancelledSaveKeepsDocument()
     QCOMPARE(f.ui.count(Kind::File), answer == int(Answer::Yes) ? 1 : 0);
     QCOMPARE(f.ui.count(Kind::Error), dialogCancelled ? 0 : 1);
     QVERIFY(f.main->isVisible());
-    QVERIFY(f.main->Modified);
+    QVERIFY(f.main->controller().isModified());
     QCOMPARE(EncodeDocument(f.main->document()), before);
-    QVERIFY(f.main->history().canUndo());
+    QVERIFY(f.main->controller().history().canUndo());
 }
 
 void TestHistory::saveWritesToOwnFile()
@@ -411,10 +412,10 @@ void TestHistory::saveWritesToOwnFile()
     f.ui.files.push_back(first);
     save->trigger(); // a new document asks for its name
     QCOMPARE(f.ui.count(Kind::File), 1);
-    drag(f.main->slot(0, 1), QPoint(20, 20), {QPoint(50, 50)});
+    drag(f.main->control(0, 1), QPoint(20, 20), {QPoint(50, 50)});
     save->trigger(); // then it is written there
     QCOMPARE(f.ui.count(Kind::File), 1);
-    QVERIFY(!f.main->Modified);
+    QVERIFY(!f.main->controller().isModified());
     QCOMPARE(ReadDocumentFile(first).doc->part(0, 1).Left, 40);
     // 名前を付けて保存 always asks, and the document's file becomes the new one.
     const QString second = f.path(QStringLiteral("second.pmr"));
@@ -422,11 +423,11 @@ void TestHistory::saveWritesToOwnFile()
     saveAs->trigger();
     QCOMPARE(f.ui.count(Kind::File), 2);
     QVERIFY(QFileInfo::exists(second));
-    QCOMPARE(f.main->documentPath(), second);
+    QCOMPARE(f.main->controller().path(), second);
     f.ui.files.push_back(std::nullopt);
     saveAs->trigger();
     QCOMPARE(f.ui.count(Kind::File), 3);
-    QCOMPARE(f.main->documentPath(), second);
+    QCOMPARE(f.main->controller().path(), second);
 }
 
 void TestHistory::titleNamesDocument()
@@ -446,7 +447,7 @@ void TestHistory::titleNamesDocument()
     ui.files.push_back(dir.filePath(QStringLiteral("年賀.pmr")));
     findAction(&w, "Mm1_3")->trigger();
     QCOMPARE(w.windowTitle(), QStringLiteral("年賀.pmr — Pelmora"));
-    w.Undo();
+    w.actions().undo->trigger();
     QCOMPARE(w.windowTitle(), QStringLiteral("年賀.pmr* — Pelmora"));
 }
 
@@ -457,7 +458,7 @@ void TestHistory::recentDocuments()
     for (int i = 1; i <= 9; ++i) {
         paths << f.path(QStringLiteral("doc%1.pmr").arg(i));
         f.ui.files.push_back(paths.last());
-        f.main->Save(true);
+        f.main->documents().save(true);
     }
     QMenu* recent = f.main->findChild<QMenu*>(QStringLiteral("RecentMenu"));
     const QList<QAction*> items = recent->actions();
@@ -481,7 +482,7 @@ void TestHistory::recentDocuments()
     f.ui.yesNoCancel.push_back(Answer::No);
     items[3]->trigger(); // doc6
     QCOMPARE(f.ui.count(Kind::Question), 1);
-    QCOMPARE(f.main->documentPath(), paths[5]);
+    QCOMPARE(f.main->controller().path(), paths[5]);
     QCOMPARE(recent->actions()[0]->text(), QStringLiteral("1 doc6.pmr"));
 
     // A file that has gone is said so and leaves the list.
@@ -490,7 +491,7 @@ void TestHistory::recentDocuments()
     QCOMPARE(f.ui.last(Kind::Error)->text,
              QStringLiteral("ﾌｧｲﾙが見つかりません。\n%1").arg(paths[2]));
     QCOMPARE(visibleCount(recent), 7);
-    QCOMPARE(f.main->documentPath(), paths[5]);
+    QCOMPARE(f.main->controller().path(), paths[5]);
 }
 
 void TestHistory::recoveryCopy()
@@ -506,53 +507,53 @@ void TestHistory::recoveryCopy()
     QByteArray unsaved;
     {
         TMain w(o);
-        QVERIFY(!w.OfferRecovery()); // nothing to offer
+        QVERIFY(!w.documents().offerRecovery()); // nothing to offer
         QCOMPARE(ui.count(Kind::Question), 0);
         findAction(&w, "Mm1_1")->trigger();
-        w.WriteRecoveryCopy(); // no unsaved changes: nothing written
-        QVERIFY(!QFileInfo::exists(w.recoveryPath()));
+        w.controller().writeRecoveryCopy(); // no unsaved changes: nothing written
+        QVERIFY(!QFileInfo::exists(w.controller().recovery().path()));
         ui.colours.push_back(QColor(Qt::yellow));
         findAction(&w, "ToolButton9")->trigger();
-        w.WriteRecoveryCopy();
-        QVERIFY(QFileInfo::exists(w.recoveryPath()));
-        QVERIFY(w.recoveryPath().startsWith(cache));
+        w.controller().writeRecoveryCopy();
+        QVERIFY(QFileInfo::exists(w.controller().recovery().path()));
+        QVERIFY(w.controller().recovery().path().startsWith(cache));
         unsaved = EncodeDocument(w.document());
         // A save removes the copy; a change after it writes one again.
         ui.files.push_back(dir.filePath(QStringLiteral("saved.pmr")));
-        w.Save(false);
-        QVERIFY(!QFileInfo::exists(w.recoveryPath()));
-        w.Undo();
-        w.WriteRecoveryCopy();
-        QVERIFY(QFileInfo::exists(w.recoveryPath()));
+        w.documents().save(false);
+        QVERIFY(!QFileInfo::exists(w.controller().recovery().path()));
+        w.actions().undo->trigger();
+        w.controller().writeRecoveryCopy();
+        QVERIFY(QFileInfo::exists(w.controller().recovery().path()));
         // The window is destroyed without closing, as a crash would leave it.
-        WriteDocumentFile(w.recoveryPath(), unsaved);
+        WriteDocumentFile(w.controller().recovery().path(), unsaved);
     }
     {
         TMain w(o);
         ui.yesNo.push_back(true);
-        QVERIFY(w.OfferRecovery());
+        QVERIFY(w.documents().offerRecovery());
         QVERIFY(
             ui.last(Kind::Question)
                 ->text.startsWith(QStringLiteral("前回の編集内容が残っています。復元しますか？")));
         QCOMPARE(EncodeDocument(w.document()), unsaved);
-        QVERIFY(w.Modified);
+        QVERIFY(w.controller().isModified());
         // The copy was last written after the document had been saved: it comes back as that
         // document with unsaved changes.
-        QCOMPARE(w.documentPath(), dir.filePath(QStringLiteral("saved.pmr")));
+        QCOMPARE(w.controller().path(), dir.filePath(QStringLiteral("saved.pmr")));
         QCOMPARE(w.windowTitle(), QStringLiteral("saved.pmr* — Pelmora"));
-        QVERIFY(!w.history().canUndo());
+        QVERIFY(!w.controller().history().canUndo());
         // A normal close removes it.
         ui.yesNoCancel.push_back(Answer::No);
         w.show();
         QVERIFY(w.close());
-        QVERIFY(!QFileInfo::exists(w.recoveryPath()));
+        QVERIFY(!QFileInfo::exists(w.controller().recovery().path()));
     }
     {
         TMain w(o);
-        WriteDocumentFile(w.recoveryPath(), unsaved);
+        WriteDocumentFile(w.controller().recovery().path(), unsaved);
         ui.yesNo.push_back(false); // declined: removed
-        QVERIFY(!w.OfferRecovery());
-        QVERIFY(!QFileInfo::exists(w.recoveryPath()));
+        QVERIFY(!w.documents().offerRecovery());
+        QVERIFY(!QFileInfo::exists(w.controller().recovery().path()));
         QVERIFY(!w.hasDocument());
     }
 }
@@ -598,7 +599,7 @@ void TestHistory::storedFarAwayCanComeBack()
 {
     MainFixture f;
     fillDocument(f);
-    PartControl* part = f.main->slot(0, 1);
+    PartControl* part = f.main->control(0, 1);
     // Dragged far past the top-left corner, 16 pixels stay on the page.
     drag(part, QPoint(50, 40), {QPoint(-500, -400), QPoint(-1600, -1200)});
     QCOMPARE(f.main->document().part(0, 1).Left, -84);
@@ -609,11 +610,11 @@ void TestHistory::storedFarAwayCanComeBack()
     far.Left = -1500;
     far.Top = -1158;
     PartControl* lost = placeRecord(*f.main, 0, far);
-    QCOMPARE(f.main->document().part(0, lost->Tag).Left, -1500);
+    QCOMPARE(f.main->document().part(0, lost->slot).Left, -1500);
     // ... and can be dragged back.
     drag(lost, QPoint(20, 20), {QPoint(120, 20), QPoint(1520, 1178)});
-    QCOMPARE(f.main->document().part(0, lost->Tag).Left, 0);
-    QCOMPARE(f.main->document().part(0, lost->Tag).Top, 0);
+    QCOMPARE(f.main->document().part(0, lost->slot).Left, 0);
+    QCOMPARE(f.main->document().part(0, lost->slot).Top, 0);
 }
 
 QTEST_MAIN(TestHistory)

@@ -133,7 +133,7 @@ void TestOutputCommands::exportByExtension()
     QCOMPARE(request->file.defaultSuffix, QStringLiteral("jpg"));
     QCOMPARE(head(f.path(name), 2), magic);
     QImage page;
-    QVERIFY(f.main->RenderPage(0, page));
+    QVERIFY(f.main->output().renderPage(0, page));
     const QImage written(f.path(name), magic == "BM" ? "BMP" : "JPEG");
     QCOMPARE(written.size(), QSize(793, 1122));
     if (magic == "BM") QCOMPARE(written.convertToFormat(QImage::Format_RGB32), page);
@@ -153,12 +153,12 @@ void TestOutputCommands::exportFrameOnlyAndFailure()
     existing.write("old");
     existing.close();
     // A page with only its frame: the file stays untouched and the user is told why.
-    f.main->SavePageImage(0, f.path("keep.jpg"));
+    f.main->output().savePageImage(0, f.path("keep.jpg"));
     QCOMPARE(head(f.path("keep.jpg"), 10), QByteArray("old"));
     QCOMPARE(f.ui.calls.size(), size_t(1));
     QCOMPARE(f.ui.last(Kind::Warning)->text, QStringLiteral("このﾍﾟｰｼﾞには部品がありません。"));
     addText(*f.main, 0, QStringLiteral("x"));
-    f.main->SavePageImage(0, f.path("no/such/folder/p.jpg"));
+    f.main->output().savePageImage(0, f.path("no/such/folder/p.jpg"));
     QCOMPARE(f.ui.count(Kind::Warning), 2);
     QCOMPARE(f.ui.last(Kind::Warning)->text,
              QStringLiteral("画像の保存が出来ません。\n保存先のﾃﾞｨｽｸを確認しまくって下さい。"));
@@ -215,15 +215,15 @@ void TestOutputCommands::windowPageMatchesExporter()
         SetTextBackground(text, 0x00FFFF);
         QVERIFY(placeRecord(*f.main, 0, text));
     }
-    f.main->SetFrameColours(0, 0xE0F0C0, 0x8000FF);
-    QScrollArea* area = f.main->pageArea(0);
+    f.main->parts().setFrameColours(0, 0xE0F0C0, 0x8000FF);
+    QScrollArea* area = f.main->pageView(0);
     area->resize(300, 250);
     area->horizontalScrollBar()->setValue(150);
     area->verticalScrollBar()->setValue(220);
     QVERIFY(area->verticalScrollBar()->value() > 0);
 
     const QString document = f.path("page.cal");
-    QVERIFY(f.main->SaveDocument(document));
+    QVERIFY(f.main->documents().saveTo(document));
     const QString exported = f.path("exported.bmp");
     QProcess exporter;
     exporter.start(QStringLiteral(PELMORA_PROGRAM_DIR "/pelmora-export"),
@@ -233,7 +233,7 @@ void TestOutputCommands::windowPageMatchesExporter()
     QCOMPARE(exporter.exitCode(), 0);
 
     QImage window;
-    QVERIFY(f.main->RenderPage(0, window));
+    QVERIFY(f.main->output().renderPage(0, window));
     const QImage written = QImage(exported, "BMP").convertToFormat(QImage::Format_RGB32);
     QCOMPARE(written.size(), QSize(793, 1122));
     QCOMPARE(window, written);
@@ -273,21 +273,21 @@ void TestOutputCommands::pageSetupDialog()
         d.confirm();
         QVERIFY(d.result() == QDialog::Accepted);
     }));
-    f.main->Modified = false;
+    f.main->controller().markSaved(f.main->controller().path());
     findAction(f.main.get(), "Mm1_6")->trigger();
     QCOMPARE(names, (QStringList{"ﾕｰｻﾞｰ定義", "A4", "A5", "A6ｶｰﾄﾞ", "B5", "はがき"}));
     QCOMPARE(wid, QStringLiteral("210.0"));
     QCOMPARE(hei, QStringLiteral("297.0"));
     QCOMPARE(top, QStringLiteral("0"));
     QVERIFY(!editable);
-    QCOMPARE(f.main->pageSetup().PaperIndex, 2u);
-    QCOMPARE(f.main->pageSetup().Width, 148.5);
-    QCOMPARE(f.main->pageSetup().LeftMargin, 7.5);
-    QCOMPARE(f.main->pageSetup().RightMargin, -5.0);
+    QCOMPARE(f.main->document().setup.PaperIndex, 2u);
+    QCOMPARE(f.main->document().setup.Width, 148.5);
+    QCOMPARE(f.main->document().setup.LeftMargin, 7.5);
+    QCOMPARE(f.main->document().setup.RightMargin, -5.0);
     for (int p = 0; p < kPageCount; ++p)
-        QCOMPARE(f.main->slot(p, 0)->size(), QSize(561, 793));
+        QCOMPARE(f.main->control(p, 0)->size(), QSize(561, 793));
     // The file keeps the page setup, so a new paper is a change to save.
-    QVERIFY(f.main->Modified);
+    QVERIFY(f.main->controller().isModified());
 }
 
 void TestOutputCommands::pageSetupFailures()
@@ -303,14 +303,14 @@ void TestOutputCommands::pageSetupFailures()
             QVERIFY(d.result() != QDialog::Accepted);
         },
         QDialog::Rejected));
-    f.main->runCommand(cmdPageSetup);
+    f.main->actions().pageSetup->trigger();
     // The second line names the field by the dialog's own label.
     QCOMPARE(f.ui.last(Kind::Warning)->text,
              QStringLiteral("間違った値が設定されています。\n「上余白」の値が正しくありません。"));
-    QCOMPARE(f.main->pageSetup().PaperIndex, 4u);
-    QCOMPARE(f.main->pageSetup().Width, 182.0);
-    QCOMPARE(f.main->pageSetup().Height, 257.0);
-    QCOMPARE(f.main->slot(0, 0)->size(), QSize(793, 1122));
+    QCOMPARE(f.main->document().setup.PaperIndex, 4u);
+    QCOMPARE(f.main->document().setup.Width, 182.0);
+    QCOMPARE(f.main->document().setup.Height, 257.0);
+    QCOMPARE(f.main->control(0, 0)->size(), QSize(793, 1122));
 
     // Letters in the user-defined width become 0.0 silently on leaving the edit; a page
     // without width is then refused at confirmation.
@@ -330,9 +330,9 @@ void TestOutputCommands::pageSetupFailures()
             QVERIFY(labels.contains(QStringLiteral("横幅:")));
         },
         QDialog::Rejected));
-    f.main->runCommand(cmdPageSetup);
-    QCOMPARE(f.main->pageSetup().PaperIndex, 0u);
-    QCOMPARE(f.main->slot(0, 0)->size(), QSize(793, 1122));
+    f.main->actions().pageSetup->trigger();
+    QCOMPARE(f.main->document().setup.PaperIndex, 0u);
+    QCOMPARE(f.main->control(0, 0)->size(), QSize(793, 1122));
 
     // A paper table beside the program: quoted two-word names list whole.
     QFile table(f.path(QStringLiteral("用紙設定.tbl")));
@@ -345,16 +345,16 @@ void TestOutputCommands::pageSetupFailures()
         d.topEdit->setText(QStringLiteral("0"));
         d.confirm();
     }));
-    f.main->runCommand(cmdPageSetup);
-    QCOMPARE(f.main->pageSetup().Width, 215.9);
+    f.main->actions().pageSetup->trigger();
+    QCOMPARE(f.main->document().setup.Width, 215.9);
     // 279.4 mm comes to 1055.99999… pixels, and the formula truncates.
-    QCOMPARE(f.main->slot(0, 0)->size(), QSize(816, 1055));
+    QCOMPARE(f.main->control(0, 0)->size(), QSize(816, 1055));
 }
 
 void TestOutputCommands::pageSetupEscape()
 {
     MainFixture f;
-    const TPageSetup before = f.main->pageSetup();
+    const TPageSetup before = f.main->document().setup;
     int result = -1;
     f.ui.dialogs.push_back(dialogScript<PageSetupDialog>(
         [&](PageSetupDialog& d) {
@@ -367,9 +367,9 @@ void TestOutputCommands::pageSetupEscape()
             QVERIFY(!d.isVisible());
         },
         QDialog::Rejected));
-    f.main->runCommand(cmdPageSetup);
+    f.main->actions().pageSetup->trigger();
     QCOMPARE(result, int(QDialog::Rejected));
-    QCOMPARE(f.main->pageSetup(), before);
+    QCOMPARE(f.main->document().setup, before);
 }
 
 void TestOutputCommands::printRangeAndTitles()
@@ -379,7 +379,7 @@ void TestOutputCommands::printRangeAndTitles()
     addText(*f.main, 0, QStringLiteral("one"));
     addText(*f.main, 11, QStringLiteral("twelve"));
     RecordingSink range;
-    f.main->PrintPagesTo(range, 1, 4); // pages 2 to 4
+    f.main->output().printPagesTo(range, 1, 4); // pages 2 to 4
     QCOMPARE(range.titles, QStringList{QStringLiteral("Pelmora 3ﾍﾟｰｼﾞ")});
     // A4's 793 x 1122 pixels fill the width and are centred in the height (in quarters).
     QCOMPARE(range.targets.size(), 1);
@@ -389,12 +389,12 @@ void TestOutputCommands::printRangeAndTitles()
     QVERIFY(qAbs(range.targets[0].height() - height) <= 1);
     QVERIFY(qAbs(range.targets[0].top() - (6812 / 4 - height) / 2) <= 1);
     RecordingSink all;
-    f.main->PrintPagesTo(all, 0, 12);
+    f.main->output().printPagesTo(all, 0, 12);
     QCOMPARE(all.titles, (QStringList{"Pelmora 1ﾍﾟｰｼﾞ", "Pelmora 3ﾍﾟｰｼﾞ", "Pelmora 12ﾍﾟｰｼﾞ"}));
     QCOMPARE(f.ui.count(Kind::Warning), 0);
     // A range whose pages hold only frames prints nothing and says so once.
     RecordingSink empty;
-    f.main->PrintPagesTo(empty, 3, 11);
+    f.main->output().printPagesTo(empty, 3, 11);
     QVERIFY(empty.titles.isEmpty());
     QCOMPARE(f.ui.count(Kind::Warning), 1);
     QCOMPARE(f.ui.last(Kind::Warning)->text, QStringLiteral("このﾍﾟｰｼﾞには部品がありません。"));
@@ -402,7 +402,7 @@ void TestOutputCommands::printRangeAndTitles()
     f.ui.prints = {std::nullopt};
     findAction(f.main.get(), "Mm1_4")->trigger();
     QCOMPARE(f.ui.count(Kind::Print), 1);
-    QCOMPARE(f.main->Printer->pageLayout().orientation(), QPageLayout::Portrait);
+    QCOMPARE(f.main->printer().pageLayout().orientation(), QPageLayout::Portrait);
 }
 
 void TestOutputCommands::printMarginsAndErrors()
@@ -413,7 +413,7 @@ void TestOutputCommands::printMarginsAndErrors()
     changePageSetup(*f.main, [](TPageSetup& s) { s.TopMargin = s.BottomMargin = 10; });
     changePageSetup(*f.main, [](TPageSetup& s) { s.LeftMargin = s.RightMargin = 10; });
     RecordingSink sink;
-    f.main->PrintPagesTo(sink, 0, 12);
+    f.main->output().printPagesTo(sink, 0, 12);
     // Inside (236, 236) - (4524, 6576): the full width, centred in the height (in quarters).
     const QRect placed = sink.targets.first();
     QCOMPARE(placed.left(), 236 / 4);
@@ -423,20 +423,20 @@ void TestOutputCommands::printMarginsAndErrors()
     // it keeps its proportions.
     RecordingSink tall;
     tall.dpi[1] = 300;
-    f.main->PrintPagesTo(tall, 0, 1);
+    f.main->output().printPagesTo(tall, 0, 1);
     const QRect half = tall.targets.first();
     QVERIFY(qAbs(half.width() / 600.0 / (half.height() / 300.0) - 793.0 / 1122) < 0.005);
     // Margins that leave no room print nothing and say so once.
     changePageSetup(*f.main, [](TPageSetup& s) { s.LeftMargin = s.RightMargin = 150; });
     RecordingSink none;
-    f.main->PrintPagesTo(none, 0, 12);
+    f.main->output().printPagesTo(none, 0, 12);
     QVERIFY(none.titles.isEmpty());
     QCOMPARE(f.ui.count(Kind::Warning), 1);
     // A printer failure is shown and the remaining pages are not sent.
     changePageSetup(*f.main, [](TPageSetup& s) { s.LeftMargin = s.RightMargin = 0; });
     RecordingSink broken;
     broken.failBegin = true;
-    f.main->PrintPagesTo(broken, 0, 12);
+    f.main->output().printPagesTo(broken, 0, 12);
     QCOMPARE(f.ui.count(Kind::Error), 1);
     QCOMPARE(f.ui.last(Kind::Error)->text, QStringLiteral("printer is off"));
 }
@@ -451,7 +451,7 @@ void TestOutputCommands::printToPdfFiles()
     printer.setOutputFileName(f.path("cal.pdf"));
     {
         PrinterSink sink(printer);
-        f.main->PrintPagesTo(sink, 0, 12);
+        f.main->output().printPagesTo(sink, 0, 12);
     }
     QCOMPARE(head(f.path("cal-01.pdf"), 4), QByteArray("%PDF"));
     QCOMPARE(head(f.path("cal-05.pdf"), 4), QByteArray("%PDF"));
@@ -555,7 +555,7 @@ void TestOutputCommands::previewPrintsPageByPage()
     QCOMPARE(pages, 2);
     // The print button ran the print command (its dialog was cancelled here).
     QCOMPARE(f.ui.count(Kind::Print), 1);
-    QCOMPARE(f.main->Printer->pageLayout().orientation(), QPageLayout::Landscape);
+    QCOMPARE(f.main->printer().pageLayout().orientation(), QPageLayout::Landscape);
 }
 
 QTEST_MAIN(TestOutputCommands)

@@ -60,7 +60,7 @@ void TestRecovery::change(TMain& w)
 {
     Ui.colours.push_back(QColor(Qt::yellow));
     findAction(&w, "ToolButton9")->trigger();
-    QVERIFY(w.Modified);
+    QVERIFY(w.controller().isModified());
 }
 
 void TestRecovery::restoredCopySaysWhatItIs_data()
@@ -78,14 +78,14 @@ void TestRecovery::restoredCopySaysWhatItIs()
     QString copy;
     {
         auto w = makeMain();
-        w->NewDocument();
+        w->documents().newDocument();
         if (saved) {
-            QVERIFY(w->SaveDocument(file));
-            QVERIFY(w->OpenDocument(file));
+            QVERIFY(w->documents().saveTo(file));
+            QVERIFY(w->documents().openFile(file));
         }
         change(*w);
-        w->WriteRecoveryCopy();
-        copy = w->recoveryPath();
+        w->controller().writeRecoveryCopy();
+        copy = w->controller().recovery().path();
         QVERIFY(QFileInfo(copy).isFile());
         unsaved = EncodeDocument(w->document());
     } // destroyed without closing, as a crash leaves it
@@ -97,7 +97,7 @@ void TestRecovery::restoredCopySaysWhatItIs()
     auto w = makeMain();
     w->show();
     Ui.yesNo.push_back(true);
-    QVERIFY(w->OfferRecovery());
+    QVERIFY(w->documents().offerRecovery());
     const QString question = Ui.last(Kind::Question)->text;
     QVERIFY(question.startsWith(QStringLiteral("前回の編集内容が残っています。復元しますか？")));
     QVERIFY2(
@@ -106,13 +106,13 @@ void TestRecovery::restoredCopySaysWhatItIs()
     QVERIFY2(question.contains(written.toString(QStringLiteral("yyyy/MM/dd HH:mm"))),
              qPrintable(question));
     QCOMPARE(EncodeDocument(w->document()), unsaved);
-    QVERIFY(w->Modified);
-    QCOMPARE(w->documentPath(), saved ? file : QString());
+    QVERIFY(w->controller().isModified());
+    QCOMPARE(w->controller().path(), saved ? file : QString());
     QCOMPARE(w->windowTitle(), saved ? QStringLiteral("カレンダー2027.pmr* — Pelmora")
                                      : QStringLiteral("新規ｶﾚﾝﾀﾞｰ* — Pelmora"));
     if (saved) {
         // 保存 writes it back where it came from, without asking for a name.
-        QVERIFY(w->Save(false));
+        QVERIFY(w->documents().save(false));
         QCOMPARE(Ui.count(Kind::File), 0);
         QCOMPARE(EncodeDocument(*ReadDocumentFile(file).doc), unsaved);
         QVERIFY(!QFileInfo::exists(copy));
@@ -126,20 +126,20 @@ void TestRecovery::eachWindowItsOwnCopy()
     auto a = makeMain();
     auto b = makeMain();
     for (TMain* w : {a.get(), b.get()}) {
-        w->NewDocument();
+        w->documents().newDocument();
         change(*w);
-        w->WriteRecoveryCopy();
+        w->controller().writeRecoveryCopy();
     }
-    QVERIFY(a->recoveryPath() != b->recoveryPath());
-    QVERIFY(QFileInfo(a->recoveryPath()).isFile());
-    QVERIFY(QFileInfo(b->recoveryPath()).isFile());
-    const QString copyOfA = a->recoveryPath();
-    const QString copyOfB = b->recoveryPath();
+    QVERIFY(a->controller().recovery().path() != b->controller().recovery().path());
+    QVERIFY(QFileInfo(a->controller().recovery().path()).isFile());
+    QVERIFY(QFileInfo(b->controller().recovery().path()).isFile());
+    const QString copyOfA = a->controller().recovery().path();
+    const QString copyOfB = b->controller().recovery().path();
 
     // While both windows run, a start offers neither copy.
     {
         auto c = makeMain();
-        QVERIFY(!c->OfferRecovery());
+        QVERIFY(!c->documents().offerRecovery());
         QCOMPARE(Ui.count(Kind::Question), 0);
     }
     // The first window ends without closing (a crash): only its copy is offered; declined,
@@ -147,20 +147,20 @@ void TestRecovery::eachWindowItsOwnCopy()
     a.reset();
     {
         auto c = makeMain();
-        QVERIFY(!c->OfferRecovery());
+        QVERIFY(!c->documents().offerRecovery());
         QCOMPARE(Ui.count(Kind::Question), 1);
         QVERIFY(!QFileInfo::exists(copyOfA));
         QVERIFY(QFileInfo(copyOfB).isFile());
     }
     // The second window goes on writing its copy where it did.
-    b->WriteRecoveryCopy();
-    QCOMPARE(b->recoveryPath(), copyOfB);
+    b->controller().writeRecoveryCopy();
+    QCOMPARE(b->controller().recovery().path(), copyOfB);
     b.reset();
     // Two copies left: the first accepted is restored, the other stays for the next start.
     auto d = makeMain();
     Ui.yesNo.push_back(true);
-    QVERIFY(d->OfferRecovery());
-    QCOMPARE(d->recoveryPath(), copyOfB);
+    QVERIFY(d->documents().offerRecovery());
+    QCOMPARE(d->controller().recovery().path(), copyOfB);
     QCOMPARE(Ui.count(Kind::Question), 2);
 }
 
@@ -173,13 +173,13 @@ void TestRecovery::copyNeverWrittenThroughSymlink()
     f.write("another document");
     f.close();
     auto w = makeMain();
-    QVERIFY(QFile::link(other, w->recoveryPath()));
-    w->NewDocument();
+    QVERIFY(QFile::link(other, w->controller().recovery().path()));
+    w->documents().newDocument();
     change(*w);
-    w->WriteRecoveryCopy();
+    w->controller().writeRecoveryCopy();
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("another document"));
-    const QFileInfo copy(w->recoveryPath());
+    const QFileInfo copy(w->controller().recovery().path());
     QVERIFY(!copy.isSymLink());
     QVERIFY(copy.isFile());
     QCOMPARE(EncodeDocument(*ReadDocumentFile(copy.filePath()).doc), EncodeDocument(w->document()));
@@ -202,8 +202,8 @@ void TestRecovery::strangeThingsAtCopyNames()
     const QString document = Dir->filePath(QStringLiteral("doc.pmr"));
     {
         auto w = makeMain();
-        w->NewDocument();
-        QVERIFY(w->SaveDocument(document));
+        w->documents().newDocument();
+        QVERIFY(w->documents().saveTo(document));
     }
     if (kind == "fifo") {
         QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
@@ -220,7 +220,7 @@ void TestRecovery::strangeThingsAtCopyNames()
     }
     for (int start = 0; start < 2; ++start) {
         auto w = makeMain();
-        QVERIFY(!w->OfferRecovery());
+        QVERIFY(!w->documents().offerRecovery());
         QCOMPARE(Ui.calls.size(), size_t(0)); // no question, no error, at no start
     }
     QVERIFY(QFileInfo(document).isFile()); // what a link pointed at stays
@@ -243,17 +243,17 @@ void TestRecovery::unwritableCacheSaysSo()
     }
     auto w = makeMain();
     w->show();
-    w->NewDocument();
+    w->documents().newDocument();
     change(*w);
     auto* state = w->findChild<QLabel*>(QStringLiteral("RecoveryState"));
     QVERIFY(state);
     QVERIFY(!state->isVisible());
     for (int i = 0; i < 3; ++i)
-        w->WriteRecoveryCopy();
+        w->controller().writeRecoveryCopy();
     // Said in the status bar, not by a message at every attempt.
     QCOMPARE(state->isVisible(), fileInTheWay);
     QCOMPARE(Ui.count(Kind::Warning) + Ui.count(Kind::Error), 0);
-    QCOMPARE(QFileInfo(w->recoveryPath()).isFile(), !fileInTheWay);
+    QCOMPARE(QFileInfo(w->controller().recovery().path()).isFile(), !fileInTheWay);
     Ui.yesNoCancel.push_back(Answer::No);
     QVERIFY(w->close());
 }

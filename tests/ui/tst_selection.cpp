@@ -33,8 +33,8 @@ QString writePicture(const MainFixture& f, const QString& name, QSize size, cons
 PartControl* addPhoto(MainFixture& f, const QString& path, QPoint at = QPoint(0, 0))
 {
     f.ui.files.push_back(path);
-    f.main->EditImagePart(0, -1);
-    PartControl* part = f.main->slot(0, f.main->PartCount(0) - 1);
+    f.main->parts().editImage(0, -1);
+    PartControl* part = f.main->control(0, f.main->document().count(0) - 1);
     placePart(*f.main, 0, part, QRect(at, part->size()));
     return part;
 }
@@ -48,7 +48,7 @@ void click(PartControl* part, QPoint at)
 
 void key(MainFixture& f, Qt::Key k, Qt::KeyboardModifiers modifiers = {})
 {
-    QTest::keyClick(f.main->pageArea(f.main->activePage()), k, modifiers);
+    QTest::keyClick(f.main->pageView(f.main->activePage()), k, modifiers);
 }
 
 // The mouse moved over a part with modifiers held, as the window sees it.
@@ -61,7 +61,7 @@ void moveMouse(PartControl* part, QPoint at, Qt::KeyboardModifiers modifiers)
 
 SelectionOverlay* overlay(MainFixture& f, int page = 0)
 {
-    return f.main->pageContent(page)->findChild<SelectionOverlay*>();
+    return f.main->pageView(page)->content()->findChild<SelectionOverlay*>();
 }
 
 } // namespace
@@ -95,40 +95,40 @@ void TestSelection::clickTabAndEsc()
     PartControl* a = addPhoto(f, path, QPoint(0, 0));
     PartControl* b = addPhoto(f, path, QPoint(200, 0));
     PartControl* c = addPhoto(f, path, QPoint(400, 0));
-    QCOMPARE(f.main->Selected, nullptr);
+    QCOMPARE(selectedControl(*f.main), nullptr);
 
     click(b, QPoint(50, 40));
-    QCOMPARE(f.main->Selected, b);
+    QCOMPARE(selectedControl(*f.main), b);
     QVERIFY(overlay(f)->isVisible());
     QCOMPARE(overlay(f)->selectedBounds(), b->geometry());
     QVERIFY(overlay(f)->showsHandles());
     // Nothing of the selection goes into the part's picture or the page's output.
     QImage page;
-    QVERIFY(f.main->RenderPage(0, page));
+    QVERIFY(f.main->output().renderPage(0, page));
     QCOMPARE(page.pixel(200, 0), qRgb(40, 140, 90));
 
     // A press on the empty page (the frame) and Esc let it go.
-    QTest::mousePress(f.main->slot(0, 0), Qt::LeftButton, {}, QPoint(150, 300));
-    QCOMPARE(f.main->Selected, nullptr);
+    QTest::mousePress(f.main->control(0, 0), Qt::LeftButton, {}, QPoint(150, 300));
+    QCOMPARE(selectedControl(*f.main), nullptr);
     QVERIFY(!overlay(f)->isVisible());
     click(a, QPoint(10, 10));
     key(f, Qt::Key_Escape);
-    QCOMPARE(f.main->Selected, nullptr);
+    QCOMPARE(selectedControl(*f.main), nullptr);
 
     // Tab and Shift+Tab go through the parts in slot order and wrap at the ends.
     const std::pair<Qt::KeyboardModifiers, PartControl*> tabs[] = {
         {{}, a}, {{}, b}, {{}, c}, {{}, a}, {Qt::ShiftModifier, c}, {Qt::ShiftModifier, b}};
     for (const auto& [modifiers, expected] : tabs) {
         key(f, modifiers ? Qt::Key_Backtab : Qt::Key_Tab, modifiers);
-        QCOMPARE(f.main->Selected, expected);
+        QCOMPARE(selectedControl(*f.main), expected);
     }
     // Another page, or another document, shows no selection.
     f.main->setActivePage(1);
-    QCOMPARE(f.main->Selected, nullptr);
+    QCOMPARE(selectedControl(*f.main), nullptr);
     f.main->setActivePage(0);
-    f.main->selectPart(a);
-    f.main->NewDocument();
-    QCOMPARE(f.main->Selected, nullptr);
+    selectControl(*f.main, a);
+    f.main->documents().newDocument();
+    QCOMPARE(selectedControl(*f.main), nullptr);
 }
 
 void TestSelection::handlesGrab_data()
@@ -155,10 +155,10 @@ void TestSelection::handlesGrab()
     MainFixture f;
     QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
     PartControl* part = addPhoto(f, writePicture(f, "p.bmp", QSize(100, 80), "BMP"));
-    if (selected) f.main->selectPart(part);
+    if (selected) selectControl(*f.main, part);
     QTest::mouseMove(part, at + QPoint(1, 1)); // a move to where the mouse is goes unseen
     QTest::mouseMove(part, at);
-    QCOMPARE(int(f.main->HoverZone), zone);
+    QCOMPARE(int(f.main->tool().hoverZone()), zone);
     QCOMPARE(part->cursor().shape(), ZoneCursor(TDragZone(zone)));
 }
 
@@ -170,15 +170,15 @@ void TestSelection::arrowKeysMoveInOneStep()
     PartControl* b = addPhoto(f, path, QPoint(300, 60));
     // Without a selection the arrow keys scroll the page and move nothing.
     const Document before = f.main->document();
-    QScrollBar* vertical = f.main->pageArea(0)->verticalScrollBar();
+    QScrollBar* vertical = f.main->pageView(0)->verticalScrollBar();
     QVERIFY(vertical->maximum() > 0);
     key(f, Qt::Key_Down);
     QVERIFY(vertical->value() > 0);
     QVERIFY(f.main->document() == before);
     vertical->setValue(0);
 
-    f.main->selectPart(a);
-    const int steps = f.main->history().stepCount();
+    selectControl(*f.main, a);
+    const int steps = f.main->controller().history().stepCount();
     QAction* undo = findAction(f.main.get(), "UndoItem");
     QAction* redo = findAction(f.main.get(), "RedoItem");
     key(f, Qt::Key_Right);
@@ -190,27 +190,27 @@ void TestSelection::arrowKeysMoveInOneStep()
     QCOMPARE(f.main->document().part(0, 1).Top, 60 + 10 - 1);
     QCOMPARE(a->pos(), QPoint(42, 69));
     QCOMPARE(vertical->value(), 0);
-    QVERIFY(f.main->Modified);
-    QCOMPARE(f.main->history().stepCount(), steps + 1);
+    QVERIFY(f.main->controller().isModified());
+    QCOMPARE(f.main->controller().history().stepCount(), steps + 1);
     QCOMPARE(undo->text(), QStringLiteral("元に戻す: 移動"));
     // One undo takes back the five presses.
     undo->trigger();
     QCOMPARE(RecordBounds(f.main->document().part(0, 1)), QRect(50, 60, 100, 80));
-    QCOMPARE(f.main->slot(0, 1)->pos(), QPoint(50, 60));
+    QCOMPARE(f.main->control(0, 1)->pos(), QPoint(50, 60));
     redo->trigger();
-    QCOMPARE(f.main->slot(0, 1)->pos(), QPoint(42, 69));
+    QCOMPARE(f.main->control(0, 1)->pos(), QPoint(42, 69));
     // A command between presses ends the run: this press is a step of its own.
     key(f, Qt::Key_Right);
-    QCOMPARE(f.main->history().stepCount(), steps + 2);
+    QCOMPARE(f.main->controller().history().stepCount(), steps + 2);
     undo->trigger();
-    QCOMPARE(f.main->slot(0, 1)->pos(), QPoint(42, 69));
+    QCOMPARE(f.main->control(0, 1)->pos(), QPoint(42, 69));
     // Another part, or the same one chosen again, starts a new step.
-    f.main->selectPart(b);
+    selectControl(*f.main, b);
     key(f, Qt::Key_Left);
-    QCOMPARE(f.main->history().stepCount(), steps + 2);
-    f.main->selectPart(a);
+    QCOMPARE(f.main->controller().history().stepCount(), steps + 2);
+    selectControl(*f.main, a);
     key(f, Qt::Key_Left);
-    QCOMPARE(f.main->history().stepCount(), steps + 3);
+    QCOMPARE(f.main->controller().history().stepCount(), steps + 3);
     QCOMPARE(f.main->document().part(0, 2).Left, 299);
     // Keys take a part past the page's top and left edges no further than a drag does:
     // 16 pixels stay on the page.
@@ -228,19 +228,19 @@ void TestSelection::deleteAndEnter()
 {
     MainFixture f;
     PartControl* part = addPhoto(f, writePicture(f, "p.bmp", QSize(100, 80), "BMP"));
-    f.main->selectPart(part);
+    selectControl(*f.main, part);
     f.ui.yesNo = {false};
     key(f, Qt::Key_Delete);
     QCOMPARE(f.ui.last(Kind::Question)->text, QStringLiteral("このｱｲﾃﾑを削除してもいいですか？"));
-    QCOMPARE(f.main->PartCount(0), 2);
+    QCOMPARE(f.main->document().count(0), 2);
     // Enter opens the part's editor: for a photo, the picture dialog.
     const int files = f.ui.count(Kind::File);
     key(f, Qt::Key_Return);
     QCOMPARE(f.ui.count(Kind::File), files + 1);
     f.ui.yesNo = {true};
     key(f, Qt::Key_Delete);
-    QCOMPARE(f.main->PartCount(0), 1);
-    QCOMPARE(f.main->Selected, nullptr);
+    QCOMPARE(f.main->document().count(0), 1);
+    QCOMPARE(selectedControl(*f.main), nullptr);
 }
 
 void TestSelection::shiftCornerKeepsProportions()
@@ -250,7 +250,7 @@ void TestSelection::shiftCornerKeepsProportions()
     f.main->resize(1000, 800); // the part and the mouse stay within the window
     PartControl* part =
         addPhoto(f, writePicture(f, "p.bmp", QSize(400, 300), "BMP"), QPoint(20, 20));
-    f.main->selectPart(part);
+    selectControl(*f.main, part);
     // Bottom-right handle, Shift held: 100 right and 10 down keeps 4:3.
     QTest::mouseMove(part, QPoint(396, 296));
     QTest::mousePress(part, Qt::LeftButton, {}, QPoint(396, 296));
@@ -289,16 +289,16 @@ void TestSelection::largePhotosFitThePage()
     MainFixture f;
     f.main->resize(600, 500);
     QApplication::processEvents();
-    QScrollBar* vertical = f.main->pageArea(0)->verticalScrollBar();
+    QScrollBar* vertical = f.main->pageView(0)->verticalScrollBar();
     vertical->setValue(50);
     const QByteArray format = QFileInfo(name).suffix().toUpper().toLatin1();
     f.ui.files.push_back(
         writePicture(f, name, picture, format == "JPG" ? "JPEG" : format.constData()));
-    f.main->EditImagePart(0, -1);
+    f.main->parts().editImage(0, -1);
     const TPartRecord& rec = f.main->document().part(0, 1);
     QCOMPARE(QSize(rec.Width, rec.Height), part);
     QCOMPARE(QPoint(rec.Left, rec.Top), QPoint(0, 50)); // the visible top-left
-    QCOMPARE(f.main->slot(0, 1)->size(), part);
+    QCOMPARE(f.main->control(0, 1)->size(), part);
 }
 
 void TestSelection::dropPhotos()
@@ -310,29 +310,29 @@ void TestSelection::dropPhotos()
     QFile(notes).open(QIODevice::WriteOnly);
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(notes), QUrl::fromLocalFile(b)});
-    const int steps = f.main->history().stepCount();
-    QWidget* viewport = f.main->pageArea(0)->viewport();
+    const int steps = f.main->controller().history().stepCount();
+    QWidget* viewport = f.main->pageView(0)->viewport();
     QDragEnterEvent enter(QPoint(30, 40), Qt::CopyAction, &mime, Qt::LeftButton, {});
     QApplication::sendEvent(viewport, &enter);
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(30, 40), Qt::CopyAction, &mime, Qt::LeftButton, {});
     QApplication::sendEvent(viewport, &drop);
 
-    QCOMPARE(f.main->PartCount(0), 3);
+    QCOMPARE(f.main->document().count(0), 3);
     const TPartRecord& first = f.main->document().part(0, 1);
     const TPartRecord& second = f.main->document().part(0, 2);
     QCOMPARE(QRect(first.Left, first.Top, first.Width, first.Height), QRect(30, 40, 120, 90));
     QCOMPARE(QRect(second.Left, second.Top, second.Width, second.Height), QRect(40, 50, 793, 595));
     QCOMPARE(FromCp932(StoredPathBytes(second)), b);
-    QCOMPARE(f.main->history().stepCount(), steps + 1);
-    QVERIFY(f.main->Modified);
+    QCOMPARE(f.main->controller().history().stepCount(), steps + 1);
+    QVERIFY(f.main->controller().isModified());
     QCOMPARE(f.ui.count(Kind::Warning), 1);
     QVERIFY(f.ui.last(Kind::Warning)->text.contains(QStringLiteral("notes.txt")));
     // The whole drop is one step.
     QAction* undo = findAction(f.main.get(), "UndoItem");
     QCOMPARE(undo->text(), QStringLiteral("元に戻す: 画像追加"));
     undo->trigger();
-    QCOMPARE(f.main->PartCount(0), 1);
+    QCOMPARE(f.main->document().count(0), 1);
 }
 
 void TestSelection::dropPastThePartLimit()
@@ -345,8 +345,8 @@ void TestSelection::dropPastThePartLimit()
         QVERIFY(placeRecord(*f.main, 0, filler));
     const QString a = writePicture(f, "a.png", QSize(20, 20), "PNG");
     const QString b = writePicture(f, "b.bmp", QSize(20, 20), "BMP");
-    f.main->dropPhotos(0, QPoint(5, 5), {a, b});
-    QCOMPARE(f.main->PartCount(0), 40);
+    f.main->parts().dropPhotos(0, QPoint(5, 5), {a, b});
+    QCOMPARE(f.main->document().count(0), 40);
     QCOMPARE(FromCp932(StoredPathBytes(f.main->document().part(0, 39))), a);
     QCOMPARE(f.ui.count(Kind::Warning), 1);
     QVERIFY(f.ui.last(Kind::Warning)->text.startsWith(QStringLiteral("これ以上は部品の追加")));
@@ -386,10 +386,10 @@ void TestSelection::dropRefusesWhatIsNoPicture()
     } else {
         QVERIFY(QDir().mkdir(bad));
     }
-    f.main->dropPhotos(0, QPoint(5, 5), {bad, good});
-    f.main->waitForPhotos();
+    f.main->parts().dropPhotos(0, QPoint(5, 5), {bad, good});
+    f.main->photos().waitForAll();
     // Only the picture is added; the rest is named in the message.
-    QCOMPARE(f.main->PartCount(0), 2);
+    QCOMPARE(f.main->document().count(0), 2);
     QCOMPARE(FromCp932(StoredPathBytes(f.main->document().part(0, 1))), good);
     QCOMPARE(f.ui.count(Kind::Warning), 1);
     QVERIFY(f.ui.last(Kind::Warning)->text.contains(QStringLiteral("写真.jpg")));
@@ -416,12 +416,12 @@ void TestSelection::pastedPartOfNoFileDoesNotBlock()
     mime->setData(QString::fromLatin1(kPartMimeType),
                   PartClipboardBytes(ImagePartRecord(bad, 10, 10, 50, 40)));
     QApplication::clipboard()->setMimeData(mime);
-    const int s = f.main->PastePart();
+    const int s = f.main->parts().paste();
     QVERIFY(s > 0);
-    f.main->waitForPhotos();
+    f.main->photos().waitForAll();
     QApplication::processEvents();
-    QCOMPARE(f.main->slot(0, s)->picture().image,
-             ErrorPicture().convertToFormat(f.main->slot(0, s)->picture().image.format()));
+    QCOMPARE(f.main->control(0, s)->picture().image,
+             ErrorPicture().convertToFormat(f.main->control(0, s)->picture().image.format()));
 }
 
 QTEST_MAIN(TestSelection)

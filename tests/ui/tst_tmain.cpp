@@ -18,7 +18,15 @@
 #include "ScriptedModalUi.h"
 #include "ui/RenderPart.h"
 #include "ui/PartControl.h"
+#include "ui/DocumentCommands.h"
+#include "ui/OutputCommands.h"
+#include "ui/PageView.h"
+#include "ui/PartCommands.h"
+#include "ui/PartSelection.h"
+#include "ui/PartTool.h"
+#include "ui/PhotoLoader.h"
 #include "ui/TMain.h"
+#include "ui/WindowActions.h"
 #include "ui/WindowSettings.h"
 
 class TestTMain : public QObject
@@ -100,17 +108,17 @@ void TestTMain::firstRunDefaults()
     QCOMPARE(w->minimumSize(), QSize(339, 210));
     const QSize screen = QGuiApplication::primaryScreen()->size();
     QCOMPARE(w->pos(), QPoint((screen.width() - 339) / 2, (screen.height() - 421) / 2));
-    QVERIFY(w->Tb->isVisible());
+    QVERIFY(w->actions().tools->isVisible());
     QVERIFY(findAction(w.get(), "Mm3_1")->isChecked());
-    QCOMPARE(w->Pc->tabPosition(), QTabWidget::North);
-    QCOMPARE(w->Pc->count(), 12);
-    QCOMPARE(w->Pc->tabText(0), QStringLiteral(" 1ﾍﾟｰｼﾞ"));
-    QCOMPARE(w->Pc->tabText(9), QStringLiteral("10ﾍﾟｰｼﾞ"));
-    QCOMPARE(w->Pc->widget(11)->objectName(), QStringLiteral("Sb12"));
+    QCOMPARE(w->tabs()->tabPosition(), QTabWidget::North);
+    QCOMPARE(w->tabs()->count(), 12);
+    QCOMPARE(w->tabs()->tabText(0), QStringLiteral(" 1ﾍﾟｰｼﾞ"));
+    QCOMPARE(w->tabs()->tabText(9), QStringLiteral("10ﾍﾟｰｼﾞ"));
+    QCOMPARE(w->tabs()->widget(11)->objectName(), QStringLiteral("Sb12"));
     QCOMPARE(w->activePage(), 0);
     QVERIFY(!w->hasDocument());
-    QVERIFY(!w->Modified);
-    QCOMPARE(w->pageSetup(), TPageSetup());
+    QVERIFY(!w->controller().isModified());
+    QCOMPARE(w->document().setup, TPageSetup());
     QCOMPARE(w->statusText(0), QString());
 }
 
@@ -128,9 +136,9 @@ void TestTMain::settingsRoundTrip()
         QCOMPARE(w->pos(), QPoint(40, 30));
         QCOMPARE(w->size(), QSize(500, 600));
         QVERIFY(!findAction(w.get(), "Mm3_1")->isChecked());
-        QVERIFY(w->Tb->isHidden());
+        QVERIFY(w->actions().tools->isHidden());
         QVERIFY(findAction(w.get(), "Mm3_3_3")->isChecked());
-        QVERIFY(w->Pc->documentMode());
+        QVERIFY(w->tabs()->documentMode());
         w->close();
     }
     QSettings s(iniPath(), QSettings::IniFormat);
@@ -208,7 +216,7 @@ void TestTMain::badSettingsFallBack()
     QCOMPARE(now.TabPosition, position);
     static const QTabWidget::TabPosition sides[] = {QTabWidget::North, QTabWidget::South,
                                                     QTabWidget::West, QTabWidget::East};
-    QCOMPARE(w->Pc->tabPosition(), sides[position]);
+    QCOMPARE(w->tabs()->tabPosition(), sides[position]);
 }
 
 void TestTMain::settingsThatAreNoFile_data()
@@ -234,8 +242,8 @@ void TestTMain::settingsThatAreNoFile()
         auto w = makeMain();
         w->show();
         QCOMPARE(w->size(), QSize(kDesignWidth, kDesignHeight));
-        QVERIFY(w->recentFiles().isEmpty());
-        w->NewDocument();
+        QVERIFY(w->documents().recentFiles().isEmpty());
+        w->documents().newDocument();
         w->close();
     }
     QT_STATBUF st;
@@ -313,16 +321,16 @@ void TestTMain::newDocumentEnablesCommands()
     QCOMPARE(w->activePage(), 0);
     QCOMPARE(w->statusText(0), QStringLiteral("新規ｶﾚﾝﾀﾞｰ"));
     for (int p = 0; p < kPageCount; ++p) {
-        QCOMPARE(w->PartCount(p), 1);
-        PartControl* frame = w->slot(p, 0);
+        QCOMPARE(w->document().count(p), 1);
+        PartControl* frame = w->control(p, 0);
         QVERIFY(frame);
-        QCOMPARE(frame->Kind, int32_t(pkFrame));
+        QCOMPARE(frame->kind, int32_t(pkFrame));
         QCOMPARE(frame->size(), QSize(793, 1122));
         QCOMPARE(frame->pos(), QPoint(0, 0));
         QCOMPARE(frame->picture().image.pixel(400, 500), qRgb(255, 255, 255));
-        QVERIFY(!w->slot(p, 1));
+        QVERIFY(!w->control(p, 1));
     }
-    QVERIFY(!w->Modified);
+    QVERIFY(!w->controller().isModified());
 }
 
 void TestTMain::noCommandWithoutDocument_data()
@@ -396,11 +404,13 @@ void TestTMain::noCommandWithoutDocument()
     // Pressed every way there is, before a document exists it does nothing at all.
     pressAccessibly(action);
     action->trigger();
-    w->runCommand(action->property("tag").toInt(), action);
+    // Even enabled by some other way, the command refuses to work without a document.
+    action->setEnabled(true);
+    action->trigger();
     QVERIFY2(Ui.calls.empty(), qPrintable(Ui.calls.empty() ? QString() : Ui.calls.front().text));
     QVERIFY(!w->hasDocument());
     for (int p = 0; p < kPageCount; ++p)
-        QCOMPARE(w->PartCount(p), before.count(p));
+        QCOMPARE(w->document().count(p), before.count(p));
     QCOMPARE(w->windowTitle(), QStringLiteral("Pelmora"));
     findAction(w.get(), "Mm1_1")->trigger();
     QVERIFY(action->isEnabled());
@@ -413,15 +423,15 @@ void TestTMain::viewMenuTabRule()
     buttons->trigger();
     QVERIFY(buttons->isChecked());
     QVERIFY(!findAction(w.get(), "Mm3_3_1")->isChecked());
-    w->Mm3->aboutToShow(); // opening the View menu
+    w->actions().viewMenu->aboutToShow(); // opening the View menu
     QVERIFY(!enabled(*w, "Mm3_4"));
     QVERIFY(enabled(*w, "Mm3_3"));
     findAction(w.get(), "Mm3_3_1")->trigger();
-    w->Mm3->aboutToShow();
+    w->actions().viewMenu->aboutToShow();
     QVERIFY(enabled(*w, "Mm3_4"));
     findAction(w.get(), "Mm3_4_2")->trigger();
-    QCOMPARE(w->Pc->tabPosition(), QTabWidget::South);
-    w->Mm3->aboutToShow();
+    QCOMPARE(w->tabs()->tabPosition(), QTabWidget::South);
+    w->actions().viewMenu->aboutToShow();
     QVERIFY(!enabled(*w, "Mm3_3"));
     QVERIFY(enabled(*w, "Mm3_4"));
 }
@@ -433,10 +443,10 @@ void TestTMain::toolBarToggle()
     QAction* item = findAction(w.get(), "Mm3_1");
     item->trigger();
     QVERIFY(!item->isChecked());
-    QVERIFY(!w->Tb->isVisible());
+    QVERIFY(!w->actions().tools->isVisible());
     item->trigger();
     QVERIFY(item->isChecked());
-    QVERIFY(w->Tb->isVisible());
+    QVERIFY(w->actions().tools->isVisible());
 }
 
 void TestTMain::wheelScrollsActivePage()
@@ -445,7 +455,7 @@ void TestTMain::wheelScrollsActivePage()
     w->show();
     findAction(w.get(), "Mm1_1")->trigger();
     w->setActivePage(2);
-    QScrollArea* area = w->pageArea(2);
+    QScrollArea* area = w->pageView(2);
     QVERIFY(area->verticalScrollBar()->maximum() > 100);
     const auto wheel = [&](int delta) {
         QWidget* target = area->viewport();
@@ -462,7 +472,7 @@ void TestTMain::wheelScrollsActivePage()
     QCOMPARE(area->verticalScrollBar()->value(), 40);
     wheel(1200);
     QCOMPARE(area->verticalScrollBar()->value(), 0); // kept within range
-    QCOMPARE(w->pageArea(0)->verticalScrollBar()->value(), 0);
+    QCOMPARE(w->pageView(0)->verticalScrollBar()->value(), 0);
 }
 
 void TestTMain::closeAsksAndWritesSettings()
@@ -470,7 +480,7 @@ void TestTMain::closeAsksAndWritesSettings()
     auto w = makeMain();
     w->show();
     findAction(w.get(), "Mm1_1")->trigger();
-    w->Modified = true;
+    w->controller().markUnsaved(w->controller().path());
     Ui.yesNo = {false};
     findAction(w.get(), "Mm1_5")->trigger(); // Exit
     QCOMPARE(Ui.count(ScriptedModalUi::Kind::Question), 1);
@@ -489,14 +499,14 @@ void TestTMain::saveCancelledKeepsModified()
 {
     auto w = makeMain();
     findAction(w.get(), "Mm1_1")->trigger();
-    w->Modified = true;
+    w->controller().markUnsaved(w->controller().path());
     // Yes to the question, then the save dialog is cancelled: New stops, nothing is lost.
     Ui.yesNo = {true};
     Ui.files = {std::nullopt};
     findAction(w.get(), "Mm1_1")->trigger();
     QCOMPARE(Ui.count(ScriptedModalUi::Kind::File), 1);
     QCOMPARE(Ui.last(ScriptedModalUi::Kind::File)->file.title, QStringLiteral("Pelmoraﾌｧｲﾙを保存"));
-    QVERIFY(w->Modified);
+    QVERIFY(w->controller().isModified());
 }
 
 // A portable folder keeps the settings beside the program; an installed program (no folder

@@ -58,8 +58,8 @@ TPartRecord calendarRecord()
 void zoomTo(MainFixture& f, int zoom)
 {
     f.main->setZoom(zoom);
-    f.main->pageArea(0)->horizontalScrollBar()->setValue(0);
-    f.main->pageArea(0)->verticalScrollBar()->setValue(0);
+    f.main->pageView(0)->horizontalScrollBar()->setValue(0);
+    f.main->pageView(0)->verticalScrollBar()->setValue(0);
 }
 
 } // namespace
@@ -160,7 +160,7 @@ void TestZoom::commandsAndStatus()
     f.main->resize(1000, 800);
     QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
     // The zoom items follow ﾍﾟｰｼﾞｸﾘｱ in the 表示 menu.
-    const QList<QAction*> items = f.main->Mm3->actions();
+    const QList<QAction*> items = f.main->actions().viewMenu->actions();
     const qsizetype clear = items.indexOf(findAction(f.main.get(), "Mm3_5"));
     QCOMPARE(items.at(clear + 2)->text(), QStringLiteral("拡大"));
     QCOMPARE(items.at(clear + 5)->text(), QStringLiteral("ﾍﾟｰｼﾞ全体"));
@@ -175,7 +175,7 @@ void TestZoom::commandsAndStatus()
     QCOMPARE(f.main->statusText(0), before);
     // The keys: Ctrl+= (or Ctrl++), Ctrl+- and Ctrl+0.
     QApplication::setActiveWindow(f.main.get());
-    QWidget* page = f.main->pageArea(0);
+    QWidget* page = f.main->pageView(0);
     const std::pair<Qt::Key, int> keys[] = {{Qt::Key_Equal, 100},
                                             {Qt::Key_Plus, 125},
                                             {Qt::Key_Plus, 150},
@@ -187,15 +187,15 @@ void TestZoom::commandsAndStatus()
     }
     // ﾍﾟｰｼﾞ全体 shows the whole page in the visible area, from its top-left.
     findAction(f.main.get(), "Mm3_11")->trigger();
-    QScrollArea* area = f.main->pageArea(0);
-    const QSize shown = f.main->slot(0, 0)->size();
+    QScrollArea* area = f.main->pageView(0);
+    const QSize shown = f.main->control(0, 0)->size();
     const QSize room = area->maximumViewportSize();
     QCOMPARE(f.main->zoom(), FitZoom(QSize(793, 1122), room));
     QVERIFY(shown.width() <= room.width() && shown.height() <= room.height());
     // ... at the largest whole percent that does.
     const int next = f.main->zoom() + 1;
     QVERIFY(ToScreen(793, next) > room.width() || ToScreen(1122, next) > room.height());
-    QCOMPARE(f.main->scrollOffset(0), QPoint(0, 0));
+    QCOMPARE(f.main->pageView(0)->scrollOffset(), QPoint(0, 0));
     const int fitted = f.main->zoom();
     findAction(f.main.get(), "Mm3_8")->trigger();
     QCOMPARE(f.main->zoom(), ZoomIn(fitted));
@@ -234,12 +234,12 @@ void TestZoom::dragInPagePixels()
     QCOMPARE(QPoint(rec.Left, rec.Top), QPoint(40, 40) + moved);
     QCOMPARE(QSize(rec.Width, rec.Height), QSize(100, 80));
     QCOMPARE(part->pos(), ToScreen(QPoint(rec.Left, rec.Top), zoom));
-    QCOMPARE(f.main->pagePosition(part), QPoint(rec.Left, rec.Top));
+    QCOMPARE(pagePosition(*f.main, part), QPoint(rec.Left, rec.Top));
     // A resize by the right edge is in page pixels too.
     const QPoint edge(part->width() - 2, part->height() / 2);
     QTest::mouseMove(part, edge - QPoint(1, 0));
     QTest::mouseMove(part, edge);
-    QCOMPARE(f.main->HoverZone, dzRight);
+    QCOMPARE(f.main->tool().hoverZone(), dzRight);
     QTest::mousePress(part, Qt::LeftButton, {}, edge);
     QTest::mouseMove(part, edge + QPoint(100, 0));
     QTest::mouseRelease(part, Qt::LeftButton, {}, edge + QPoint(100, 0));
@@ -271,14 +271,14 @@ void TestZoom::zonesKeepScreenSize()
     PartControl* part = addPhoto(f);
     QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
     zoomTo(f, zoom);
-    if (selected) f.main->selectPart(part);
+    if (selected) selectControl(*f.main, part);
     const QPoint at(part->width() - inside, part->height() / 2);
     QTest::mouseMove(part, at + QPoint(-1, 1)); // a move to where the mouse is goes unseen
     QTest::mouseMove(part, at);
-    QCOMPARE(int(f.main->HoverZone), zone);
+    QCOMPARE(int(f.main->tool().hoverZone()), zone);
     if (selected) {
         // The handles are drawn at their screen size around the zoomed part.
-        auto* overlay = f.main->pageContent(0)->findChild<SelectionOverlay*>();
+        auto* overlay = f.main->pageView(0)->content()->findChild<SelectionOverlay*>();
         QCOMPARE(overlay->selectedBounds(), part->geometry());
     }
 }
@@ -289,21 +289,21 @@ void TestZoom::placementAndScrolling()
     f.main->resize(600, 500);
     QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
     f.main->setZoom(200);
-    QScrollArea* area = f.main->pageArea(0);
+    QScrollArea* area = f.main->pageView(0);
     QCOMPARE(area->widget()->size(), QSize(1586, 2244)); // the page at twice its size
     area->horizontalScrollBar()->setValue(300);
     area->verticalScrollBar()->setValue(101);
     // The visible top-left in page pixels: where a new part goes.
-    QCOMPARE(f.main->scrollOffset(0), QPoint(150, 51));
+    QCOMPARE(f.main->pageView(0)->scrollOffset(), QPoint(150, 51));
     QImage img(60, 40, QImage::Format_RGB32);
     img.fill(Qt::red);
     const QString path = f.path(QStringLiteral("p.png"));
     QVERIFY(img.save(path, "PNG"));
     f.ui.files.push_back(path);
-    f.main->EditImagePart(0, -1);
+    f.main->parts().editImage(0, -1);
     const TPartRecord& added = f.main->document().part(0, 1);
     QCOMPARE(QRect(added.Left, added.Top, added.Width, added.Height), QRect(150, 51, 60, 40));
-    QCOMPARE(f.main->slot(0, 1)->geometry(), QRect(300, 102, 120, 80));
+    QCOMPARE(f.main->control(0, 1)->geometry(), QRect(300, 102, 120, 80));
     // A drop lands where the mouse is on the page.
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path)});
@@ -311,7 +311,7 @@ void TestZoom::placementAndScrolling()
     QApplication::sendEvent(area->viewport(), &enter);
     QDropEvent drop(QPointF(20, 41), Qt::CopyAction, &mime, Qt::LeftButton, {});
     QApplication::sendEvent(area->viewport(), &drop);
-    QCOMPARE(f.main->PartCount(0), 3);
+    QCOMPARE(f.main->document().count(0), 3);
     const TPartRecord& dropped = f.main->document().part(0, 2);
     QCOMPARE(QPoint(dropped.Left, dropped.Top), QPoint(160, 71));
     // Zooming keeps the page point at the centre of the visible area in place.
@@ -338,7 +338,7 @@ void TestZoom::drawnThroughThePagePainter()
     QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
     QVERIFY(placeRecord(*f.main, 0, calendarRecord()));
     f.main->setZoom(200);
-    QScrollArea* area = f.main->pageArea(0);
+    QScrollArea* area = f.main->pageView(0);
     area->horizontalScrollBar()->setValue(0);
     area->verticalScrollBar()->setValue(0);
     // What the window shows is the page painted at twice its resolution, not its 96-dpi
@@ -353,10 +353,10 @@ void TestZoom::drawnThroughThePagePainter()
         p.scale(2, 2);
         PagePaint options;
         options.deviceScale = 2;
-        PaintPage(p, f.main->document(), 0, f.main->OutputContext(), options);
+        PaintPage(p, f.main->document(), 0, f.main->output().outputContext(), options);
     }
     QImage enlarged;
-    QVERIFY(f.main->RenderPage(0, enlarged));
+    QVERIFY(f.main->output().renderPage(0, enlarged));
     enlarged = enlarged.scaled(enlarged.size() * 2).convertToFormat(QImage::Format_RGB32);
     int differFromPainter = 0, differFromEnlarged = 0;
     for (int y = 0; y < region.height(); ++y)
@@ -381,17 +381,17 @@ void TestZoom::photosDecodedForTheirShownSize()
     rec.Width = 100;
     rec.Height = 75;
     PartControl* part = placeRecord(*f.main, 0, rec);
-    f.main->waitForPhotos();
+    f.main->photos().waitForAll();
     QCOMPARE(part->picture().decodedAt, QSize(100, 75)); // an eighth of the file
     // Zoomed in, the photo is decoded again for its shown size in the background; the
     // picture shown so far stays until it arrives.
     f.main->setZoom(200);
     QCOMPARE(part->picture().decodedAt, QSize(100, 75));
-    f.main->waitForPhotos();
+    f.main->photos().waitForAll();
     QCOMPARE(part->picture().decodedAt, QSize(200, 150));
     // Zoomed out again, the finer picture is kept.
     f.main->setZoom(50);
-    f.main->waitForPhotos();
+    f.main->photos().waitForAll();
     QCOMPARE(part->picture().decodedAt, QSize(200, 150));
     QCOMPARE(part->size(), QSize(50, 38));
 }
@@ -432,7 +432,7 @@ void TestZoom::keptInSettings()
         QCOMPARE(w.zoom(), zoom);
         QCOMPARE(w.statusText(1), zoom == 100 ? QString() : QStringLiteral("%1%").arg(zoom));
         w.setZoom(150);
-        w.SaveSettings();
+        w.saveSettings();
     }
     QSettings s(ini, QSettings::IniFormat);
     QCOMPARE(s.value("View/Zoom").toInt(), 150);

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "model/PartRecord.h"
+#include "render/RenderContext.h"
+
+class PrintSink;
+class QImage;
+class QPrinter;
+class TMain;
+
+// The commands that put the document out: a page as a picture, the PDF of the calendar,
+// printing and its preview, the page setup, and help, about and the holiday table. Every
+// output draws the document through the one page painter.
+class OutputCommands
+{
+public:
+    explicit OutputCommands(TMain& window) : Window(window) {}
+
+    // 画像で保存: the file dialog, then the active page.
+    void saveImage();
+    void savePageImage(int page, const QString& path);
+    // The page as a picture at the screen's resolution; false for a page of only a frame.
+    bool renderPage(int page, QImage& dest) const;
+    // PDFで保存: the file dialog, then every page with parts.
+    void savePdf();
+    // One PDF of every page with parts, placed on paper as printing places it.
+    void saveDocumentPdf(const QString& path);
+    // 印刷: the print dialog, then one job per page.
+    void print();
+    void printPagesTo(PrintSink& sink, int first, int end);
+    // The pages with parts as they will print, in Qt's print preview; its print button
+    // runs the print command.
+    void printPreview();
+    // Draws every page with parts onto the printer, one printer page each.
+    void paintPrintedPages(QPrinter& printer);
+
+    void pageSetup();
+    // Takes a page setup and sizes every frame to it, a step of its own: the file keeps
+    // the page setup, so a changed paper has to be saved.
+    void applyPageSetup(const TPageSetup& setup);
+
+    void help();
+    void about();
+    // Opens the user's copy of the holiday table in the desktop's editor, making the copy
+    // from the program's table first.
+    void editHolidayTable();
+
+    // The screen's context with the document's folder, for drawing the document's pages.
+    RenderContext outputContext() const;
+    // The document's own file names and the pictures its image parts use.
+    QStringList documentFiles() const;
+
+private:
+    TMain& Window;
+    QString ImageFileName; // the picture dialog's file name
+    QString PdfFileName;   // the PDF dialog's file name
+};

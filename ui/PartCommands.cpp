@@ -1,0 +1,402 @@
+#include "ui/PartCommands.h"
+
+#include <vector>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QMimeData>
+
+#include "model/FileNames.h"
+#include "model/PageGeometry.h"
+#include "model/PartClipboard.h"
+#include "model/PartFields.h"
+#include "model/PartStrings.h"
+#include "model/RegularFile.h"
+#include "model/YearPages.h"
+#include "render/Colors.h"
+#include "render/PagePainter.h"
+#include "render/PictureLoader.h"
+#include "ui/CalendarDialog.h"
+#include "ui/ModalUi.h"
+#include "ui/PageCopyDialog.h"
+#include "ui/PageView.h"
+#include "ui/PartControl.h"
+#include "ui/PartSelection.h"
+#include "ui/PhotoLoader.h"
+#include "ui/RenderPart.h"
+#include "ui/TMain.h"
+#include "ui/TextDialog.h"
+
+namespace
+{
+
+bool isPictureName(const QString& path)
+{
+    const QString ext = ExtensionOf(path);
+    for (const char* known : {".jpg", ".jpeg", ".png", ".bmp"})
+        if (ext.compare(QLatin1String(known), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+} // namespace
+
+int PartCommands::findFreeSlot(int page, int s)
+{
+    if (s != -1) return s;
+    const int count = Window.document().count(page);
+    if (count < kSlotsPerPage) return count;
+    Window.modalUi().showWarning(&Window, QStringLiteral("これ以上は部品の追加は出来ません。\n"
+                                                         "部品は1ﾍﾟｰｼﾞに最大40個までです。"));
+    return -1;
+}
+
+void PartCommands::editCalendar(int page, int s)
+{
+    editInDialog<CalendarDialog>(page, s, ShowCalendarDialog);
+}
+
+void PartCommands::editText(int page, int s)
+{
+    editInDialog<TextDialog>(page, s, ShowTextDialog);
+}
+
+void PartCommands::editPart(int page, int s)
+{
+    if (!Window.document().isPart(page, s)) return;
+    switch (Window.document().part(page, s).Kind) {
+    case pkText:
+        editText(page, s);
+        break;
+    case pkImage:
+        editImage(page, s);
+        break;
+    case pkCalendar:
+        editCalendar(page, s);
+        break;
+    default:
+        break;
+    }
+}
+
+// Adds `rec` at the top-left of the page's visible area, or puts it in place of the part
+// in `s` where that stands, `shift` further right and down.
+EditResult PartCommands::placePart(int page, int s, TPartRecord rec, QString* drawingError,
+                                   QPoint shift)
+{
+    const Document& doc = Window.document();
+    const QString added = rec.Kind == pkCalendar ? QStringLiteral("ｶﾚﾝﾀﾞｰ追加")
+                          : rec.Kind == pkImage  ? QStringLiteral("画像追加")
+                                                 : QStringLiteral("文字追加");
+    const QPoint at = s == -1 ? Window.pageView(page)->scrollOffset()
+                              : QPoint(doc.part(page, s).Left, doc.part(page, s).Top);
+    rec.Left = at.x() + shift.x();
+    rec.Top = at.y() + shift.y();
+    const TMain::EditOutcome out = Window.edit(
+        [&](Document& d) { return s == -1 ? d.add(page, rec) : d.replace(page, s, rec); },
+        {s == -1 ? added : QStringLiteral("変更")});
+    if (drawingError) *drawingError = out.drawingError;
+    return out.result;
+}
+
+template <typename Dialog>
+void PartCommands::editInDialog(int page, int s, bool (*show)(Dialog&, TPartRecord&))
+{
+    if (findFreeSlot(page, s) < 0) return;
+    TPartRecord rec = s == -1 ? TPartRecord() : Window.document().part(page, s);
+    {
+        Dialog dialog(&Window, Window.modalUi());
+        if (!show(dialog, rec)) return;
+    }
+    // A part whose calendar cannot be drawn keeps its new record, and that is a step like
+    // any other, so it can be taken back.
+    QString error;
+    placePart(page, s, rec, &error);
+    if (!error.isEmpty()) Window.showRenderError(error);
+}
+
+void PartCommands::editImage(int page, int s)
+{
+    if (findFreeSlot(page, s) < 0) return;
+    const Document& doc = Window.document();
+    ModalUi::FileRequest r;
+    r.filter = QStringLiteral("画像ﾌｧｲﾙ (*.jpg,*.png,*.bmp)|*.jpg;*.jpeg;*.png;*.bmp|"
+                              "JPEGｲﾒｰｼﾞ (*.jpg)|*.jpg;*.jpeg|PNGｲﾒｰｼﾞ (*.png)|*.png|"
+                              "ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)|*.bmp");
+    r.picturePreview = true;
+    r.directory = PictureFolder;
+    if (s != -1) {
+        // The file the part shows, named in full so that the dialog can open it at once.
+        const QString path =
+            LocatePhoto(ImagePath(doc.part(page, s)), Window.controller().folder());
+        r.directory = FolderOf(path);
+        r.fileName = FileNameOf(path);
+    }
+    const auto chosen = Window.modalUi().chooseFile(&Window, r);
+    if (!chosen) return;
+    if (!storablePicturePath(*chosen)) return;
+    PictureFolder = FolderOf(*chosen);
+    // A newly chosen picture shows at its natural size, which its header gives. It is
+    // decoded at that size here, once: drawing the new part finds it in the cache.
+    TPartRecord rec;
+    SetImagePath(rec, *chosen);
+    rec.Kind = pkImage;
+    PictureCache& pictures = Window.photos().cache();
+    const QSize natural = pictures.header(*chosen).shown();
+    // A new photo larger than the page is brought down to fit it; a changed file keeps the
+    // part's frame: it is fitted inside the part's box with its own proportions.
+    const QRect box = s == -1 ? QRect() : RecordBounds(doc.part(page, s));
+    const QSize size = natural.isEmpty() ? natural
+                       : s == -1         ? newPhotoSize(page, natural)
+                                         : FitInside(natural, box.size());
+    rec.Width = size.width();
+    rec.Height = size.height();
+    PageView* view = Window.pageView(page);
+    PagePaint options;
+    options.cache = &pictures;
+    options.photoScale = view->photoScale(Window);
+    PartPicture picture;
+    if (!natural.isEmpty())
+        picture = MakePartPicture(
+            rec, view->photoContext(),
+            PictureBudgetLeft(*view->content(), s == -1 ? nullptr : view->control(s)), options);
+    if (!picture.decodedAt.isValid()) { // the placeholder, at its own size
+        picture = PartPicture();
+        picture.image = ErrorPicture();
+        rec.Width = picture.image.width();
+        rec.Height = picture.image.height();
+    }
+    // A changed picture stands centred in the box the part had.
+    const QPoint shift =
+        s == -1 ? QPoint() : QPoint((box.width() - rec.Width) / 2, (box.height() - rec.Height) / 2);
+    const EditResult placed = placePart(page, s, rec, nullptr, shift);
+    // The same file chosen again is read again: it may have changed since.
+    if (placed.ok() && s != -1) view->control(placed.slot)->setPicture(picture);
+}
+
+void PartCommands::setFrameColours(int page, uint32_t fill, uint32_t outline)
+{
+    Window.edit([&](Document& doc) { return doc.setPageColours(page, fill, outline); }, {});
+}
+
+void PartCommands::choosePageColour(bool fillColour)
+{
+    const int page = Window.activePage();
+    const TPartRecord& frame = Window.document().frame(page);
+    const uint32_t current = fillColour ? FrameFill(frame) : FrameOutline(frame);
+    const auto colour = Window.modalUi().chooseColor(&Window, ResolveColor(current));
+    if (!colour) return;
+    const uint32_t chosen = PackColor(*colour);
+    const uint32_t fill = fillColour ? chosen : FrameFill(frame);
+    const uint32_t outline = fillColour ? FrameOutline(frame) : chosen;
+    Window.edit([&](Document& doc) { return doc.setPageColours(page, fill, outline); },
+                {fillColour ? QStringLiteral("背景色") : QStringLiteral("輪郭色")});
+}
+
+void PartCommands::bringToFront()
+{
+    const int page = Window.activePage();
+    const int s = Window.selection().slotOn(page);
+    if (s < 1) return;
+    Window.edit([&](Document& doc) { return doc.bringToFront(page, s); },
+                {QStringLiteral("最前面")});
+}
+
+void PartCommands::sendToBack()
+{
+    const int page = Window.activePage();
+    const int s = Window.selection().slotOn(page);
+    if (s < 1) return;
+    Window.edit([&](Document& doc) { return doc.sendToBack(page, s); }, {QStringLiteral("最背面")});
+}
+
+void PartCommands::deleteSelected()
+{
+    const int page = Window.activePage();
+    if (Window.selection().slotOn(page) < 1) return;
+    if (!Window.modalUi().askYesNo(&Window, QStringLiteral("このｱｲﾃﾑを削除してもいいですか？")))
+        return;
+    const int s = Window.selection().slotOn(page);
+    if (s < 1) return;
+    Window.edit([&](Document& doc) { return doc.remove(page, s); }, {QStringLiteral("削除")});
+}
+
+void PartCommands::copy(int slot)
+{
+    const int page = Window.activePage();
+    if (!Window.document().isPart(page, slot) || slot < 1) return;
+    const TPartRecord& rec = Window.document().part(page, slot);
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kPartMimeType), PartClipboardBytes(rec));
+    data->setText(PartDescription(rec));
+    QApplication::clipboard()->setMimeData(data);
+}
+
+std::optional<TPartRecord> PartCommands::clipboardPart() const
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (!data || !data->hasFormat(QString::fromLatin1(kPartMimeType))) return std::nullopt;
+    return PartFromClipboardBytes(data->data(QString::fromLatin1(kPartMimeType)));
+}
+
+int PartCommands::addCopyOf(TPartRecord rec, QPoint at, const QString& stepName)
+{
+    const int page = Window.activePage();
+    if (findFreeSlot(page, -1) < 0) return -1;
+    rec.Left = at.x();
+    rec.Top = at.y();
+    const TMain::EditOutcome added =
+        Window.edit([&](Document& doc) { return doc.add(page, rec); }, {stepName});
+    if (!added.drawingError.isEmpty()) Window.showRenderError(added.drawingError);
+    if (!added.result.ok()) return -1;
+    // The copy is the part the user works on next.
+    Window.selection().select(page, added.result.slot);
+    return added.result.slot;
+}
+
+int PartCommands::paste()
+{
+    const std::optional<TPartRecord> rec = clipboardPart();
+    if (!Window.hasDocument() || !rec) return -1;
+    return addCopyOf(*rec, PastePosition(Window.document(), Window.activePage(), *rec),
+                     QStringLiteral("貼り付け"));
+}
+
+int PartCommands::duplicate(int slot)
+{
+    const int page = Window.activePage();
+    if (!Window.document().isPart(page, slot) || slot < 1) return -1;
+    const TPartRecord rec = Window.document().part(page, slot);
+    const bool fits = rec.Left <= INT32_MAX - 10 && rec.Top <= INT32_MAX - 10;
+    return addCopyOf(rec, fits ? QPoint(rec.Left + 10, rec.Top + 10) : QPoint(rec.Left, rec.Top),
+                     QStringLiteral("複製"));
+}
+
+QSize PartCommands::newPhotoSize(int page, QSize shown) const
+{
+    const TPartRecord& frame = Window.document().frame(page);
+    return FitInside(shown, QSize(frame.Width, frame.Height));
+}
+
+bool PartCommands::storablePicturePath(const QString& path)
+{
+    // The document keeps any path exactly (a path the fixed record cannot hold goes to the
+    // part's extras); only one longer than the system itself allows is refused.
+    if (path.toUtf8().size() > kMaxPathBytes) {
+        Window.modalUi().showWarning(
+            &Window, QStringLiteral("ﾌｧｲﾙ名が長すぎるため、この画像は使えません。\n"
+                                    "ﾌｫﾙﾀﾞｰとﾌｧｲﾙ名を合わせて4096ﾊﾞｲﾄ以内にして下さい。"));
+        return false;
+    }
+    return true;
+}
+
+void PartCommands::dropPhotos(int page, QPoint at, const QStringList& paths)
+{
+    QStringList refused;
+    std::vector<TPartRecord> records;
+    bool overLimit = false;
+    for (const QString& path : paths) {
+        // Judged by content too: only a regular file whose header reads as a picture of the
+        // kind its name gives is a photo (a FIFO or device is never opened to find out).
+        const PhotoHeader header = isPictureName(path) && IsRegularFile(path)
+                                       ? Window.photos().cache().header(path)
+                                       : PhotoHeader();
+        if (!header.isValid()) {
+            refused.append(FileNameOf(QDir::toNativeSeparators(path)));
+            continue;
+        }
+        if (Window.document().count(page) + int(records.size()) >= kSlotsPerPage) {
+            overLimit = true;
+            break;
+        }
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        if (!storablePicturePath(absolute)) continue;
+        const QSize size = newPhotoSize(page, header.shown());
+        TPartRecord rec;
+        SetImagePath(rec, absolute);
+        rec.Kind = pkImage;
+        const int step = 10 * int(records.size());
+        rec.Left = at.x() + step;
+        rec.Top = at.y() + step;
+        rec.Width = size.width();
+        rec.Height = size.height();
+        records.push_back(rec);
+    }
+    if (!records.empty()) {
+        // One step for the whole drop.
+        Window.edit(
+            [&](Document& doc) {
+                EditResult all;
+                for (const TPartRecord& rec : records) {
+                    const EditResult one = doc.add(page, rec);
+                    if (!one.ok()) return one;
+                    all.changed |= one.changed;
+                    all.slot = one.slot;
+                }
+                return all;
+            },
+            {QStringLiteral("画像追加")});
+        PictureFolder = FolderOf(QFileInfo(paths.first()).absoluteFilePath());
+    }
+    if (overLimit) findFreeSlot(page, -1); // says the page is full
+    if (!refused.isEmpty())
+        Window.modalUi().showWarning(
+            &Window, QStringLiteral("次のﾌｧｲﾙは画像ではないため追加できません。\n%1\n"
+                                    "追加できるのはJPEG、PNG、BMPのﾌｧｲﾙです。")
+                         .arg(refused.join(QStringLiteral("、"))));
+}
+
+void PartCommands::clearPage()
+{
+    const int page = Window.activePage();
+    if (!Window.modalUi().askYesNo(
+            &Window, QStringLiteral("%1ﾍﾟｰｼﾞをｸﾘｱします、宜しいですか？").arg(page + 1)))
+        return;
+    Window.edit([page](Document& doc) { return doc.clearPage(page); },
+                {QStringLiteral("ﾍﾟｰｼﾞｸﾘｱ")});
+}
+
+void PartCommands::copyPage()
+{
+    int source = 0, target = 0;
+    {
+        PageCopyDialog dialog(&Window, Window.activePage());
+        if (!ShowPageCopyDialog(dialog, Window.modalUi(), source, target)) return;
+    }
+    if (source == target || source < 0 || target < 0 || source >= kPageCount ||
+        target >= kPageCount)
+        return;
+    if (Window.document().count(target) > 1) {
+        const QString question = QStringLiteral("%1ﾍﾟｰｼﾞには既に部品が存在します。\n"
+                                                "ﾍﾟｰｼﾞｺﾋﾟｰを行うと現在の部品は消えてしまいます。\n"
+                                                "ﾍﾟｰｼﾞｺﾋﾟｰを実行してもいいですか？")
+                                     .arg(target + 1);
+        if (!Window.modalUi().askYesNo(&Window, question)) return;
+    }
+    // Every part is copied even when its calendar cannot be drawn, so the page always
+    // holds what its count says; the first drawing error is reported once at the end.
+    const TMain::EditOutcome copied =
+        Window.edit([source, target](Document& doc) { return doc.copyPage(source, target); },
+                    {QStringLiteral("ﾍﾟｰｼﾞｺﾋﾟｰ")});
+    if (!copied.drawingError.isEmpty()) Window.showRenderError(copied.drawingError);
+}
+
+void PartCommands::makeYear()
+{
+    const int model = Window.activePage();
+    const QList<int> replaced = PagesReplacedByYear(Window.document(), model);
+    if (!replaced.isEmpty()) {
+        QStringList numbers;
+        for (const int p : replaced)
+            numbers.append(QString::number(p + 1));
+        if (!Window.modalUi().askYesNo(&Window, QStringLiteral("%1ﾍﾟｰｼﾞの部品を置き換えますか？")
+                                                    .arg(numbers.join(QStringLiteral(", ")))))
+            return;
+    }
+    const TMain::EditOutcome made =
+        Window.edit([model](Document& doc) { return MakeYearFromPage(doc, model); },
+                    {QStringLiteral("12か月作成")});
+    if (!made.drawingError.isEmpty()) Window.showRenderError(made.drawingError);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <optional>
+
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include "model/Document.h"
+
+class TMain;
+
+// The commands that place, edit and arrange parts and pages: adding and editing parts in
+// their dialogs, the front and back, deleting, the part clipboard, photos dropped from the
+// file manager, the page colours, clearing and copying pages and making the year. Each
+// change is one edit through the document controller; the selected part is the target.
+class PartCommands
+{
+public:
+    explicit PartCommands(TMain& window) : Window(window) {}
+
+    // A part's dialog: `slot` -1 adds a new part at the top-left of the page's visible area.
+    void editCalendar(int page, int slot);
+    void editImage(int page, int slot);
+    void editText(int page, int slot);
+    // The dialog of the part in `slot`, by its kind.
+    void editPart(int page, int slot);
+    // `slot` itself, or for -1 the next free slot of the page (-1 with a warning when full).
+    int findFreeSlot(int page, int slot);
+
+    void bringToFront();
+    void sendToBack();
+    // Asks, then deletes the selected part.
+    void deleteSelected();
+
+    // The clipboard holds a copy of the part in `slot` of the active page.
+    void copy(int slot);
+    // The clipboard's part onto the active page, at its own place or 10 px further right
+    // and down when the page holds it there; its new slot, or -1.
+    int paste();
+    // A copy of the part in `slot` 10 px further right and down; its new slot, or -1.
+    int duplicate(int slot);
+    std::optional<TPartRecord> clipboardPart() const;
+
+    // Adds one image part per picture file, the first with its top-left at `at` (page
+    // coordinates), each next one 10 pixels further right and down, in one step.
+    void dropPhotos(int page, QPoint at, const QStringList& paths);
+    // The size a new image part takes for a picture shown at `shown`: the picture's own,
+    // or the largest with its proportions that fits the page when it is larger.
+    QSize newPhotoSize(int page, QSize shown) const;
+
+    // 背景色 / 輪郭色 of the active page, chosen in the colour dialog.
+    void choosePageColour(bool fill);
+    // Colours a page frame as a loaded document would: no step, nothing marked unsaved.
+    void setFrameColours(int page, uint32_t fill, uint32_t outline);
+    // Asks, then clears the active page.
+    void clearPage();
+    void copyPage();
+    // Makes the other eleven pages from the active one, a month apart each.
+    void makeYear();
+
+private:
+    template <typename Dialog>
+    void editInDialog(int page, int slot, bool (*show)(Dialog&, TPartRecord&));
+    EditResult placePart(int page, int slot, TPartRecord rec, QString* drawingError,
+                         QPoint shift = QPoint());
+    int addCopyOf(TPartRecord rec, QPoint at, const QString& stepName);
+    // False, with a warning shown, for a path longer than the system allows.
+    bool storablePicturePath(const QString& path);
+
+    TMain& Window;
+    QString PictureFolder; // the picture dialog's initial folder
+};

@@ -1,0 +1,122 @@
+#include "ui/PhotoLoader.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include "render/PagePainter.h"
+#include "render/PictureLoader.h"
+#include "ui/PartControl.h"
+#include "ui/RenderPart.h"
+
+namespace
+{
+
+PartPicture errorPicture()
+{
+    PartPicture picture;
+    picture.image = ErrorPicture();
+    return picture;
+}
+
+} // namespace
+
+PhotoLoader::PhotoLoader(QObject* parent) : QObject(parent) {}
+
+PhotoLoader::~PhotoLoader()
+{
+    Waiting.clear();
+    Pool.clear();
+    Pool.waitForDone();
+}
+
+void PhotoLoader::draw(PartControl& part, const TPartRecord& rec, const RenderContext& ctx,
+                       double scale, bool background, int priority)
+{
+    ++part.photoRequest; // a photo still on its way for an older record is not taken
+    if (background) {
+        part.showPending();
+        request(part, rec, ctx, scale, priority);
+        return;
+    }
+    PagePaint options;
+    options.cache = &Pictures;
+    options.photoScale = scale;
+    part.setPicture(MakePartPicture(rec, ctx, PictureBudgetLeft(part), options));
+}
+
+void PhotoLoader::request(PartControl& part, const TPartRecord& rec, const RenderContext& ctx,
+                          double scale, int priority)
+{
+    const QPointer<PartControl> target(&part);
+    const int request = part.photoRequest;
+    PagePaint options;
+    options.cache = &Pictures;
+    options.photoScale = scale;
+    auto decode = [this, target, request, ctx, scale, options, rec] {
+        const PartPicture picture = MakePartPicture(rec, ctx, kPagePictureBytes, options);
+        ++Posted;
+        QMetaObject::invokeMethod(
+            this,
+            [this, target, request, picture, ctx, scale] {
+                arrived(target, request, picture, ctx, scale);
+            },
+            Qt::QueuedConnection);
+    };
+    // The decoding starts once the window has painted what it has: on two cores it would
+    // otherwise hold back the first paint of the page.
+    if (Waiting.empty()) QTimer::singleShot(0, this, &PhotoLoader::startQueued);
+    Waiting.push_back({std::move(decode), priority});
+}
+
+void PhotoLoader::startQueued()
+{
+    for (Queued& queued : Waiting)
+        Pool.start(std::move(queued.decode), queued.priority);
+    Waiting.clear();
+}
+
+void PhotoLoader::dropQueued()
+{
+    Waiting.clear();
+    Pool.clear();
+}
+
+void PhotoLoader::arrived(PartControl* part, int request, const PartPicture& picture,
+                          const RenderContext& ctx, double scale)
+{
+    --Posted;
+    if (!part || part->photoRequest != request) return;
+    // The photo shares the page's budget with the parts drawn meanwhile. A larger decode
+    // (for a zoom or a resize) that does not fit leaves the photo shown so far in place.
+    if (PictureMemory(picture) <= PictureBudgetLeft(*part)) {
+        part->setPicture(picture);
+        ensureSize(*part, ctx, scale); // the zoom may have grown while it was decoded
+    } else if (!part->picture().decodedAt.isValid()) {
+        part->setPicture(errorPicture());
+    }
+}
+
+void PhotoLoader::ensureSize(PartControl& part, const RenderContext& ctx, double scale)
+{
+    if (part.kind != pkImage || !part.picture().decodedAt.isValid()) return;
+    const PhotoSource source = PhotoSourceOf(part.record, ctx, scale, &Pictures);
+    const QSize have = part.picture().decodedAt;
+    // The picture drawn so far stays until the larger one arrives.
+    if (source.decodeSize.width() > have.width() || source.decodeSize.height() > have.height()) {
+        ++part.photoRequest;
+        request(part, part.record, ctx, scale, 1);
+    }
+}
+
+bool PhotoLoader::loading() const
+{
+    return !Waiting.empty() || Pool.activeThreadCount() > 0 || Posted > 0;
+}
+
+void PhotoLoader::waitForAll()
+{
+    startQueued();
+    Pool.waitForDone();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
