@@ -51,8 +51,8 @@ void numberMonths(const std::vector<int>& starts, const std::vector<int>& princi
     int leap = -1;
     if (to - from == 13) {
         for (int j = from + 1; j < to && leap < 0; ++j) {
-            const auto term = std::lower_bound(principalTerms.begin(), principalTerms.end(),
-                                               starts[size_t(j)]);
+            const auto term =
+                std::lower_bound(principalTerms.begin(), principalTerms.end(), starts[size_t(j)]);
             if (term == principalTerms.end() || *term >= starts[size_t(j) + 1]) leap = j;
         }
     }
@@ -96,7 +96,8 @@ std::shared_ptr<const YearAlmanac> computeYear(int year)
     numberMonths(starts, principalTerms, solstices[0], solstices[1], months);
     numberMonths(starts, principalTerms, solstices[1], solstices[2], months);
     for (int d = out->firstDay; d <= lastDay; ++d) {
-        const size_t j = size_t(std::upper_bound(starts.begin(), starts.end(), d) - starts.begin()) - 1;
+        const size_t j =
+            size_t(std::upper_bound(starts.begin(), starts.end(), d) - starts.begin()) - 1;
         AlmanacDay& day = *at(d);
         day.lunar = months[j];
         day.lunar.day = d - starts[j] + 1;
@@ -116,20 +117,13 @@ std::shared_ptr<const YearAlmanac> computeYear(int year)
         int day;
         const char* name;
     } extra[] = {
-        {solarDay(year, 297), "土用入り"},
-        {spring - 1, "節分"},
-        {vernal - 3, "彼岸入り"},
-        {vernal + 3, "彼岸明け"},
-        {solarDay(year, 27), "土用入り"},
-        {spring + 87, "八十八夜"},
-        {solarDay(year, 80), "入梅"},
-        {solarDay(year, 100), "半夏生"},
-        {solarDay(year, 117), "土用入り"},
-        {spring + 209, "二百十日"},
-        {spring + 219, "二百二十日"},
-        {autumnal - 3, "彼岸入り"},
-        {autumnal + 3, "彼岸明け"},
-        {solarDay(year, 207), "土用入り"},
+        {solarDay(year, 297), "土用入り"}, {spring - 1, "節分"},
+        {vernal - 3, "彼岸入り"},          {vernal + 3, "彼岸明け"},
+        {solarDay(year, 27), "土用入り"},  {spring + 87, "八十八夜"},
+        {solarDay(year, 80), "入梅"},      {solarDay(year, 100), "半夏生"},
+        {solarDay(year, 117), "土用入り"}, {spring + 209, "二百十日"},
+        {spring + 219, "二百二十日"},      {autumnal - 3, "彼岸入り"},
+        {autumnal + 3, "彼岸明け"},        {solarDay(year, 207), "土用入り"},
     };
     for (const auto& e : extra)
         if (AlmanacDay* day = at(e.day)) day->terms.append(QString::fromUtf8(e.name));

@@ -117,8 +117,8 @@ private slots:
             "2042-01-22 2043-02-10 2044-01-30 2045-02-17 2046-02-06 2047-01-26 2048-02-14 "
             "2049-02-02 2050-01-23";
         for (const QString& date : QString::fromLatin1(table).split(u' '))
-            QTest::newRow(qPrintable(date)) << date.left(4).toInt() << date.mid(5, 2).toInt()
-                                            << date.mid(8, 2).toInt();
+            QTest::newRow(qPrintable(date))
+                << date.left(4).toInt() << date.mid(5, 2).toInt() << date.mid(8, 2).toInt();
     }
     void lunarNewYear()
     {
@@ -137,10 +137,10 @@ private slots:
     void leapMonths()
     {
         // 2033: the 11th month holds 冬至 and the next month, without a 中気, is 閏11月.
-        const QMap<int, int> known = {{2001, 4},  {2004, 2},  {2006, 7}, {2009, 5}, {2012, 3},
-                                      {2014, 9},  {2017, 5},  {2020, 4}, {2023, 2}, {2025, 6},
-                                      {2028, 5},  {2031, 3},  {2033, 11}, {2036, 6}, {2039, 5},
-                                      {2042, 2},  {2044, 7},  {2047, 5}, {2050, 3}};
+        const QMap<int, int> known = {{2001, 4}, {2004, 2}, {2006, 7},  {2009, 5}, {2012, 3},
+                                      {2014, 9}, {2017, 5}, {2020, 4},  {2023, 2}, {2025, 6},
+                                      {2028, 5}, {2031, 3}, {2033, 11}, {2036, 6}, {2039, 5},
+                                      {2042, 2}, {2044, 7}, {2047, 5},  {2050, 3}};
         for (int year = 2001; year <= 2050; ++year) {
             int leap = 0;
             for (int m = 1; m <= 12; ++m)
@@ -164,15 +164,33 @@ private slots:
         QTest::addColumn<QString>("rokuyo");
         QTest::addColumn<QString>("term");
         // 節分 on February 2 in 2021 for the first time in 124 years, and again in 2025.
-        QTest::newRow("節分 2021") << 2021 << 2 << 2 << "12/21" << "友引" << "節分";
-        QTest::newRow("節分 2025") << 2025 << 2 << 2 << "1/5" << "大安" << "節分";
-        QTest::newRow("節分 2024") << 2024 << 2 << 3 << "12/24" << "大安" << "節分";
-        QTest::newRow("元日 2024") << 2024 << 1 << 1 << "11/20" << "赤口" << "";
-        QTest::newRow("元日 2025") << 2025 << 1 << 1 << "12/2" << "先勝" << "";
-        QTest::newRow("八十八夜 2027") << 2027 << 5 << 2 << "3/26" << "仏滅" << "八十八夜";
-        QTest::newRow("二百十日 2027") << 2027 << 9 << 1 << "8/1" << "友引" << "二百十日";
-        QTest::newRow("彼岸入り 2027") << 2027 << 3 << 18 << "2/11" << "赤口" << "彼岸入り";
-        QTest::newRow("leap day 2023") << 2023 << 3 << 22 << "閏2/1" << "友引" << "";
+        QTest::newRow("節分 2021") << 2021 << 2 << 2 << "12/21"
+                                   << "友引"
+                                   << "節分";
+        QTest::newRow("節分 2025") << 2025 << 2 << 2 << "1/5"
+                                   << "大安"
+                                   << "節分";
+        QTest::newRow("節分 2024") << 2024 << 2 << 3 << "12/24"
+                                   << "大安"
+                                   << "節分";
+        QTest::newRow("元日 2024") << 2024 << 1 << 1 << "11/20"
+                                   << "赤口"
+                                   << "";
+        QTest::newRow("元日 2025") << 2025 << 1 << 1 << "12/2"
+                                   << "先勝"
+                                   << "";
+        QTest::newRow("八十八夜 2027") << 2027 << 5 << 2 << "3/26"
+                                       << "仏滅"
+                                       << "八十八夜";
+        QTest::newRow("二百十日 2027") << 2027 << 9 << 1 << "8/1"
+                                       << "友引"
+                                       << "二百十日";
+        QTest::newRow("彼岸入り 2027") << 2027 << 3 << 18 << "2/11"
+                                       << "赤口"
+                                       << "彼岸入り";
+        QTest::newRow("leap day 2023") << 2023 << 3 << 22 << "閏2/1"
+                                       << "友引"
+                                       << "";
     }
     void daysPeopleKnow()
     {
@@ -240,8 +258,8 @@ private slots:
             // libnova's longitudes are of J2000: precessed to the date.
             const double t = (jd - 2451545.0) / 36525.0;
             const double precession = (5029.0966 * t + 1.11113 * t * t) / 3600.0;
-            const double reference = earth.L + 180.0 + precession + nutation.longitude -
-                                     20.4898 / 3600.0 / earth.R;
+            const double reference =
+                earth.L + 180.0 + precession + nutation.longitude - 20.4898 / 3600.0 / earth.R;
             const double error =
                 std::abs(std::remainder(SunApparentLongitude(jd) - reference, 360.0)) * 3600;
             worstSun = std::max(worstSun, error);
