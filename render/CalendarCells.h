@@ -30,5 +30,4 @@ struct DayCell {
 // 六曜 and 旧暦 on one line, and the Moon's phase symbol as the mark. Outside the almanac's
 // years only the holiday names are given.
 QList<DayCell> CalendarDayCells(int year, int month, const CalendarOptions& options,
-                                const THolidayList& holidays,
-                                std::optional<QColor> holidayColour);
+                                const THolidayList& holidays, std::optional<QColor> holidayColour);

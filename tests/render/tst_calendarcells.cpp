@@ -124,13 +124,19 @@ private slots:
         for (int d = 1; d <= 31; ++d)
             all << d;
         QTest::newRow("祝日名: 元日, 成人の日 and the table's own row")
-            << "h" << "m" << QList<int>{1, 11, 20};
-        QTest::newRow("節気・雑節: 小寒, 土用入り, 大寒") << "s" << "m" << QList<int>{5, 17, 20};
+            << "h"
+            << "m" << QList<int>{1, 11, 20};
+        QTest::newRow("節気・雑節: 小寒, 土用入り, 大寒") << "s"
+                                                          << "m" << QList<int>{5, 17, 20};
         QTest::newRow("月相: 新月 8, 上弦 16, 満月 22, 下弦 29")
-            << "m" << "h" << QList<int>{8, 16, 22, 29};
-        QTest::newRow("六曜 on every day") << "r" << "m" << all;
-        QTest::newRow("旧暦 on every day") << "l" << "m" << all;
-        QTest::newRow("Monday first, 祝日名") << "h" << "Mm" << QList<int>{1, 11, 20};
+            << "m"
+            << "h" << QList<int>{8, 16, 22, 29};
+        QTest::newRow("六曜 on every day") << "r"
+                                           << "m" << all;
+        QTest::newRow("旧暦 on every day") << "l"
+                                           << "m" << all;
+        QTest::newRow("Monday first, 祝日名") << "h"
+                                              << "Mm" << QList<int>{1, 11, 20};
     }
     void linesWhereTheyBelong()
     {
