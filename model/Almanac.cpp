@@ -30,11 +30,6 @@ int solarDay(int year, double longitude)
     return JstDayOf(SunLongitudeTime(longitude, MarchEquinoxGuess(year) + turn * kTropicalYear));
 }
 
-struct YearAlmanac {
-    int firstDay = 0; // JDN of January 1
-    std::vector<AlmanacDay> days;
-};
-
 // Numbers the months (new moon days `starts`) from the one holding `solsticeFrom` up to the one
 // before that holding `solsticeTo`: the first is the 11th, and in a run of 13 months the first
 // month without a 中気 repeats the number before it as a leap month. Sequential numbering from
@@ -67,7 +62,9 @@ void numberMonths(const std::vector<int>& starts, const std::vector<int>& princi
     }
 }
 
-std::shared_ptr<const YearAlmanac> computeYear(int year)
+} // namespace
+
+std::shared_ptr<const YearAlmanac> ComputeAlmanacYear(int year)
 {
     auto out = std::make_shared<YearAlmanac>();
     out->firstDay = JulianDayNumber(year, 1, 1);
@@ -137,6 +134,9 @@ std::shared_ptr<const YearAlmanac> computeYear(int year)
     return out;
 }
 
+namespace
+{
+
 std::shared_ptr<const YearAlmanac> yearAlmanac(int year)
 {
     static QMutex mutex;
@@ -146,7 +146,7 @@ std::shared_ptr<const YearAlmanac> yearAlmanac(int year)
         if (const auto found = years.find(year); found != years.end()) return found->second;
     }
     // Computed outside the lock; two threads asking at once compute the same values.
-    auto computed = computeYear(year);
+    auto computed = ComputeAlmanacYear(year);
     QMutexLocker lock(&mutex);
     return years.emplace(year, std::move(computed)).first->second;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
@@ -31,6 +33,14 @@ struct AlmanacDay {
     QStringList terms; // 二十四節気 first, then 雑節, in the order of the year
     DayPhase phase = DayPhase::None;
 };
+
+// The almanac of every day of a Gregorian year.
+struct YearAlmanac {
+    int firstDay = 0; // Julian Day Number of January 1
+    std::vector<AlmanacDay> days;
+};
+// Computes a year afresh (AlmanacOf keeps the years it computed).
+std::shared_ptr<const YearAlmanac> ComputeAlmanacYear(int year);
 
 // The day's almanac; nullopt outside kAlmanacFirstYear..kAlmanacLastYear or for no date.
 std::optional<AlmanacDay> AlmanacOf(int year, int month, int day);

@@ -48,13 +48,20 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("祝日名") << "holidayNamesAction" << "祝日名";
-        QTest::newRow("六曜") << "rokuyoAction" << "六曜";
-        QTest::newRow("旧暦") << "lunarDateAction" << "旧暦";
-        QTest::newRow("節気") << "solarTermsAction" << "二十四節気・雑節";
-        QTest::newRow("月相") << "moonPhasesAction" << "月相";
-        QTest::newRow("月曜始まり") << "mondayFirstAction" << "月曜始まり";
-        QTest::newRow("前後の月") << "neighbourDaysAction" << "前後の月";
+        QTest::newRow("祝日名") << "holidayNamesAction"
+                                << "祝日名";
+        QTest::newRow("六曜") << "rokuyoAction"
+                              << "六曜";
+        QTest::newRow("旧暦") << "lunarDateAction"
+                              << "旧暦";
+        QTest::newRow("節気") << "solarTermsAction"
+                              << "二十四節気・雑節";
+        QTest::newRow("月相") << "moonPhasesAction"
+                              << "月相";
+        QTest::newRow("月曜始まり") << "mondayFirstAction"
+                                    << "月曜始まり";
+        QTest::newRow("前後の月") << "neighbourDaysAction"
+                                  << "前後の月";
     }
     void eachItemRedrawsAndReachesTheRecord()
     {
