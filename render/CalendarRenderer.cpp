@@ -118,6 +118,8 @@ struct CellPainter {
     QFont dayFont;
     QFont smallFont;
     QFontMetrics smallMetrics;
+    QFont markFont;
+    QFontMetrics markMetrics;
     QColor smallColour;
     PaintTarget target;
     static constexpr int kInset = 2; // from the cell's lines
@@ -130,28 +132,31 @@ struct CellPainter {
         p.setPen(colour);
         textOut(p, dayMetrics, x, y, number, target);
         if (!cell) return;
-        p.setFont(smallFont);
         if (!cell->mark.isEmpty()) {
+            // On the number's baseline.
             const int markLeft = x + dayMetrics.horizontalAdvance(number) + 1;
-            if (fits(markLeft, y, cell->mark, c, r)) {
+            const int markTop = y + dayMetrics.ascent() - markMetrics.ascent();
+            if (fits(markMetrics, markLeft, markTop, cell->mark, c, r)) {
+                p.setFont(markFont);
                 p.setPen(smallColour);
-                textOut(p, smallMetrics, markLeft, y, cell->mark, target);
+                textOut(p, markMetrics, markLeft, markTop, cell->mark, target);
             }
         }
+        p.setFont(smallFont);
         y += dayMetrics.height();
         for (const CellLine& line : cell->lines) {
             if (y + smallMetrics.height() > grid.bottom(r)) break;
-            if (!fits(x, y, line.text, c, r)) continue;
+            if (!fits(smallMetrics, x, y, line.text, c, r)) continue;
             p.setPen(line.colour.value_or(smallColour));
             textOut(p, smallMetrics, x, y, line.text, target);
             y += smallMetrics.height();
         }
     }
 
-    bool fits(int x, int y, const QString& text, int c, int r) const
+    bool fits(const QFontMetrics& metrics, int x, int y, const QString& text, int c, int r) const
     {
-        return x + smallMetrics.horizontalAdvance(text) <= grid.right(c) &&
-               y + smallMetrics.height() <= grid.bottom(r);
+        return x + metrics.horizontalAdvance(text) <= grid.right(c) && y >= grid.top(r) + kInset &&
+               y + metrics.height() <= grid.bottom(r);
     }
 };
 
@@ -225,8 +230,14 @@ std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const 
     const QFontMetrics smallMetrics(smallFont);
     if (target == PaintTarget::OnPage) smallFont.setStyleStrategy(QFont::PreferAntialias);
     const QColor smallColour = options.smallFont ? ResolveColor(options.smallFont->Color) : plain;
-    const CellPainter cells{p,         grid,         dayMetrics,  dayFont,
-                            smallFont, smallMetrics, smallColour, target};
+    // The Moon's phase beside the number: a symbol needs more than the small lines' size.
+    QFont markFont = MakePartFont(rec.Font1, ctx.dpiY);
+    markFont.setPixelSize(
+        std::max(smallFont.pixelSize(), int(std::lround(markFont.pixelSize() * 0.6))));
+    const QFontMetrics markMetrics(markFont);
+    if (target == PaintTarget::OnPage) markFont.setStyleStrategy(QFont::PreferAntialias);
+    const CellPainter cells{p,        grid,        dayMetrics,  dayFont, smallFont, smallMetrics,
+                            markFont, markMetrics, smallColour, target};
     QList<DayCell> dayCells;
     if (options.cellLines())
         dayCells = CalendarDayCells(year, month, options, holidays,
