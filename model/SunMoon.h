@@ -36,6 +36,5 @@ int LunationNear(double jde);
 // The civil day in Japan Standard Time (UTC+9) of an instant in TT, as a Julian Day Number.
 int JstDayOf(double jde);
 
-// Julian Day Number of a Gregorian date, and back.
+// Julian Day Number of a Gregorian date.
 int JulianDayNumber(int year, int month, int day);
-void GregorianOf(int julianDay, int& year, int& month, int& day);

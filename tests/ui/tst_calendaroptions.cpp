@@ -11,6 +11,7 @@
 #include "ui/CalendarDialog.h"
 #include "ui/CalendarOptionActions.h"
 #include "ui/PartControl.h"
+#include "TestSupport.h"
 
 // The calendar dialog's cell options: the pop-up menu's items, the live preview, the record
 // they reach, and the options a new calendar is offered.
@@ -173,6 +174,37 @@ private slots:
         QVERIFY(ShowCalendarDialog(dialog, record));
         const CalendarOptions options = CalendarOptionsOf(record);
         QVERIFY(options.holidayNames && options.mondayFirst && !options.rokuyo);
+    }
+
+    // In the window: the options a user ticks reach the part, and undo and redo carry them.
+    void optionsOnAPageThroughUndo()
+    {
+        MainFixture f;
+        f.ui.dialogs.push_back(dialogScript<CalendarDialog>([](CalendarDialog& d) {
+            d.cellOptions->lunarDateAction->trigger();
+            d.cellOptions->moonPhasesAction->trigger();
+        }));
+        f.main->EditCalendarPart(0, -1);
+        QCOMPARE(f.main->PartCount(0), 2);
+        CalendarOptions expected;
+        expected.lunarDate = expected.moonPhases = true;
+        QCOMPARE(CalendarOptionsOf(f.main->document().part(0, 1)), expected);
+        const QImage drawn = f.main->slot(0, 1)->picture().image;
+
+        // Editing it again starts from its options; turning one off is one more step.
+        f.ui.dialogs.push_back(dialogScript<CalendarDialog>(
+            [](CalendarDialog& d) { d.cellOptions->moonPhasesAction->trigger(); }));
+        f.main->EditCalendarPart(0, 1);
+        expected.moonPhases = false;
+        QCOMPARE(CalendarOptionsOf(f.main->document().part(0, 1)), expected);
+        f.main->Undo();
+        expected.moonPhases = true;
+        QCOMPARE(CalendarOptionsOf(f.main->document().part(0, 1)), expected);
+        QCOMPARE(f.main->slot(0, 1)->picture().image, drawn);
+        f.main->Undo();
+        QCOMPARE(f.main->PartCount(0), 1);
+        f.main->Redo();
+        QCOMPARE(CalendarOptionsOf(f.main->document().part(0, 1)), expected);
     }
 
     // "小さい文字のﾌｫﾝﾄ" chooses the small lines' font; cancelling keeps the default.
