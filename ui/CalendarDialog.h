@@ -21,7 +21,8 @@ class CalendarOptionActions;
 
 // The calendar part dialog: year and month lists, a live preview of the calendar part at
 // exactly the size the part will get (the user sizes the part by sizing the dialog), the
-// preview's pop-up menu for fonts, weekday language, colour rules and grid, and a status
+// preview's pop-up menu for fonts, weekday language, colour rules, grid and the cell options
+// (CalendarOptionActions), and a status
 // bar with the preview's size. It owns its controls, the preview control with its record
 // buffer and the two record fonts; everything else (font dialog, messages, the modal run)
 // goes through the ModalUi it is given. One dialog serves one add or edit.

@@ -8,6 +8,7 @@
 #include "model/Document.h"
 #include "model/DocumentFile.h"
 #include "model/PartFields.h"
+#include "CalendarRecords.h"
 #include "model/Dates.h"
 #include "render/PartFonts.h"
 #include "render/PartRenderers.h"
@@ -28,16 +29,9 @@ uint32_t packed(QRgb c)
 
 TPartRecord calendar(int year, int month, int w, int h)
 {
-    TPartRecord rec;
-    rec.Kind = pkCalendar;
-    rec.Width = w;
-    rec.Height = h;
-    rec.Font1 = DefaultPartFont();
-    rec.Font2 = DefaultPartFont();
+    TPartRecord rec = CalendarPartRecord(year, month, w, h);
     rec.Font1.Color = packed(kNumbers);
     rec.Font2.Color = packed(kNumbers);
-    SetCalendarMonth(rec, month);
-    SetCalendarYear(rec, year);
     return rec;
 }
 

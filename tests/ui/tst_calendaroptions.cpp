@@ -7,6 +7,7 @@
 #include "model/CalendarOptions.h"
 #include "model/PartFields.h"
 #include "render/PartFonts.h"
+#include "CalendarRecords.h"
 #include "ScriptedModalUi.h"
 #include "ui/CalendarDialog.h"
 #include "ui/CalendarOptionActions.h"
@@ -20,15 +21,7 @@ namespace
 
 TPartRecord calendarRecord(int width, int height)
 {
-    TPartRecord r;
-    r.Width = width;
-    r.Height = height;
-    r.Font1 = DefaultPartFont();
-    r.Font2 = DefaultPartFont();
-    SetCalendarMonth(r, 1);
-    SetCalendarYear(r, 2027);
-    r.Kind = pkCalendar;
-    return r;
+    return CalendarPartRecord(2027, 1, width, height);
 }
 
 } // namespace
