@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/KeyPreviewDialog.h"
+#include <QCborMap>
 #include <QSet>
 #include <QString>
 
@@ -16,10 +17,12 @@ class QMenu;
 class QPushButton;
 class QStatusBar;
 class PartControl;
+class CalendarOptionActions;
 
 // The calendar part dialog: year and month lists, a live preview of the calendar part at
 // exactly the size the part will get (the user sizes the part by sizing the dialog), the
-// preview's pop-up menu for fonts, weekday language, colour rules and grid, and a status
+// preview's pop-up menu for fonts, weekday language, colour rules, grid and the cell options
+// (CalendarOptionActions), and a status
 // bar with the preview's size. It owns its controls, the preview control with its record
 // buffer and the two record fonts; everything else (font dialog, messages, the modal run)
 // goes through the ModalUi it is given. One dialog serves one add or edit.
@@ -72,6 +75,7 @@ public:
     QAction* saturdaysBlueAction;
     QAction* weekdayFontAction;
     QAction* gridAction;
+    CalendarOptionActions* cellOptions; // the cell options' items, after the others
 
     PartControl* preview;
     TPartRecord previewRecord;
@@ -93,6 +97,7 @@ private:
     QActionGroup* WeekdayGroup;
     bool Loading = false;
     QSet<QString> ShownErrors; // render errors already reported during this dialog's run
+    QCborMap loadedExtras;     // the edited part's extras, kept through the edit
 };
 
 // Runs the dialog for `record`: an existing calendar part fills it, anything else starts

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "model/Cp932.h"
+#include "CalendarRecords.h"
 #include "render/PartFonts.h"
 #include "render/PartRenderers.h"
 
@@ -24,17 +25,10 @@ uint32_t packed(QRgb c)
 
 TPartRecord calendar(int year, int month, int w, int h, bool grid)
 {
-    TPartRecord rec;
-    rec.Kind = pkCalendar;
-    rec.Width = w;
-    rec.Height = h;
-    rec.Font1 = DefaultPartFont();
-    rec.Font2 = DefaultPartFont();
+    TPartRecord rec = CalendarPartRecord(year, month, w, h);
     rec.Font1.Color = packed(kGreen);
     rec.Font2.Color = packed(kTeal);
-    rec.Param1 = month;
     rec.Param2 = grid ? 1 : 0;
-    rec.Param6 = year;
     return rec;
 }
 
