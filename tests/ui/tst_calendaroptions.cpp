@@ -177,26 +177,26 @@ private slots:
             d.cellOptions->lunarDateAction->trigger();
             d.cellOptions->moonPhasesAction->trigger();
         }));
-        f.main->EditCalendarPart(0, -1);
-        QCOMPARE(f.main->PartCount(0), 2);
+        f.main->parts().editCalendar(0, -1);
+        QCOMPARE(f.main->document().count(0), 2);
         CalendarOptions expected;
         expected.lunarDate = expected.moonPhases = true;
         QCOMPARE(CalendarOptionsOf(f.main->document().part(0, 1)), expected);
-        const QImage drawn = f.main->slot(0, 1)->picture().image;
+        const QImage drawn = f.main->control(0, 1)->picture().image;
 
         // Editing it again starts from its options; turning one off is one more step.
         f.ui.dialogs.push_back(dialogScript<CalendarDialog>(
             [](CalendarDialog& d) { d.cellOptions->moonPhasesAction->trigger(); }));
-        f.main->EditCalendarPart(0, 1);
+        f.main->parts().editCalendar(0, 1);
         expected.moonPhases = false;
         QCOMPARE(CalendarOptionsOf(f.main->document().part(0, 1)), expected);
-        f.main->Undo();
+        f.main->actions().undo->trigger();
         expected.moonPhases = true;
         QCOMPARE(CalendarOptionsOf(f.main->document().part(0, 1)), expected);
-        QCOMPARE(f.main->slot(0, 1)->picture().image, drawn);
-        f.main->Undo();
-        QCOMPARE(f.main->PartCount(0), 1);
-        f.main->Redo();
+        QCOMPARE(f.main->control(0, 1)->picture().image, drawn);
+        f.main->actions().undo->trigger();
+        QCOMPARE(f.main->document().count(0), 1);
+        f.main->actions().redo->trigger();
         QCOMPARE(CalendarOptionsOf(f.main->document().part(0, 1)), expected);
     }
 
