@@ -59,8 +59,7 @@ private slots:
         QTest::newRow("broken month kept out")
             << QDate(2026, 11, 2) << 2027 << 13 << YearMonth{2027, 1};
         QTest::newRow("broken year kept out") << QDate(2026, 5, 2) << 0 << 5 << YearMonth{2026, 5};
-        QTest::newRow("year 9999 in autumn")
-            << QDate(9999, 11, 1) << 0 << 0 << YearMonth{9999, 11};
+        QTest::newRow("year 9999 in autumn") << QDate(9999, 11, 1) << 0 << 0 << YearMonth{9999, 11};
     }
 
     void offeredMonth()
@@ -69,9 +68,9 @@ private slots:
         QFETCH(int, lastYear);
         QFETCH(int, lastMonth);
         QFETCH(YearMonth, offered);
-        const std::optional<YearMonth> last =
-            lastYear == 0 && lastMonth == 0 ? std::nullopt
-                                            : std::optional<YearMonth>({lastYear, lastMonth});
+        const std::optional<YearMonth> last = lastYear == 0 && lastMonth == 0
+                                                  ? std::nullopt
+                                                  : std::optional<YearMonth>({lastYear, lastMonth});
         const YearMonth got = OfferedCalendarMonth(today, last);
         QCOMPARE(got.year, offered.year);
         QCOMPARE(got.month, offered.month);
@@ -106,8 +105,7 @@ private slots:
         QTest::newRow("overlap without the same corner")
             << QList<QPoint>{{5, 0}} << QPoint(0, 0) << QPoint(0, 0);
         QTest::newRow("at the end of an int")
-            << QList<QPoint>{{INT_MAX - 5, 0}} << QPoint(INT_MAX - 5, 0)
-            << QPoint(INT_MAX - 5, 0);
+            << QList<QPoint>{{INT_MAX - 5, 0}} << QPoint(INT_MAX - 5, 0) << QPoint(INT_MAX - 5, 0);
     }
 
     void newPartStepsAside()
@@ -131,10 +129,10 @@ private slots:
         QTest::addColumn<QPoint>("down");
         QTest::newRow("A4 page") << QRect(5, 7, 136, 120) << QRect(0, 0, 793, 1122)
                                  << QPoint(328, 7) << QPoint(5, 501);
-        QTest::newRow("larger than the page") << QRect(0, 0, 900, 1200) << QRect(0, 0, 793, 1122)
-                                              << QPoint(-53, 0) << QPoint(0, -39);
-        QTest::newRow("area off the origin") << QRect(0, 0, 10, 10) << QRect(100, 200, 50, 40)
-                                             << QPoint(120, 0) << QPoint(0, 215);
+        QTest::newRow("larger than the page")
+            << QRect(0, 0, 900, 1200) << QRect(0, 0, 793, 1122) << QPoint(-53, 0) << QPoint(0, -39);
+        QTest::newRow("area off the origin")
+            << QRect(0, 0, 10, 10) << QRect(100, 200, 50, 40) << QPoint(120, 0) << QPoint(0, 215);
     }
 
     void centring()
