@@ -6,8 +6,10 @@
 #include <QToolBar>
 
 #include "model/FileNames.h"
+#include "model/NewPartDefaults.h"
 #include "model/PartFields.h"
 #include "render/Colors.h"
+#include "output/PageExport.h"
 #include "ui/CommandNumbers.h"
 #include "ui/TImageEx.h"
 #include "ui/TMain.h"
@@ -67,16 +69,27 @@ void TMain::runCommand(int tag, QObject* sender)
         ModalUi::FileRequest r;
         r.save = true;
         r.title = QStringLiteral("画像としてｲﾒｰｼﾞの保存");
-        r.filter = QStringLiteral("JPEGｲﾒｰｼﾞ (*.jpg)|*.jpg;*.jpeg|ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)|*.bmp|"
-                                  "全てのﾌｧｲﾙ (*.*)|*.*");
+        r.filter = QStringLiteral("JPEGｲﾒｰｼﾞ (*.jpg)|*.jpg;*.jpeg|PNGｲﾒｰｼﾞ (*.png)|*.png|"
+                                  "ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)|*.bmp|全てのﾌｧｲﾙ (*.*)|*.*");
         r.defaultSuffix = QStringLiteral("jpg");
-        r.directory = FolderOf(ImageFileName);
-        r.fileName = BareName(ImageFileName);
+        // Named after the document; the folder is the one the last picture went to.
+        r.directory = FolderOf(ImageFileName.isEmpty() ? DocumentPath : ImageFileName);
+        r.fileName = SuggestedDocumentName(Doc, DocumentPath);
         r.confirmOverwrite = true;
         r.picturePreview = true;
+        // The resolution beside the file name; the last one chosen is offered again.
+        r.optionLabel = QStringLiteral("解像度:");
+        for (int dpi : kOfferedPictureDpis) {
+            r.options.append(QStringLiteral("%1 dpi").arg(dpi));
+            if (dpi == ImageDpi) r.option = int(r.options.size()) - 1;
+        }
+        int chosenDpi = r.option;
+        r.chosenOption = &chosenDpi;
         if (const auto path = Ui->chooseFile(this, r)) {
             ImageFileName = *path;
-            SavePageImage(activePage(), *path);
+            ImageDpi = kOfferedPictureDpis[std::clamp<int>(chosenDpi, 0,
+                                                           std::size(kOfferedPictureDpis) - 1)];
+            SavePageImage(activePage(), *path, ImageDpi);
         }
         break;
     }
@@ -86,8 +99,8 @@ void TMain::runCommand(int tag, QObject* sender)
         r.title = QStringLiteral("PDFで保存");
         r.filter = QStringLiteral("PDFﾌｧｲﾙ (*.pdf)|*.pdf");
         r.defaultSuffix = QStringLiteral("pdf");
-        r.directory = FolderOf(PdfFileName);
-        r.fileName = BareName(PdfFileName);
+        r.directory = FolderOf(PdfFileName.isEmpty() ? DocumentPath : PdfFileName);
+        r.fileName = SuggestedDocumentName(Doc, DocumentPath);
         r.confirmOverwrite = true;
         if (const auto path = Ui->chooseFile(this, r)) {
             PdfFileName = *path;
@@ -206,6 +219,14 @@ void TMain::runCommand(int tag, QObject* sender)
         break;
     case cmdDuplicatePart:
         DuplicatePart(currentSlot());
+        break;
+    case cmdCentreAcross:
+    case cmdCentreDown:
+        CentrePart(currentSlot(), tag == cmdCentreAcross);
+        break;
+    case cmdEditCentreAcross:
+    case cmdEditCentreDown:
+        CentrePart(currentSelectedSlot(), tag == cmdEditCentreAcross);
         break;
     default:
         if (tag >= cmdRecentFirst && tag <= cmdRecentLast) OpenRecent(tag - cmdRecentFirst);

@@ -11,6 +11,7 @@
 
 #include "model/DocumentFile.h"
 #include "model/FileNames.h"
+#include "model/NewPartDefaults.h"
 #include "model/PageGeometry.h"
 #include "output/DocumentPages.h"
 #include "model/PartFields.h"
@@ -56,8 +57,8 @@ bool TMain::Save(bool chooseName)
         r.title = QStringLiteral("Pelmoraﾌｧｲﾙを保存");
         r.filter = DocumentFilter;
         r.defaultSuffix = QStringLiteral("pmr");
-        r.directory = FolderOf(previous);
-        r.fileName = BareName(previous);
+        r.directory = FolderOf(DocumentPath.isEmpty() ? previous : DocumentPath);
+        r.fileName = SuggestedDocumentName(Doc, DocumentPath);
         r.confirmOverwrite = true;
         const auto chosen = Ui->chooseFile(this, r);
         if (!chosen) return false;
@@ -218,6 +219,7 @@ void TMain::rebuildRecentMenu()
         items[i]->setToolTip(used ? files[i] : QString());
     }
     RecentMenu->setEnabled(!files.isEmpty());
+    updateStartHint();
 }
 
 void TMain::OpenRecent(int index)

@@ -1,6 +1,7 @@
 // Output commands of the main window: composing a page, saving it as a picture,
 // printing, the page setup, help and about.
 
+#include <QApplication>
 #include <QPrinter>
 
 #include "model/PartStrings.h"
@@ -8,8 +9,10 @@
 #include "output/DocumentPages.h"
 #include "output/DocumentPdf.h"
 #include "output/ImageExport.h"
+#include "output/PageExport.h"
 #include "output/PrintGeometry.h"
 #include "ui/PagePrinter.h"
+#include "ui/HelpWindow.h"
 #include "ui/TSett.h"
 #include "ui/RenderPart.h"
 #include "ui/TImageEx.h"
@@ -49,10 +52,10 @@ bool TMain::RenderPage(int page, QImage& dest) const
                                &Pictures);
 }
 
-void TMain::SavePageImage(int page, const QString& path)
+void TMain::SavePageImage(int page, const QString& path, int dpi)
 {
-    QImage bitmap;
-    if (!RenderPage(page, bitmap)) {
+    const RenderContext ctx = OutputContext();
+    if (!PageHasParts(Doc, page) || !PageSetupDrawable(Doc.setup, ctx)) {
         Ui->showWarning(this, kEmptyPageMessage);
         return;
     }
@@ -60,7 +63,28 @@ void TMain::SavePageImage(int page, const QString& path)
         Ui->showWarning(this, ExportOntoInputMessage());
         return;
     }
-    if (!WritePageImage(bitmap, path)) Ui->showWarning(this, ExportFailureMessage());
+    // The exporter's routine: the same format by name and the same drawing at any dpi.
+    PageExport options;
+    options.dpi = dpi;
+    options.cache = &Pictures;
+    QImage bitmap;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const PageExportOutcome outcome = ExportPageImage(Doc, page, ctx, path, bitmap, options);
+    QApplication::restoreOverrideCursor();
+    switch (outcome) {
+    case PageExportOutcome::Written:
+    case PageExportOutcome::PhotoMissing: // not strict: the placeholder is drawn
+        break;
+    case PageExportOutcome::EmptyPage:
+        Ui->showWarning(this, kEmptyPageMessage);
+        break;
+    case PageExportOutcome::TooLarge:
+        Ui->showWarning(this, PageTooLargeMessage());
+        break;
+    case PageExportOutcome::WriteFailed:
+        Ui->showWarning(this, ExportFailureMessage());
+        break;
+    }
 }
 
 QStringList TMain::documentFiles() const
@@ -149,13 +173,25 @@ void TMain::ApplyPageSetup(const TPageSetup& setup)
 
 void TMain::OpenHelp()
 {
-    Ui->openUrl(ProgramFolder() + QStringLiteral("/ヘルプ.htm"));
+    // The help page opens in a window of ours, one for the program's window, kept
+    // between uses so that its place in the page and its history stay.
+    const QString path = HelpWindow::pagePath(ProgramFolder());
+    auto* help = findChild<HelpWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    const bool made = !help;
+    if (made) help = new HelpWindow(this);
+    if (!help->showPage(path)) {
+        if (made) delete help;
+        Ui->showWarning(this, HelpWindow::missingPageMessage(path));
+        return;
+    }
+    help->show();
+    help->raise();
+    help->activateWindow();
 }
 
 void TMain::CloseHelpWindow()
 {
-    // The help page opens in whatever browser the desktop prefers, in a window this
-    // program neither owns nor can identify with certainty, so it is left alone.
+    if (auto* help = findChild<HelpWindow*>(QString(), Qt::FindDirectChildrenOnly)) help->close();
 }
 
 void TMain::ShowAbout()

@@ -73,18 +73,24 @@ void TMain::addPartClipboardItems(QMenu* edit)
     duplicate->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     QAction* remove =
         makeAction(QStringLiteral("EditDeleteItem"), cmdEditDelete, QStringLiteral("削除"));
+    QAction* across = makeAction(QStringLiteral("EditCentreAcrossItem"), cmdEditCentreAcross,
+                                 QStringLiteral("左右中央"));
+    QAction* down = makeAction(QStringLiteral("EditCentreDownItem"), cmdEditCentreDown,
+                               QStringLiteral("上下中央"));
     edit->addSeparator();
     edit->addActions({copy, paste, duplicate, remove});
+    edit->addSeparator();
+    edit->addActions({across, down});
     // Greyed while the menu is open when they have nothing to work on; the shortcuts stay
     // live and simply do nothing then.
     connect(edit, &QMenu::aboutToShow, this, [=, this] {
         const bool selected = currentSelectedSlot() >= 0;
-        for (QAction* a : {copy, duplicate, remove})
+        for (QAction* a : {copy, duplicate, remove, across, down})
             a->setEnabled(selected);
         paste->setEnabled(DocumentExists && clipboardPart().has_value());
     });
     connect(edit, &QMenu::aboutToHide, this, [=, this] {
-        for (QAction* a : {copy, paste, duplicate, remove})
+        for (QAction* a : {copy, paste, duplicate, remove, across, down})
             a->setEnabled(DocumentExists);
     });
 }

@@ -4,6 +4,7 @@
 
 #include "model/PartStrings.h"
 #include "model/FileNames.h"
+#include "model/NewPartDefaults.h"
 #include "model/PageGeometry.h"
 #include "render/PagePainter.h"
 #include "render/PictureLoader.h"
@@ -37,15 +38,16 @@ void TMain::EditTextPart(int page, int s)
     editInDialog<TStri>(page, s, ShowTextDialog);
 }
 
-// Adds `rec` at the top-left of the page's visible area, or puts it in place of the part
-// in `s` where that stands, `shift` further right and down.
+// Adds `rec` at the top-left of the page's visible area (stepped aside from a part already
+// there), or puts it in place of the part in `s` where that stands, `shift` further right
+// and down.
 EditResult TMain::placePart(int page, int s, TPartRecord rec, QString* drawingError, QPoint shift)
 {
     const QString added = rec.Kind == pkCalendar ? QStringLiteral("ｶﾚﾝﾀﾞｰ追加")
                           : rec.Kind == pkImage  ? QStringLiteral("画像追加")
                                                  : QStringLiteral("文字追加");
-    const QPoint at =
-        s == -1 ? visibleTopLeft(page) : QPoint(Doc.part(page, s).Left, Doc.part(page, s).Top);
+    const QPoint at = s == -1 ? FreePlace(Doc, page, visibleTopLeft(page))
+                              : QPoint(Doc.part(page, s).Left, Doc.part(page, s).Top);
     rec.Left = at.x() + shift.x();
     rec.Top = at.y() + shift.y();
     const EditOutcome out = Edit(

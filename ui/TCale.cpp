@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include "render/PartFonts.h"
+#include "ui/ActionPanel.h"
 #include "ui/DialogParts.h"
 #include "ui/ModalUi.h"
 #include "ui/RenderPart.h"
@@ -41,6 +42,8 @@ int yearFromText(const QString& text)
     const int year = text.trimmed().toInt(&ok);
     return ok && year >= 1 && year <= 9999 ? year : TCale::kFirstYear;
 }
+
+std::optional<YearMonth> LastMonth; // of the last calendar made or edited
 
 // The boxes keep their narrow design size; their pop-up lists are made wide enough to
 // read every item (its text, the item's margins, the scroll bar and the frame).
@@ -129,6 +132,12 @@ TCale::TCale(QWidget* owner, ModalUi& ui)
     Sb->addWidget(SbPanel1);
 
     buildMenu();
+    Settings = new ActionPanel(this);
+    Settings->addHeading(QStringLiteral("日付"));
+    Settings->addAction(Pm1);
+    Settings->addMenu(Pm2);
+    Settings->addSpacing(6);
+    Settings->addAction(Pm3);
 
     connect(Yea, &QComboBox::editTextChanged, this, [this] { ComboBoxChange(); });
     connect(Mon, &QComboBox::currentIndexChanged, this, [this] { ComboBoxChange(); });
@@ -137,8 +146,10 @@ TCale::TCale(QWidget* owner, ModalUi& ui)
     connect(Preview, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { Pm->popup(Preview->mapToGlobal(pos)); });
 
-    setMinimumSize(kMinClientWidth, kMinClientHeight);
-    resize(kClientWidth, kClientHeight);
+    // The buttons stand beside the preview, which keeps the part's size; in a very small
+    // dialog the last of them are cut off and the pop-up menu still has them all.
+    setMinimumSize(kMinClientWidth + ActionPanel::kWidth, kMinClientHeight);
+    resize(kClientWidth + ActionPanel::kWidth, kClientHeight);
     arrangeControls();
 
     previewKeys();
@@ -170,8 +181,9 @@ void TCale::buildMenu()
 
 void TCale::arrangeControls()
 {
-    const int w = width();
+    const int w = width() - ActionPanel::kWidth;
     const int h = height();
+    Settings->setGeometry(w, 0, ActionPanel::kWidth, h);
     Panel1->setGeometry(0, 0, w, kPanel1Height);
     Sb->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
     Panel3->setGeometry(0, h - kStatusHeight - kPanel3Height, w, kPanel3Height);
@@ -185,7 +197,7 @@ void TCale::LoadFromRecord(const TPartRecord& record)
 {
     Loading = true;
     Preview->clearPicture();
-    resize(record.Width + 2 * kBevel,
+    resize(record.Width + 2 * kBevel + ActionPanel::kWidth,
            kPanel1Height + record.Height + kPanel3Height + kStatusHeight + 2 * kBevel);
     arrangeControls();
     CopyPartFont(record.Font1, Fd1);
@@ -204,7 +216,10 @@ void TCale::LoadFromRecord(const TPartRecord& record)
 
 void TCale::selectYear(int year)
 {
-    if (year >= kFirstYear && year <= lastListedYear()) {
+    const int last = LastListedYear(QDate::currentDate(), year);
+    for (int y = kFirstYear + Yea->count(); y <= last; ++y)
+        Yea->addItem(QString::number(y));
+    if (year >= kFirstYear && year < kFirstYear + Yea->count()) {
         Yea->setCurrentIndex(year - kFirstYear);
     } else {
         // A year outside the list is still shown, and kept, as its number.
@@ -323,12 +338,23 @@ bool ShowCalendarDialog(TCale& dialog, TPartRecord& record)
     if (record.Kind == pkCalendar) {
         dialog.LoadFromRecord(record);
     } else {
-        const int year = QDate::currentDate().year();
-        dialog.Yea->setCurrentIndex(year < TCale::kFirstYear ? 0 : year - TCale::kFirstYear);
-        dialog.Mon->setCurrentIndex(0);
+        const YearMonth offered = OfferedCalendarMonth(QDate::currentDate(), LastMonth);
+        dialog.selectYear(offered.year);
+        dialog.Mon->setCurrentIndex(offered.month - 1);
         dialog.ComboBoxChange();
     }
     if (dialog.modalUi().runDialog(dialog) != QDialog::Accepted) return false;
     GetPartRecord(*dialog.Preview, record);
+    LastMonth = YearMonth{CalendarYear(record), CalendarMonth(record)};
     return true;
+}
+
+std::optional<YearMonth> LastCalendarMonth()
+{
+    return LastMonth;
+}
+
+void SetLastCalendarMonth(std::optional<YearMonth> month)
+{
+    LastMonth = month;
 }

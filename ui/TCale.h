@@ -4,8 +4,12 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
+#include "model/NewPartDefaults.h"
 #include "model/PartRecord.h"
 
+class ActionPanel;
 class ModalUi;
 class QAction;
 class QActionGroup;
@@ -19,10 +23,11 @@ class TImageEx;
 
 // The calendar part dialog: year and month lists, a live preview of the calendar part at
 // exactly the size the part will get (the user sizes the part by sizing the dialog), the
-// preview's pop-up menu for fonts, weekday language, colour rules and grid, and a status
-// bar with the preview's size. It owns its controls, the preview control with its record
-// buffer and the two record fonts; everything else (font dialog, messages, the modal run)
-// goes through the ModalUi it is given. One dialog serves one add or edit.
+// preview's pop-up menu for fonts, weekday language, colour rules and grid (shown in sight
+// too, as buttons beside the preview), and a status bar with the preview's size. It owns its
+// controls, the preview control with its record buffer and the two record fonts; everything else
+// (font dialog, messages, the modal run) goes through the ModalUi it is given. One dialog serves
+// one add or edit.
 class TCale : public KeyPreviewDialog
 {
     Q_OBJECT
@@ -45,6 +50,8 @@ public:
     // First year of the year list and the number of years after it.
     static constexpr int kFirstYear = 2000;
     static int lastListedYear();
+    // Selects `year` in the year list, which grows to hold at least five years after it.
+    void selectYear(int year);
 
     static constexpr int kPanel1Height = 29;
     static constexpr int kPanel3Height = 26;
@@ -73,6 +80,9 @@ public:
     QAction* Pm2_5;
     QAction* Pm3;
 
+    // The pop-up menu's settings as buttons beside the preview.
+    ActionPanel* Settings;
+
     TImageEx* Preview;
     TPartRecord PreviewRecord;
     TPartFont Fd1; // day numbers
@@ -87,7 +97,6 @@ private:
     void buildMenu();
     void arrangeControls();
     void reportRenderError(const QString& text);
-    void selectYear(int year);
 
     ModalUi& Ui;
     QActionGroup* WeekdayGroup;
@@ -96,5 +105,11 @@ private:
 };
 
 // Runs the dialog for `record`: an existing calendar part fills it, anything else starts
-// from the defaults in the current year. On OK the record becomes the preview's record.
+// from the defaults in the offered month (OfferedCalendarMonth of today and the last
+// calendar made or edited). On OK the record becomes the preview's record, and its month
+// the last calendar's.
 bool ShowCalendarDialog(TCale& dialog, TPartRecord& record);
+
+// The month of the last calendar made or edited, kept by the window's settings between runs.
+std::optional<YearMonth> LastCalendarMonth();
+void SetLastCalendarMonth(std::optional<YearMonth> month);

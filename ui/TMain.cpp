@@ -25,6 +25,7 @@
 #include "render/PartFonts.h"
 #include "ui/CommandNumbers.h"
 #include "ui/RecoveryCopy.h"
+#include "ui/TCale.h"
 #include "ui/RenderPart.h"
 #include "ui/TImageEx.h"
 
@@ -290,6 +291,8 @@ void TMain::buildMenus()
     Pm->addSeparator();
     Pm->addAction(makeAction(QStringLiteral("Pm2"), cmdBringToFront, QStringLiteral("最前面")));
     Pm->addAction(makeAction(QStringLiteral("Pm3"), cmdSendToBack, QStringLiteral("最背面")));
+    Pm->addAction(makeAction(QStringLiteral("Pm7"), cmdCentreAcross, QStringLiteral("左右中央")));
+    Pm->addAction(makeAction(QStringLiteral("Pm8"), cmdCentreDown, QStringLiteral("上下中央")));
     Pm->addSeparator();
     Pm->addAction(makeAction(QStringLiteral("Pm4"), cmdDeletePart, QStringLiteral("削除")));
 }
@@ -356,7 +359,8 @@ void TMain::buildPages()
     for (int p = 0; p < kPageCount; ++p) {
         auto* area = new QScrollArea(Pc);
         area->setObjectName(QStringLiteral("Sb%1").arg(p + 1, 2, 10, QLatin1Char('0')));
-        area->setBackgroundRole(QPalette::Button);
+        // Darker than a white page, so a new page's edge shows before anything is on it.
+        area->setBackgroundRole(QPalette::Mid);
         area->setWidgetResizable(false);
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -478,14 +482,15 @@ void TMain::setDocumentCommandsEnabled(bool enabled)
     for (QAction* a : findChildren<QAction*>())
         if (NeedsDocument(a->property(kTagProperty).toInt())) a->setEnabled(enabled);
     DocumentExists = enabled;
+    updateStartHint();
 }
 
 // ---- settings ----
 
 void TMain::LoadSettings()
 {
-    QSize screen(1024, 768);
-    if (const QScreen* s = QGuiApplication::primaryScreen()) screen = s->size();
+    QRect screen(0, 0, 1024, 768);
+    if (const QScreen* s = QGuiApplication::primaryScreen()) screen = s->availableGeometry();
     const WindowSettings w = LoadWindowSettings(SettingsPath, screen);
     // A stored size or place beyond the screens (another monitor, an edited file) would
     // open the window where it cannot be seen or reached.
@@ -506,6 +511,9 @@ void TMain::LoadSettings()
     position->setChecked(true);
     MenuItemClick(position);
     setZoom(w.Zoom);
+    SetLastCalendarMonth(w.CalendarMonth == 0
+                             ? std::nullopt
+                             : std::optional<YearMonth>({w.CalendarYear, w.CalendarMonth}));
 }
 
 WindowSettings TMain::currentSettings() const
@@ -524,6 +532,10 @@ WindowSettings TMain::currentSettings() const
                     : findAction(this, QStringLiteral("Mm3_4_3"))->isChecked() ? 2
                                                                                : 3;
     w.Zoom = Zoom;
+    if (const std::optional<YearMonth> last = LastCalendarMonth()) {
+        w.CalendarYear = last->year;
+        w.CalendarMonth = last->month;
+    }
     return w;
 }
 

@@ -239,7 +239,10 @@ public:
     // The screen's context with the document's folder, for drawing the document's pages.
     RenderContext OutputContext() const;
     bool RenderPage(int page, QImage& dest) const;
-    void SavePageImage(int page, const QString& path);
+    // Writes the page as a picture at `dpi` (96: the screen's page picture), in the format
+    // of the name (PictureFormatOf), through the exporter's routine.
+    void SavePageImage(int page, const QString& path, int dpi = 96);
+    int ImageDpi = 96; // the resolution last chosen in 画像で保存, offered again
     // The document's own file names and the pictures its image parts use.
     QStringList documentFiles() const;
     void PrintPages();
@@ -270,6 +273,9 @@ public:
     void addPartClipboardItems(QMenu* edit);
     void runEditPartCommand(int tag);
     int addCopyOf(TPartRecord rec, QPoint at, const QString& stepName);
+    // 左右中央 (`across`) or 上下中央: moves the part in `slot` of the active page to the
+    // middle of the page, one step.
+    void CentrePart(int slot, bool across);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -313,6 +319,9 @@ private:
     // Every action whose command needs a document (NeedsDocument) follows `enabled`, and
     // so does DocumentExists.
     void setDocumentCommandsEnabled(bool enabled);
+    // The start hint over the pages (StartHint) while there is no document, listing the
+    // recent documents; hidden once there is one.
+    void updateStartHint();
     // The PDF and print preview commands, put into the file menu beside their kin.
     void addPdfAndPreviewItems(QMenu* fileMenu);
     void applyTabStyle(int style);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "output/PaperTable.h"
 #include "ui/ModalUi.h"
@@ -49,7 +50,7 @@ TSett::TSett(QWidget* owner, ModalUi& ui, TPageSetup& setup, const QString& prog
     QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
     f.setPixelSize(12);
     setFont(f);
-    setFixedSize(305, 167);
+    setFixedSize(305, 191);
 
     auto* g1 = new QGroupBox(QStringLiteral("画面設定"), this);
     g1->setGeometry(8, 8, 141, 117);
@@ -83,13 +84,21 @@ TSett::TSett(QWidget* owner, ModalUi& ui, TPageSetup& setup, const QString& prog
         *m.edit = edit(g2, m.name, m.tag, QRect(56, m.y - 4, 49, 20));
         label(g2, QStringLiteral("mm"), 108, m.y);
     }
-    bevel(this, QRect(8, 132, 285, 2));
+    label(this, QStringLiteral("向き:"), 20, 138);
+    Portrait = new QRadioButton(QStringLiteral("縦"), this);
+    Portrait->setObjectName(QStringLiteral("Portrait"));
+    Portrait->setGeometry(56, 132, 48, 20);
+    Portrait->setChecked(true);
+    Landscape = new QRadioButton(QStringLiteral("横"), this);
+    Landscape->setObjectName(QStringLiteral("Landscape"));
+    Landscape->setGeometry(108, 132, 48, 20);
+    bevel(this, QRect(8, 156, 285, 2));
     BitBtn1 = new QPushButton(QStringLiteral("決定"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setGeometry(8, 140, 69, 21);
+    BitBtn1->setGeometry(8, 164, 69, 21);
     BitBtn2 = new QPushButton(QStringLiteral("中止"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setGeometry(80, 140, 69, 21);
+    BitBtn2->setGeometry(80, 164, 69, 21);
     for (QPushButton* b : {BitBtn1, BitBtn2}) {
         b->setAutoDefault(false);
         b->setDefault(false);
@@ -100,11 +109,14 @@ TSett::TSett(QWidget* owner, ModalUi& ui, TPageSetup& setup, const QString& prog
     setTabOrder(Top, Bot);
     setTabOrder(Bot, Lef);
     setTabOrder(Lef, Rig);
-    setTabOrder(Rig, BitBtn1);
+    setTabOrder(Rig, Portrait);
+    setTabOrder(Portrait, Landscape);
+    setTabOrder(Landscape, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
 
     previewKeys();
     connect(Siz, &QComboBox::currentIndexChanged, this, [this] { ComboBoxChange(); });
+    connect(Landscape, &QRadioButton::toggled, this, [this] { OrientationChange(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtnClick(); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -130,7 +142,22 @@ void TSett::FormShow()
     Bot->setText(Form->Bot);
     Lef->setText(Form->Lef);
     Rig->setText(Form->Rig);
+    {
+        const QSignalBlocker turn(Landscape);
+        (Form->landscape() ? Landscape : Portrait)->setChecked(true);
+    }
     ComboBoxChange();
+}
+
+void TSett::OrientationChange()
+{
+    if (!Form) return;
+    // A size being typed turns with the paper.
+    Form->Wid = Wid->text();
+    Form->Hei = Hei->text();
+    Form->setLandscape(Landscape->isChecked());
+    Wid->setText(Form->Wid);
+    Hei->setText(Form->Hei);
 }
 
 void TSett::ComboBoxChange()

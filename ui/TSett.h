@@ -10,11 +10,12 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class ModalUi;
 
-// The page setup dialog: paper size from the paper table or typed in, and the four print
-// margins. Edits the caller's TPageSetup in place on confirmation; all rules live in
-// PageSetupForm, which this dialog only displays. Owns the form while it is open.
+// The page setup dialog: paper size from the paper table or typed in, upright (縦) or
+// turned (横), and the four print margins. Edits the caller's TPageSetup in place on confirmation;
+// all rules live in PageSetupForm, which this dialog only displays. Owns the form while it is open.
 class TSett : public KeyPreviewDialog
 {
     Q_OBJECT
@@ -29,12 +30,15 @@ public:
     QLineEdit* Bot = nullptr;
     QLineEdit* Lef = nullptr;
     QLineEdit* Rig = nullptr;
+    QRadioButton* Portrait = nullptr;  // 縦
+    QRadioButton* Landscape = nullptr; // 横: width and height of the paper swapped
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
 
     void FormShow();
     void ComboBoxChange();
     void EditExit(QLineEdit* edit);
+    void OrientationChange();
     void BitBtnClick();
 
 protected:

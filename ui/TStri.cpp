@@ -16,6 +16,7 @@
 #include "model/PartStrings.h"
 #include "render/Colors.h"
 #include "render/PartFonts.h"
+#include "ui/ActionPanel.h"
 #include "ui/DialogParts.h"
 #include "render/PartRenderers.h"
 #include "ui/ModalUi.h"
@@ -108,6 +109,11 @@ TStri::TStri(QWidget* owner, ModalUi& ui)
         connect(action, &QAction::triggered, this, [this, action] { MenuItemClick(action); });
     connect(Pm, &QMenu::aboutToShow, this, [this] { MenuItemClick(nullptr); });
     MenuItemClick(nullptr);
+    Settings = new ActionPanel(this);
+    Settings->addAction(Pm1);
+    Settings->addHeading(QStringLiteral("背景"));
+    Settings->addAction(Pm2);
+    Settings->addAction(Pm3);
 
     for (QWidget* source : {static_cast<QWidget*>(SBoxContent), static_cast<QWidget*>(Preview)}) {
         source->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -122,8 +128,8 @@ TStri::TStri(QWidget* owner, ModalUi& ui)
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
-    setMinimumSize(kMinClientWidth, kMinClientHeight);
-    resize(kClientWidth, kClientHeight);
+    setMinimumSize(kMinClientWidth + ActionPanel::kWidth, kMinClientHeight);
+    resize(kClientWidth + ActionPanel::kWidth, kClientHeight);
     arrangeControls();
 
     previewKeys();
@@ -131,8 +137,9 @@ TStri::TStri(QWidget* owner, ModalUi& ui)
 
 void TStri::arrangeControls()
 {
-    const int w = width();
+    const int w = width() - ActionPanel::kWidth;
     const int h = height();
+    Settings->setGeometry(w, kPanel2Height, ActionPanel::kWidth, h - kPanel2Height - kStatusHeight);
     Panel2->setGeometry(0, 0, w, kPanel2Height);
     Sb->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
     Panel3->setGeometry(0, h - kStatusHeight - kPanel3Height, w, kPanel3Height);
@@ -146,6 +153,7 @@ void TStri::LoadFromRecord(const TPartRecord& record)
     CopyPartFont(record.Font1, Fd);
     Pm2->setChecked(TextTransparent(record));
     Cd = TextBackground(record);
+    MenuItemClick(nullptr); // 背景色 follows 背景透明
 }
 
 void TStri::SaveToRecord(TPartRecord& record) const
@@ -182,10 +190,13 @@ void TStri::MenuItemClick(QAction* sender)
         if (const std::optional<TPartFont> chosen = Ui.chooseFont(this, Fd)) {
             CopyPartFont(*chosen, Fd);
             EditChange();
+            // A larger font shows whole without scrolling, as far as the screen allows.
+            if (isVisible()) fitToText();
         }
         break;
     case 2:
         // The action has already toggled its check.
+        Pm3->setEnabled(!Pm2->isChecked());
         EditChange();
         break;
     case 3:
@@ -203,9 +214,11 @@ void TStri::fitToText()
 {
     const QSize content = SBoxContent->minimumSize();
     const int frame = 2 * SBox->frameWidth();
-    QSize wanted(std::max(kClientWidth, content.width() + frame),
+    QSize wanted(std::max(kClientWidth, content.width() + frame) + ActionPanel::kWidth,
                  std::max(kClientHeight, kPanel2Height + kPanel3Height + kStatusHeight +
                                              content.height() + frame));
+    // An open dialog only grows: the user may have made it larger.
+    if (isVisible()) wanted = wanted.expandedTo(size());
     // Window frames are not known before the dialog is shown; leave room for a usual one.
     if (const QScreen* s = screen())
         wanted = wanted.boundedTo(s->availableGeometry().size() - QSize(8, 32));

@@ -111,7 +111,8 @@ private slots:
                  PageExportOutcome::Written);
         const QImage written(path);
         QCOMPARE(written.size(), size);
-        const QImage text = written.copy(QRect(QPoint(40, 40) * dpi / 96, QSize(200, 40) * dpi / 96));
+        const QImage text =
+            written.copy(QRect(QPoint(40, 40) * dpi / 96, QSize(200, 40) * dpi / 96));
         if (dpi == 96)
             QCOMPARE(greyPixels(text), 0);
         else
