@@ -33,8 +33,7 @@ PageExportOutcome ExportPageImage(const Document& doc, int page, const RenderCon
         options.dpi == kMinPageDpi
             ? ComposeDocumentPage(doc, page, ctx, bitmap, options.errors, &unloaded,
                                   kPagePictureBytes, options.cache)
-            : ComposeDocumentPageAt(doc, page, ctx, options.dpi, bitmap, options.errors,
-                                    &unloaded);
+            : ComposeDocumentPageAt(doc, page, ctx, options.dpi, bitmap, options.errors, &unloaded);
     if (options.unloadedPictures) options.unloadedPictures->append(unloaded);
     if (!drawn) return PageExportOutcome::EmptyPage;
     if (bitmap.isNull()) return PageExportOutcome::TooLarge;

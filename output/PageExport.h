@@ -23,10 +23,10 @@ QByteArray PictureFormatOf(const QString& path);
 
 enum class PageExportOutcome {
     Written,
-    EmptyPage,     // the page holds no parts (or its page setup gives no page): nothing written
-    TooLarge,      // the page at this resolution passes the picture limits: nothing written
-    PhotoMissing,  // strict: a photo could not be loaded: nothing written
-    WriteFailed,   // the file could not be written; an old file is left as it was
+    EmptyPage,    // the page holds no parts (or its page setup gives no page): nothing written
+    TooLarge,     // the page at this resolution passes the picture limits: nothing written
+    PhotoMissing, // strict: a photo could not be loaded: nothing written
+    WriteFailed,  // the file could not be written; an old file is left as it was
 };
 
 struct PageExport {

@@ -31,8 +31,9 @@ void ActionPanel::addAction(QAction* action, const QString& text)
         button->setText(text);
         connect(action, &QAction::changed, button, [button, text] { button->setText(text); });
     }
-    button->setObjectName(action->objectName().isEmpty() ? QString()
-                                                         : action->objectName() + QStringLiteral("Button"));
+    button->setObjectName(action->objectName().isEmpty()
+                              ? QString()
+                              : action->objectName() + QStringLiteral("Button"));
     Column->insertWidget(Column->count() - 1, button);
 }
 

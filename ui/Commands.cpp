@@ -11,7 +11,7 @@
 #include "render/Colors.h"
 #include "output/PageExport.h"
 #include "ui/CommandNumbers.h"
-#include "ui/TImageEx.h"
+#include "ui/PartControl.h"
 #include "ui/TMain.h"
 
 void TMain::MenuItemClick(QObject* sender)

@@ -41,9 +41,8 @@ HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window)
 
     connect(Back, &QAction::triggered, Browser, &QTextBrowser::backward);
     connect(Forward, &QAction::triggered, Browser, &QTextBrowser::forward);
-    connect(contents, &QAction::triggered, this, [this] {
-        Browser->scrollToAnchor(QStringLiteral("top"));
-    });
+    connect(contents, &QAction::triggered, this,
+            [this] { Browser->scrollToAnchor(QStringLiteral("top")); });
     connect(Browser, &QTextBrowser::backwardAvailable, Back, &QAction::setEnabled);
     connect(Browser, &QTextBrowser::forwardAvailable, Forward, &QAction::setEnabled);
 

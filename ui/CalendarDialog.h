@@ -19,7 +19,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QStatusBar;
-class TImageEx;
+class PartControl;
 
 // The calendar part dialog: year and month lists, a live preview of the calendar part at
 // exactly the size the part will get (the user sizes the part by sizing the dialog), the
@@ -28,21 +28,21 @@ class TImageEx;
 // controls, the preview control with its record buffer and the two record fonts; everything else
 // (font dialog, messages, the modal run) goes through the ModalUi it is given. One dialog serves
 // one add or edit.
-class TCale : public KeyPreviewDialog
+class CalendarDialog : public KeyPreviewDialog
 {
     Q_OBJECT
 public:
-    TCale(QWidget* owner, ModalUi& ui);
+    CalendarDialog(QWidget* owner, ModalUi& ui);
 
-    void LoadFromRecord(const TPartRecord& record);
-    void SaveToRecord(TPartRecord& record) const;
+    void loadFromRecord(const TPartRecord& record);
+    void saveToRecord(TPartRecord& record) const;
 
     // The preview redraw: rebuilds PreviewRecord from the controls and draws the calendar.
-    void PanelResize();
-    void ComboBoxChange();
-    void MenuItemClick(QAction* sender); // nullptr: the menu opening (tag 0)
-    void BitBtnClick(QPushButton* sender);
-    void FormShow();
+    void redrawPreview();
+    void dateChanged();
+    void menuAction(QAction* sender); // nullptr: the menu opening (tag 0)
+    void buttonClicked(QPushButton* sender);
+    void prepareToShow();
 
     ModalUi& modalUi() const { return Ui; }
     // Text of the status bar's first panel ("W:%d  H:%d").
@@ -58,35 +58,36 @@ public:
     static constexpr int kStatusHeight = 19;
     static constexpr int kBevel = 2; // Panel2's lowered bevels, each side
 
-    QFrame* Panel1;
-    QComboBox* Yea;
-    QLabel* Label2;
-    QComboBox* Mon;
-    QLabel* Label1;
-    QFrame* Panel2;
-    QFrame* Panel3;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
-    QStatusBar* Sb;
-    QLabel* SbPanel0;
-    QLabel* SbPanel1;
-    QMenu* Pm;
-    QAction* Pm1;
-    QMenu* Pm2;
-    QAction* Pm2_1;
-    QAction* Pm2_2;
-    QAction* Pm2_3;
-    QAction* Pm2_4;
-    QAction* Pm2_5;
-    QAction* Pm3;
+    QFrame* datePanel;
+    QComboBox* yearList;
+    QLabel* yearLabel;
+    QComboBox* monthList;
+    QLabel* monthLabel;
+    QFrame* previewFrame;
+    QFrame* buttonPanel;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
+    QStatusBar* statusLine;
+    QLabel* sizePanel;
+    QLabel* sparePanel;
+    QMenu* previewMenu;
+    QAction* fontAction;
+    QMenu* weekdayMenu;
+    QAction* japaneseAction;
+    QAction* englishAction;
+    QAction* holidaysRedAction;
+    QAction* saturdaysBlueAction;
+    QAction* weekdayFontAction;
+    QAction* gridAction;
 
-    // The pop-up menu's settings as buttons beside the preview.
-    ActionPanel* Settings;
+    // The pop-up menu's settings as buttons beside the preview; a new menu action is shown
+    // there with settingsPanel->addAction.
+    ActionPanel* settingsPanel;
 
-    TImageEx* Preview;
-    TPartRecord PreviewRecord;
-    TPartFont Fd1; // day numbers
-    TPartFont Fd2; // weekday header
+    PartControl* preview;
+    TPartRecord previewRecord;
+    TPartFont dayFont;     // day numbers
+    TPartFont weekdayFont; // weekday header
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -108,7 +109,7 @@ private:
 // from the defaults in the offered month (OfferedCalendarMonth of today and the last
 // calendar made or edited). On OK the record becomes the preview's record, and its month
 // the last calendar's.
-bool ShowCalendarDialog(TCale& dialog, TPartRecord& record);
+bool ShowCalendarDialog(CalendarDialog& dialog, TPartRecord& record);
 
 // The month of the last calendar made or edited, kept by the window's settings between runs.
 std::optional<YearMonth> LastCalendarMonth();
