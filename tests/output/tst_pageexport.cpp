@@ -8,6 +8,7 @@
 #include "output/PageExport.h"
 #include "render/PartFonts.h"
 #include "PartRecords.h"
+#include "PictureShades.h"
 
 // The one page export of the window and the exporter: the format by name, the resolution,
 // smooth text above 96 dpi, the limits, and --strict's missing photos.
@@ -21,36 +22,11 @@ QByteArray magicOf(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.read(4) : QByteArray();
 }
 
-TPartRecord textPart(const QString& text)
-{
-    TPartRecord rec;
-    rec.Kind = pkText;
-    rec.Left = 40;
-    rec.Top = 40;
-    rec.Width = rec.Height = 1;
-    WriteCp932Field(rec.Text, kTextSize, text);
-    rec.Font1 = DefaultPartFont();
-    rec.Font1.Size = 24;
-    return rec;
-}
-
 Document pageWithText()
 {
     Document doc = Document::Blank(TPageSetup{}, QSize(793, 1122));
-    doc.add(0, textPart(QStringLiteral("Pelmora 暦")));
+    doc.add(0, TextPartRecord(QStringLiteral("Pelmora 暦"), 40, 40, 24));
     return doc;
-}
-
-// Colours other than pure black and white: the grey steps of antialiased edges.
-int greyPixels(const QImage& image)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb c = image.pixel(x, y) & 0xFFFFFF;
-            n += c != 0xFFFFFF && c != 0;
-        }
-    return n;
 }
 
 } // namespace
@@ -114,9 +90,9 @@ private slots:
         const QImage text =
             written.copy(QRect(QPoint(40, 40) * dpi / 96, QSize(200, 40) * dpi / 96));
         if (dpi == 96)
-            QCOMPARE(greyPixels(text), 0);
+            QCOMPARE(GreyPixels(text), 0);
         else
-            QVERIFY(greyPixels(text) > 20);
+            QVERIFY(GreyPixels(text) > 20);
     }
 
     void emptyAndTooLarge()
