@@ -419,6 +419,7 @@ void TMain::closeEvent(QCloseEvent* event)
             return;
         }
     }
+    CloseHelpWindow(); // it belongs to this window and goes with it
     event->accept();
 }
 

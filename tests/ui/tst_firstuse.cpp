@@ -1,10 +1,13 @@
 #include <QtTest>
 
 #include <QComboBox>
+#include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTextBrowser>
@@ -58,7 +61,6 @@ QToolButton* buttonFor(ActionPanel* panel, QAction* action)
         if (b->defaultAction() == action) return b;
     return nullptr;
 }
-
 
 } // namespace
 
@@ -131,7 +133,8 @@ private slots:
         QVERIFY(hint->isVisible());
         QCOMPARE(hint->geometry(), w.Pc->rect());
         QVERIFY(hint->findChild<QLabel*>()->text().contains(u"新規作成"));
-        QVERIFY(!hint->findChild<QPushButton*>(QStringLiteral("StartRecent1"))->isVisible());
+        const auto* recent = hint->findChild<QPushButton*>(QStringLiteral("StartRecent1"));
+        QVERIFY(!recent || !recent->isVisible()); // no recent documents yet
         QTest::mouseClick(hint->findChild<QPushButton*>(QStringLiteral("StartNew")),
                           Qt::LeftButton);
         QVERIFY(w.hasDocument());
@@ -186,18 +189,20 @@ private slots:
         MainFixture f;
         QString offered;
         const auto seeAndAccept = [&](int year, int month) {
-            f.ui.dialogs.push_back(dialogScript<CalendarDialog>([&offered, year, month](CalendarDialog& d) {
-                offered = d.yearList->currentText() + u'/' + d.monthList->currentText();
-                // The year list reaches five years beyond the selected year, which it shows.
-                QVERIFY(d.yearList->count() >= d.yearList->currentIndex() + 6);
-                if (year != 0) d.selectYear(year);
-                if (month != 0) d.monthList->setCurrentIndex(month - 1);
-            }));
+            f.ui.dialogs.push_back(
+                dialogScript<CalendarDialog>([&offered, year, month](CalendarDialog& d) {
+                    offered = d.yearList->currentText() + u'/' + d.monthList->currentText();
+                    // The year list reaches five years beyond the selected year, which it shows.
+                    QVERIFY(d.yearList->count() >= d.yearList->currentIndex() + 6);
+                    if (year != 0) d.selectYear(year);
+                    if (month != 0) d.monthList->setCurrentIndex(month - 1);
+                }));
         };
         const YearMonth today = OfferedCalendarMonth(QDate::currentDate(), std::nullopt);
         seeAndAccept(2041, 4);
         f.main->runCommand(cmdAddCalendar);
-        QCOMPARE(offered, QStringLiteral("%1/%2").arg(today.year).arg(today.month, 2, 10, QChar('0')));
+        QCOMPARE(offered,
+                 QStringLiteral("%1/%2").arg(today.year).arg(today.month, 2, 10, QChar('0')));
         seeAndAccept(0, 0);
         f.main->runCommand(cmdAddCalendar);
         QCOMPARE(offered, QStringLiteral("2041/04"));
@@ -231,7 +236,9 @@ private slots:
             QToolButton* b = buttonFor(dialog.settingsPanel, a);
             QVERIFY2(b, qPrintable(a->text()));
             QVERIFY2(b->isVisible(), qPrintable(a->text()));
-            QVERIFY(!b->geometry().intersects(dialog.preview->geometry()));
+            const QRect button(b->mapTo(&dialog, QPoint()), b->size());
+            const QRect shown(dialog.preview->mapTo(&dialog, QPoint()), dialog.preview->size());
+            QVERIFY(!button.intersects(shown));
         }
         // The part keeps its designed size beside the buttons.
         QCOMPARE(dialog.preview->size(), QSize(136, 120));
@@ -342,7 +349,8 @@ private slots:
         QTest::addColumn<int>("option");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QByteArray>("format");
-        QTest::newRow("default 96 dpi JPEG") << "p.jpg" << -1 << QSize(793, 1122) << QByteArray("jpeg");
+        QTest::newRow("default 96 dpi JPEG")
+            << "p.jpg" << -1 << QSize(793, 1122) << QByteArray("jpeg");
         QTest::newRow("150 dpi PNG") << "p.png" << 1 << QSize(1239, 1753) << QByteArray("png");
         QTest::newRow("300 dpi BMP") << "p.bmp" << 2 << QSize(2478, 3506) << QByteArray("bmp");
     }

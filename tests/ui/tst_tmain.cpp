@@ -19,6 +19,7 @@
 #include "ui/RenderPart.h"
 #include "ui/PartControl.h"
 #include "ui/TMain.h"
+#include "ui/HelpWindow.h"
 #include "ui/WindowSettings.h"
 
 class TestTMain : public QObject
@@ -297,9 +298,14 @@ void TestTMain::designStateEnabling()
     findAction(w.get(), "Mm1_3")->trigger();
     QCOMPARE(Ui.count(ScriptedModalUi::Kind::File), 0);
     // Help and about respond without a document.
+    // The help page shows in a window of the program (or a missing page is named), never
+    // through the desktop's browser.
     findAction(w.get(), "Mm4_1")->trigger();
-    QCOMPARE(Ui.count(ScriptedModalUi::Kind::Url), 1);
-    QVERIFY(Ui.last(ScriptedModalUi::Kind::Url)->text.endsWith(QStringLiteral("/ヘルプ.htm")));
+    QCOMPARE(Ui.count(ScriptedModalUi::Kind::Url), 0);
+    auto* help = w->findChild<HelpWindow*>();
+    QVERIFY(help ? help->isVisible()
+                 : Ui.last(ScriptedModalUi::Kind::Warning)->text.contains(u"ヘルプ.htm"));
+    if (help) help->close();
     findAction(w.get(), "Mm4_2")->trigger();
     QCOMPARE(Ui.last(ScriptedModalUi::Kind::Dialog)->text, QStringLiteral("AboutDialog"));
 }
