@@ -582,9 +582,12 @@ private slots:
         args.replaceInStrings(QStringLiteral("NONE"), out.filePath(QStringLiteral("none")));
         const Run run = runExporter(args);
         QCOMPARE(run.exitCode, 2);
-        // One line that names the fault and points at --help, not the whole usage.
-        QCOMPARE(run.err.count(u'\n'), 1);
-        QVERIFY2(run.err.startsWith(u"pelmora-export: "), qPrintable(run.err));
+        // One line that names the fault and points at --help, not the whole usage (Qt's
+        // own notes about the session, such as a missing XDG_RUNTIME_DIR, aside).
+        QStringList lines = run.err.split(u'\n', Qt::SkipEmptyParts);
+        lines.removeIf([](const QString& l) { return l.startsWith(u"QStandardPaths: "); });
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith(u"pelmora-export: "), qPrintable(run.err));
         QVERIFY2(run.err.contains(named), qPrintable(run.err));
         QVERIFY2(run.err.trimmed().endsWith(u"see pelmora-export --help"), qPrintable(run.err));
         QVERIFY(!run.err.contains(u"Usage"));
