@@ -2,6 +2,8 @@
 
 #include "output/NumberText.h"
 
+#include <utility>
+
 QString PageSetupFieldLabel(PageSetupField field)
 {
     switch (field) {
@@ -36,8 +38,10 @@ QString BadPageSetupMessage(PageSetupField field)
 PageSetupForm::PageSetupForm(const PaperTable& table, const TPageSetup& setup)
     : UserWidth(setup.Width), UserHeight(setup.Height), Top(FormatGeneral(setup.TopMargin)),
       Bot(FormatGeneral(setup.BottomMargin)), Lef(FormatGeneral(setup.LeftMargin)),
-      Rig(FormatGeneral(setup.RightMargin)), Table(table)
+      Rig(FormatGeneral(setup.RightMargin)), Table(table), Landscape(setup.Width > setup.Height)
 {
+    // The stored size is already turned; the user-defined size is kept as it is shown.
+    if (Landscape) std::swap(UserWidth, UserHeight);
     selectEntry(Table.entryForPaperIndex(setup.PaperIndex));
 }
 
@@ -52,16 +56,29 @@ void PageSetupForm::selectEntry(int entry)
         Wid = Table.widthText(row);
         Hei = Table.heightText(row);
     }
+    if (Landscape) std::swap(Wid, Hei);
+}
+
+void PageSetupForm::setLandscape(bool landscape)
+{
+    if (landscape == Landscape) return;
+    // A size typed but not yet left is taken before the texts turn.
+    if (sizeEditable()) {
+        leaveWidth();
+        leaveHeight();
+    }
+    Landscape = landscape;
+    selectEntry(Entry);
 }
 
 void PageSetupForm::leaveWidth()
 {
-    UserWidth = ParseDecimal(Wid).value_or(0.0);
+    (Landscape ? UserHeight : UserWidth) = ParseDecimal(Wid).value_or(0.0);
 }
 
 void PageSetupForm::leaveHeight()
 {
-    UserHeight = ParseDecimal(Hei).value_or(0.0);
+    (Landscape ? UserWidth : UserHeight) = ParseDecimal(Hei).value_or(0.0);
 }
 
 namespace
@@ -75,10 +92,13 @@ PageSetupField confirm(const PageSetupForm& form, TPageSetup& setup)
     setup.PaperIndex = static_cast<uint32_t>(row);
 
     if (row == 0) {
-        if (!IsPageLength(form.UserWidth)) return PageSetupField::Width;
-        setup.Width = form.UserWidth;
-        if (!IsPageLength(form.UserHeight)) return PageSetupField::Height;
-        setup.Height = form.UserHeight;
+        // The user-defined size is kept upright; the page takes it as shown.
+        const double width = form.landscape() ? form.UserHeight : form.UserWidth;
+        const double height = form.landscape() ? form.UserWidth : form.UserHeight;
+        if (!IsPageLength(width)) return PageSetupField::Width;
+        setup.Width = width;
+        if (!IsPageLength(height)) return PageSetupField::Height;
+        setup.Height = height;
     } else {
         const auto width = ParseDecimal(form.Wid);
         if (!width || !IsPageLength(*width)) return PageSetupField::Width;

@@ -51,6 +51,12 @@ public:
     // Whether the width and height edits take input (only for row 0).
     bool sizeEditable() const { return selectedRow() == 0; }
 
+    // 縦 or 横: landscape shows every paper with its width and height swapped (A4 as 297 x
+    // 210), the user-defined size included, and keeps the paper's name. The form opens in
+    // landscape when the stored page is wider than high; turning swaps the shown texts.
+    bool landscape() const { return Landscape; }
+    void setLandscape(bool landscape);
+
     double UserWidth = 0.0;
     double UserHeight = 0.0;
     QString Wid, Hei, Top, Bot, Lef, Rig; // the edit texts
@@ -58,6 +64,7 @@ public:
 private:
     PaperTable Table;
     int Entry = -1;
+    bool Landscape = false;
 };
 
 // Confirmation: writes PaperIndex, the size and the margins into `setup` one by one, each

@@ -21,6 +21,7 @@
 #include "render/PartFonts.h"
 #include "model/CalendarOptions.h"
 #include "ui/CalendarOptionActions.h"
+#include "ui/ActionPanel.h"
 #include "ui/DialogParts.h"
 #include "ui/ModalUi.h"
 #include "ui/RenderPart.h"
@@ -43,6 +44,8 @@ int yearFromText(const QString& text)
     const int year = text.trimmed().toInt(&ok);
     return ok && year >= 1 && year <= 9999 ? year : CalendarDialog::kFirstYear;
 }
+
+std::optional<YearMonth> LastMonth; // of the last calendar made or edited
 
 // The boxes keep their narrow design size; their pop-up lists are made wide enough to
 // read every item (its text, the item's margins, the scroll bar and the frame).
@@ -131,6 +134,24 @@ CalendarDialog::CalendarDialog(QWidget* owner, ModalUi& ui)
     statusLine->addWidget(sparePanel);
 
     buildMenu();
+    settingsPanel = new ActionPanel(this);
+    settingsPanel->addHeading(QStringLiteral("日付"));
+    settingsPanel->addAction(fontAction);
+    settingsPanel->addMenu(weekdayMenu);
+    settingsPanel->addSpacing(6);
+    settingsPanel->addAction(gridAction);
+    // The cell options in sight as well: one button beside the preview opens them.
+    auto* cellMenu = new QMenu(this);
+    cellMenu->setObjectName(QStringLiteral("cellOptionsMenu"));
+    for (QAction* action :
+         {cellOptions->holidayNamesAction, cellOptions->rokuyoAction, cellOptions->lunarDateAction,
+          cellOptions->solarTermsAction, cellOptions->moonPhasesAction,
+          cellOptions->mondayFirstAction, cellOptions->neighbourDaysAction})
+        cellMenu->addAction(action);
+    cellMenu->addSeparator();
+    cellMenu->addAction(cellOptions->smallFontAction);
+    settingsPanel->addSpacing(6);
+    settingsPanel->addMenuButton(QStringLiteral("暦の表示…"), cellMenu);
 
     connect(yearList, &QComboBox::editTextChanged, this, [this] { dateChanged(); });
     connect(monthList, &QComboBox::currentIndexChanged, this, [this] { dateChanged(); });
@@ -139,8 +160,10 @@ CalendarDialog::CalendarDialog(QWidget* owner, ModalUi& ui)
     connect(preview, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { previewMenu->popup(preview->mapToGlobal(pos)); });
 
-    setMinimumSize(kMinClientWidth, kMinClientHeight);
-    resize(kClientWidth, kClientHeight);
+    // The buttons stand beside the preview, which keeps the part's size; in a very small
+    // dialog the last of them are cut off and the pop-up menu still has them all.
+    setMinimumSize(kMinClientWidth + ActionPanel::kWidth, kMinClientHeight);
+    resize(kClientWidth + ActionPanel::kWidth, kClientHeight);
     arrangeControls();
 
     previewKeys();
@@ -178,8 +201,9 @@ void CalendarDialog::buildMenu()
 
 void CalendarDialog::arrangeControls()
 {
-    const int w = width();
+    const int w = width() - ActionPanel::kWidth;
     const int h = height();
+    settingsPanel->setGeometry(w, 0, ActionPanel::kWidth, h);
     datePanel->setGeometry(0, 0, w, kPanel1Height);
     statusLine->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
     buttonPanel->setGeometry(0, h - kStatusHeight - kPanel3Height, w, kPanel3Height);
@@ -193,7 +217,7 @@ void CalendarDialog::loadFromRecord(const TPartRecord& record)
 {
     Loading = true;
     preview->clearPicture();
-    resize(record.Width + 2 * kBevel,
+    resize(record.Width + 2 * kBevel + ActionPanel::kWidth,
            kPanel1Height + record.Height + kPanel3Height + kStatusHeight + 2 * kBevel);
     arrangeControls();
     CopyPartFont(record.Font1, dayFont);
@@ -214,7 +238,10 @@ void CalendarDialog::loadFromRecord(const TPartRecord& record)
 
 void CalendarDialog::selectYear(int year)
 {
-    if (year >= kFirstYear && year <= lastListedYear()) {
+    const int last = LastListedYear(QDate::currentDate(), year);
+    for (int y = kFirstYear + yearList->count(); y <= last; ++y)
+        yearList->addItem(QString::number(y));
+    if (year >= kFirstYear && year < kFirstYear + yearList->count()) {
         yearList->setCurrentIndex(year - kFirstYear);
     } else {
         // A year outside the list is still shown, and kept, as its number.
@@ -343,15 +370,25 @@ bool ShowCalendarDialog(CalendarDialog& dialog, TPartRecord& record)
     if (record.Kind == pkCalendar) {
         dialog.loadFromRecord(record);
     } else {
-        const int year = QDate::currentDate().year();
-        dialog.yearList->setCurrentIndex(
-            year < CalendarDialog::kFirstYear ? 0 : year - CalendarDialog::kFirstYear);
-        dialog.monthList->setCurrentIndex(0);
+        const YearMonth offered = OfferedCalendarMonth(QDate::currentDate(), LastMonth);
+        dialog.selectYear(offered.year);
+        dialog.monthList->setCurrentIndex(offered.month - 1);
         dialog.cellOptions->show(CalendarOptionActions::lastConfirmed());
         dialog.dateChanged();
     }
     if (dialog.modalUi().runDialog(dialog) != QDialog::Accepted) return false;
     GetPartRecord(*dialog.preview, record);
     CalendarOptionActions::confirm(CalendarOptionsOf(record));
+    LastMonth = YearMonth{CalendarYear(record), CalendarMonth(record)};
     return true;
+}
+
+std::optional<YearMonth> LastCalendarMonth()
+{
+    return LastMonth;
+}
+
+void SetLastCalendarMonth(std::optional<YearMonth> month)
+{
+    LastMonth = month;
 }

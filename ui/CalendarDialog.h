@@ -5,8 +5,12 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
+#include "model/NewPartDefaults.h"
 #include "model/PartRecord.h"
 
+class ActionPanel;
 class ModalUi;
 class QAction;
 class QActionGroup;
@@ -22,10 +26,10 @@ class CalendarOptionActions;
 // The calendar part dialog: year and month lists, a live preview of the calendar part at
 // exactly the size the part will get (the user sizes the part by sizing the dialog), the
 // preview's pop-up menu for fonts, weekday language, colour rules, grid and the cell options
-// (CalendarOptionActions), and a status
-// bar with the preview's size. It owns its controls, the preview control with its record
-// buffer and the two record fonts; everything else (font dialog, messages, the modal run)
-// goes through the ModalUi it is given. One dialog serves one add or edit.
+// (CalendarOptionActions), shown in sight too as buttons beside the preview, and a status bar
+// with the preview's size. It owns its controls, the preview control with its record buffer
+// and the two record fonts; everything else (font dialog, messages, the modal run) goes
+// through the ModalUi it is given. One dialog serves one add or edit.
 class CalendarDialog : public KeyPreviewDialog
 {
     Q_OBJECT
@@ -48,6 +52,8 @@ public:
     // First year of the year list and the number of years after it.
     static constexpr int kFirstYear = 2000;
     static int lastListedYear();
+    // Selects `year` in the year list, which grows to hold at least five years after it.
+    void selectYear(int year);
 
     static constexpr int kPanel1Height = 29;
     static constexpr int kPanel3Height = 26;
@@ -77,6 +83,10 @@ public:
     QAction* gridAction;
     CalendarOptionActions* cellOptions; // the cell options' items, after the others
 
+    // The pop-up menu's settings as buttons beside the preview; a new menu action is shown
+    // there with settingsPanel->addAction.
+    ActionPanel* settingsPanel;
+
     PartControl* preview;
     TPartRecord previewRecord;
     TPartFont dayFont;     // day numbers
@@ -91,7 +101,6 @@ private:
     void buildMenu();
     void arrangeControls();
     void reportRenderError(const QString& text);
-    void selectYear(int year);
 
     ModalUi& Ui;
     QActionGroup* WeekdayGroup;
@@ -101,5 +110,11 @@ private:
 };
 
 // Runs the dialog for `record`: an existing calendar part fills it, anything else starts
-// from the defaults in the current year. On OK the record becomes the preview's record.
+// from the defaults in the offered month (OfferedCalendarMonth of today and the last
+// calendar made or edited). On OK the record becomes the preview's record, and its month
+// the last calendar's.
 bool ShowCalendarDialog(CalendarDialog& dialog, TPartRecord& record);
+
+// The month of the last calendar made or edited, kept by the window's settings between runs.
+std::optional<YearMonth> LastCalendarMonth();
+void SetLastCalendarMonth(std::optional<YearMonth> month);

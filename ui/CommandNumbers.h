@@ -35,6 +35,8 @@ enum Command : int {
     cmdEditPaste = 54,
     cmdEditDuplicate = 55,
     cmdEditDelete = 56,
+    cmdEditCentreAcross = 57, // 左右中央 and 上下中央 of the selected part
+    cmdEditCentreDown = 58,
     cmdSaveAs = 60,
     cmdRecentMenu = 61,
     cmdRecentFirst = 611, // 611..618: the recent documents, newest first
@@ -58,6 +60,8 @@ enum Command : int {
     cmdCopyPart = 1005,
     cmdPastePart = 1006,
     cmdDuplicatePart = 1007,
+    cmdCentreAcross = 1008, // 左右中央 and 上下中央 of the part the pop-up menu is for
+    cmdCentreDown = 1009,
 };
 
 // Commands that work on the document: disabled as actions (menu item, tool button,
@@ -86,6 +90,8 @@ constexpr bool NeedsDocument(int tag)
     case cmdEditPaste:
     case cmdEditDuplicate:
     case cmdEditDelete:
+    case cmdEditCentreAcross:
+    case cmdEditCentreDown:
     case cmdPartMenu:
     case cmdEditPart:
     case cmdBringToFront:
@@ -94,6 +100,8 @@ constexpr bool NeedsDocument(int tag)
     case cmdCopyPart:
     case cmdPastePart:
     case cmdDuplicatePart:
+    case cmdCentreAcross:
+    case cmdCentreDown:
         return true;
     default:
         return false;

@@ -7,6 +7,7 @@
 
 #include "model/DocumentFile.h"
 #include "model/FileNames.h"
+#include "model/NewPartDefaults.h"
 #include "model/PageGeometry.h"
 #include "model/PartFields.h"
 #include "output/DocumentPages.h"
@@ -92,8 +93,9 @@ bool DocumentCommands::save(bool chooseName)
         r.title = QStringLiteral("Pelmoraﾌｧｲﾙを保存");
         r.filter = DocumentFilter;
         r.defaultSuffix = QStringLiteral("pmr");
-        r.directory = FolderOf(previous);
-        r.fileName = BareName(previous);
+        const QString own = Window.controller().path();
+        r.directory = FolderOf(own.isEmpty() ? previous : own);
+        r.fileName = SuggestedDocumentName(Window.document(), own);
         r.confirmOverwrite = true;
         const auto chosen = Window.modalUi().chooseFile(&Window, r);
         if (!chosen) return false;
@@ -206,7 +208,7 @@ void DocumentCommands::rememberRecent(const QString& path)
     files.removeAll(path);
     files.prepend(path);
     storeRecent(Window.settingsPath(), files.mid(0, WindowActions::kRecentCount));
-    Window.actions().setRecentFiles(recentFiles());
+    Window.recentFilesChanged();
 }
 
 void DocumentCommands::openRecent(int index)
@@ -218,7 +220,7 @@ void DocumentCommands::openRecent(int index)
         Window.modalUi().showError(&Window, QStringLiteral("ﾌｧｲﾙが見つかりません。\n%1").arg(path));
         files.removeAt(index);
         storeRecent(Window.settingsPath(), files);
-        Window.actions().setRecentFiles(recentFiles());
+        Window.recentFilesChanged();
         return;
     }
     if (!confirmSave()) return;

@@ -1,11 +1,15 @@
 #include "ui/ModalUi.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QProgressDialog>
@@ -91,7 +95,22 @@ std::optional<QString> QtModalUi::chooseFile(QWidget* parent, const FileRequest&
     dlg.setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
     if (!r.directory.isEmpty()) dlg.setDirectory(r.directory);
     if (!r.fileName.isEmpty()) dlg.selectFile(r.fileName);
+    QComboBox* options = nullptr;
+    if (!r.options.isEmpty()) {
+        // Qt's own dialog, whose grid takes one more row under the file type.
+        dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+        if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout())) {
+            options = new QComboBox(&dlg);
+            options->setObjectName(QStringLiteral("FileOptions"));
+            options->addItems(r.options);
+            options->setCurrentIndex(std::clamp(r.option, 0, int(r.options.size()) - 1));
+            const int row = grid->rowCount();
+            grid->addWidget(new QLabel(r.optionLabel, &dlg), row, 0);
+            grid->addWidget(options, row, 1);
+        }
+    }
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+    if (options && r.chosenOption) *r.chosenOption = options->currentIndex();
     return dlg.selectedFiles().constFirst();
 }
 

@@ -41,6 +41,13 @@ public:
         QString fileName;      // proposed name, may be bare
         bool confirmOverwrite = false;
         bool picturePreview = false;
+        // A list beside the file name (a picture's resolution): its label and items, the
+        // item selected as the dialog opens, and where the item chosen is written when a
+        // file is chosen. No list when `options` is empty.
+        QString optionLabel;
+        QStringList options;
+        int option = 0;
+        int* chosenOption = nullptr;
     };
     virtual std::optional<QString> chooseFile(QWidget* parent, const FileRequest& request) = 0;
 

@@ -1,6 +1,7 @@
 #include "ui/OutputCommands.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -9,15 +10,18 @@
 #include <QPrinter>
 
 #include "model/FileNames.h"
+#include "model/NewPartDefaults.h"
 #include "model/PageGeometry.h"
 #include "model/RegularFile.h"
 #include "model/UserTables.h"
 #include "output/DocumentPages.h"
 #include "output/DocumentPdf.h"
 #include "output/ImageExport.h"
+#include "output/PageExport.h"
 #include "output/PrintGeometry.h"
 #include "ui/AboutDialog.h"
 #include "ui/DocumentCommands.h"
+#include "ui/HelpWindow.h"
 #include "ui/ModalUi.h"
 #include "ui/PagePrinter.h"
 #include "ui/PageSetupDialog.h"
@@ -62,39 +66,73 @@ void OutputCommands::saveImage()
     ModalUi::FileRequest r;
     r.save = true;
     r.title = QStringLiteral("画像としてｲﾒｰｼﾞの保存");
-    r.filter = QStringLiteral("JPEGｲﾒｰｼﾞ (*.jpg)|*.jpg;*.jpeg|ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)|*.bmp|"
-                              "全てのﾌｧｲﾙ (*.*)|*.*");
+    r.filter = QStringLiteral("JPEGｲﾒｰｼﾞ (*.jpg)|*.jpg;*.jpeg|PNGｲﾒｰｼﾞ (*.png)|*.png|"
+                              "ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)|*.bmp|全てのﾌｧｲﾙ (*.*)|*.*");
     r.defaultSuffix = QStringLiteral("jpg");
-    r.directory = FolderOf(ImageFileName);
-    r.fileName = BareName(ImageFileName);
+    // Named after the document; the folder is the one the last picture went to.
+    const QString own = Window.controller().path();
+    r.directory = FolderOf(ImageFileName.isEmpty() ? own : ImageFileName);
+    r.fileName = SuggestedDocumentName(Window.document(), own);
     r.confirmOverwrite = true;
     r.picturePreview = true;
+    // The resolution beside the file name; the last one chosen is offered again.
+    r.optionLabel = QStringLiteral("解像度:");
+    for (int dpi : kOfferedPictureDpis) {
+        r.options.append(QStringLiteral("%1 dpi").arg(dpi));
+        if (dpi == ImageDpi) r.option = int(r.options.size()) - 1;
+    }
+    int chosenDpi = r.option;
+    r.chosenOption = &chosenDpi;
     if (const auto path = Window.modalUi().chooseFile(&Window, r)) {
         ImageFileName = *path;
-        savePageImage(Window.activePage(), *path);
+        ImageDpi =
+            kOfferedPictureDpis[std::clamp<int>(chosenDpi, 0, std::size(kOfferedPictureDpis) - 1)];
+        savePageImage(Window.activePage(), *path, ImageDpi);
     }
 }
 
-void OutputCommands::savePageImage(int page, const QString& path)
+void OutputCommands::savePageImage(int page, const QString& path, int dpi)
 {
-    QImage bitmap;
-    if (!renderPage(page, bitmap)) {
-        Window.modalUi().showWarning(&Window, kEmptyPageMessage);
+    ModalUi& ui = Window.modalUi();
+    const Document& doc = Window.document();
+    const RenderContext ctx = outputContext();
+    if (!PageHasParts(doc, page) || !PageSetupDrawable(doc.setup, ctx)) {
+        ui.showWarning(&Window, kEmptyPageMessage);
         return;
     }
     if (!OverwrittenInput(path, documentFiles()).isEmpty()) {
-        Window.modalUi().showWarning(&Window, ExportOntoInputMessage());
+        ui.showWarning(&Window, ExportOntoInputMessage());
         return;
     }
-    if (!WritePageImage(bitmap, path)) Window.modalUi().showWarning(&Window, ExportFailureMessage());
+    // The exporter's routine: the same format by name and the same drawing at any dpi.
+    PageExport options;
+    options.dpi = dpi;
+    options.cache = &Window.photos().cache();
+    QImage bitmap;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const PageExportOutcome outcome = ExportPageImage(doc, page, ctx, path, bitmap, options);
+    QApplication::restoreOverrideCursor();
+    switch (outcome) {
+    case PageExportOutcome::Written:
+    case PageExportOutcome::PhotoMissing: // not strict: the placeholder is drawn
+        break;
+    case PageExportOutcome::EmptyPage:
+        ui.showWarning(&Window, kEmptyPageMessage);
+        break;
+    case PageExportOutcome::TooLarge:
+        ui.showWarning(&Window, PageTooLargeMessage());
+        break;
+    case PageExportOutcome::WriteFailed:
+        ui.showWarning(&Window, ExportFailureMessage());
+        break;
+    }
 }
 
 QStringList OutputCommands::documentFiles() const
 {
     // Photos count where the window reads them, as for the exporter.
     return DocumentInputFiles(
-        Window.document(),
-        {Window.documents().openFileName(), Window.documents().saveFileName()},
+        Window.document(), {Window.documents().openFileName(), Window.documents().saveFileName()},
         Window.controller().folder());
 }
 
@@ -155,8 +193,9 @@ void OutputCommands::savePdf()
     r.title = QStringLiteral("PDFで保存");
     r.filter = QStringLiteral("PDFﾌｧｲﾙ (*.pdf)|*.pdf");
     r.defaultSuffix = QStringLiteral("pdf");
-    r.directory = FolderOf(PdfFileName);
-    r.fileName = BareName(PdfFileName);
+    const QString own = Window.controller().path();
+    r.directory = FolderOf(PdfFileName.isEmpty() ? own : PdfFileName);
+    r.fileName = SuggestedDocumentName(Window.document(), own);
     r.confirmOverwrite = true;
     if (const auto path = Window.modalUi().chooseFile(&Window, r)) {
         PdfFileName = *path;
@@ -289,7 +328,26 @@ void OutputCommands::applyPageSetup(const TPageSetup& setup)
 
 void OutputCommands::help()
 {
-    Window.modalUi().openUrl(ProgramFolder() + QStringLiteral("/ヘルプ.htm"));
+    // One help window for the program's window, kept between uses so that its place in the
+    // page and its history stay.
+    const QString path = HelpWindow::pagePath(ProgramFolder());
+    auto* window = Window.findChild<HelpWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    const bool made = !window;
+    if (made) window = new HelpWindow(&Window);
+    if (!window->showPage(path)) {
+        if (made) delete window;
+        Window.modalUi().showWarning(&Window, HelpWindow::missingPageMessage(path));
+        return;
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void OutputCommands::closeHelp()
+{
+    if (auto* window = Window.findChild<HelpWindow*>(QString(), Qt::FindDirectChildrenOnly))
+        window->close();
 }
 
 void OutputCommands::about()

@@ -21,7 +21,9 @@ public:
 
     // 画像で保存: the file dialog, then the active page.
     void saveImage();
-    void savePageImage(int page, const QString& path);
+    // Writes the page as a picture at `dpi` (96: the screen's page picture), in the format
+    // of the name, through the exporter's routine.
+    void savePageImage(int page, const QString& path, int dpi = 96);
     // The page as a picture at the screen's resolution; false for a page of only a frame.
     bool renderPage(int page, QImage& dest) const;
     // PDFで保存: the file dialog, then every page with parts.
@@ -42,7 +44,9 @@ public:
     // the page setup, so a changed paper has to be saved.
     void applyPageSetup(const TPageSetup& setup);
 
+    // The help page in a window of the program (HelpWindow), kept between uses.
     void help();
+    void closeHelp();
     void about();
     // Opens the user's copy of the holiday table in the desktop's editor, making the copy
     // from the program's table first.
@@ -57,4 +61,5 @@ private:
     TMain& Window;
     QString ImageFileName; // the picture dialog's file name
     QString PdfFileName;   // the PDF dialog's file name
+    int ImageDpi = 96;     // the resolution last chosen in 画像で保存, offered again
 };

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "output/PaperTable.h"
 #include "ui/ModalUi.h"
@@ -50,7 +51,7 @@ PageSetupDialog::PageSetupDialog(QWidget* owner, ModalUi& ui, TPageSetup& setup,
     QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
     f.setPixelSize(12);
     setFont(f);
-    setFixedSize(305, 167);
+    setFixedSize(305, 191);
 
     auto* g1 = new QGroupBox(QStringLiteral("画面設定"), this);
     g1->setGeometry(8, 8, 141, 117);
@@ -84,13 +85,21 @@ PageSetupDialog::PageSetupDialog(QWidget* owner, ModalUi& ui, TPageSetup& setup,
         *m.edit = edit(g2, m.name, m.tag, QRect(56, m.y - 4, 49, 20));
         label(g2, QStringLiteral("mm"), 108, m.y);
     }
-    bevel(this, QRect(8, 132, 285, 2));
+    label(this, QStringLiteral("向き:"), 20, 138);
+    portraitButton = new QRadioButton(QStringLiteral("縦"), this);
+    portraitButton->setObjectName(QStringLiteral("Portrait"));
+    portraitButton->setGeometry(56, 132, 48, 20);
+    portraitButton->setChecked(true);
+    landscapeButton = new QRadioButton(QStringLiteral("横"), this);
+    landscapeButton->setObjectName(QStringLiteral("Landscape"));
+    landscapeButton->setGeometry(108, 132, 48, 20);
+    bevel(this, QRect(8, 156, 285, 2));
     okButton = new QPushButton(QStringLiteral("決定"), this);
     okButton->setObjectName(QStringLiteral("BitBtn1"));
-    okButton->setGeometry(8, 140, 69, 21);
+    okButton->setGeometry(8, 164, 69, 21);
     cancelButton = new QPushButton(QStringLiteral("中止"), this);
     cancelButton->setObjectName(QStringLiteral("BitBtn2"));
-    cancelButton->setGeometry(80, 140, 69, 21);
+    cancelButton->setGeometry(80, 164, 69, 21);
     for (QPushButton* b : {okButton, cancelButton}) {
         b->setAutoDefault(false);
         b->setDefault(false);
@@ -101,11 +110,14 @@ PageSetupDialog::PageSetupDialog(QWidget* owner, ModalUi& ui, TPageSetup& setup,
     setTabOrder(topEdit, bottomEdit);
     setTabOrder(bottomEdit, leftEdit);
     setTabOrder(leftEdit, rightEdit);
-    setTabOrder(rightEdit, okButton);
+    setTabOrder(rightEdit, portraitButton);
+    setTabOrder(portraitButton, landscapeButton);
+    setTabOrder(landscapeButton, okButton);
     setTabOrder(okButton, cancelButton);
 
     previewKeys();
     connect(paperList, &QComboBox::currentIndexChanged, this, [this] { paperChanged(); });
+    connect(landscapeButton, &QRadioButton::toggled, this, [this] { orientationChanged(); });
     connect(okButton, &QPushButton::clicked, this, [this] { confirm(); });
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -131,6 +143,10 @@ void PageSetupDialog::prepareToShow()
     bottomEdit->setText(Form->Bot);
     leftEdit->setText(Form->Lef);
     rightEdit->setText(Form->Rig);
+    {
+        const QSignalBlocker turn(landscapeButton);
+        (Form->landscape() ? landscapeButton : portraitButton)->setChecked(true);
+    }
     paperChanged();
 }
 
@@ -142,6 +158,17 @@ void PageSetupDialog::paperChanged()
     heightEdit->setText(Form->Hei);
     widthEdit->setEnabled(Form->sizeEditable());
     heightEdit->setEnabled(Form->sizeEditable());
+}
+
+void PageSetupDialog::orientationChanged()
+{
+    if (!Form) return;
+    // A size being typed turns with the paper.
+    Form->Wid = widthEdit->text();
+    Form->Hei = heightEdit->text();
+    Form->setLandscape(landscapeButton->isChecked());
+    widthEdit->setText(Form->Wid);
+    heightEdit->setText(Form->Hei);
 }
 
 void PageSetupDialog::editLeft(QLineEdit* edit)

@@ -10,6 +10,7 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class ModalUi;
 
 // The page setup dialog: paper size from the paper table or typed in, and the four print
@@ -29,12 +30,15 @@ public:
     QLineEdit* bottomEdit = nullptr;
     QLineEdit* leftEdit = nullptr;
     QLineEdit* rightEdit = nullptr;
+    QRadioButton* portraitButton = nullptr;  // 縦
+    QRadioButton* landscapeButton = nullptr; // 横: width and height of the paper swapped
     QPushButton* okButton = nullptr;
     QPushButton* cancelButton = nullptr;
 
     void prepareToShow();
     void paperChanged();
     void editLeft(QLineEdit* edit);
+    void orientationChanged();
     void confirm();
 
 protected:

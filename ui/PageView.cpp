@@ -56,7 +56,8 @@ PageView::PageView(int page, const DocumentController& document, PhotoLoader& ph
     : QScrollArea(parent), Page(page), Document_(document), Photos(photos)
 {
     setObjectName(QStringLiteral("Sb%1").arg(page + 1, 2, 10, QLatin1Char('0')));
-    setBackgroundRole(QPalette::Button);
+    // Darker than a white page, so a new page's edge shows before anything is on it.
+    setBackgroundRole(QPalette::Mid);
     setWidgetResizable(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -9,6 +9,7 @@
 #include <QMimeData>
 
 #include "model/FileNames.h"
+#include "model/NewPartDefaults.h"
 #include "model/PageGeometry.h"
 #include "model/PartClipboard.h"
 #include "model/PartFields.h"
@@ -89,7 +90,9 @@ EditResult PartCommands::placePart(int page, int s, TPartRecord rec, QString* dr
     const QString added = rec.Kind == pkCalendar ? QStringLiteral("ｶﾚﾝﾀﾞｰ追加")
                           : rec.Kind == pkImage  ? QStringLiteral("画像追加")
                                                  : QStringLiteral("文字追加");
-    const QPoint at = s == -1 ? Window.pageView(page)->scrollOffset()
+    // A new part goes to the top-left of the visible area, stepped aside from a part that
+    // stands there already.
+    const QPoint at = s == -1 ? FreePlace(doc, page, Window.pageView(page)->scrollOffset())
                               : QPoint(doc.part(page, s).Left, doc.part(page, s).Top);
     rec.Left = at.x() + shift.x();
     rec.Top = at.y() + shift.y();
@@ -192,6 +195,22 @@ void PartCommands::choosePageColour(bool fillColour)
     const uint32_t outline = fillColour ? FrameOutline(frame) : chosen;
     Window.edit([&](Document& doc) { return doc.setPageColours(page, fill, outline); },
                 {fillColour ? QStringLiteral("背景色") : QStringLiteral("輪郭色")});
+}
+
+void PartCommands::centre(int s, bool across)
+{
+    const int page = Window.activePage();
+    const Document& doc = Window.document();
+    if (!doc.isPart(page, s) || s < 1) return;
+    const TPartRecord& rec = doc.part(page, s);
+    // Text parts hold the size they are drawn at, like every other part. The whole page
+    // prints: printing fits the page into the paper less the margins.
+    const TPartRecord& frame = doc.frame(page);
+    const QRect area(frame.Left, frame.Top, frame.Width, frame.Height);
+    const QPoint to = CentredIn(RecordBounds(rec), area, across);
+    const QRect bounds(to, QSize(rec.Width, rec.Height));
+    Window.edit([&](Document& d) { return d.setGeometry(page, s, bounds); },
+                {across ? QStringLiteral("左右中央") : QStringLiteral("上下中央")});
 }
 
 void PartCommands::bringToFront()

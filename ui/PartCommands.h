@@ -29,6 +29,9 @@ public:
     // `slot` itself, or for -1 the next free slot of the page (-1 with a warning when full).
     int findFreeSlot(int page, int slot);
 
+    // 左右中央 (`across`) or 上下中央: moves the part in `slot` of the active page to the
+    // middle of the page, one step.
+    void centre(int slot, bool across);
     void bringToFront();
     void sendToBack();
     // Asks, then deletes the selected part.

@@ -27,8 +27,8 @@ void PartTool::press(PartControl* part, Qt::MouseButton button, QPoint pos)
     if (button != Qt::LeftButton) return;
     // The record's bounds: a part may lie further out than its control can be placed.
     const Document& doc = Window.document();
-    PressBounds = doc.isPart(view->page(), s) ? RecordBounds(doc.part(view->page(), s))
-                                              : part->geometry();
+    PressBounds =
+        doc.isPart(view->page(), s) ? RecordBounds(doc.part(view->page(), s)) : part->geometry();
     PressScreenPoint = part->pos() + pos;
     Drag = Hover;
     Window.controller().commitRun();
@@ -40,8 +40,7 @@ void PartTool::move(PartControl* part, QPoint pos, Qt::KeyboardModifiers modifie
     const bool image = part->kind == pkImage;
     if (Drag == dzNone) {
         // The handles of a selected photo grab as its edges and corners do.
-        const bool selected =
-            view && Window.selection().slotOn(view->page()) == view->slotOf(part);
+        const bool selected = view && Window.selection().slotOn(view->page()) == view->slotOf(part);
         const TDragZone handle = image && selected
                                      ? HandleZone(part->width(), part->height(), pos.x(), pos.y())
                                      : dzNone;
@@ -56,8 +55,8 @@ void PartTool::move(PartControl* part, QPoint pos, Qt::KeyboardModifiers modifie
     if (!Window.document().isPart(page, s)) return;
     // The record holds where the part is, also beyond what a control can show.
     const QRect current = RecordBounds(Window.document().part(page, s));
-    const bool corner = Drag == dzTopLeft || Drag == dzTopRight || Drag == dzBottomLeft ||
-                        Drag == dzBottomRight;
+    const bool corner =
+        Drag == dzTopLeft || Drag == dzTopRight || Drag == dzBottomLeft || Drag == dzBottomRight;
     // The mouse's way since the press, in page pixels: the new bounds come from the press,
     // so rounding at a zoom never adds up over a drag.
     const QPoint delta = ToPage(part->pos() + pos - PressScreenPoint, Window.zoom());

@@ -44,8 +44,8 @@ public:
     void dropQueued();
 
 private:
-    void request(PartControl& part, const TPartRecord& rec, const RenderContext& ctx,
-                 double scale, int priority);
+    void request(PartControl& part, const TPartRecord& rec, const RenderContext& ctx, double scale,
+                 int priority);
     void startQueued();
     void arrived(PartControl* part, int request, const PartPicture& picture,
                  const RenderContext& ctx, double scale);
@@ -55,7 +55,7 @@ private:
         int priority = 0;
     };
     mutable PictureCache Pictures;
-    QThreadPool Pool; // both cores
+    QThreadPool Pool;            // both cores
     std::vector<Queued> Waiting; // started once the window has painted
     std::atomic<int> Posted = 0; // decoded, not yet taken by the window
 };

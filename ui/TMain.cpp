@@ -42,7 +42,9 @@
 #include "ui/PhotoLoader.h"
 #include "ui/RecoveryCopy.h"
 #include "ui/RenderPart.h"
+#include "ui/StartHint.h"
 #include "ui/WindowActions.h"
+#include "ui/CalendarDialog.h"
 
 namespace
 {
@@ -132,6 +134,7 @@ TMain::TMain(const Options& options)
     Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     qApp->installEventFilter(this);
     Actions->setDocumentExists(false);
+    updateStartHint();
 
     loadSettings();
     QPalette tip = QToolTip::palette();
@@ -240,6 +243,10 @@ void TMain::connectCommands()
     on(a.paste, [this] { Parts->paste(); });
     on(a.duplicate, [this] { Parts->duplicate(Selection->slotOn(activePage())); });
     on(a.remove, [this] { Parts->deleteSelected(); });
+    on(a.centreAcross, [this] { Parts->centre(Selection->slotOn(activePage()), true); });
+    on(a.centreDown, [this] { Parts->centre(Selection->slotOn(activePage()), false); });
+    on(a.centrePartAcross, [this] { Parts->centre(Selection->slotOn(activePage()), true); });
+    on(a.centrePartDown, [this] { Parts->centre(Selection->slotOn(activePage()), false); });
     on(a.addCalendar, [this] { Parts->editCalendar(activePage(), -1); });
     on(a.addImage, [this] { Parts->editImage(activePage(), -1); });
     on(a.addText, [this] { Parts->editText(activePage(), -1); });
@@ -285,12 +292,12 @@ void TMain::connectCommands()
     QMenu* edit = findChild<QMenu*>(QStringLiteral("EditMenu"));
     connect(edit, &QMenu::aboutToShow, this, [this, &a] {
         const bool selected = Selection->slotOn(activePage()) > 0;
-        for (QAction* item : {a.copy, a.duplicate, a.remove})
+        for (QAction* item : {a.copy, a.duplicate, a.remove, a.centreAcross, a.centreDown})
             item->setEnabled(selected);
         a.paste->setEnabled(hasDocument() && Parts->clipboardPart().has_value());
     });
     connect(edit, &QMenu::aboutToHide, this, [this, &a] {
-        for (QAction* item : {a.copy, a.paste, a.duplicate, a.remove})
+        for (QAction* item : {a.copy, a.paste, a.duplicate, a.remove, a.centreAcross, a.centreDown})
             item->setEnabled(hasDocument());
     });
 }
@@ -331,6 +338,7 @@ void TMain::stateChanged()
 {
     const DocumentHistory& history = Controller->history();
     Actions->setDocumentExists(Controller->exists());
+    updateStartHint();
     const auto caption = [](const QString& base, const QString& step) {
         return step.isEmpty() ? base : QStringLiteral("%1: %2").arg(base, step);
     };
@@ -346,6 +354,28 @@ void TMain::stateChanged()
     const QString name = path.isEmpty() ? QStringLiteral("新規ｶﾚﾝﾀﾞｰ") : QFileInfo(path).fileName();
     setWindowTitle(QStringLiteral("%1%2 — Pelmora")
                        .arg(name, Controller->isModified() ? QStringLiteral("*") : QString()));
+}
+
+void TMain::recentFilesChanged()
+{
+    Actions->setRecentFiles(Documents->recentFiles());
+    updateStartHint();
+}
+
+void TMain::updateStartHint()
+{
+    auto* hint = Tabs->findChild<StartHint*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!hint) {
+        if (hasDocument()) return;
+        StartHint::Commands commands;
+        commands.newDocument = [this] { Actions->newDocument->trigger(); };
+        commands.open = [this] { Actions->open->trigger(); };
+        commands.openRecent = [this](int index) { Documents->openRecent(index); };
+        hint = new StartHint(Tabs, commands);
+    }
+    hint->setRecentFiles(Documents->recentFiles());
+    hint->setVisible(!hasDocument());
+    if (!hasDocument()) hint->raise();
 }
 
 void TMain::selectionChanged(int before, int after)
@@ -382,6 +412,7 @@ void TMain::closeEvent(QCloseEvent* event)
         saveSettings();
         Controller->removeRecoveryCopy(); // a normal end: nothing to recover
     }
+    Output->closeHelp(); // it belongs to this window and goes with it
     event->accept();
 }
 
@@ -476,8 +507,8 @@ void TMain::zoomToFit()
 
 void TMain::loadSettings()
 {
-    QSize screen(1024, 768);
-    if (const QScreen* s = QGuiApplication::primaryScreen()) screen = s->size();
+    QRect screen(0, 0, 1024, 768);
+    if (const QScreen* s = QGuiApplication::primaryScreen()) screen = s->availableGeometry();
     const WindowSettings w = LoadWindowSettings(SettingsPath, screen);
     // A stored size or place beyond the screens (another monitor, an edited file) would
     // open the window where it cannot be seen or reached.
@@ -495,6 +526,9 @@ void TMain::loadSettings()
     Actions->tabPositions->actions().at(w.TabPosition)->setChecked(true);
     applyTabPosition(w.TabPosition);
     setZoom(w.Zoom);
+    SetLastCalendarMonth(w.CalendarMonth == 0
+                             ? std::nullopt
+                             : std::optional<YearMonth>({w.CalendarYear, w.CalendarMonth}));
 }
 
 WindowSettings TMain::currentSettings() const
@@ -508,6 +542,10 @@ WindowSettings TMain::currentSettings() const
     w.TabStyle = Actions->tabStyles->checkedAction()->data().toInt();
     w.TabPosition = Actions->tabPositions->checkedAction()->data().toInt();
     w.Zoom = Zoom;
+    if (const std::optional<YearMonth> last = LastCalendarMonth()) {
+        w.CalendarYear = last->year;
+        w.CalendarMonth = last->month;
+    }
     return w;
 }
 

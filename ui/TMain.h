@@ -72,6 +72,8 @@ public:
     PartControl* control(int page, int slot) const;
     // Opened documents decode their photos on the photo threads while this is set.
     void setPhotosInBackground(bool background) { PhotosInBackground = background; }
+    // The recent documents changed: the menu and the start hint follow.
+    void recentFilesChanged();
     // Drops every part control; the next refresh builds them afresh.
     void dropControls();
 
@@ -113,6 +115,9 @@ private:
     // follow.
     void stateChanged();
     void selectionChanged(int before, int after);
+    // The start hint over the pages (StartHint) while there is no document, listing the
+    // recent documents; hidden once there is one.
+    void updateStartHint();
     void scrollPage(int steps);
     bool pageEvent(QObject* watched, QEvent* event); // presses, keys and drops on pages
 

@@ -16,6 +16,7 @@
 #include "model/PartStrings.h"
 #include "render/Colors.h"
 #include "render/PartFonts.h"
+#include "ui/ActionPanel.h"
 #include "ui/DialogParts.h"
 #include "render/PartRenderers.h"
 #include "ui/ModalUi.h"
@@ -108,6 +109,11 @@ TextDialog::TextDialog(QWidget* owner, ModalUi& ui)
         connect(action, &QAction::triggered, this, [this, action] { menuAction(action); });
     connect(previewMenu, &QMenu::aboutToShow, this, [this] { menuAction(nullptr); });
     menuAction(nullptr);
+    settingsPanel = new ActionPanel(this);
+    settingsPanel->addAction(fontAction);
+    settingsPanel->addHeading(QStringLiteral("背景"));
+    settingsPanel->addAction(transparentAction);
+    settingsPanel->addAction(backgroundAction);
 
     for (QWidget* source : {static_cast<QWidget*>(previewArea), static_cast<QWidget*>(preview)}) {
         source->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -123,8 +129,8 @@ TextDialog::TextDialog(QWidget* owner, ModalUi& ui)
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    setMinimumSize(kMinClientWidth, kMinClientHeight);
-    resize(kClientWidth, kClientHeight);
+    setMinimumSize(kMinClientWidth + ActionPanel::kWidth, kMinClientHeight);
+    resize(kClientWidth + ActionPanel::kWidth, kClientHeight);
     arrangeControls();
 
     previewKeys();
@@ -132,8 +138,10 @@ TextDialog::TextDialog(QWidget* owner, ModalUi& ui)
 
 void TextDialog::arrangeControls()
 {
-    const int w = width();
+    const int w = width() - ActionPanel::kWidth;
     const int h = height();
+    settingsPanel->setGeometry(w, kPanel2Height, ActionPanel::kWidth,
+                               h - kPanel2Height - kStatusHeight);
     textPanel->setGeometry(0, 0, w, kPanel2Height);
     statusLine->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
     buttonPanel->setGeometry(0, h - kStatusHeight - kPanel3Height, w, kPanel3Height);
@@ -147,6 +155,7 @@ void TextDialog::loadFromRecord(const TPartRecord& record)
     CopyPartFont(record.Font1, textFont);
     transparentAction->setChecked(TextTransparent(record));
     backgroundColour = TextBackground(record);
+    menuAction(nullptr); // 背景色 follows 背景透明
 }
 
 void TextDialog::saveToRecord(TPartRecord& record) const
@@ -183,10 +192,13 @@ void TextDialog::menuAction(QAction* sender)
         if (const std::optional<TPartFont> chosen = Ui.chooseFont(this, textFont)) {
             CopyPartFont(*chosen, textFont);
             redrawPreview();
+            // A larger font shows whole without scrolling, as far as the screen allows.
+            if (isVisible()) fitToText();
         }
         break;
     case 2:
         // The action has already toggled its check.
+        backgroundAction->setEnabled(!transparentAction->isChecked());
         redrawPreview();
         break;
     case 3:
@@ -205,9 +217,11 @@ void TextDialog::fitToText()
 {
     const QSize content = previewArea->minimumSize();
     const int frame = 2 * previewScroll->frameWidth();
-    QSize wanted(std::max(kClientWidth, content.width() + frame),
+    QSize wanted(std::max(kClientWidth, content.width() + frame) + ActionPanel::kWidth,
                  std::max(kClientHeight, kPanel2Height + kPanel3Height + kStatusHeight +
                                              content.height() + frame));
+    // An open dialog only grows: the user may have made it larger.
+    if (isVisible()) wanted = wanted.expandedTo(size());
     // Window frames are not known before the dialog is shown; leave room for a usual one.
     if (const QScreen* s = screen())
         wanted = wanted.boundedTo(s->availableGeometry().size() - QSize(8, 32));

@@ -5,6 +5,7 @@
 
 #include "model/PartRecord.h"
 
+class ActionPanel;
 class ModalUi;
 class QAction;
 class QFrame;
@@ -36,7 +37,8 @@ private:
 };
 
 // The text part dialog: one line of text, its font and its background (transparent or a
-// colour), with a live preview of the part at its true size in a scrolling box and the
+// colour, also in sight as buttons beside the preview), with a live preview of the part at
+// its true size in a scrolling box and the
 // size of the text in the status bar. It owns its controls, the preview control with its
 // record buffer, the record font and the background colour; the font and colour dialogs,
 // messages and the modal run go through the ModalUi it is given. One dialog serves one
@@ -56,8 +58,8 @@ public:
 
     ModalUi& modalUi() const { return Ui; }
     QString statusText() const;
-    // Grows the dialog from its design size until the preview's text fits, at most to
-    // the screen's available size.
+    // Grows the dialog from its design size (or, once open, from its size) until the
+    // preview's text fits, at most to the screen's available size.
     void fitToText();
 
     static constexpr int kPanel2Height = 29;
@@ -80,6 +82,8 @@ public:
     QAction* fontAction;
     QAction* transparentAction;
     QAction* backgroundAction;
+    // The pop-up menu's font and background as buttons beside the preview.
+    ActionPanel* settingsPanel;
 
     PartControl* preview;
     TPartRecord previewRecord;

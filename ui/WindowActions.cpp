@@ -69,13 +69,21 @@ WindowActions::WindowActions(QMainWindow& window) : QObject(&window), Window(win
         {&WindowActions::print, "Mm1_4", cmdPrint, "印刷", {QKeySequence::Print}},
         {&WindowActions::printPreview, "Mm1_9", cmdPrintPreview, "印刷ﾌﾟﾚﾋﾞｭｰ", {}},
         {&WindowActions::exit, "Mm1_5", cmdExit, "終了", {QKeySequence(Qt::CTRL | Qt::Key_Q)}},
-        {&WindowActions::undo, "UndoItem", cmdUndo, "元に戻す", {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
+        {&WindowActions::undo,
+         "UndoItem",
+         cmdUndo,
+         "元に戻す",
+         {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
         {&WindowActions::redo,
          "RedoItem",
          cmdRedo,
          "やり直し",
          {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}},
-        {&WindowActions::copy, "EditCopyItem", cmdEditCopy, "ｺﾋﾟｰ", {QKeySequence(Qt::CTRL | Qt::Key_C)}},
+        {&WindowActions::copy,
+         "EditCopyItem",
+         cmdEditCopy,
+         "ｺﾋﾟｰ",
+         {QKeySequence(Qt::CTRL | Qt::Key_C)}},
         {&WindowActions::paste,
          "EditPasteItem",
          cmdEditPaste,
@@ -87,6 +95,8 @@ WindowActions::WindowActions(QMainWindow& window) : QObject(&window), Window(win
          "複製",
          {QKeySequence(Qt::CTRL | Qt::Key_D)}},
         {&WindowActions::remove, "EditDeleteItem", cmdEditDelete, "削除", {}},
+        {&WindowActions::centreAcross, "EditCentreAcrossItem", cmdEditCentreAcross, "左右中央", {}},
+        {&WindowActions::centreDown, "EditCentreDownItem", cmdEditCentreDown, "上下中央", {}},
         {&WindowActions::addCalendar, "Mm2_1", cmdAddCalendar, "ｶﾚﾝﾀﾞｰ", {}},
         {&WindowActions::addImage, "Mm2_2", cmdAddImage, "画像", {}},
         {&WindowActions::addText, "Mm2_3", cmdAddText, "文字", {}},
@@ -101,8 +111,16 @@ WindowActions::WindowActions(QMainWindow& window) : QObject(&window), Window(win
          cmdZoomIn,
          "拡大",
          {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}},
-        {&WindowActions::zoomOut, "Mm3_9", cmdZoomOut, "縮小", {QKeySequence(Qt::CTRL | Qt::Key_Minus)}},
-        {&WindowActions::zoom100, "Mm3_10", cmdZoom100, "100%", {QKeySequence(Qt::CTRL | Qt::Key_0)}},
+        {&WindowActions::zoomOut,
+         "Mm3_9",
+         cmdZoomOut,
+         "縮小",
+         {QKeySequence(Qt::CTRL | Qt::Key_Minus)}},
+        {&WindowActions::zoom100,
+         "Mm3_10",
+         cmdZoom100,
+         "100%",
+         {QKeySequence(Qt::CTRL | Qt::Key_0)}},
         {&WindowActions::zoomFit, "Mm3_11", cmdZoomFit, "ﾍﾟｰｼﾞ全体", {}},
         {&WindowActions::editHolidays, "Mm3_6", cmdEditHolidays, "祭日設定を編集", {}},
         {&WindowActions::help, "Mm4_1", cmdHelp, "ﾍﾙﾌﾟ", {}},
@@ -112,6 +130,8 @@ WindowActions::WindowActions(QMainWindow& window) : QObject(&window), Window(win
         {&WindowActions::pastePart, "Pm6", cmdPastePart, "貼り付け", {}},
         {&WindowActions::bringToFront, "Pm2", cmdBringToFront, "最前面", {}},
         {&WindowActions::sendToBack, "Pm3", cmdSendToBack, "最背面", {}},
+        {&WindowActions::centrePartAcross, "Pm7", cmdCentreAcross, "左右中央", {}},
+        {&WindowActions::centrePartDown, "Pm8", cmdCentreDown, "上下中央", {}},
         {&WindowActions::deletePart, "Pm4", cmdDeletePart, "削除", {}},
     };
     for (const Command& c : commands) {
@@ -170,14 +190,16 @@ WindowActions::WindowActions(QMainWindow& window) : QObject(&window), Window(win
         {file,
          {newDocument, nullptr, open, recentMenu, save, saveAs, saveImage, savePdf, nullptr,
           pageSetup, print, printPreview, nullptr, exit}},
-        {edit, {undo, redo, nullptr, copy, paste, duplicate, remove}},
+        {edit,
+         {undo, redo, nullptr, copy, paste, duplicate, remove, nullptr, centreAcross, centreDown}},
         {add, {addCalendar, addImage, addText, pageFill, pageOutline}},
         {viewMenu,
          {toolBar, nullptr, copyPage, makeYear, clearPage, nullptr, zoomIn, zoomOut, zoom100,
           zoomFit, nullptr, tabStyleMenu, tabPositionMenu, nullptr, editHolidays}},
         {helpMenu, {help, nullptr, about}},
         {partMenu,
-         {editPart, copyPart, pastePart, nullptr, bringToFront, sendToBack, nullptr, deletePart}},
+         {editPart, copyPart, pastePart, nullptr, bringToFront, sendToBack, centrePartAcross,
+          centrePartDown, nullptr, deletePart}},
     };
     for (const Entry& m : menus)
         for (QObject* item : m.items) {
@@ -242,7 +264,8 @@ void WindowActions::buildToolBar(QMainWindow& window)
         a->setEnabled(b.command->isEnabled());
         QAction* command = b.command;
         connect(a, &QAction::triggered, command, &QAction::trigger);
-        connect(command, &QAction::changed, a, [a, command] { a->setEnabled(command->isEnabled()); });
+        connect(command, &QAction::changed, a,
+                [a, command] { a->setEnabled(command->isEnabled()); });
         tools->addAction(a);
         tools->widgetForAction(a)->setFixedSize(23, 22);
     }

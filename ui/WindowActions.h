@@ -38,6 +38,8 @@ public:
     QAction* paste;
     QAction* duplicate;
     QAction* remove;
+    QAction* centreAcross; // 左右中央 and 上下中央 of the selected part
+    QAction* centreDown;
     // 追加
     QAction* addCalendar;
     QAction* addImage;
@@ -69,6 +71,8 @@ public:
     QAction* pastePart;
     QAction* bringToFront;
     QAction* sendToBack;
+    QAction* centrePartAcross;
+    QAction* centrePartDown;
     QAction* deletePart;
 
     QToolBar* tools;

@@ -67,18 +67,35 @@ QRect FitToScreens(QPoint topLeft, QSize size, const QList<QRect>& screens)
     return QRect(QPoint(left, top), fitted);
 }
 
-WindowSettings LoadWindowSettings(const QString& path, QSize screen)
+QRect FirstStartGeometry(const QRect& available)
+{
+    const QSize size(std::max(kDesignWidth, int(qint64(available.width()) * 8 / 10)),
+                     std::max(kDesignHeight, int(qint64(available.height()) * 8 / 10)));
+    return QRect(QPoint(available.x() + (available.width() - size.width()) / 2,
+                        available.y() + (available.height() - size.height()) / 2),
+                 size);
+}
+
+WindowSettings LoadWindowSettings(const QString& path, const QRect& available)
 {
     WindowSettings w;
     // QSettings reads the whole file at once: a FIFO would block the start and a device
     // never ends, so anything but a regular file gives the defaults.
     QSettings s(SettingsFileUsable(path) ? path : QString(), QSettings::IniFormat);
     s.beginGroup(QStringLiteral("Main"));
-    w.FormLeft = readInt(s, "FormLeft", (screen.width() - kDesignWidth) / 2);
-    w.FormTop = readInt(s, "FormTop", (screen.height() - kDesignHeight) / 2);
-    w.FormWidth = std::clamp(readInt(s, "FormWidth", kDesignWidth), kMinWidth, kMaxWindowExtent);
-    w.FormHeight =
-        std::clamp(readInt(s, "FormHeight", kDesignHeight), kMinHeight, kMaxWindowExtent);
+    const QSize screen = available.size();
+    const bool firstStart =
+        !s.contains(QStringLiteral("FormLeft")) && !s.contains(QStringLiteral("FormTop")) &&
+        !s.contains(QStringLiteral("FormWidth")) && !s.contains(QStringLiteral("FormHeight"));
+    const QRect first = FirstStartGeometry(available);
+    w.FormLeft =
+        readInt(s, "FormLeft", firstStart ? first.x() : (screen.width() - kDesignWidth) / 2);
+    w.FormTop =
+        readInt(s, "FormTop", firstStart ? first.y() : (screen.height() - kDesignHeight) / 2);
+    w.FormWidth = std::clamp(readInt(s, "FormWidth", firstStart ? first.width() : kDesignWidth),
+                             kMinWidth, kMaxWindowExtent);
+    w.FormHeight = std::clamp(readInt(s, "FormHeight", firstStart ? first.height() : kDesignHeight),
+                              kMinHeight, kMaxWindowExtent);
     w.ToolBar = readInt(s, "ToolBar", 1) != 0;
     w.TabStyle = readInt(s, "TabStyle", 0);
     if (w.TabStyle < 0 || w.TabStyle > 2) w.TabStyle = 0;
@@ -89,6 +106,15 @@ WindowSettings LoadWindowSettings(const QString& path, QSize screen)
     s.endGroup();
     s.beginGroup(QStringLiteral("View"));
     w.Zoom = ValidZoom(readInt(s, "Zoom", 100));
+    s.endGroup();
+    s.beginGroup(QStringLiteral("Calendar"));
+    const int year = readInt(s, "Year", 0);
+    const int month = readInt(s, "Month", 0);
+    // A month the calendar dialog could never have made is no last calendar.
+    if (year >= 1 && year <= 9999 && month >= 1 && month <= 12) {
+        w.CalendarYear = year;
+        w.CalendarMonth = month;
+    }
     return w;
 }
 
@@ -108,6 +134,12 @@ void SaveWindowSettings(const QString& path, const WindowSettings& w)
     s.beginGroup(QStringLiteral("View"));
     s.setValue(QStringLiteral("Zoom"), w.Zoom);
     s.endGroup();
+    if (w.CalendarMonth != 0) {
+        s.beginGroup(QStringLiteral("Calendar"));
+        s.setValue(QStringLiteral("Year"), w.CalendarYear);
+        s.setValue(QStringLiteral("Month"), w.CalendarMonth);
+        s.endGroup();
+    }
     s.sync();
 }
 

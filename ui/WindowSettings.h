@@ -18,6 +18,9 @@ struct WindowSettings {
     int TabStyle = 0;    // 0 tabs, 1 buttons, 2 flat buttons
     int TabPosition = 0; // 0 top, 1 bottom, 2 left, 3 right
     int Zoom = 100;      // the pages' zoom in percent, section "View"
+    // The month of the last calendar made or edited, section "Calendar"; 0: none yet.
+    int CalendarYear = 0;
+    int CalendarMonth = 0;
 
     bool operator==(const WindowSettings&) const = default;
 };
@@ -38,8 +41,18 @@ bool SettingsFileUsable(const QString& path);
 // window on no screen is put wholly on the first.
 QRect FitToScreens(QPoint topLeft, QSize size, const QList<QRect>& screens);
 
-// Defaults centre the design size on a screen of `screen` size (truncating divisions).
-WindowSettings LoadWindowSettings(const QString& path, QSize screen);
+// The window of a first start: 80 % of the screen's available area each way, never below
+// the design size, centred on that area (truncating divisions).
+QRect FirstStartGeometry(const QRect& available);
+
+// A file without any of the window's place and size (none yet, or not a regular file)
+// gives FirstStartGeometry of `available`; otherwise a missing key's default centres the
+// design size on `available`'s size (truncating divisions).
+WindowSettings LoadWindowSettings(const QString& path, const QRect& available);
+inline WindowSettings LoadWindowSettings(const QString& path, QSize screen)
+{
+    return LoadWindowSettings(path, QRect(QPoint(0, 0), screen));
+}
 void SaveWindowSettings(const QString& path, const WindowSettings& settings);
 
 // The file in `programFolder`, or in the user's configuration folder when that folder is

@@ -25,6 +25,7 @@
 #include "output/DocumentPages.h"
 #include "output/DocumentPdf.h"
 #include "output/ImageExport.h"
+#include "output/PageExport.h"
 #include "output/PageThumbnail.h"
 #include "model/HolidayList.h"
 #include "render/PartFonts.h"
@@ -34,11 +35,18 @@
 namespace
 {
 
-enum ExitCode { exitOk = 0, exitEmptyPage = 1, exitUsage = 2, exitWriteFailed = 3 };
+enum ExitCode {
+    exitOk = 0,
+    exitEmptyPage = 1,
+    exitUsage = 2,
+    exitWriteFailed = 3,
+    exitPhotoMissing = 4
+};
 
 constexpr const char* kUsage =
     "Usage:\n"
-    "  pelmora-export [--page N | --all] [--dpi N] [--tables DIR] DOCUMENT.pmr OUTPUT\n"
+    "  pelmora-export [--page N | --all] [--dpi N] [--strict] [--tables DIR] DOCUMENT.pmr\n"
+    "                 OUTPUT\n"
     "  pelmora-export --info [--tables DIR] DOCUMENT.pmr\n"
     "  pelmora-export --holidays YEAR [--tables DIR]\n"
     "  pelmora-export --almanac YEAR\n"
@@ -53,6 +61,8 @@ constexpr const char* kUsage =
     "                cal-02.jpg ... numbered by page\n"
     "  --dpi N       draw pictures at N pixels per inch, 96 to 1200 (default 96): the\n"
     "                page's 96-dpi size times N/96, rounded; not with a .pdf OUTPUT\n"
+    "  --strict      a photo that is missing or cannot be read is an error (exit 4,\n"
+    "                nothing written) instead of being drawn as the placeholder\n"
     "  --tables DIR  folder of the holiday table, which must exist (default:\n"
     "                ~/.config/Pelmora when the table is there, else this program's\n"
     "                folder)\n"
@@ -71,8 +81,8 @@ constexpr const char* kUsage =
     "DOCUMENT and OUTPUT may also be given as file:// URIs.\n"
     "\n"
     "The format follows OUTPUT's extension: .bmp (any case) gives a 24-bit BMP, .png a\n"
-    "PNG, .pdf one PDF, anything else a baseline JPEG at quality 90. The program's\n"
-    "window writes JPEG for .png names; only this tool writes PNG.\n"
+    "PNG, .pdf one PDF, anything else a baseline JPEG at quality 90, as the program's\n"
+    "\"画像で保存\" writes them.\n"
     "\n"
     "A .pdf OUTPUT (any case) holds every page with parts, one PDF page each on paper of\n"
     "the page setup's size, or only the page of --page; --all means the same as no\n"
@@ -88,7 +98,8 @@ constexpr const char* kUsage =
     "arguments, an unreadable document, a page setup that gives no usable page, a --dpi\n"
     "picture beyond the picture limits, margins that leave no room on the PDF's paper,\n"
     "or an OUTPUT that would overwrite the document or its pictures, 3 the file could\n"
-    "not be written.\n";
+    "not be written, 4 with --strict a photo is missing or cannot be read (nothing\n"
+    "written).\n";
 
 void printError(const QString& text)
 {
@@ -105,6 +116,7 @@ struct Options {
     bool pageGiven = false;
     int dpi = kMinPageDpi;
     bool dpiGiven = false;
+    bool strict = false;
     int holidayYear = 0; // --holidays
     int almanacYear = 0; // --almanac
     int thumbnail = 0;   // --thumbnail: the longest side
@@ -140,6 +152,8 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
             opt.info = true;
         } else if (a == u"--all") {
             opt.all = true;
+        } else if (a == u"--strict") {
+            opt.strict = true;
         } else if (a == u"--page" || a == u"--tables" || a == u"--holidays" || a == u"--dpi" ||
                    a == u"--almanac" || a == u"--thumbnail") {
             if (i + 1 >= args.size()) {
@@ -226,10 +240,10 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
         return true;
     }
     if (opt.holidayYear != 0) {
-        if (opt.info || opt.all || pageGiven || opt.dpiGiven || opt.thumbnail != 0 ||
+        if (opt.info || opt.all || pageGiven || opt.dpiGiven || opt.thumbnail != 0 || opt.strict ||
             !opt.files.isEmpty()) {
-            error = QStringLiteral(
-                "--holidays takes no document, --page, --all, --dpi, --info or --thumbnail");
+            error = QStringLiteral("--holidays takes no document, --page, --all, --dpi, --info, "
+                                   "--strict or --thumbnail");
             return false;
         }
         return true;
@@ -242,8 +256,8 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
         error = QStringLiteral("--page and --all exclude each other");
         return false;
     }
-    if (opt.info && (opt.all || pageGiven || opt.dpiGiven)) {
-        error = QStringLiteral("--info takes no --page, --all or --dpi");
+    if (opt.info && (opt.all || pageGiven || opt.dpiGiven || opt.strict)) {
+        error = QStringLiteral("--info takes no --page, --all, --dpi or --strict");
         return false;
     }
     const int wanted = opt.info ? 1 : 2;
@@ -259,11 +273,15 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
     return true;
 }
 
-bool writePicture(const QImage& page, const QString& path)
+// The pages a run would draw: the thumbnail's, the PDF's, or the pictures'.
+QList<int> pagesWritten(const Options& opt, const Document& doc)
 {
-    if (ExtensionOf(path).compare(u".png", Qt::CaseInsensitive) == 0)
-        return WritePicture(page, path, "png");
-    return WritePageImage(page, path);
+    if (opt.thumbnail != 0) {
+        const QList<int> withParts = PagesWithParts(doc);
+        return {withParts.isEmpty() ? 0 : withParts.first()};
+    }
+    if (opt.all || (isPdf(opt.files[1]) && !opt.pageGiven)) return PagesWithParts(doc);
+    return {opt.page - 1};
 }
 
 // The names a run would write.
@@ -286,25 +304,48 @@ void reportProblems(const QString& where, const QStringList& errors, const QStri
                        .arg(where, path));
 }
 
-// Composes and writes one page; reports calendar failures but still writes the page.
-ExitCode exportPage(const Document& doc, int page, const RenderContext& ctx, int dpi,
+void reportMissingPhotos(const QStringList& photos)
+{
+    for (const QString& path : photos)
+        printError(
+            QStringLiteral("cannot load the picture %1; nothing written (--strict)").arg(path));
+}
+
+// Composes and writes one page; reports calendar failures but still writes the page
+// (unless --strict and a photo could not be loaded).
+ExitCode exportPage(const Document& doc, int page, const RenderContext& ctx, const Options& opt,
                     const QString& path, QImage& bitmap, PictureCache& cache)
 {
     QStringList errors, unloaded;
-    const bool drawn = dpi == kMinPageDpi
-                           ? ComposeDocumentPage(doc, page, ctx, bitmap, &errors, &unloaded,
-                                                 kPagePictureBytes, &cache)
-                           : ComposeDocumentPageAt(doc, page, ctx, dpi, bitmap, &errors, &unloaded);
-    if (!drawn) {
+    PageExport options;
+    options.dpi = opt.dpi;
+    options.strict = opt.strict;
+    options.cache = &cache;
+    options.errors = &errors;
+    options.unloadedPictures = &unloaded;
+    const PageExportOutcome outcome = ExportPageImage(doc, page, ctx, path, bitmap, options);
+    switch (outcome) {
+    case PageExportOutcome::EmptyPage:
         printError(QStringLiteral("page %1 holds no parts; nothing written").arg(page + 1));
         return exitEmptyPage;
-    }
-    reportProblems(QStringLiteral("page %1").arg(page + 1), errors, unloaded);
-    if (!writePicture(bitmap, path)) {
+    case PageExportOutcome::TooLarge: // checked for the document before any page
+        printError(QStringLiteral("page %1 is beyond the picture limits at --dpi %2")
+                       .arg(page + 1)
+                       .arg(opt.dpi));
+        return exitUsage;
+    case PageExportOutcome::PhotoMissing:
+        reportProblems(QStringLiteral("page %1").arg(page + 1), errors, {});
+        reportMissingPhotos(unloaded);
+        return exitPhotoMissing;
+    case PageExportOutcome::WriteFailed:
+        reportProblems(QStringLiteral("page %1").arg(page + 1), errors, unloaded);
         printError(ExportFailureMessage());
         printError(path);
         return exitWriteFailed;
+    case PageExportOutcome::Written:
+        break;
     }
+    reportProblems(QStringLiteral("page %1").arg(page + 1), errors, unloaded);
     return exitOk;
 }
 
@@ -314,7 +355,12 @@ ExitCode exportPdf(const Document& doc, const Options& opt, const RenderContext&
     const QList<int> pages =
         opt.pageGiven ? PagesWithParts(doc, opt.page - 1, opt.page) : PagesWithParts(doc);
     QStringList errors, unloaded;
-    switch (WriteDocumentPdf(doc, pages, ctx, opt.files[1], {}, {}, &errors, &unloaded)) {
+    // With --strict the PDF is given up (and nothing left behind) at the first page that
+    // drew a placeholder.
+    const PdfProgress stopAtMissingPhoto = [&](int, int) { return unloaded.isEmpty(); };
+    switch (WriteDocumentPdf(doc, pages, ctx, opt.files[1],
+                             opt.strict ? stopAtMissingPhoto : PdfProgress(), {}, &errors,
+                             &unloaded)) {
     case PdfOutcome::Written:
         reportProblems(QStringLiteral("PDF"), errors, unloaded);
         return exitOk;
@@ -328,6 +374,12 @@ ExitCode exportPdf(const Document& doc, const Options& opt, const RenderContext&
                                   "nothing written"));
         return exitUsage;
     case PdfOutcome::Cancelled:
+        if (opt.strict && !unloaded.isEmpty()) {
+            reportProblems(QStringLiteral("PDF"), errors, {});
+            reportMissingPhotos(unloaded);
+            return exitPhotoMissing;
+        }
+        break;
     case PdfOutcome::Failed:
         break;
     }
@@ -344,6 +396,10 @@ ExitCode writeThumbnail(const Document& doc, const Options& opt, const RenderCon
     if (thumbnail.isNull()) {
         printError(QStringLiteral("the thumbnail could not be drawn; nothing written"));
         return exitUsage;
+    }
+    if (opt.strict && !unloaded.isEmpty()) {
+        reportMissingPhotos(unloaded);
+        return exitPhotoMissing;
     }
     reportProblems(QStringLiteral("thumbnail"), errors, unloaded);
     if (!WritePicture(thumbnail, opt.files[1], "png")) {
@@ -434,11 +490,20 @@ int run(const Options& opt)
         return exitUsage;
     }
 
+    if (opt.strict) {
+        // Every photo the run would draw is looked at before anything is written.
+        const QStringList missing =
+            UnreadablePhotos(doc, pagesWritten(opt, doc), ctx.documentFolder);
+        if (!missing.isEmpty()) {
+            reportMissingPhotos(missing);
+            return exitPhotoMissing;
+        }
+    }
     if (opt.thumbnail != 0) return writeThumbnail(doc, opt, ctx);
     if (isPdf(opt.files[1])) return exportPdf(doc, opt, ctx);
     if (opt.dpi != kMinPageDpi) {
-        const QSize size = PageSizeAtDpi(doc.setup, ctx, opt.dpi);
-        if (!PictureFits(size.width(), size.height(), kSinglePictureBytes)) {
+        if (!PageFitsAtDpi(doc, ctx, opt.dpi)) {
+            const QSize size = PageSizeAtDpi(doc.setup, ctx, opt.dpi);
             printError(QStringLiteral("--dpi %1 gives a page of %2 x %3 pixels, beyond the "
                                       "picture limits (%4 pixels a side, %5 pixels in all); "
                                       "choose a lower --dpi")
@@ -454,7 +519,7 @@ int run(const Options& opt)
     QImage bitmap; // reused page after page
     // The same photo on several parts or pages is decoded once.
     PictureCache cache;
-    if (!opt.all) return exportPage(doc, opt.page - 1, ctx, opt.dpi, opt.files[1], bitmap, cache);
+    if (!opt.all) return exportPage(doc, opt.page - 1, ctx, opt, opt.files[1], bitmap, cache);
 
     QList<int> pages;
     for (int p = 0; p < kPageCount; ++p)
@@ -465,9 +530,8 @@ int run(const Options& opt)
     if (opt.dpi == kMinPageDpi) ahead.emplace(doc, pages, ctx, cache);
     for (qsizetype i = 0; i < pages.size(); ++i) {
         if (ahead) ahead->before(i);
-        const ExitCode code =
-            exportPage(doc, pages[i], ctx, opt.dpi, NumberedPageName(opt.files[1], pages[i] + 1),
-                       bitmap, cache);
+        const ExitCode code = exportPage(
+            doc, pages[i], ctx, opt, NumberedPageName(opt.files[1], pages[i] + 1), bitmap, cache);
         if (code != exitOk) return code;
     }
     if (pages.isEmpty()) {
@@ -501,8 +565,8 @@ int main(int argc, char** argv)
     Options opt;
     QString error;
     if (!parseArguments(QCoreApplication::arguments(), opt, error)) {
-        printError(QStringLiteral("pelmora-export: %1").arg(error));
-        std::fputs(kUsage, stderr);
+        // One line that a script's log shows whole; the usage is one option away.
+        printError(QStringLiteral("pelmora-export: %1; see pelmora-export --help").arg(error));
         return exitUsage;
     }
     if (opt.help) {

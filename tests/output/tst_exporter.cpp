@@ -513,55 +513,95 @@ private slots:
     void badArguments_data()
     {
         QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("named"); // what the one line names
         const QString doc = QStringLiteral("DOC");
         const QString out = QStringLiteral("OUT");
-        QTest::newRow("nothing") << QStringList{};
-        QTest::newRow("no output") << QStringList{doc};
-        QTest::newRow("page 13") << QStringList{"--page", "13", doc, out};
-        QTest::newRow("page 0") << QStringList{"--page", "0", doc, out};
-        QTest::newRow("page word") << QStringList{"--page", "one", doc, out};
-        QTest::newRow("page without value") << QStringList{doc, out, "--page"};
-        QTest::newRow("unknown option") << QStringList{"--bogus", doc, out};
-        QTest::newRow("all and page") << QStringList{"--all", "--page", "2", doc, out};
-        QTest::newRow("info with output") << QStringList{"--info", doc, out};
-        QTest::newRow("three files") << QStringList{doc, out, out};
-        QTest::newRow("holidays of year 0") << QStringList{"--holidays", "0"};
-        QTest::newRow("holidays of year 10000") << QStringList{"--holidays", "10000"};
-        QTest::newRow("holidays of a word") << QStringList{"--holidays", "next"};
-        QTest::newRow("holidays with a document") << QStringList{"--holidays", "2027", doc};
-        QTest::newRow("holidays with --info") << QStringList{"--holidays", "2027", "--info"};
-        QTest::newRow("almanac of 1899") << QStringList{"--almanac", "1899"};
-        QTest::newRow("almanac of 2101") << QStringList{"--almanac", "2101"};
-        QTest::newRow("almanac of a word") << QStringList{"--almanac", "this"};
-        QTest::newRow("almanac with a document") << QStringList{"--almanac", "2027", doc};
+        QTest::newRow("nothing") << QStringList{}
+                                 << QStringLiteral("a document and an output file");
+        QTest::newRow("no output")
+            << QStringList{doc} << QStringLiteral("a document and an output file");
+        QTest::newRow("page 13") << QStringList{"--page", "13", doc, out}
+                                 << QStringLiteral("--page");
+        QTest::newRow("page 0") << QStringList{"--page", "0", doc, out} << QStringLiteral("--page");
+        QTest::newRow("page word")
+            << QStringList{"--page", "one", doc, out} << QStringLiteral("--page");
+        QTest::newRow("page without value")
+            << QStringList{doc, out, "--page"} << QStringLiteral("--page");
+        QTest::newRow("unknown option")
+            << QStringList{"--bogus", doc, out} << QStringLiteral("--bogus");
+        QTest::newRow("all and page")
+            << QStringList{"--all", "--page", "2", doc, out} << QStringLiteral("--all");
+        QTest::newRow("info with output")
+            << QStringList{"--info", doc, out} << QStringLiteral("--info");
+        QTest::newRow("three files") << QStringList{doc, out, out} << QStringLiteral("output file");
+        QTest::newRow("holidays of year 0")
+            << QStringList{"--holidays", "0"} << QStringLiteral("--holidays");
+        QTest::newRow("holidays of year 10000")
+            << QStringList{"--holidays", "10000"} << QStringLiteral("--holidays");
+        QTest::newRow("holidays of a word")
+            << QStringList{"--holidays", "next"} << QStringLiteral("--holidays");
+        QTest::newRow("holidays with a document")
+            << QStringList{"--holidays", "2027", doc} << QStringLiteral("--holidays");
+        QTest::newRow("holidays with --info")
+            << QStringList{"--holidays", "2027", "--info"} << QStringLiteral("--holidays");
+        QTest::newRow("almanac of 1899")
+            << QStringList{"--almanac", "1899"} << QStringLiteral("--almanac");
+        QTest::newRow("almanac of 2101")
+            << QStringList{"--almanac", "2101"} << QStringLiteral("--almanac");
+        QTest::newRow("almanac of a word")
+            << QStringList{"--almanac", "this"} << QStringLiteral("--almanac");
+        QTest::newRow("almanac with a document")
+            << QStringList{"--almanac", "2027", doc} << QStringLiteral("--almanac");
         QTest::newRow("almanac with holidays")
-            << QStringList{"--almanac", "2027", "--holidays", "2027"};
-        QTest::newRow("dpi 95") << QStringList{"--dpi", "95", doc, out};
-        QTest::newRow("dpi 1201") << QStringList{"--dpi", "1201", doc, out};
-        QTest::newRow("dpi word") << QStringList{"--dpi", "fine", doc, out};
-        QTest::newRow("dpi with --info") << QStringList{"--info", "--dpi", "300", doc};
-        QTest::newRow("dpi with a PDF") << QStringList{"--dpi", "300", doc, out + ".PDF"};
-        QTest::newRow("page twice") << QStringList{"--page", "2", "--page", "3", doc, out};
+            << QStringList{"--almanac", "2027", "--holidays", "2027"}
+            << QStringLiteral("--almanac");
+        QTest::newRow("dpi 95") << QStringList{"--dpi", "95", doc, out} << QStringLiteral("--dpi");
+        QTest::newRow("dpi 1201") << QStringList{"--dpi", "1201", doc, out}
+                                  << QStringLiteral("--dpi");
+        QTest::newRow("dpi word") << QStringList{"--dpi", "fine", doc, out}
+                                  << QStringLiteral("--dpi");
+        QTest::newRow("dpi with --info")
+            << QStringList{"--info", "--dpi", "300", doc} << QStringLiteral("--dpi");
+        QTest::newRow("dpi with a PDF")
+            << QStringList{"--dpi", "300", doc, out + ".PDF"} << QStringLiteral("--dpi");
+        QTest::newRow("page twice")
+            << QStringList{"--page", "2", "--page", "3", doc, out} << QStringLiteral("--page");
         QTest::newRow("page twice, the same")
-            << QStringList{"--page", "2", doc, "--page", "2", out};
-        QTest::newRow("dpi twice") << QStringList{"--dpi", "300", "--dpi", "200", doc, out};
+            << QStringList{"--page", "2", doc, "--page", "2", out} << QStringLiteral("--page");
+        QTest::newRow("dpi twice")
+            << QStringList{"--dpi", "300", "--dpi", "200", doc, out} << QStringLiteral("--dpi");
         // A folder that is not there would silently give the built-in rows.
-        QTest::newRow("missing tables folder") << QStringList{"--tables", "NONE", doc, out};
-        QTest::newRow("tables folder is a file") << QStringList{"--tables", doc, doc, out};
+        QTest::newRow("missing tables folder")
+            << QStringList{"--tables", "NONE", doc, out} << QStringLiteral("--tables");
+        QTest::newRow("tables folder is a file")
+            << QStringList{"--tables", doc, doc, out} << QStringLiteral("--tables");
         QTest::newRow("holidays, missing tables folder")
-            << QStringList{"--holidays", "2027", "--tables", "NONE"};
+            << QStringList{"--holidays", "2027", "--tables", "NONE"} << QStringLiteral("--tables");
+        QTest::newRow("strict with --info")
+            << QStringList{"--info", "--strict", doc} << QStringLiteral("--strict");
+        QTest::newRow("strict with holidays")
+            << QStringList{"--holidays", "2027", "--strict"} << QStringLiteral("--strict");
     }
 
     void badArguments()
     {
         QFETCH(QStringList, args);
+        QFETCH(QString, named);
         QTemporaryDir out;
         args.replaceInStrings(QStringLiteral("DOC"), f.documentPath);
         args.replaceInStrings(QStringLiteral("OUT"), out.filePath(QStringLiteral("p.jpg")));
         args.replaceInStrings(QStringLiteral("NONE"), out.filePath(QStringLiteral("none")));
         const Run run = runExporter(args);
         QCOMPARE(run.exitCode, 2);
-        QVERIFY(!run.err.isEmpty());
+        // One line that names the fault and points at --help, not the whole usage (Qt's
+        // own notes about the session, such as a missing XDG_RUNTIME_DIR, aside).
+        QStringList lines = run.err.split(u'\n', Qt::SkipEmptyParts);
+        lines.removeIf([](const QString& l) { return l.startsWith(u"QStandardPaths: "); });
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith(u"pelmora-export: "), qPrintable(run.err));
+        QVERIFY2(run.err.contains(named), qPrintable(run.err));
+        QVERIFY2(run.err.trimmed().endsWith(u"see pelmora-export --help"), qPrintable(run.err));
+        QVERIFY(!run.err.contains(u"Usage"));
         QVERIFY(QDir(out.path()).isEmpty());
     }
 
@@ -705,6 +745,57 @@ private slots:
             run.err.contains(QStringLiteral("warning: page 1: cannot load the picture ") + gone),
             qPrintable(run.err));
         QVERIFY(!run.err.contains(f.greenPath)); // pictures that load are not named
+    }
+
+    // --strict: a photo that is missing or cannot be read stops the run before anything is
+    // written, for one page, every page and a PDF alike; without it the placeholder is drawn.
+    void strictRefusesMissingPhotos_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("page 1") << QStringList{} << "p.jpg";
+        QTest::newRow("all pages") << QStringList{"--all"} << "p.png";
+        QTest::newRow("at 300 dpi") << QStringList{"--dpi", "300"} << "p.bmp";
+        QTest::newRow("PDF") << QStringList{} << "p.pdf";
+        QTest::newRow("thumbnail") << QStringList{"--thumbnail", "64"} << "t.png";
+    }
+
+    void strictRefusesMissingPhotos()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, output);
+        QTemporaryDir out;
+        const Run run =
+            runExporter(options + QStringList{"--strict", f.documentPath, out.filePath(output)});
+        QCOMPARE(run.exitCode, 4);
+        QVERIFY2(run.err.contains(f.dir.filePath(QStringLiteral("gone.jpg"))), qPrintable(run.err));
+        QVERIFY(!run.err.contains(f.greenPath));
+        QVERIFY(QDir(out.path()).isEmpty());
+    }
+
+    // A photo whose file is there but is no picture counts as unreadable; pages whose
+    // photos all load are written as usual.
+    void strictOnReadablePages()
+    {
+        QTemporaryDir out;
+        const QString notPicture = out.filePath(QStringLiteral("not.jpg"));
+        QFile junk(notPicture);
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("this is no picture");
+        junk.close();
+        Document doc = f.doc;
+        addPart(doc, 5, ImagePartRecord(notPicture, QRect(0, 0, 20, 20)));
+        const QString docPath = out.filePath(QStringLiteral("d.pmr"));
+        QVERIFY(WriteDocumentFile(docPath, EncodeDocument(doc)));
+        const QString broken = out.filePath(QStringLiteral("six.jpg"));
+        Run run = runExporter({"--strict", "--page", "6", docPath, broken});
+        QCOMPARE(run.exitCode, 4);
+        QVERIFY(run.err.contains(notPicture));
+        QVERIFY(!QFile::exists(broken));
+        const QString fine = out.filePath(QStringLiteral("three.png"));
+        run = runExporter({"--strict", "--page", "3", docPath, fine});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(magicOf(fine), QByteArray("\x89PNG"));
     }
 
     void photoFoundBesideMovedDocument()

@@ -31,6 +31,13 @@ const QStringList kBuiltInNames = {QStringLiteral("ﾕｰｻﾞｰ定義"), QStr
                                    QStringLiteral("A5"),        QStringLiteral("A6ｶｰﾄﾞ"),
                                    QStringLiteral("B5"),        QStringLiteral("はがき")};
 
+double sizeOf(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok ? value : -1.0;
+}
+
 PageSetupForm builtInForm(const TPageSetup& setup = TPageSetup{})
 {
     return PageSetupForm(PaperTable(BuiltInPaperRows()), setup);
@@ -417,6 +424,79 @@ private slots:
                      (QStringList{BadPageSetupMessage(),
                                   QStringLiteral("「%1」の値が正しくありません。").arg(label)}));
         }
+    }
+
+    // 横 turns every paper: the sizes swap, the paper keeps its name and row, and the
+    // turned page opens in 横 again, so a second confirmation keeps it turned.
+    void landscapeOnEachPaper_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::newRow("user-defined") << 0 << 297.0 << 210.0;
+        QTest::newRow("A4") << 1 << 297.0 << 210.0;
+        QTest::newRow("A5") << 2 << 210.0 << 148.5;
+        QTest::newRow("A6 card") << 3 << 148.5 << 105.0;
+        QTest::newRow("B5") << 4 << 257.0 << 182.0;
+        QTest::newRow("postcard") << 5 << 148.0 << 100.0;
+    }
+
+    void landscapeOnEachPaper()
+    {
+        QFETCH(int, entry);
+        QFETCH(double, width);
+        QFETCH(double, height);
+        PageSetupForm form = builtInForm();
+        form.selectEntry(entry);
+        QVERIFY(!form.landscape());
+        form.setLandscape(true);
+        QVERIFY(form.landscape());
+        QCOMPARE(form.selectedEntry(), entry);
+        QCOMPARE(sizeOf(form.Wid), width);
+        QCOMPARE(sizeOf(form.Hei), height);
+        TPageSetup setup;
+        QVERIFY(ConfirmPageSetup(form, setup));
+        QCOMPARE(setup.PaperIndex, uint32_t(entry));
+        QCOMPARE(setup.Width, width);
+        QCOMPARE(setup.Height, height);
+        QCOMPARE(form.table().names().at(entry), kBuiltInNames.at(entry));
+
+        PageSetupForm again = builtInForm(setup);
+        QVERIFY(again.landscape());
+        QCOMPARE(again.selectedEntry(), entry);
+        TPageSetup kept;
+        QVERIFY(ConfirmPageSetup(again, kept));
+        QCOMPARE(kept.Width, width);
+        QCOMPARE(kept.Height, height);
+
+        again.setLandscape(false);
+        TPageSetup upright;
+        QVERIFY(ConfirmPageSetup(again, upright));
+        QCOMPARE(upright.Width, height);
+        QCOMPARE(upright.Height, width);
+    }
+
+    // A size typed into the user-defined row turns with the page and is kept upright
+    // when another paper is chosen and the user-defined row comes back.
+    void landscapeTurnsTypedUserSize()
+    {
+        PageSetupForm form = builtInForm();
+        form.selectEntry(0);
+        form.Wid = QStringLiteral("100");
+        form.Hei = QStringLiteral("300");
+        form.setLandscape(true); // the typed texts are taken before turning
+        QCOMPARE(form.Wid, QStringLiteral("300"));
+        QCOMPARE(form.Hei, QStringLiteral("100"));
+        form.Wid = QStringLiteral("320");
+        form.leaveWidth();
+        form.selectEntry(1);
+        form.selectEntry(0);
+        QCOMPARE(form.Wid, QStringLiteral("320"));
+        QCOMPARE(form.Hei, QStringLiteral("100"));
+        TPageSetup setup;
+        QVERIFY(ConfirmPageSetup(form, setup));
+        QCOMPARE(setup.Width, 320.0);
+        QCOMPARE(setup.Height, 100.0);
     }
 
     void warningText()

@@ -8,6 +8,7 @@
 #include "model/Cp932.h"
 #include "model/PartFields.h"
 #include "model/PartRecord.h"
+#include "render/PartFonts.h"
 
 // An image part showing the picture at `path` (which must be cp932), at (left, top) and
 // width × height on its page.
@@ -27,4 +28,20 @@ inline TPartRecord ImagePartRecord(const QString& path, int32_t left, int32_t to
 inline TPartRecord ImagePartRecord(const QString& path, const QRect& rect)
 {
     return ImagePartRecord(path, rect.left(), rect.top(), rect.width(), rect.height());
+}
+
+// A text part of `text` (which must fit cp932) at (left, top) in the default face at `size`
+// points; text parts take their drawn size.
+inline TPartRecord TextPartRecord(const QString& text, int32_t left = 0, int32_t top = 0,
+                                  int32_t size = 20)
+{
+    TPartRecord r;
+    r.Kind = pkText;
+    r.Left = left;
+    r.Top = top;
+    r.Width = r.Height = 1;
+    WriteCp932Field(r.Text, kTextSize, text);
+    r.Font1 = DefaultPartFont();
+    r.Font1.Size = size;
+    return r;
 }

@@ -55,7 +55,13 @@ void ScriptedModalUi::showWarning(QWidget*, const QString& text)
 std::optional<QString> ScriptedModalUi::chooseFile(QWidget*, const FileRequest& request)
 {
     calls.push_back({Kind::File, request.title, request});
-    return takeFront(files, std::optional<QString>());
+    // The list beside the file name keeps its opening item unless the script picks one.
+    const int option =
+        request.options.isEmpty() ? request.option : takeFront(fileOptions, request.option);
+    std::optional<QString> chosen = takeFront(files, std::optional<QString>());
+    if (chosen && request.chosenOption && !request.options.isEmpty())
+        *request.chosenOption = option;
+    return chosen;
 }
 
 std::optional<QColor> ScriptedModalUi::chooseColor(QWidget*, const QColor& initial)

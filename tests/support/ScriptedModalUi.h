@@ -23,6 +23,8 @@ public:
     // Answers to three-way questions; while it is empty they come from `yesNo` (no: No).
     std::deque<Answer> yesNoCancel;
     std::deque<std::optional<QString>> files;
+    // The item chosen in a file dialog's list (FileRequest::options), one per such dialog.
+    std::deque<int> fileOptions;
     std::deque<std::optional<QColor>> colours;
     std::deque<std::optional<TPartFont>> fonts;
     std::deque<std::optional<PrintChoice>> prints;

@@ -68,7 +68,7 @@ private slots:
     void initTestCase();
     void cleanup();
 
-    void newPartStartsInCurrentYearAtDesignedSize();
+    void newPartStartsInOfferedMonthAtDesignedSize();
     void editingKeepsThePartSizeAndEnlargingGrowsIt();
     void recordRoundTrip_data();
     void recordRoundTrip();
@@ -102,7 +102,7 @@ void TestCalendarDialog::cleanup()
         QVERIFY2(!w->isVisible(), qPrintable(w->objectName() + w->metaObject()->className()));
 }
 
-void TestCalendarDialog::newPartStartsInCurrentYearAtDesignedSize()
+void TestCalendarDialog::newPartStartsInOfferedMonthAtDesignedSize()
 {
     ScriptedModalUi ui;
     CalendarDialog dialog(nullptr, ui);
@@ -117,11 +117,14 @@ void TestCalendarDialog::newPartStartsInCurrentYearAtDesignedSize()
         return d.result();
     });
     TPartRecord record;
+    SetLastCalendarMonth(std::nullopt);
     QVERIFY(ShowCalendarDialog(dialog, record));
 
-    const int year = QDate::currentDate().year();
+    // No calendar made yet: the month this time of year is useful for.
+    const YearMonth offered = OfferedCalendarMonth(QDate::currentDate(), std::nullopt);
+    const int year = offered.year;
     QCOMPARE(seen.year, QString::number(year));
-    QCOMPARE(seen.month, QStringLiteral("01"));
+    QCOMPARE(seen.month, QStringLiteral("%1").arg(offered.month, 2, 10, QLatin1Char('0')));
     QCOMPARE(seen.preview, QSize(136, 120));
     QCOMPARE(seen.status, QStringLiteral("W:136  H:120"));
     QVERIFY(!dialog.isVisible());
@@ -130,7 +133,7 @@ void TestCalendarDialog::newPartStartsInCurrentYearAtDesignedSize()
     QCOMPARE(record.Width, 136);
     QCOMPARE(record.Height, 120);
     QCOMPARE(record.Param6, year);
-    QCOMPARE(record.Param1, 1);
+    QCOMPARE(record.Param1, offered.month);
     QCOMPARE(record.Param2, 0); // no grid
     QCOMPARE(record.Param3, 0); // Japanese
     QCOMPARE(record.Param4, 1);

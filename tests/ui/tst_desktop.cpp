@@ -31,6 +31,7 @@
 #include "ui/PictureFileDialog.h"
 #include "ui/CalendarDialog.h"
 #include "ui/PartControl.h"
+#include "ui/ActionPanel.h"
 #include "ui/TextDialog.h"
 #include "ui/PageSetupDialog.h"
 #include "TestSupport.h"
@@ -211,6 +212,8 @@ private slots:
     void toolBarShowsEveryButton()
     {
         MainFixture f;
+        // At the window's smallest width every button still shows.
+        f.main->resize(339, 421);
         QCOMPARE(f.main->size(), QSize(339, 421));
         QApplication::processEvents();
         QToolBar* bar = f.main->actions().tools;
@@ -322,11 +325,13 @@ private slots:
         });
         QVERIFY(!ShowTextDialog(dialog, record));
         const QSize screen = dialog.screen()->availableGeometry().size();
+        // The design size, and the settings' buttons beside the preview.
+        const QSize design(240 + ActionPanel::kWidth, 140);
         if (!grows) {
-            QCOMPARE(opened, QSize(240, 140));
+            QCOMPARE(opened, design);
         } else if (points < 100) {
-            QVERIFY(opened.width() >= 240 && opened.height() >= 140);
-            QVERIFY(opened != QSize(240, 140));
+            QVERIFY(opened.width() >= design.width() && opened.height() >= design.height());
+            QVERIFY(opened != design);
             QVERIFY(!scrolls); // the whole title is in sight
         } else {
             QVERIFY(opened.width() <= screen.width() && opened.height() <= screen.height());

@@ -115,7 +115,8 @@ void TestOutputCommands::exportByExtension_data()
     QTest::newRow(".BMP") << "p.BMP" << QByteArray("BM");
     QTest::newRow(".Bmp") << "p.Bmp" << QByteArray("BM");
     QTest::newRow(".jpg") << "p.jpg" << QByteArray("\xFF\xD8");
-    QTest::newRow(".png") << "p.png" << QByteArray("\xFF\xD8");
+    QTest::newRow(".png") << "p.png" << QByteArray("\x89P");
+    QTest::newRow(".PNG") << "p.PNG" << QByteArray("\x89P");
     QTest::newRow("none") << "p" << QByteArray("\xFF\xD8");
     QTest::newRow("page.bmp.txt") << "page.bmp.txt" << QByteArray("\xFF\xD8");
 }
@@ -134,14 +135,13 @@ void TestOutputCommands::exportByExtension()
     QCOMPARE(head(f.path(name), 2), magic);
     QImage page;
     QVERIFY(f.main->output().renderPage(0, page));
-    const QImage written(f.path(name), magic == "BM" ? "BMP" : "JPEG");
+    const QImage written(f.path(name), magic == "BM" ? "BMP" : magic == "\x89P" ? "PNG" : "JPEG");
     QCOMPARE(written.size(), QSize(793, 1122));
-    if (magic == "BM") QCOMPARE(written.convertToFormat(QImage::Format_RGB32), page);
-    // The next export proposes the bare name.
+    if (magic != "\xFF\xD8") QCOMPARE(written.convertToFormat(QImage::Format_RGB32), page);
+    // The next export proposes the document's name in the folder of the last picture.
     f.ui.files = {std::nullopt};
     findAction(f.main.get(), "Mm1_7")->trigger();
-    const QString bare = name.contains(u'.') ? name.left(name.lastIndexOf(u'.')) : name;
-    QCOMPARE(f.ui.last(Kind::File)->file.fileName, bare);
+    QCOMPARE(f.ui.last(Kind::File)->file.fileName, QStringLiteral("ｶﾚﾝﾀﾞｰ"));
     QCOMPARE(f.ui.last(Kind::File)->file.directory, f.dir.path());
 }
 
@@ -501,9 +501,11 @@ void TestOutputCommands::pdfCommand()
                  text.contains(QRegularExpression(QStringLiteral("size:\\s+84[12][.\\d]* x 59"))),
              qPrintable(text));
     QVERIFY(!f.main->isWindowModified());
-    // The next save proposes the bare name.
+    // The next save proposes the document's name (a new one without calendars) in the
+    // folder of the last PDF.
     findAction(f.main.get(), "Mm1_8")->trigger();
-    QCOMPARE(f.ui.last(Kind::File)->file.fileName, QStringLiteral("cal"));
+    QCOMPARE(f.ui.last(Kind::File)->file.fileName, QStringLiteral("ｶﾚﾝﾀﾞｰ"));
+    QCOMPARE(f.ui.last(Kind::File)->file.directory, f.dir.path());
 }
 
 void TestOutputCommands::pdfCancelAndFailure()

@@ -27,6 +27,7 @@
 #include "ui/PhotoLoader.h"
 #include "ui/TMain.h"
 #include "ui/WindowActions.h"
+#include "ui/HelpWindow.h"
 #include "ui/WindowSettings.h"
 
 class TestTMain : public QObject
@@ -104,10 +105,12 @@ void TestTMain::firstRunDefaults()
     auto w = makeMain();
     w->show();
     QCOMPARE(w->windowTitle(), QStringLiteral("Pelmora"));
-    QCOMPARE(w->size(), QSize(339, 421));
+    // Most of the screen, centred, and never below the design size.
+    const QRect first = FirstStartGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    QCOMPARE(w->size(), first.size());
+    QVERIFY(w->width() >= 339 && w->height() >= 421);
     QCOMPARE(w->minimumSize(), QSize(339, 210));
-    const QSize screen = QGuiApplication::primaryScreen()->size();
-    QCOMPARE(w->pos(), QPoint((screen.width() - 339) / 2, (screen.height() - 421) / 2));
+    QCOMPARE(w->pos(), first.topLeft());
     QVERIFY(w->actions().tools->isVisible());
     QVERIFY(findAction(w.get(), "Mm3_1")->isChecked());
     QCOMPARE(w->tabs()->tabPosition(), QTabWidget::North);
@@ -161,6 +164,9 @@ void TestTMain::badSettingsFallBack_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("style");
     QTest::addColumn<int>("position");
+    // A file without the window's place and size is a first start.
+    const int firstWidth =
+        FirstStartGeometry(QGuiApplication::primaryScreen()->availableGeometry()).width();
     QTest::newRow("narrow window") << "FormWidth"
                                    << "100"
                                    << ""
@@ -178,23 +184,23 @@ void TestTMain::badSettingsFallBack_data()
     QTest::newRow("style too big") << "TabStyle"
                                    << "3"
                                    << ""
-                                   << "" << 339 << 0 << 0;
+                                   << "" << firstWidth << 0 << 0;
     QTest::newRow("style negative") << "TabStyle"
                                     << "-1"
                                     << ""
-                                    << "" << 339 << 0 << 0;
+                                    << "" << firstWidth << 0 << 0;
     QTest::newRow("position too big") << "TabPosition"
                                       << "4"
                                       << ""
-                                      << "" << 339 << 0 << 0;
+                                      << "" << firstWidth << 0 << 0;
     QTest::newRow("left tabs") << "TabPosition"
                                << "2"
                                << ""
-                               << "" << 339 << 0 << 2;
+                               << "" << firstWidth << 0 << 2;
     QTest::newRow("buttons off the top") << "TabStyle"
                                          << "1"
                                          << "TabPosition"
-                                         << "3" << 339 << 1 << 0;
+                                         << "3" << firstWidth << 1 << 0;
 }
 
 void TestTMain::badSettingsFallBack()
@@ -241,7 +247,8 @@ void TestTMain::settingsThatAreNoFile()
         // Neither the start nor the close blocks on it; the window takes its defaults.
         auto w = makeMain();
         w->show();
-        QCOMPARE(w->size(), QSize(kDesignWidth, kDesignHeight));
+        QCOMPARE(w->size(),
+                 FirstStartGeometry(QGuiApplication::primaryScreen()->availableGeometry()).size());
         QVERIFY(w->documents().recentFiles().isEmpty());
         w->documents().newDocument();
         w->close();
@@ -299,9 +306,14 @@ void TestTMain::designStateEnabling()
     findAction(w.get(), "Mm1_3")->trigger();
     QCOMPARE(Ui.count(ScriptedModalUi::Kind::File), 0);
     // Help and about respond without a document.
+    // The help page shows in a window of the program (or a missing page is named), never
+    // through the desktop's browser.
     findAction(w.get(), "Mm4_1")->trigger();
-    QCOMPARE(Ui.count(ScriptedModalUi::Kind::Url), 1);
-    QVERIFY(Ui.last(ScriptedModalUi::Kind::Url)->text.endsWith(QStringLiteral("/ヘルプ.htm")));
+    QCOMPARE(Ui.count(ScriptedModalUi::Kind::Url), 0);
+    auto* help = w->findChild<HelpWindow*>();
+    QVERIFY(help ? help->isVisible()
+                 : Ui.last(ScriptedModalUi::Kind::Warning)->text.contains(u"ヘルプ.htm"));
+    if (help) help->close();
     findAction(w.get(), "Mm4_2")->trigger();
     QCOMPARE(Ui.last(ScriptedModalUi::Kind::Dialog)->text, QStringLiteral("AboutDialog"));
 }

@@ -1,0 +1,66 @@
+#include "output/PageExport.h"
+
+#include <algorithm>
+
+#include "model/FileNames.h"
+#include "model/PartStrings.h"
+#include "output/DocumentPages.h"
+#include "output/ImageExport.h"
+#include "render/PictureBudget.h"
+#include "render/PictureLoader.h"
+
+QByteArray PictureFormatOf(const QString& path)
+{
+    if (HasPngExtension(path)) return "png";
+    return HasBmpExtension(path) ? "bmp" : "jpeg";
+}
+
+bool PageFitsAtDpi(const Document& doc, const RenderContext& ctx, int dpi)
+{
+    const QSize size = PageSizeAtDpi(doc.setup, ctx, dpi);
+    return PictureFits(size.width(), size.height(), kSinglePictureBytes);
+}
+
+PageExportOutcome ExportPageImage(const Document& doc, int page, const RenderContext& ctx,
+                                  const QString& path, QImage& bitmap, const PageExport& options)
+{
+    if (!PageHasParts(doc, page) || !PageSetupDrawable(doc.setup, ctx))
+        return PageExportOutcome::EmptyPage;
+    if (options.dpi != kMinPageDpi && !PageFitsAtDpi(doc, ctx, options.dpi))
+        return PageExportOutcome::TooLarge;
+    QStringList unloaded;
+    const bool drawn =
+        options.dpi == kMinPageDpi
+            ? ComposeDocumentPage(doc, page, ctx, bitmap, options.errors, &unloaded,
+                                  kPagePictureBytes, options.cache)
+            : ComposeDocumentPageAt(doc, page, ctx, options.dpi, bitmap, options.errors, &unloaded);
+    if (options.unloadedPictures) options.unloadedPictures->append(unloaded);
+    if (!drawn) return PageExportOutcome::EmptyPage;
+    if (bitmap.isNull()) return PageExportOutcome::TooLarge;
+    if (options.strict && !unloaded.isEmpty()) return PageExportOutcome::PhotoMissing;
+    if (!WritePicture(bitmap, path, PictureFormatOf(path))) return PageExportOutcome::WriteFailed;
+    return PageExportOutcome::Written;
+}
+
+QString PageTooLargeMessage()
+{
+    return QStringLiteral("この解像度では画像が大きすぎて保存できません。\n"
+                          "解像度を下げて下さい。");
+}
+
+QStringList UnreadablePhotos(const Document& doc, const QList<int>& pages,
+                             const QString& documentFolder)
+{
+    QStringList unreadable;
+    for (int p : pages) {
+        if (p < 0 || p >= kPageCount) continue;
+        for (int s = 1; s < std::min(doc.count(p), kSlotsPerPage); ++s) {
+            if (doc.part(p, s).Kind != pkImage) continue;
+            const QString stored = ImagePath(doc.part(p, s));
+            if (unreadable.contains(stored)) continue;
+            if (!ReadPhotoHeader(LocatePhoto(stored, documentFolder)).isValid())
+                unreadable.append(stored);
+        }
+    }
+    return unreadable;
+}

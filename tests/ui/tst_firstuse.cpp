@@ -1,0 +1,543 @@
+#include <QtTest>
+
+#include <QComboBox>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTextBrowser>
+#include <QToolButton>
+
+#include "model/Cp932.h"
+#include "model/DocumentFile.h"
+#include "model/NewPartDefaults.h"
+#include "model/PartFields.h"
+#include "output/PageExport.h"
+#include "render/PartFonts.h"
+#include "PartRecords.h"
+#include "PictureShades.h"
+#include "TestSupport.h"
+#include "ui/ActionPanel.h"
+#include "ui/CalendarDialog.h"
+#include "ui/CommandNumbers.h"
+#include "ui/HelpWindow.h"
+#include "ui/PageSetupDialog.h"
+#include "ui/StartHint.h"
+#include "ui/TextDialog.h"
+#include "ui/WindowSettings.h"
+
+// What a first-time user meets: the first window, the start hint, the month a new calendar
+// offers, the settings in sight in the part dialogs, the help window, pictures at a chosen
+// resolution, the names the file dialogs suggest, new parts stepping aside, centring, and
+// the page turned to landscape.
+
+namespace
+{
+
+using Kind = ScriptedModalUi::Kind;
+
+TPartRecord calendarRecord(int year, int month)
+{
+    TPartRecord r;
+    r.Kind = pkCalendar;
+    r.Width = 136;
+    r.Height = 120;
+    SetCalendarYear(r, year);
+    SetCalendarMonth(r, month);
+    r.Font1 = DefaultPartFont();
+    r.Font2 = DefaultPartFont();
+    return r;
+}
+
+// The buttons of a dialog's settings panel by the action they stand for.
+QToolButton* buttonFor(ActionPanel* panel, QAction* action)
+{
+    for (QToolButton* b : panel->findChildren<QToolButton*>())
+        if (b->defaultAction() == action) return b;
+    return nullptr;
+}
+
+} // namespace
+
+class TestFirstUse : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        SetLastCalendarMonth(std::nullopt);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+    }
+
+    void firstStartGeometry_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("window");
+        QTest::newRow("full HD") << QRect(0, 0, 1920, 1040) << QRect(192, 104, 1536, 832);
+        QTest::newRow("second screen, panel on top")
+            << QRect(1920, 30, 1280, 994) << QRect(2048, 129, 1024, 795);
+        QTest::newRow("small screen keeps the design size")
+            << QRect(0, 0, 400, 480) << QRect(30, 29, 339, 421);
+    }
+
+    void firstStartGeometry()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QRect, window);
+        QCOMPARE(FirstStartGeometry(available), window);
+        // Only a settings file without the window's place and size starts so.
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("p.ini"));
+        QCOMPARE(LoadWindowSettings(ini, available).FormWidth, window.width());
+        {
+            QSettings s(ini, QSettings::IniFormat);
+            s.setValue(QStringLiteral("Main/ToolBar"), 0);
+            s.setValue(QStringLiteral("View/Zoom"), 150);
+        }
+        QCOMPARE(LoadWindowSettings(ini, available).FormHeight, window.height());
+        {
+            QSettings s(ini, QSettings::IniFormat);
+            s.setValue(QStringLiteral("Main/FormWidth"), 500);
+        }
+        const WindowSettings stored = LoadWindowSettings(ini, available);
+        QCOMPARE(stored.FormWidth, 500);
+        QCOMPARE(stored.FormHeight, kDesignHeight);
+    }
+
+    // From an empty settings folder the window fills most of the screen and shows the hint.
+    void firstStartWindow()
+    {
+        QTemporaryDir dir;
+        ScriptedModalUi ui;
+        SetProgramFolder(dir.path());
+        TMain::Options o;
+        o.ui = &ui;
+        o.settingsPath = dir.filePath(QStringLiteral("pelmora.ini"));
+        TMain w(o);
+        w.show();
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect first = FirstStartGeometry(available);
+        QCOMPARE(w.size(), first.size());
+        QVERIFY(w.width() >= kDesignWidth && w.height() >= kDesignHeight);
+        QCOMPARE(w.pos(), first.topLeft());
+
+        auto* hint = w.findChild<StartHint*>();
+        QVERIFY(hint);
+        QVERIFY(hint->isVisible());
+        QCOMPARE(hint->geometry(), w.tabs()->rect());
+        QVERIFY(hint->findChild<QLabel*>()->text().contains(u"新規作成"));
+        const auto* recent = hint->findChild<QPushButton*>(QStringLiteral("StartRecent1"));
+        QVERIFY(!recent || !recent->isVisible()); // no recent documents yet
+        QTest::mouseClick(hint->findChild<QPushButton*>(QStringLiteral("StartNew")),
+                          Qt::LeftButton);
+        QVERIFY(w.hasDocument());
+        QVERIFY(!hint->isVisible());
+        w.close();
+    }
+
+    // The hint offers the recent documents and 開く, which act as the menu's commands do.
+    void startHintOpensDocuments()
+    {
+        QTemporaryDir dir;
+        ScriptedModalUi ui;
+        SetProgramFolder(dir.path());
+        const QString docPath = dir.filePath(QStringLiteral("家族.pmr"));
+        {
+            Document doc = Document::Blank(TPageSetup{}, QSize(793, 1122));
+            doc.add(0, TextPartRecord(QStringLiteral("x")));
+            QVERIFY(WriteDocumentFile(docPath, EncodeDocument(doc)));
+        }
+        TMain::Options o;
+        o.ui = &ui;
+        o.settingsPath = dir.filePath(QStringLiteral("pelmora.ini"));
+        {
+            TMain w(o);
+            w.show();
+            QVERIFY(w.documents().openFile(docPath));
+            w.close();
+        }
+        TMain w(o);
+        w.show();
+        auto* hint = w.findChild<StartHint*>();
+        QVERIFY(hint && hint->isVisible());
+        auto* recent = hint->findChild<QPushButton*>(QStringLiteral("StartRecent1"));
+        QVERIFY(recent && recent->isVisible());
+        QCOMPARE(recent->text(), QStringLiteral("家族.pmr"));
+        ui.files = {std::nullopt};
+        QTest::mouseClick(hint->findChild<QPushButton*>(QStringLiteral("StartOpen")),
+                          Qt::LeftButton);
+        QCOMPARE(ui.last(Kind::File)->file.title, QStringLiteral("Pelmoraﾌｧｲﾙを開く"));
+        QVERIFY(!w.hasDocument());
+        QTest::mouseClick(recent, Qt::LeftButton);
+        QVERIFY(w.hasDocument());
+        QCOMPARE(w.controller().path(), docPath);
+        QVERIFY(!hint->isVisible());
+        w.close();
+    }
+
+    // A new calendar offers the useful month; the last one made is offered next, also in
+    // the next run.
+    void offeredMonthThroughTheWindow()
+    {
+        MainFixture f;
+        QString offered;
+        const auto seeAndAccept = [&](int year, int month) {
+            f.ui.dialogs.push_back(
+                dialogScript<CalendarDialog>([&offered, year, month](CalendarDialog& d) {
+                    offered = d.yearList->currentText() + u'/' + d.monthList->currentText();
+                    // The year list reaches five years beyond the selected year, which it shows.
+                    QVERIFY(d.yearList->count() >= d.yearList->currentIndex() + 6);
+                    if (year != 0) d.selectYear(year);
+                    if (month != 0) d.monthList->setCurrentIndex(month - 1);
+                }));
+        };
+        const YearMonth today = OfferedCalendarMonth(QDate::currentDate(), std::nullopt);
+        seeAndAccept(2041, 4);
+        f.main->actions().addCalendar->trigger();
+        QCOMPARE(offered,
+                 QStringLiteral("%1/%2").arg(today.year).arg(today.month, 2, 10, QChar('0')));
+        seeAndAccept(0, 0);
+        f.main->actions().addCalendar->trigger();
+        QCOMPARE(offered, QStringLiteral("2041/04"));
+        // Editing a calendar makes its month the last one too.
+        TPartRecord old = calendarRecord(2035, 9);
+        placeRecord(*f.main, 0, old);
+        f.ui.dialogs.push_back(dialogScript<CalendarDialog>([](CalendarDialog&) {}));
+        f.main->parts().editCalendar(0, f.main->document().count(0) - 1);
+        QCOMPARE(LastCalendarMonth(), (std::optional<YearMonth>({2035, 9})));
+        f.main->close(); // the settings are written
+
+        SetLastCalendarMonth(std::nullopt);
+        TMain::Options o;
+        o.ui = &f.ui;
+        o.settingsPath = f.path(QStringLiteral("pelmora.ini"));
+        TMain again(o);
+        QCOMPARE(LastCalendarMonth(), (std::optional<YearMonth>({2035, 9})));
+    }
+
+    // Every setting of the calendar's pop-up menu has a button in sight that is the menu's
+    // own action.
+    void calendarSettingsInSight()
+    {
+        ScriptedModalUi ui;
+        CalendarDialog dialog(nullptr, ui);
+        dialog.show();
+        QApplication::processEvents();
+        for (QAction* a : {dialog.fontAction, dialog.japaneseAction, dialog.englishAction,
+                           dialog.holidaysRedAction, dialog.saturdaysBlueAction,
+                           dialog.weekdayFontAction, dialog.gridAction}) {
+            QToolButton* b = buttonFor(dialog.settingsPanel, a);
+            QVERIFY2(b, qPrintable(a->text()));
+            QVERIFY2(b->isVisible(), qPrintable(a->text()));
+            const QRect button(b->mapTo(&dialog, QPoint()), b->size());
+            const QRect shown(dialog.preview->mapTo(&dialog, QPoint()), dialog.preview->size());
+            QVERIFY(!button.intersects(shown));
+        }
+        // The part keeps its designed size beside the buttons.
+        QCOMPARE(dialog.preview->size(), QSize(136, 120));
+        QTest::mouseClick(buttonFor(dialog.settingsPanel, dialog.gridAction), Qt::LeftButton);
+        QVERIFY(CalendarGrid(dialog.previewRecord));
+        QTest::mouseClick(buttonFor(dialog.settingsPanel, dialog.holidaysRedAction),
+                          Qt::LeftButton);
+        QVERIFY(!CalendarRed(dialog.previewRecord));
+        QTest::mouseClick(buttonFor(dialog.settingsPanel, dialog.englishAction), Qt::LeftButton);
+        QVERIFY(CalendarEnglish(dialog.previewRecord));
+        TPartFont big = DefaultPartFont();
+        big.Size = 18;
+        ui.fonts = {big};
+        QTest::mouseClick(buttonFor(dialog.settingsPanel, dialog.weekdayFontAction),
+                          Qt::LeftButton);
+        QCOMPARE(dialog.previewRecord.Font2.Size, 18);
+        dialog.hide();
+    }
+
+    // The text dialog's font and background have buttons; a larger font grows the dialog.
+    void textSettingsInSight()
+    {
+        ScriptedModalUi ui;
+        TextDialog dialog(nullptr, ui);
+        dialog.textEdit->setText(QStringLiteral("大きな文字"));
+        dialog.show();
+        QApplication::processEvents();
+        QToolButton* font = buttonFor(dialog.settingsPanel, dialog.fontAction);
+        QToolButton* transparent = buttonFor(dialog.settingsPanel, dialog.transparentAction);
+        QToolButton* colour = buttonFor(dialog.settingsPanel, dialog.backgroundAction);
+        QVERIFY(font && transparent && colour);
+        QVERIFY(font->isVisible() && transparent->isVisible() && colour->isVisible());
+        QVERIFY(!colour->isEnabled()); // transparent: no colour to choose
+        QTest::mouseClick(transparent, Qt::LeftButton);
+        QVERIFY(!TextTransparent(dialog.previewRecord));
+        QVERIFY(colour->isEnabled());
+        ui.colours = {QColor(255, 0, 0)};
+        QTest::mouseClick(colour, Qt::LeftButton);
+        QCOMPARE(TextBackground(dialog.previewRecord), 0x000000FFu);
+
+        const QSize before = dialog.size();
+        TPartFont big = DefaultPartFont();
+        big.Size = 48;
+        ui.fonts = {big};
+        QTest::mouseClick(font, Qt::LeftButton);
+        QApplication::processEvents();
+        QVERIFY(dialog.width() > before.width());
+        QVERIFY(dialog.height() > before.height());
+        const QSize screen = dialog.screen()->availableGeometry().size();
+        QVERIFY(dialog.width() <= screen.width() && dialog.height() <= screen.height());
+        // The whole text shows without scrolling.
+        QVERIFY(dialog.previewScroll->viewport()->width() >= dialog.preview->width());
+        dialog.hide();
+    }
+
+    // ﾍﾙﾌﾟ and the ? button show the help page in a window of the program.
+    void helpWindow_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("menu") << "Mm4_1";
+        QTest::newRow("? button") << "ToolButton13";
+    }
+
+    void helpWindow()
+    {
+        QFETCH(QString, action);
+        MainFixture f;
+        QVERIFY(QFile::copy(QStringLiteral(PELMORA_SOURCE_DIR "/resources/ヘルプ.htm"),
+                            HelpWindow::pagePath(f.dir.path())));
+        findAction(f.main.get(), action)->trigger();
+        QCOMPARE(f.ui.count(Kind::Url), 0); // no web browser
+        auto* help = f.main->findChild<HelpWindow*>();
+        QVERIFY(help && help->isVisible());
+        QTextBrowser* browser = help->browser();
+        const QString text = browser->toPlainText();
+        QVERIFY(text.contains(u"Pelmoraヘルプ"));
+        QVERIFY(text.contains(u"目次"));
+        // The table of contents leads into the page.
+        browser->verticalScrollBar()->setValue(0);
+        browser->setSource(QUrl(QStringLiteral("#cli")));
+        QApplication::processEvents();
+        QVERIFY(browser->verticalScrollBar()->value() > 0);
+        QVERIFY(browser->isBackwardAvailable());
+        // The menu list names every menu, and --tables says what the exporter does.
+        QVERIFY(text.contains(u"ﾌｧｲﾙ 編集 追加 表示 ﾍﾙﾌﾟ"));
+        QVERIFY(text.contains(u"DIR からだけ"));
+        // A second request shows the same window.
+        findAction(f.main.get(), action)->trigger();
+        QCOMPARE(f.main->findChildren<HelpWindow*>().size(), 1);
+        f.main->close();
+        QVERIFY(!help->isVisible());
+    }
+
+    void missingHelpPage()
+    {
+        MainFixture f;
+        findAction(f.main.get(), "Mm4_1")->trigger();
+        QCOMPARE(f.ui.count(Kind::Warning), 1);
+        QVERIFY(f.ui.last(Kind::Warning)->text.startsWith(u"ﾍﾙﾌﾟﾌｧｲﾙが見つかりません。"));
+        QVERIFY(f.ui.last(Kind::Warning)->text.contains(u"ヘルプ.htm"));
+        QVERIFY(!f.main->findChild<HelpWindow*>());
+    }
+
+    // 画像で保存 offers the resolution beside the name and writes PNG for .png names.
+    void pictureResolution_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("option");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("default 96 dpi JPEG")
+            << "p.jpg" << -1 << QSize(793, 1122) << QByteArray("jpeg");
+        QTest::newRow("150 dpi PNG") << "p.png" << 1 << QSize(1239, 1753) << QByteArray("png");
+        QTest::newRow("300 dpi BMP") << "p.bmp" << 2 << QSize(2478, 3506) << QByteArray("bmp");
+    }
+
+    void pictureResolution()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, option);
+        QFETCH(QSize, size);
+        QFETCH(QByteArray, format);
+        MainFixture f;
+        placeRecord(*f.main, 0, TextPartRecord(QStringLiteral("解像度 Pelmora"), 40, 40));
+        f.ui.files = {f.path(name)};
+        if (option >= 0) f.ui.fileOptions = {option};
+        findAction(f.main.get(), "Mm1_7")->trigger();
+        const auto* request = f.ui.last(Kind::File);
+        QCOMPARE(request->file.optionLabel, QStringLiteral("解像度:"));
+        QCOMPARE(request->file.options, (QStringList{"96 dpi", "150 dpi", "300 dpi", "600 dpi"}));
+        QCOMPARE(request->file.option, 0);
+        QVERIFY(request->file.filter.contains(u"*.png"));
+        QImageReader reader(f.path(name));
+        QCOMPARE(reader.format(), format);
+        const QImage written = reader.read();
+        QCOMPARE(written.size(), size);
+        // Smooth letters above 96 dpi, the crisp screen picture at 96 (BMP and PNG keep
+        // the pixels exactly).
+        if (format != "jpeg")
+            QVERIFY(GreyPixels(written.copy(QRect(QPoint(40, 40) * size.width() / 793,
+                                                  QSize(150, 30) * size.width() / 793))) > 20);
+        // The next export offers the resolution chosen.
+        f.ui.files = {std::nullopt};
+        findAction(f.main.get(), "Mm1_7")->trigger();
+        QCOMPARE(f.ui.last(Kind::File)->file.option, option < 0 ? 0 : option);
+    }
+
+    // A page too large for the chosen resolution is said so and nothing is written.
+    void pictureTooLarge()
+    {
+        MainFixture f;
+        changePageSetup(*f.main, [](TPageSetup& s) { s.Width = s.Height = 1200.0; });
+        placeRecord(*f.main, 0, TextPartRecord(QStringLiteral("x")));
+        f.ui.files = {f.path(QStringLiteral("big.png"))};
+        f.ui.fileOptions = {3};
+        findAction(f.main.get(), "Mm1_7")->trigger();
+        QCOMPARE(f.ui.last(Kind::Warning)->text, PageTooLargeMessage());
+        QVERIFY(!QFile::exists(f.path(QStringLiteral("big.png"))));
+    }
+
+    // 保存, 名前を付けて保存, 画像で保存 and PDFで保存 suggest the document's name.
+    void suggestedNames_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("保存") << "Mm1_3";
+        QTest::newRow("名前を付けて保存") << "SaveAsItem";
+        QTest::newRow("画像で保存") << "Mm1_7";
+        QTest::newRow("PDFで保存") << "Mm1_8";
+    }
+
+    void suggestedNames()
+    {
+        QFETCH(QString, action);
+        MainFixture f;
+        QAction* command = findAction(f.main.get(), action);
+        QVERIFY(command);
+        placeRecord(*f.main, 1, calendarRecord(2028, 1));
+        placeRecord(*f.main, 0, calendarRecord(2027, 1));
+        command->trigger();
+        QCOMPARE(f.ui.last(Kind::File)->file.fileName, QStringLiteral("ｶﾚﾝﾀﾞｰ2027"));
+        QVERIFY(f.main->documents().saveTo(f.path(QStringLiteral("家族の暦.pmr"))));
+        if (action == "Mm1_3") return; // the document's own file is written without asking
+        command->trigger();
+        QCOMPARE(f.ui.last(Kind::File)->file.fileName, QStringLiteral("家族の暦"));
+        QCOMPARE(f.ui.last(Kind::File)->file.directory, f.dir.path());
+    }
+
+    // A new part does not land exactly on one already there; both 追加 and the pop-up.
+    void newPartStepsAside()
+    {
+        MainFixture f;
+        for (int i = 0; i < 3; ++i) {
+            f.ui.dialogs.push_back(dialogScript<TextDialog>([](TextDialog&) {}));
+            f.main->actions().addText->trigger();
+        }
+        const Document& doc = f.main->document();
+        QCOMPARE(doc.count(0), 4);
+        for (int s = 1; s < 4; ++s) {
+            QCOMPARE(doc.part(0, s).Left, 10 * (s - 1));
+            QCOMPARE(doc.part(0, s).Top, 10 * (s - 1));
+        }
+        f.main->actions().undo->trigger();
+        QCOMPARE(f.main->document().count(0), 3);
+    }
+
+    // 左右中央 and 上下中央 centre the part on the page, one step each, from the 編集 menu
+    // and from the part's pop-up menu.
+    void centring_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("across");
+        QTest::addColumn<bool>("popup");
+        QTest::newRow("編集 左右中央") << "EditCentreAcrossItem" << true << false;
+        QTest::newRow("編集 上下中央") << "EditCentreDownItem" << false << false;
+        QTest::newRow("pop-up 左右中央") << "Pm7" << true << true;
+        QTest::newRow("pop-up 上下中央") << "Pm8" << false << true;
+    }
+
+    void centring()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, across);
+        QFETCH(bool, popup);
+        MainFixture f;
+        TPartRecord image;
+        image.Kind = pkImage;
+        image.Left = 7;
+        image.Top = 9;
+        image.Width = 101;
+        image.Height = 60;
+        PartControl* part = placeRecord(*f.main, 0, image);
+        QVERIFY(part);
+        if (popup)
+            selectControl(*f.main, part);
+        else
+            selectControl(*f.main, part);
+        QAction* command = findAction(f.main.get(), action);
+        QCOMPARE(command->text(), across ? QStringLiteral("左右中央") : QStringLiteral("上下中央"));
+        command->trigger();
+        const TPartRecord& now = f.main->document().part(0, part->slot);
+        QCOMPARE(now.Left, across ? (793 - 101) / 2 : 7);
+        QCOMPARE(now.Top, across ? 9 : (1122 - 60) / 2);
+        QCOMPARE(now.Width, 101);
+        QCOMPARE(f.main->controller().history().undoName(), command->text());
+        f.main->actions().undo->trigger();
+        QCOMPARE(f.main->document().part(0, 1).Left, 7);
+        QCOMPARE(f.main->document().part(0, 1).Top, 9);
+    }
+
+    // A text part is centred by its drawn size.
+    void centringText()
+    {
+        MainFixture f;
+        PartControl* part = placeRecord(*f.main, 0, TextPartRecord(QStringLiteral("真ん中"), 3, 4));
+        selectControl(*f.main, part);
+        findAction(f.main.get(), "EditCentreAcrossItem")->trigger();
+        const int width = part->width();
+        QCOMPARE(f.main->document().part(0, part->slot).Left, (793 - width) / 2);
+    }
+
+    // 横 turns any paper in the page setup dialog; the pages follow and 縦 turns it back.
+    void landscapeInTheDialog_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QSize>("frame");
+        QTest::newRow("A4") << 1 << QSize(1122, 793);
+        QTest::newRow("A5") << 2 << QSize(793, 561);
+        QTest::newRow("postcard") << 5 << QSize(559, 377);
+    }
+
+    void landscapeInTheDialog()
+    {
+        QFETCH(int, entry);
+        QFETCH(QSize, frame);
+        MainFixture f;
+        f.ui.dialogs.push_back(dialogScript<PageSetupDialog>([entry](PageSetupDialog& d) {
+            d.paperList->setCurrentIndex(entry);
+            QTest::mouseClick(d.landscapeButton, Qt::LeftButton);
+            QVERIFY(d.landscapeButton->isChecked());
+            QTest::mouseClick(d.okButton, Qt::LeftButton);
+        }));
+        findAction(f.main.get(), "Mm1_6")->trigger();
+        QCOMPARE(f.main->document().setup.PaperIndex, uint32_t(entry));
+        QVERIFY(f.main->document().setup.Width > f.main->document().setup.Height);
+        const TPartRecord& page = f.main->document().frame(0);
+        QCOMPARE(QSize(page.Width, page.Height), frame);
+        // Opened again, the dialog shows 横 and the turned sizes.
+        QString shownWidth;
+        f.ui.dialogs.push_back(dialogScript<PageSetupDialog>([&shownWidth](PageSetupDialog& d) {
+            QVERIFY(d.landscapeButton->isChecked());
+            shownWidth = d.widthEdit->text();
+            QTest::mouseClick(d.portraitButton, Qt::LeftButton);
+            QTest::mouseClick(d.okButton, Qt::LeftButton);
+        }));
+        findAction(f.main.get(), "Mm1_6")->trigger();
+        QCOMPARE(shownWidth.toDouble(), f.main->document().setup.Height);
+        QVERIFY(f.main->document().setup.Width < f.main->document().setup.Height);
+    }
+};
+
+QTEST_MAIN(TestFirstUse)
+#include "tst_firstuse.moc"
