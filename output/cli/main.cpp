@@ -17,6 +17,7 @@
 
 #include "model/DocumentFile.h"
 #include "model/FileNames.h"
+#include "model/OwnDays.h"
 #include "model/PartStrings.h"
 #include "model/PageGeometry.h"
 #include "model/ProgramData.h"
@@ -40,6 +41,7 @@ constexpr const char* kUsage =
     "  pelmora-export [--page N | --all] [--dpi N] [--tables DIR] DOCUMENT.pmr OUTPUT\n"
     "  pelmora-export --info [--tables DIR] DOCUMENT.pmr\n"
     "  pelmora-export --holidays YEAR [--tables DIR]\n"
+    "  pelmora-export --days YEAR DOCUMENT.pmr\n"
     "  pelmora-export --thumbnail SIZE [--tables DIR] DOCUMENT.pmr OUTPUT.png\n"
     "  pelmora-export --help | --version\n"
     "\n"
@@ -58,6 +60,10 @@ constexpr const char* kUsage =
     "  --holidays Y  print the holidays of year Y (1 to 9999) as the calendars show\n"
     "                them, one \"YYYY-MM-DD<TAB>name\" line per date; faulty table\n"
     "                rows are named on standard error (exit 2), the others still listed\n"
+    "  --days Y      print the document's own days (予定と記念日) falling in year Y\n"
+    "                (1 to 9999), one \"YYYY-MM-DD<TAB>text<TAB>off\" line per date and\n"
+    "                entry (the third field empty unless a day off), by date and then\n"
+    "                list order\n"
     "  --thumbnail SIZE  write a PNG of the first page with parts (page 1 when none\n"
     "                has any), its longest side SIZE pixels (1 to 4096), for file\n"
     "                managers' previews\n"
@@ -101,6 +107,7 @@ struct Options {
     int dpi = kMinPageDpi;
     bool dpiGiven = false;
     int holidayYear = 0; // --holidays
+    int daysYear = 0;    // --days
     int thumbnail = 0;   // --thumbnail: the longest side
 
     QString tables;
@@ -135,7 +142,7 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
         } else if (a == u"--all") {
             opt.all = true;
         } else if (a == u"--page" || a == u"--tables" || a == u"--holidays" || a == u"--dpi" ||
-                   a == u"--thumbnail") {
+                   a == u"--thumbnail" || a == u"--days") {
             if (i + 1 >= args.size()) {
                 error = QStringLiteral("%1 needs a value").arg(a);
                 return false;
@@ -173,6 +180,14 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
                 }
                 continue;
             }
+            if (a == u"--days") {
+                opt.daysYear = value.toInt(&ok);
+                if (!ok || opt.daysYear < 1 || opt.daysYear > 9999) {
+                    error = QStringLiteral("--days takes a year from 1 to 9999");
+                    return false;
+                }
+                continue;
+            }
             if (a == u"--holidays") {
                 opt.holidayYear = value.toInt(&ok);
                 if (!ok || opt.holidayYear < 1 || opt.holidayYear > 9999) {
@@ -205,6 +220,16 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
             !opt.files.isEmpty()) {
             error = QStringLiteral(
                 "--holidays takes no document, --page, --all, --dpi, --info or --thumbnail");
+            return false;
+        }
+        return true;
+    }
+    if (opt.daysYear != 0) {
+        if (opt.info || opt.all || pageGiven || opt.dpiGiven || opt.thumbnail != 0 ||
+            !opt.tables.isEmpty() || opt.files.size() != 1) {
+            error = QStringLiteral(
+                "--days takes one document and no --page, --all, --dpi, --tables, --info or "
+                "--thumbnail");
             return false;
         }
         return true;
@@ -358,6 +383,25 @@ int printHolidays(const Options& opt)
     return fault ? exitUsage : exitOk;
 }
 
+// Lists the document's own days of the year as the calendars show them.
+int printDays(const Document& doc, int year)
+{
+    int skipped = 0;
+    const OwnDayList days = DaysOf(doc, &skipped);
+    if (skipped > 0)
+        printError(
+            QStringLiteral("%1 entries of the document's days cannot be used and are left out")
+                .arg(skipped));
+    QByteArray out;
+    for (const DayOccurrence& o : DayOccurrencesIn(days, year)) {
+        const OwnDay& d = days[o.index];
+        out += o.date.toString(Qt::ISODate).toUtf8() + '\t' + d.text.toUtf8() + '\t' +
+               (d.off ? QByteArrayLiteral("off") : QByteArray()) + '\n';
+    }
+    std::fwrite(out.constData(), 1, out.size(), stdout);
+    return exitOk;
+}
+
 int run(const Options& opt)
 {
     if (opt.holidayYear != 0) return printHolidays(opt);
@@ -372,6 +416,7 @@ int run(const Options& opt)
     // The document opened from its fixed part; what of its extras it lost is said once.
     if (!decoded.warnings.isEmpty()) printError(DocumentWarningMessage(decoded.warnings));
 
+    if (opt.daysYear != 0) return printDays(doc, opt.daysYear);
     if (opt.info) {
         const QByteArray json = QJsonDocument(DocumentInfo(doc)).toJson(QJsonDocument::Indented);
         std::fwrite(json.constData(), 1, json.size(), stdout);
