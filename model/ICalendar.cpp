@@ -52,7 +52,8 @@ QString scan(const QByteArray& bytes, const ICalLimits& limits, int& events)
         if (line.isEmpty()) continue;
         const QByteArray upper = line.toUpper();
         if (!seenBegin && upper != "BEGIN:VCALENDAR")
-            return QStringLiteral("iCalendar のﾌｧｲﾙではありません（BEGIN:VCALENDAR で始まっていません）。");
+            return QStringLiteral(
+                "iCalendar のﾌｧｲﾙではありません（BEGIN:VCALENDAR で始まっていません）。");
         if (upper.startsWith("BEGIN:")) {
             seenBegin = true;
             const QByteArray name = upper.mid(6);
@@ -62,8 +63,9 @@ QString scan(const QByteArray& bytes, const ICalLimits& limits, int& events)
             if (isEventLike(name))
                 for (const QByteArray& outer : stack)
                     if (isEventLike(outer))
-                        return lineProblem(lineNo, QStringLiteral("予定の中に予定 (%1) があります。")
-                                                       .arg(QString::fromLatin1(name)));
+                        return lineProblem(lineNo,
+                                           QStringLiteral("予定の中に予定 (%1) があります。")
+                                               .arg(QString::fromLatin1(name)));
             stack << name;
             if (stack.size() > kMaxNesting)
                 return lineProblem(lineNo, QStringLiteral("部分の入れ子が深すぎます。"));
@@ -72,9 +74,8 @@ QString scan(const QByteArray& bytes, const ICalLimits& limits, int& events)
         } else if (upper.startsWith("END:")) {
             const QByteArray name = upper.mid(4);
             if (stack.isEmpty() || stack.last() != name)
-                return lineProblem(lineNo,
-                                   QStringLiteral("END:%1 が始まりの BEGIN と合いません。")
-                                       .arg(QString::fromLatin1(name)));
+                return lineProblem(lineNo, QStringLiteral("END:%1 が始まりの BEGIN と合いません。")
+                                               .arg(QString::fromLatin1(name)));
             stack.removeLast();
         }
     }
@@ -115,7 +116,8 @@ QString firstParseError(icalcomponent* c)
 QDateTime japanTime(icaltimetype t)
 {
     const QDate date(t.year, t.month, t.day);
-    if (t.is_date || (!t.zone && !icaltime_is_utc(t))) return QDateTime(date, QTime(t.hour, t.minute, t.second), Qt::UTC);
+    if (t.is_date || (!t.zone && !icaltime_is_utc(t)))
+        return QDateTime(date, QTime(t.hour, t.minute, t.second), Qt::UTC);
     const icaltimetype utc = icaltime_convert_to_zone(t, icaltimezone_get_utc_timezone());
     return QDateTime(QDate(utc.year, utc.month, utc.day), QTime(utc.hour, utc.minute, utc.second),
                      Qt::UTC)
@@ -188,15 +190,19 @@ bool dayProduct(const icalrecurrencetype& r, int& weekdays, int& weeks)
         const int pos = icalrecurrencetype_day_position(r.by_day[i]);
         if (w < 0 || w > 6) return false;
         int bit = -1;
-        if (pos >= 1 && pos <= 5) bit = pos - 1;
-        else if (pos == -1) bit = kLastWeek;
-        else if (pos != 0) return false;
+        if (pos >= 1 && pos <= 5)
+            bit = pos - 1;
+        else if (pos == -1)
+            bit = kLastWeek;
+        else if (pos != 0)
+            return false;
         weekdays |= 1 << w;
         if (bit >= 0) weeks |= 1 << bit;
         pairs.insert({w, bit});
     }
     // Positions mixed with plain weekdays are no product.
-    if (weeks != 0 && std::any_of(pairs.begin(), pairs.end(), [](const auto& p) { return p.second < 0; }))
+    if (weeks != 0 &&
+        std::any_of(pairs.begin(), pairs.end(), [](const auto& p) { return p.second < 0; }))
         return false;
     int weekCount = 0;
     for (int b = 0; b <= kLastWeek; ++b)
@@ -373,7 +379,8 @@ QString ruleText(const OwnDay& d)
             }
             for (int b = 0; b <= kLastWeek; ++b)
                 if (d.weeks & (1 << b))
-                    parts << QString::number(b == kLastWeek ? -1 : b + 1) + QLatin1String(kByDay[w]);
+                    parts << QString::number(b == kLastWeek ? -1 : b + 1) +
+                                 QLatin1String(kByDay[w]);
         }
         return parts.join(QLatin1Char(','));
     };
@@ -392,7 +399,8 @@ QString ruleText(const OwnDay& d)
     case DayRepeat::Weekly:
         return QStringLiteral("FREQ=WEEKLY;BYDAY=") + weekdayList(false);
     case DayRepeat::NthWeekday:
-        return d.month ? QStringLiteral("FREQ=YEARLY;BYMONTH=%1;BYDAY=").arg(d.month) + weekdayList(true)
+        return d.month ? QStringLiteral("FREQ=YEARLY;BYMONTH=%1;BYDAY=").arg(d.month) +
+                             weekdayList(true)
                        : QStringLiteral("FREQ=MONTHLY;BYDAY=") + weekdayList(true);
     }
     return QString();
@@ -408,7 +416,8 @@ QDate firstStart(const OwnDay& d, QDate from)
 
 } // namespace
 
-ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears, const ICalLimits& limits)
+ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears,
+                           const ICalLimits& limits)
 {
     ICalImport out;
     out.error = scan(bytes, limits, out.events);
@@ -429,8 +438,9 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears, co
     if (icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT) {
         calendars << root.get();
     } else {
-        for (icalcomponent* c = icalcomponent_get_first_component(root.get(), ICAL_VCALENDAR_COMPONENT); c;
-             c = icalcomponent_get_next_component(root.get(), ICAL_VCALENDAR_COMPONENT))
+        for (icalcomponent* c =
+                 icalcomponent_get_first_component(root.get(), ICAL_VCALENDAR_COMPONENT);
+             c; c = icalcomponent_get_next_component(root.get(), ICAL_VCALENDAR_COMPONENT))
             calendars << c;
     }
 
@@ -448,28 +458,32 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears, co
             bool ok = false;
             const int colour = xValue(ev, kColourProperty).toInt(&ok);
             if (ok && colour >= 0 && colour <= DayColourCount()) e.base.colour = colour;
-            e.base.off = xValue(ev, kOffProperty).compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+            e.base.off =
+                xValue(ev, kOffProperty).compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
             e.start = icalcomponent_get_dtstart(ev);
             if (icaltime_is_null_time(e.start) || !icaltime_is_valid_time(e.start) ||
                 !QDate(e.start.year, e.start.month, e.start.day).isValid()) {
-                out.error = eventName(e) + QStringLiteral("に正しい開始日 (DTSTART) がありません。");
+                out.error =
+                    eventName(e) + QStringLiteral("に正しい開始日 (DTSTART) がありません。");
                 return out;
             }
             const icaltimetype end = icalcomponent_get_dtend(ev);
             e.span = spanOf(e.start, end);
             if (!icaltime_is_null_time(end))
-                e.duration = int(std::clamp<qint64>(
-                    japanTime(e.start).secsTo(japanTime(end)), 0, qint64(kMaxDaySpan) * 86400));
+                e.duration = int(std::clamp<qint64>(japanTime(e.start).secsTo(japanTime(end)), 0,
+                                                    qint64(kMaxDaySpan) * 86400));
             for (icalproperty* p : properties(ev, ICAL_RRULE_PROPERTY)) {
                 const icalrecurrencetype r = icalproperty_get_rrule(p);
                 if (r.freq == ICAL_NO_RECURRENCE) {
-                    out.error = eventName(e) + QStringLiteral("の繰り返し規則 (RRULE) が読めません。");
+                    out.error =
+                        eventName(e) + QStringLiteral("の繰り返し規則 (RRULE) が読めません。");
                     return out;
                 }
                 if (r.count > limits.maxCount) {
-                    out.error = eventName(e) + QStringLiteral("の繰り返し回数 COUNT=%1 が多すぎます（上限は%2）。")
-                                                   .arg(r.count)
-                                                   .arg(limits.maxCount);
+                    out.error = eventName(e) +
+                                QStringLiteral("の繰り返し回数 COUNT=%1 が多すぎます（上限は%2）。")
+                                    .arg(r.count)
+                                    .arg(limits.maxCount);
                     return out;
                 }
             }
@@ -524,14 +538,17 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears, co
             if (exact) {
                 const icalrecurrencetype r = icalproperty_get_rrule(rules[0]);
                 const bool omitYear = !xValue(e.component, kOmitYearProperty).isEmpty();
-                if (xValue(e.component, kOpenStartProperty).compare(QLatin1String("TRUE"), Qt::CaseInsensitive) != 0 && !omitYear)
+                if (xValue(e.component, kOpenStartProperty)
+                            .compare(QLatin1String("TRUE"), Qt::CaseInsensitive) != 0 &&
+                    !omitYear)
                     d.first = start;
                 if (d.repeat == DayRepeat::Yearly && omitYear)
                     d.date = QDate(2000, d.date.month(), d.date.day());
                 if (!icaltime_is_null_time(r.until)) d.last = japanDate(r.until);
                 if (r.count > 0) {
                     QDate lastStart;
-                    const QString err = walkRule(e, r, QDate(), steps, limits, [&](QDate day) { lastStart = day; });
+                    const QString err =
+                        walkRule(e, r, QDate(), steps, limits, [&](QDate day) { lastStart = day; });
                     if (!err.isEmpty()) {
                         out.error = err;
                         return out;
@@ -567,7 +584,8 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears, co
     // Expanding: occurrences of the chosen years, each a single date.
     QHash<int, OwnDayList> expansions;
     if (!toExpand.isEmpty()) {
-        const std::optional<YearRange> years = askYears ? askYears(int(toExpand.size())) : std::nullopt;
+        const std::optional<YearRange> years =
+            askYears ? askYears(int(toExpand.size())) : std::nullopt;
         if (!years || years->first < 1 || years->last > 9999 || years->last < years->first) {
             out.cancelled = true;
             return out;
@@ -581,7 +599,8 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears, co
                 if (d.addDays(e.span - 1) >= from) starts.insert(d);
             };
             for (icalproperty* p : properties(e.component, ICAL_RRULE_PROPERTY)) {
-                const QString err = walkRule(e, icalproperty_get_rrule(p), until, steps, limits, take);
+                const QString err =
+                    walkRule(e, icalproperty_get_rrule(p), until, steps, limits, take);
                 if (!err.isEmpty()) {
                     out.error = err;
                     return out;
@@ -589,7 +608,8 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears, co
             }
             for (icalproperty* p : properties(e.component, ICAL_RDATE_PROPERTY)) {
                 const icaldatetimeperiodtype rd = icalproperty_get_rdate(p);
-                const QDate d = japanDate(icaltime_is_null_time(rd.period.start) ? rd.time : rd.period.start);
+                const QDate d =
+                    japanDate(icaltime_is_null_time(rd.period.start) ? rd.time : rd.period.start);
                 if (d < until) take(d);
             }
             for (icalproperty* p : properties(e.component, ICAL_EXDATE_PROPERTY))
@@ -606,7 +626,8 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears, co
             }
             out.expanded += int(list.size());
             if (out.expanded > limits.maxDays) {
-                out.error = QStringLiteral("単独の日付に展開すると%1件を超えます。年の範囲を狭めてください。")
+                out.error = QStringLiteral(
+                                "単独の日付に展開すると%1件を超えます。年の範囲を狭めてください。")
                                 .arg(limits.maxDays);
                 return out;
             }
@@ -630,7 +651,8 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears, co
     return out;
 }
 
-ICalImport ImportICalendarFile(const QString& path, const AskYears& askYears, const ICalLimits& limits)
+ICalImport ImportICalendarFile(const QString& path, const AskYears& askYears,
+                               const ICalLimits& limits)
 {
     const RegularFileRead read = ReadRegularFile(path, limits.maxBytes + 1);
     ICalImport out;
@@ -688,13 +710,16 @@ QByteArray ExportICalendar(const OwnDayList& days, int openStartYear)
         const QString rule = ruleText(d);
         if (!rule.isEmpty()) {
             QString full = rule;
-            if (d.last.isValid()) full += QStringLiteral(";UNTIL=") + d.last.toString(QStringLiteral("yyyyMMdd"));
-            icalcomponent_add_property(ev, icalproperty_new_rrule(icalrecurrencetype_from_string(full.toUtf8().constData())));
+            if (d.last.isValid())
+                full += QStringLiteral(";UNTIL=") + d.last.toString(QStringLiteral("yyyyMMdd"));
+            icalcomponent_add_property(ev, icalproperty_new_rrule(icalrecurrencetype_from_string(
+                                               full.toUtf8().constData())));
             for (const QDate& x : d.except)
                 icalcomponent_add_property(ev, icalproperty_new_exdate(dateValue(x)));
             if (!d.first.isValid()) addX(ev, kOpenStartProperty, QStringLiteral("TRUE"));
         }
-        icalcomponent_add_property(ev, icalproperty_new_transp(d.off ? ICAL_TRANSP_OPAQUE : ICAL_TRANSP_TRANSPARENT));
+        icalcomponent_add_property(
+            ev, icalproperty_new_transp(d.off ? ICAL_TRANSP_OPAQUE : ICAL_TRANSP_TRANSPARENT));
         if (d.colour) addX(ev, kColourProperty, QString::number(d.colour));
         if (d.off) addX(ev, kOffProperty, QStringLiteral("TRUE"));
         icalcomponent_add_component(cal.get(), ev);

@@ -27,10 +27,10 @@ struct YearRange {
 };
 
 struct ICalImport {
-    OwnDayList days; // the entries read, in the file's order
-    int events = 0;  // events read
-    int expanded = 0; // single dates made from rules the list cannot hold
-    int shortened = 0; // texts cut to kMaxDayText characters
+    OwnDayList days;        // the entries read, in the file's order
+    int events = 0;         // events read
+    int expanded = 0;       // single dates made from rules the list cannot hold
+    int shortened = 0;      // texts cut to kMaxDayText characters
     bool cancelled = false; // the user declined the range question
     QString error;          // the first problem; no entries then
     bool ok() const { return error.isEmpty() && !cancelled; }

@@ -15,7 +15,7 @@ struct ColourMark {
 };
 // Marks that stay apart from the red of days off and the blue of Saturdays.
 constexpr ColourMark kColours[] = {
-    {"橙", qRgb(230, 120, 0)},  {"緑", qRgb(0, 140, 60)}, {"青緑", qRgb(0, 140, 150)},
+    {"橙", qRgb(230, 120, 0)},  {"緑", qRgb(0, 140, 60)},  {"青緑", qRgb(0, 140, 150)},
     {"紫", qRgb(130, 60, 170)}, {"茶", qRgb(140, 90, 40)}, {"灰", qRgb(110, 110, 110)},
 };
 
@@ -65,9 +65,8 @@ const QString kExcept = QStringLiteral("except");
 
 bool knownKey(const QCborValue& key)
 {
-    static const QStringList keys{kText,     kColour,   kOff,  kRepeat, kDate,
-                                  kLeapOnly, kMonthDay, kWeekdays, kWeeks, kMonth,
-                                  kSpan,     kFirst,    kLast, kExcept};
+    static const QStringList keys{kText,     kColour, kOff,   kRepeat, kDate,  kLeapOnly, kMonthDay,
+                                  kWeekdays, kWeeks,  kMonth, kSpan,   kFirst, kLast,     kExcept};
     return key.isString() && keys.contains(key.toString());
 }
 
@@ -222,8 +221,7 @@ QString OwnDay::problem() const
     if (repeat == DayRepeat::NthWeekday && (weeks <= 0 || weeks > 63))
         return QStringLiteral("第何週かを選んでください。");
     if (month < 0 || month > 12) return QStringLiteral("月は1～12です。");
-    if (span < 1 || span > kMaxDaySpan)
-        return QStringLiteral("日数は1～%1です。").arg(kMaxDaySpan);
+    if (span < 1 || span > kMaxDaySpan) return QStringLiteral("日数は1～%1です。").arg(kMaxDaySpan);
     if (first.isValid() && last.isValid() && last < first)
         return QStringLiteral("終わりの日が始めの日より前です。");
     if (except.size() > kMaxDayExceptions) return QStringLiteral("除く日が多すぎます。");
@@ -257,7 +255,8 @@ QString DescribeDay(const OwnDay& d)
     case DayRepeat::Yearly:
         when = QStringLiteral("毎年 %1月%2日").arg(d.date.month()).arg(d.date.day());
         if (d.date.month() == 2 && d.date.day() == 29)
-            when += d.leapOnly ? QStringLiteral("（閏年のみ）") : QStringLiteral("（平年は2月28日）");
+            when +=
+                d.leapOnly ? QStringLiteral("（閏年のみ）") : QStringLiteral("（平年は2月28日）");
         break;
     case DayRepeat::Monthly:
         when = QStringLiteral("毎月 %1日").arg(d.monthDay);
@@ -269,7 +268,8 @@ QString DescribeDay(const OwnDay& d)
         QStringList weeks;
         for (int b = 0; b < 5; ++b)
             if (d.weeks & (1 << b)) weeks << QString::number(b + 1);
-        QString nth = weeks.isEmpty() ? QString() : QStringLiteral("第") + weeks.join(QStringLiteral("・"));
+        QString nth =
+            weeks.isEmpty() ? QString() : QStringLiteral("第") + weeks.join(QStringLiteral("・"));
         if (d.weeks & (1 << kLastWeek))
             nth += (nth.isEmpty() ? QString() : QStringLiteral("・")) + QStringLiteral("最終");
         when = (d.month ? QStringLiteral("毎年%1月の").arg(d.month) : QStringLiteral("毎月 ")) +

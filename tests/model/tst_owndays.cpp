@@ -65,8 +65,7 @@ void TestOwnDays::fallsOn_data()
     rubbish.weeks = (1 << 1) | (1 << 3);
     rubbish.last = QDate(2027, 3, 31);
     QTest::newRow("2nd and 4th Wednesday until March")
-        << rubbish << 2027
-        << QStringList{"01-13", "01-27", "02-10", "02-24", "03-10", "03-24"};
+        << rubbish << 2027 << QStringList{"01-13", "01-27", "02-10", "02-24", "03-10", "03-24"};
 
     OwnDay lastFriday = make(DayRepeat::NthWeekday);
     lastFriday.weekdays = 1 << 5;
@@ -84,7 +83,8 @@ void TestOwnDays::fallsOn_data()
     OwnDay trip = make(DayRepeat::Once);
     trip.date = QDate(2026, 12, 30);
     trip.span = 4;
-    QTest::newRow("a stay reaching into the next year") << trip << 2027 << QStringList{"01-01", "01-02"};
+    QTest::newRow("a stay reaching into the next year")
+        << trip << 2027 << QStringList{"01-01", "01-02"};
 }
 
 void TestOwnDays::fallsOn()
@@ -178,7 +178,8 @@ void TestOwnDays::linesAndSorting()
     c.date = QDate(2010, 1, 2);
     const OwnDayList list{a, b, c};
     QCOMPARE(DayLinesOn(list, QDate(2027, 4, 5)),
-             (QList<DayLine>{{QStringLiteral("燃えるごみ"), 0, false}, {QStringLiteral("遠足"), 1, true}}));
+             (QList<DayLine>{{QStringLiteral("燃えるごみ"), 0, false},
+                             {QStringLiteral("遠足"), 1, true}}));
     QVERIFY(DayLinesOn(list, QDate(2027, 4, 6)).isEmpty());
     // January 2 comes before the first Monday (January 4) and April 5.
     QCOMPARE(SortedDays(list, 2027), (OwnDayList{c, a, b}));
