@@ -43,22 +43,24 @@ QByteArray vevent(const QByteArray& lines, const QByteArray& summary = "予定",
                   QByteArray uid = QByteArray())
 {
     if (uid.isEmpty()) uid = QByteArray::number(qHash(lines + summary));
-    return "BEGIN:VEVENT\nUID:" + uid + "@test\nDTSTAMP:20240101T000000Z\nSUMMARY:" +
-           summary + "\n" + lines + "\nEND:VEVENT\n";
+    return "BEGIN:VEVENT\nUID:" + uid + "@test\nDTSTAMP:20240101T000000Z\nSUMMARY:" + summary +
+           "\n" + lines + "\nEND:VEVENT\n";
 }
 
-const QByteArray kNewYork = "BEGIN:VTIMEZONE\nTZID:America/New_York\n"
-                            "BEGIN:DAYLIGHT\nTZOFFSETFROM:-0500\nTZOFFSETTO:-0400\nTZNAME:EDT\n"
-                            "DTSTART:19700308T020000\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\nEND:DAYLIGHT\n"
-                            "BEGIN:STANDARD\nTZOFFSETFROM:-0400\nTZOFFSETTO:-0500\nTZNAME:EST\n"
-                            "DTSTART:19701101T020000\nRRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\nEND:STANDARD\n"
-                            "END:VTIMEZONE\n";
-const QByteArray kBerlin = "BEGIN:VTIMEZONE\nTZID:Europe/Berlin\n"
-                           "BEGIN:DAYLIGHT\nTZOFFSETFROM:+0100\nTZOFFSETTO:+0200\nTZNAME:CEST\n"
-                           "DTSTART:19700329T020000\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\nEND:DAYLIGHT\n"
-                           "BEGIN:STANDARD\nTZOFFSETFROM:+0200\nTZOFFSETTO:+0100\nTZNAME:CET\n"
-                           "DTSTART:19701025T030000\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\nEND:STANDARD\n"
-                           "END:VTIMEZONE\n";
+const QByteArray kNewYork =
+    "BEGIN:VTIMEZONE\nTZID:America/New_York\n"
+    "BEGIN:DAYLIGHT\nTZOFFSETFROM:-0500\nTZOFFSETTO:-0400\nTZNAME:EDT\n"
+    "DTSTART:19700308T020000\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\nEND:DAYLIGHT\n"
+    "BEGIN:STANDARD\nTZOFFSETFROM:-0400\nTZOFFSETTO:-0500\nTZNAME:EST\n"
+    "DTSTART:19701101T020000\nRRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\nEND:STANDARD\n"
+    "END:VTIMEZONE\n";
+const QByteArray kBerlin =
+    "BEGIN:VTIMEZONE\nTZID:Europe/Berlin\n"
+    "BEGIN:DAYLIGHT\nTZOFFSETFROM:+0100\nTZOFFSETTO:+0200\nTZNAME:CEST\n"
+    "DTSTART:19700329T020000\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\nEND:DAYLIGHT\n"
+    "BEGIN:STANDARD\nTZOFFSETFROM:+0200\nTZOFFSETTO:+0100\nTZNAME:CET\n"
+    "DTSTART:19701025T030000\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\nEND:STANDARD\n"
+    "END:VTIMEZONE\n";
 const QByteArray kTokyo = "BEGIN:VTIMEZONE\nTZID:Asia/Tokyo\nBEGIN:STANDARD\nTZOFFSETFROM:+0900\n"
                           "TZOFFSETTO:+0900\nTZNAME:JST\nDTSTART:19700101T000000\nEND:STANDARD\n"
                           "END:VTIMEZONE\n";
@@ -98,7 +100,8 @@ QStringList expected(const QByteArray& lines, const QString& text)
         const QByteArray value = l.mid(l.lastIndexOf(':') + 1);
         if (l.startsWith("DTSTART")) {
             start = value;
-            if (l.contains("TZID=")) tzid = l.mid(l.indexOf("TZID=") + 5, l.lastIndexOf(':') - l.indexOf("TZID=") - 5);
+            if (l.contains("TZID="))
+                tzid = l.mid(l.indexOf("TZID=") + 5, l.lastIndexOf(':') - l.indexOf("TZID=") - 5);
         } else if (l.startsWith("DTEND")) {
             end = value;
         } else if (l.startsWith("RRULE")) {
@@ -114,14 +117,17 @@ QStringList expected(const QByteArray& lines, const QString& text)
     const QTimeZone japan("Asia/Tokyo");
     const auto japanStart = [&](const QByteArray& v) {
         if (allDay) return QDateTime(parseDate(v), QTime(0, 0), japan);
-        const QDateTime local(parseDate(v), QTime::fromString(QString::fromLatin1(v.mid(9, 6)), QStringLiteral("HHmmss")), zone);
+        const QDateTime local(
+            parseDate(v),
+            QTime::fromString(QString::fromLatin1(v.mid(9, 6)), QStringLiteral("HHmmss")), zone);
         return local.toTimeZone(japan);
     };
     // Days covered: the start day to the end day, an end at midnight not counting.
     int span = 1;
     if (!end.isEmpty()) {
         const QDateTime s = japanStart(start);
-        const QDateTime e = allDay ? QDateTime(parseDate(end), QTime(0, 0), japan) : japanStart(end);
+        const QDateTime e =
+            allDay ? QDateTime(parseDate(end), QTime(0, 0), japan) : japanStart(end);
         QDate lastDay = e.date();
         if (e.time() == QTime(0, 0)) lastDay = lastDay.addDays(-1);
         span = std::max<qint64>(1, s.date().daysTo(lastDay) + 1);
@@ -130,8 +136,9 @@ QStringList expected(const QByteArray& lines, const QString& text)
     if (rule.isEmpty()) {
         starts.insert(start);
     } else {
-        icalrecur_iterator* it = icalrecur_iterator_new(icalrecurrencetype_from_string(rule.constData()),
-                                                        icaltime_from_string(start.constData()));
+        icalrecur_iterator* it =
+            icalrecur_iterator_new(icalrecurrencetype_from_string(rule.constData()),
+                                   icaltime_from_string(start.constData()));
         for (int n = 0; n < 5000; ++n) {
             const icaltimetype t = icalrecur_iterator_next(it);
             if (icaltime_is_null_time(t) || t.year > kToYear + 1) break;
@@ -147,7 +154,8 @@ QStringList expected(const QByteArray& lines, const QString& text)
     for (const QByteArray& s : starts) {
         const QDate d = japanStart(s).date();
         for (int k = 0; k < span; ++k)
-            if (d.addDays(k).year() >= kFromYear && d.addDays(k).year() <= kToYear) days.insert(d.addDays(k));
+            if (d.addDays(k).year() >= kFromYear && d.addDays(k).year() <= kToYear)
+                days.insert(d.addDays(k));
     }
     QStringList out;
     for (const QDate& d : days)
@@ -169,13 +177,17 @@ void TestICalendar::recurrences_data()
         << QByteArray("DTSTART;VALUE=DATE:20000229\nRRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1")
         << QByteArray() << true;
     QTest::newRow("monthly on the 31st")
-        << QByteArray("DTSTART;VALUE=DATE:20230131\nRRULE:FREQ=MONTHLY;BYMONTHDAY=31") << QByteArray() << true;
+        << QByteArray("DTSTART;VALUE=DATE:20230131\nRRULE:FREQ=MONTHLY;BYMONTHDAY=31")
+        << QByteArray() << true;
     QTest::newRow("2nd and 4th Wednesday")
-        << QByteArray("DTSTART;VALUE=DATE:20230111\nRRULE:FREQ=MONTHLY;BYDAY=2WE,4WE") << QByteArray() << true;
+        << QByteArray("DTSTART;VALUE=DATE:20230111\nRRULE:FREQ=MONTHLY;BYDAY=2WE,4WE")
+        << QByteArray() << true;
     QTest::newRow("last Friday")
-        << QByteArray("DTSTART;VALUE=DATE:20230127\nRRULE:FREQ=MONTHLY;BYDAY=-1FR") << QByteArray() << true;
+        << QByteArray("DTSTART;VALUE=DATE:20230127\nRRULE:FREQ=MONTHLY;BYDAY=-1FR") << QByteArray()
+        << true;
     QTest::newRow("second Monday of January each year")
-        << QByteArray("DTSTART;VALUE=DATE:20230109\nRRULE:FREQ=YEARLY;BYMONTH=1;BYDAY=2MO") << QByteArray() << true;
+        << QByteArray("DTSTART;VALUE=DATE:20230109\nRRULE:FREQ=YEARLY;BYMONTH=1;BYDAY=2MO")
+        << QByteArray() << true;
     QTest::newRow("weekly Monday and Thursday with an end date")
         << QByteArray("DTSTART;VALUE=DATE:20240101\nRRULE:FREQ=WEEKLY;BYDAY=MO,TH;UNTIL=20240630")
         << QByteArray() << true;
@@ -184,27 +196,32 @@ void TestICalendar::recurrences_data()
                       "EXDATE;VALUE=DATE:20240104,20240111")
         << QByteArray() << true;
     QTest::newRow("timed in Tokyo, daily with COUNT")
-        << QByteArray("DTSTART;TZID=Asia/Tokyo:20251230T190000\nDTEND;TZID=Asia/Tokyo:20251230T200000\n"
-                      "RRULE:FREQ=DAILY;COUNT=5")
+        << QByteArray(
+               "DTSTART;TZID=Asia/Tokyo:20251230T190000\nDTEND;TZID=Asia/Tokyo:20251230T200000\n"
+               "RRULE:FREQ=DAILY;COUNT=5")
         << kTokyo << true;
     QTest::newRow("a DST time zone: New York at 10:00 is Monday or Tuesday in Japan")
         << QByteArray("DTSTART;TZID=America/New_York:20240101T100000\n"
                       "DTEND;TZID=America/New_York:20240101T103000\nRRULE:FREQ=WEEKLY;BYDAY=MO")
         << kNewYork << false;
     QTest::newRow("an all-day event spanning three days")
-        << QByteArray("DTSTART;VALUE=DATE:20241230\nDTEND;VALUE=DATE:20250102") << QByteArray() << true;
+        << QByteArray("DTSTART;VALUE=DATE:20241230\nDTEND;VALUE=DATE:20250102") << QByteArray()
+        << true;
     QTest::newRow("a timed event over midnight")
-        << QByteArray("DTSTART;TZID=Asia/Tokyo:20240510T220000\nDTEND;TZID=Asia/Tokyo:20240511T020000")
+        << QByteArray(
+               "DTSTART;TZID=Asia/Tokyo:20240510T220000\nDTEND;TZID=Asia/Tokyo:20240511T020000")
         << kTokyo << true;
     QTest::newRow("every other week (expanded)")
         << QByteArray("DTSTART;VALUE=DATE:20240102\nRRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=TU,FR")
         << QByteArray() << false;
     QTest::newRow("the last weekday of the month (expanded)")
-        << QByteArray("DTSTART;VALUE=DATE:20230131\nRRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1")
+        << QByteArray(
+               "DTSTART;VALUE=DATE:20230131\nRRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1")
         << QByteArray() << false;
     QTest::newRow("RDATE beside a rule")
-        << QByteArray("DTSTART;VALUE=DATE:20240105\nRRULE:FREQ=MONTHLY;BYMONTHDAY=5;UNTIL=20240405\n"
-                      "RDATE;VALUE=DATE:20240620,20240721")
+        << QByteArray(
+               "DTSTART;VALUE=DATE:20240105\nRRULE:FREQ=MONTHLY;BYMONTHDAY=5;UNTIL=20240405\n"
+               "RDATE;VALUE=DATE:20240620,20240721")
         << QByteArray() << true;
 }
 
@@ -230,39 +247,44 @@ void TestICalendar::realFiles_data()
     // As an address book exports its birthdays and anniversaries: yearly all-day events,
     // one with Apple's "year unknown" marker and a 2/29 birthday.
     QTest::newRow("address-book birthdays")
-        << calendar(vevent("DTSTART;VALUE=DATE:19850312\nDTEND;VALUE=DATE:19850313\n"
-                          "RRULE:FREQ=YEARLY\nCATEGORIES:Birthday\nTRANSP:TRANSPARENT",
-                          "山田花子さんの誕生日") +
-                    vevent("DTSTART;VALUE=DATE:16040719\nRRULE:FREQ=YEARLY;BYMONTHDAY=19;BYMONTH=7\n"
-                          "X-APPLE-OMIT-YEAR:1604",
-                          "Ken's Birthday") +
-                    vevent("DTSTART;VALUE=DATE:19960229\nRRULE:FREQ=YEARLY", "閏年生まれ") +
-                    vevent("DTSTART;VALUE=DATE:20101010\nRRULE:FREQ=YEARLY", "結婚記念日"))
+        << calendar(
+               vevent("DTSTART;VALUE=DATE:19850312\nDTEND;VALUE=DATE:19850313\n"
+                      "RRULE:FREQ=YEARLY\nCATEGORIES:Birthday\nTRANSP:TRANSPARENT",
+                      "山田花子さんの誕生日") +
+               vevent("DTSTART;VALUE=DATE:16040719\nRRULE:FREQ=YEARLY;BYMONTHDAY=19;BYMONTH=7\n"
+                      "X-APPLE-OMIT-YEAR:1604",
+                      "Ken's Birthday") +
+               vevent("DTSTART;VALUE=DATE:19960229\nRRULE:FREQ=YEARLY", "閏年生まれ") +
+               vevent("DTSTART;VALUE=DATE:20101010\nRRULE:FREQ=YEARLY", "結婚記念日"))
         << 2025
-        << QStringList{"2025-03-12 山田花子さんの誕生日", "2025-07-19 Ken's Birthday", "2025-10-10 結婚記念日"}
+        << QStringList{"2025-03-12 山田花子さんの誕生日", "2025-07-19 Ken's Birthday",
+                       "2025-10-10 結婚記念日"}
         << 0;
     // A school timetable: weekly lessons in Japan time until the end of term, one week off,
     // a moved lesson, and a timed school trip.
     QTest::newRow("school timetable")
-        << calendar(vevent("DTSTART;TZID=Asia/Tokyo:20250407T083000\nDTEND;TZID=Asia/Tokyo:20250407T093000\n"
-                          "RRULE:FREQ=WEEKLY;BYDAY=MO,WE;UNTIL=20250423T235959Z\n"
-                          "EXDATE;TZID=Asia/Tokyo:20250414T083000",
-                          "水泳", "swim") +
+        << calendar(vevent("DTSTART;TZID=Asia/Tokyo:20250407T083000\nDTEND;TZID=Asia/"
+                           "Tokyo:20250407T093000\n"
+                           "RRULE:FREQ=WEEKLY;BYDAY=MO,WE;UNTIL=20250423T235959Z\n"
+                           "EXDATE;TZID=Asia/Tokyo:20250414T083000",
+                           "水泳", "swim") +
                         vevent("RECURRENCE-ID;TZID=Asia/Tokyo:20250416T083000\n"
                                "DTSTART;TZID=Asia/Tokyo:20250417T083000\n"
                                "DTEND;TZID=Asia/Tokyo:20250417T093000",
                                "水泳（振替）", "swim") +
-                        vevent("DTSTART;TZID=Asia/Tokyo:20250421T070000\nDTEND;TZID=Asia/Tokyo:20250422T180000",
-                              "遠足"),
+                        vevent("DTSTART;TZID=Asia/Tokyo:20250421T070000\nDTEND;TZID=Asia/"
+                               "Tokyo:20250422T180000",
+                               "遠足"),
                     kTokyo)
-        << 2025
-        << QStringList{"2025-04-07 水泳", "2025-04-09 水泳", "2025-04-17 水泳（振替）",
-                       "2025-04-21 水泳", "2025-04-21 遠足", "2025-04-22 遠足", "2025-04-23 水泳"}
+        << 2025 << QStringList{"2025-04-07 水泳", "2025-04-09 水泳", "2025-04-17 水泳（振替）",
+                               "2025-04-21 水泳", "2025-04-21 遠足", "2025-04-22 遠足",
+                               "2025-04-23 水泳"}
         << 0;
     // Another zone: an evening in Berlin is the next morning in Japan, and a UTC time.
     QTest::newRow("events in another time zone")
-        << calendar(vevent("DTSTART;TZID=Europe/Berlin:20250630T200000\nDTEND;TZID=Europe/Berlin:20250630T210000",
-                          "Konzert") +
+        << calendar(vevent("DTSTART;TZID=Europe/Berlin:20250630T200000\nDTEND;TZID=Europe/"
+                           "Berlin:20250630T210000",
+                           "Konzert") +
                         vevent("DTSTART;TZID=Europe/Berlin:20251231T120000", "Silvester") +
                         vevent("DTSTART:20250101T140000Z", "UTC"),
                     kBerlin)
@@ -291,7 +313,8 @@ void TestICalendar::damagedFiles_data()
     QTest::addColumn<QString>("message");
 
     const QByteArray whole = calendar(vevent("DTSTART;VALUE=DATE:20250101"));
-    QTest::newRow("truncated") << whole.left(whole.size() - 30) << QStringLiteral("途中で切れています");
+    QTest::newRow("truncated") << whole.left(whole.size() - 30)
+                               << QStringLiteral("途中で切れています");
     QTest::newRow("endless RRULE")
         << calendar(vevent("DTSTART:20000101T000000Z\nRRULE:FREQ=SECONDLY"))
         << QStringLiteral("繰り返しが細かすぎるか多すぎます");
@@ -299,8 +322,8 @@ void TestICalendar::damagedFiles_data()
         << calendar(vevent("DTSTART;VALUE=DATE:20250101\nRRULE:FREQ=DAILY;COUNT=999999999"))
         << QStringLiteral("COUNT=999999999 が多すぎます");
     QTest::newRow("nested events")
-        << calendar("BEGIN:VEVENT\nDTSTART;VALUE=DATE:20250101\n" + vevent("DTSTART;VALUE=DATE:20250102") +
-                    "END:VEVENT\n")
+        << calendar("BEGIN:VEVENT\nDTSTART;VALUE=DATE:20250101\n" +
+                    vevent("DTSTART;VALUE=DATE:20250102") + "END:VEVENT\n")
         << QStringLiteral("6行目: 予定の中に予定 (VEVENT) があります");
     QByteArray deep = "BEGIN:VCALENDAR\r\n";
     for (int i = 0; i < 10000; ++i)
@@ -321,7 +344,8 @@ void TestICalendar::damagedFiles_data()
     QByteArray many;
     for (int i = 0; i < 10001; ++i)
         many += vevent("DTSTART;VALUE=DATE:20250101");
-    QTest::newRow("too many events") << calendar(many) << QStringLiteral("予定が多すぎます（上限は10000件）");
+    QTest::newRow("too many events")
+        << calendar(many) << QStringLiteral("予定が多すぎます（上限は10000件）");
     QTest::newRow("too large") << calendar(QByteArray(9 * 1024 * 1024, 'x'))
                                << QStringLiteral("ﾌｧｲﾙが大きすぎます");
 }
@@ -451,13 +475,15 @@ for ev in cal.walk('VEVENT'):
             if lo <= d.year <= hi: print(d.isoformat(), str(ev['SUMMARY']))
 )");
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), script, path, QString::number(kFromYear), QString::number(kToYear)});
+    python.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"), script, path, QString::number(kFromYear), QString::number(kToYear)});
     QVERIFY(python.waitForFinished(60000));
     const QString err = QString::fromUtf8(python.readAllStandardError());
     if (err.contains(QLatin1String("No module named"))) QSKIP("python3-icalendar is not installed");
     QCOMPARE(python.exitCode(), 0);
-    QStringList read = QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList read = QString::fromUtf8(python.readAllStandardOutput())
+                           .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     read.sort();
     QStringList ours = shown(list);
     ours.sort();
