@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <mutex>
+
 #include <QCborArray>
+#include <QCryptographicHash>
 
 #include "model/PartFields.h"
 
@@ -316,6 +319,24 @@ QCborValue DaysToCbor(const OwnDayList& days)
 OwnDayList DaysOf(const Document& doc, int* skipped)
 {
     return DaysFromCbor(doc.extras.value(QLatin1String(kDaysKey)), skipped);
+}
+
+std::shared_ptr<const DocumentDays> DocumentDaysOf(const Document& doc)
+{
+    const QCborValue value = doc.extras.value(QLatin1String(kDaysKey));
+    if (value.isUndefined()) return nullptr;
+    // Every page painted asks again; the list is parsed anew only when it changed.
+    static std::mutex mutex;
+    static QCborValue lastValue;
+    static std::shared_ptr<const DocumentDays> last;
+    const std::lock_guard lock(mutex);
+    if (last && value == lastValue) return last;
+    auto days = std::make_shared<DocumentDays>();
+    days->list = DaysFromCbor(value);
+    days->digest = QCryptographicHash::hash(value.toCbor(), QCryptographicHash::Sha256);
+    lastValue = value;
+    last = days;
+    return last;
 }
 
 bool ShowsDays(const TPartRecord& rec)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QCborMap>
 #include <QColor>
 #include <QDate>
@@ -73,6 +75,15 @@ EditResult SetDays(Document& doc, const OwnDayList& days);
 // True when the calendar part draws the document's days.
 bool ShowsDays(const TPartRecord& rec);
 void SetShowsDays(TPartRecord& rec, bool show);
+
+// The document's list as the painters share it: parsed once per list, with a digest that
+// keys the pictures drawn from it.
+struct DocumentDays {
+    OwnDayList list;
+    QByteArray digest;
+};
+// Null when the document has no days. The same list gives the same object while it stays.
+std::shared_ptr<const DocumentDays> DocumentDaysOf(const Document& doc);
 
 // One line of a day's cell: the entry's text, its colour mark, whether it is a day off.
 struct DayLine {

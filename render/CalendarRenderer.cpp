@@ -1,6 +1,8 @@
 #include "render/PartRenderers.h"
 #include "model/PartFields.h"
 
+#include <algorithm>
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -41,6 +43,13 @@ void horizontalLine(QPainter& p, int y, int width)
 }
 
 } // namespace
+
+QList<DayLine> DayLinesOfCell(const TPartRecord& rec, const RenderContext& ctx, int year, int month,
+                              int day)
+{
+    if (!ctx.days || !ShowsDays(rec)) return {};
+    return DayLinesOn(ctx.days->list, QDate(year, month, day));
+}
 
 int DaysInMonth(int year, int month)
 {
@@ -124,7 +133,10 @@ std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const 
         const double x = c * cellWidth + (cellWidth - dayMetrics.horizontalAdvance(text)) / 2.0;
         const double y = row * rowHeight + (rowHeight - dayMetrics.height()) / 2.0;
         QColor colour = plain;
-        if (CalendarRed(rec) && (weekday == 1 || holidays.IsHoliday(month, d)))
+        const QList<DayLine> own = DayLinesOfCell(rec, ctx, year, month, d);
+        const bool ownOff =
+            std::any_of(own.begin(), own.end(), [](const DayLine& l) { return l.off; });
+        if (CalendarRed(rec) && (weekday == 1 || holidays.IsHoliday(month, d) || ownOff))
             colour = kRed;
         else if (CalendarBlue(rec) && weekday == 7)
             colour = kBlue;

@@ -22,6 +22,11 @@ int DaysInMonth(int year, int month);
 // Rows of the calendar grid, the weekday row included: 2 + Saturdays other than the last day.
 int CalendarRowCount(int year, int month);
 
+// The lines of the document's own days for one cell of a calendar part, in list order:
+// none unless the part draws the days (its 予定 option) and the context carries them.
+QList<DayLine> DayLinesOfCell(const TPartRecord& rec, const RenderContext& ctx, int year, int month,
+                              int day);
+
 struct CalendarPicture {
     PartPicture picture;          // W x H, white key; grid and weekday row kept on error
     std::optional<QString> error; // a holiday table failure, text names the row
