@@ -7,6 +7,7 @@
 #include <QCborArray>
 #include <QCryptographicHash>
 
+#include "model/CalendarOptions.h"
 #include "model/PartFields.h"
 
 namespace
@@ -341,15 +342,14 @@ std::shared_ptr<const DocumentDays> DocumentDaysOf(const Document& doc)
 
 bool ShowsDays(const TPartRecord& rec)
 {
-    return rec.Kind == pkCalendar && rec.Extras.value(QLatin1String(kShowDaysKey)).toBool(false);
+    return rec.Kind == pkCalendar && CalendarOptionsOf(rec).ownDays;
 }
 
 void SetShowsDays(TPartRecord& rec, bool show)
 {
-    if (show)
-        rec.Extras.insert(QLatin1String(kShowDaysKey), true);
-    else
-        rec.Extras.remove(QLatin1String(kShowDaysKey));
+    CalendarOptions options = CalendarOptionsOf(rec);
+    options.ownDays = show;
+    SetCalendarOptions(rec, options);
 }
 
 EditResult SetDays(Document& doc, const OwnDayList& days)

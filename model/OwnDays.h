@@ -26,7 +26,6 @@ inline constexpr int kMaxDaySpan = 366;        // days one occurrence lasts
 inline constexpr int kMaxDayExceptions = 1000; // left-out dates of one entry
 inline constexpr int kLastWeek = 5;            // bit of `weeks` for "the last"
 inline constexpr char kDaysKey[] = "days";     // key of the list in the document's extras
-inline constexpr char kShowDaysKey[] = "days"; // a calendar part's option: draw the days
 
 struct OwnDay {
     QString text;
@@ -72,7 +71,7 @@ QCborValue DaysToCbor(const OwnDayList& days);
 // Keeps `days` in the document (removing the key when empty). The pages whose calendars
 // draw the days change.
 EditResult SetDays(Document& doc, const OwnDayList& days);
-// True when the calendar part draws the document's days.
+// True when the calendar part draws the document's days (its 予定 option).
 bool ShowsDays(const TPartRecord& rec);
 void SetShowsDays(TPartRecord& rec, bool show);
 

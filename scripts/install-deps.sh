@@ -13,6 +13,7 @@ PACKAGES=(
   libbenchmark-dev libjpeg-turbo-progs libjpeg62-turbo-dev
   poppler-utils
   libical-dev python3-icalendar
+  libnova-dev
   clang-format
 )
 if [ "${PELMORA_PACKAGE_DEPS:-0}" = 1 ]; then
