@@ -162,9 +162,14 @@ void CalendarDialog::buildMenu()
     weekdayFontAction = AddTaggedItem(weekdayMenu, QStringLiteral("ﾌｫﾝﾄ"), 25, false, false);
     previewMenu->addSeparator();
     gridAction = AddTaggedItem(previewMenu, QStringLiteral("ｸﾞﾘｯﾄﾞ"), 3, true, false);
+    previewMenu->addSeparator();
+    ownDaysAction = AddTaggedItem(previewMenu, QStringLiteral("予定"), 4, true, false);
+    ownDaysListAction =
+        AddTaggedItem(previewMenu, QStringLiteral("予定と記念日…"), 5, false, false);
 
-    for (QAction* action : {fontAction, japaneseAction, englishAction, holidaysRedAction,
-                            saturdaysBlueAction, weekdayFontAction, gridAction})
+    for (QAction* action :
+         {fontAction, japaneseAction, englishAction, holidaysRedAction, saturdaysBlueAction,
+          weekdayFontAction, gridAction, ownDaysAction, ownDaysListAction})
         connect(action, &QAction::triggered, this, [this, action] { menuAction(action); });
     connect(previewMenu, &QMenu::aboutToShow, this, [this] { menuAction(nullptr); });
 }
@@ -198,6 +203,8 @@ void CalendarDialog::loadFromRecord(const TPartRecord& record)
     (CalendarEnglish(record) ? englishAction : japaneseAction)->setChecked(true);
     holidaysRedAction->setChecked(CalendarRed(record));
     saturdaysBlueAction->setChecked(CalendarBlue(record));
+    loadedExtras = record.Extras;
+    ownDaysAction->setChecked(ShowsDays(record));
     Loading = false;
     // Keep the preview's record current even before the dialog is shown.
     redrawPreview();
@@ -228,6 +235,8 @@ void CalendarDialog::saveToRecord(TPartRecord& record) const
     SetCalendarBlue(record, saturdaysBlueAction->isChecked());
     SetCalendarYear(record, yearFromText(yearList->currentText()));
     record.Kind = pkCalendar;
+    record.Extras = loadedExtras;
+    SetShowsDays(record, ownDaysAction->isChecked());
 }
 
 void CalendarDialog::redrawPreview()
@@ -235,7 +244,9 @@ void CalendarDialog::redrawPreview()
     preview->setGeometry(previewFrame->contentsRect());
     saveToRecord(previewRecord);
     SetPartRecord(*preview, previewRecord);
-    if (const auto error = RenderPart(*preview)) {
+    RenderContext ctx = ScreenRenderContext();
+    ctx.days = documentDays;
+    if (const auto error = RenderPart(*preview, ctx)) {
         // The grid drawn so far stays; the status keeps its previous text.
         reportRenderError(*error);
         return;
@@ -270,7 +281,12 @@ void CalendarDialog::menuAction(QAction* sender)
         }
         break;
     }
+    case 5:
+        if (editOwnDays) documentDays = editOwnDays();
+        redrawPreview();
+        break;
     case 3:
+    case 4:
     case 21:
     case 22:
     case 23:

@@ -4,6 +4,10 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
+#include "model/OwnDays.h"
 #include "model/PartRecord.h"
 
 class ModalUi;
@@ -72,11 +76,18 @@ public:
     QAction* saturdaysBlueAction;
     QAction* weekdayFontAction;
     QAction* gridAction;
+    QAction* ownDaysAction;     // 予定: the document's days in the cells
+    QAction* ownDaysListAction; // 予定と記念日…: the list's dialog
+    // The document's days the preview draws, and how the list's dialog is opened (it gives
+    // the days as they are afterwards); the window sets both.
+    std::shared_ptr<const DocumentDays> documentDays;
+    std::function<std::shared_ptr<const DocumentDays>()> editOwnDays;
 
     PartControl* preview;
     TPartRecord previewRecord;
     TPartFont dayFont;     // day numbers
     TPartFont weekdayFont; // weekday header
+    QCborMap loadedExtras; // the part's other options, kept through the edit
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -143,6 +143,9 @@ void TMain::runCommand(int tag, QObject* sender)
     case cmdEditHolidays:
         EditHolidayTable();
         break;
+    case cmdOwnDays:
+        ShowOwnDays();
+        break;
     case cmdClearPage: {
         const int page = activePage();
         if (Ui->askYesNo(this, QStringLiteral("%1ﾍﾟｰｼﾞをｸﾘｱします、宜しいですか？").arg(page + 1)))

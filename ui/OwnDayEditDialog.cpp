@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 
@@ -73,9 +74,8 @@ OwnDayEditDialog::OwnDayEditDialog(QWidget* owner, const OwnDay& day) : QDialog(
     form->addRow(QStringLiteral("曜日"), weekdayRow);
     auto* weekRow = new QHBoxLayout;
     for (int b = 0; b <= kLastWeek; ++b) {
-        Weeks[b] = new QCheckBox(b == kLastWeek ? QStringLiteral("最終")
-                                                : QStringLiteral("第%1").arg(b + 1),
-                                 this);
+        Weeks[b] = new QCheckBox(
+            b == kLastWeek ? QStringLiteral("最終") : QStringLiteral("第%1").arg(b + 1), this);
         Weeks[b]->setChecked(day.weeks & (1 << b));
         weekRow->addWidget(Weeks[b]);
     }

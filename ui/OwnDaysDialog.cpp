@@ -66,13 +66,15 @@ std::optional<OwnDayList> ImportOwnDays(QWidget* parent, ModalUi& ui, const QStr
     ICalLimits limits;
     limits.maxDays = int(kMaxDays - current);
     std::optional<YearRange> chosen;
-    const ICalImport imported =
-        ImportICalendarFile(path, [&](int events) -> std::optional<YearRange> {
+    const ICalImport imported = ImportICalendarFile(
+        path,
+        [&](int events) -> std::optional<YearRange> {
             YearRangeDialog question(parent, events, years);
             if (ui.runDialog(question) != QDialog::Accepted) return std::nullopt;
             chosen = question.range();
             return chosen;
-        }, limits);
+        },
+        limits);
     if (imported.cancelled) return std::nullopt;
     if (!imported.ok()) {
         ui.showError(parent, QStringLiteral("%1 を読み込めません。\n%2")
@@ -88,7 +90,9 @@ std::optional<OwnDayList> ImportOwnDays(QWidget* parent, ModalUi& ui, const QStr
                     .arg(chosen->last)
                     .arg(imported.expanded);
     if (imported.shortened)
-        line += QStringLiteral("%1件の文字を%2字に縮めました。").arg(imported.shortened).arg(kMaxDayText);
+        line += QStringLiteral("%1件の文字を%2字に縮めました。")
+                    .arg(imported.shortened)
+                    .arg(kMaxDayText);
     if (report) *report = line;
     return imported.days;
 }
@@ -100,8 +104,8 @@ OwnDaysDialog::OwnDaysDialog(QWidget* owner, ModalUi& ui, const OwnDayList& days
     setWindowTitle(QStringLiteral("予定と記念日"));
     auto* layout = new QVBoxLayout(this);
     Table = new QTableWidget(0, 4, this);
-    Table->setHorizontalHeaderLabels(
-        {QStringLiteral("文字"), QStringLiteral("いつ"), QStringLiteral("色"), QStringLiteral("休み")});
+    Table->setHorizontalHeaderLabels({QStringLiteral("文字"), QStringLiteral("いつ"),
+                                      QStringLiteral("色"), QStringLiteral("休み")});
     Table->setSelectionBehavior(QAbstractItemView::SelectRows);
     Table->setSelectionMode(QAbstractItemView::SingleSelection);
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -236,7 +240,8 @@ void OwnDaysDialog::importFile()
 void OwnDaysDialog::importPath(const QString& path)
 {
     QString report;
-    const std::optional<OwnDayList> added = ImportOwnDays(this, Ui, path, Days.size(), Years, &report);
+    const std::optional<OwnDayList> added =
+        ImportOwnDays(this, Ui, path, Days.size(), Years, &report);
     if (!added) return;
     Status->setText(report);
     if (added->isEmpty()) return;

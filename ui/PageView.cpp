@@ -11,6 +11,7 @@
 #include "model/PartFields.h"
 #include "render/PartRenderers.h"
 #include "render/PagePainter.h"
+#include "model/OwnDays.h"
 #include "ui/RenderPart.h"
 #include "ui/PartControl.h"
 #include "ui/TMain.h"
@@ -100,7 +101,7 @@ void TMain::stepTo(PageSet pages)
 
 void TMain::refreshPage(int page, QString& firstError)
 {
-    const RenderContext ctx = ScreenRenderContext();
+    const RenderContext ctx = documentContext();
     const int count = Doc.count(page);
     // A text part is as large as its text; its record says so, as the file keeps it.
     for (int s = 1; s < count; ++s)
@@ -118,9 +119,11 @@ void TMain::refreshPage(int page, QString& firstError)
         old[s] = nullptr;
         return part;
     };
-    // Unchanged records keep their controls, wherever they moved in the slot order.
+    // Unchanged records keep their controls, wherever they moved in the slot order; a
+    // calendar drawing the document's days is drawn again (from the cache while they stay).
     for (int s = 0; s < count; ++s) {
         const TPartRecord& rec = Doc.records[page][s];
+        if (ShowsDays(rec)) continue;
         if (old[s] && SameRecord(old[s]->PartRec, rec)) {
             slot(page, s) = takeOld(s);
             continue;
@@ -147,7 +150,7 @@ void TMain::refreshPage(int page, QString& firstError)
         PartControl* part = slot(page, s);
         part->Tag = s; // the frame's slot decides its picture budget
         const TPartRecord& rec = Doc.records[page][s];
-        if (SamePicture(part->PartRec, rec) && !part->picture().image.isNull()) {
+        if (SamePicture(part->PartRec, rec) && !ShowsDays(rec) && !part->picture().image.isNull()) {
             SetPartRecord(*part, rec);
             part->setGeometry(controlBounds(rec));
             // While a drag resizes a photo its picture is stretched; a larger one is

@@ -2,6 +2,8 @@
 // and the colours of the page frames. Each change is a document operation sent through
 // Edit; the controls follow the records.
 
+#include <type_traits>
+
 #include "model/PartStrings.h"
 #include "model/FileNames.h"
 #include "model/PageGeometry.h"
@@ -62,6 +64,7 @@ void TMain::editInDialog(int page, int s, bool (*show)(Dialog&, TPartRecord&))
     TPartRecord rec = s == -1 ? TPartRecord() : Doc.part(page, s);
     {
         Dialog dialog(this, *Ui);
+        if constexpr (std::is_same_v<Dialog, CalendarDialog>) connectOwnDays(dialog);
         if (!show(dialog, rec)) return;
     }
     // A part whose calendar cannot be drawn keeps its new record, and that is a step like

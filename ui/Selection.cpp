@@ -160,7 +160,14 @@ bool TMain::pageEvent(QObject* watched, QEvent* event)
                 if (url.isLocalFile()) paths.append(url.toLocalFile());
             const QPoint at =
                 toPage(area->widget()->mapFrom(area->viewport(), drop->position().toPoint()));
-            dropPhotos(activePage(), at, paths);
+            // A calendar file adds its days; everything else is taken for photos.
+            QStringList photos;
+            for (const QString& path : paths)
+                if (path.endsWith(QLatin1String(".ics"), Qt::CaseInsensitive))
+                    ShowOwnDays(path);
+                else
+                    photos << path;
+            if (!photos.isEmpty()) dropPhotos(activePage(), at, photos);
         }
         return true;
     }

@@ -267,6 +267,8 @@ void TMain::buildMenus()
     Mm3->addSeparator();
     Mm3->addAction(
         makeAction(QStringLiteral("Mm3_6"), cmdEditHolidays, QStringLiteral("祭日設定を編集")));
+    Mm3->addAction(
+        makeAction(QStringLiteral("Mm3_12"), cmdOwnDays, QStringLiteral("予定と記念日")));
     mb->addMenu(Mm3);
 
     QMenu* mm4 = menu(mb, QStringLiteral("Mm4"), cmdHelpMenu, QStringLiteral(" ﾍﾙﾌﾟ "));

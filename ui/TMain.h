@@ -27,6 +27,7 @@ class QScrollArea;
 class QTabWidget;
 class QTimer;
 class QToolBar;
+class CalendarDialog;
 class PartControl;
 class PrintSink;
 class RecoveryCopy;
@@ -260,6 +261,13 @@ public:
     // Opens the user's copy of the holiday table in the desktop's editor, making the copy
     // from the program's table first.
     void EditHolidayTable();
+    // 予定と記念日: the document's own days in their dialog, each change one step; with a
+    // path, that iCalendar file is imported first (a file dropped on the window).
+    void ShowOwnDays(const QString& importPath = QString());
+    // A calendar dialog previews the document's days and opens their dialog from its menu.
+    void connectOwnDays(CalendarDialog& dialog);
+    // The screen's context with the document's days, for drawing the document's parts.
+    RenderContext documentContext() const;
     void CloseHelpWindow();
     void ShowAbout();
 

@@ -118,6 +118,6 @@ bool TMain::paintZoomed(const PartControl& part, QPainter& painter) const
     // The page frame is bounded by the page setup; every other part shares the page.
     const qint64 budget =
         part.Tag == 0 && rec.Kind == pkFrame ? kSinglePictureBytes : PictureBudgetLeft(part);
-    PaintPartOnDevice(painter, rec, ScreenRenderContext(), budget, options);
+    PaintPartOnDevice(painter, rec, documentContext(), budget, options);
     return true;
 }
