@@ -26,21 +26,23 @@ QByteArray tenThousandEvents()
     for (int i = 0; i < 10000; ++i) {
         const QDate d = QDate(2020, 1, 1).addDays(i % 2000);
         const QByteArray date = d.toString(QStringLiteral("yyyyMMdd")).toLatin1();
-        out += "BEGIN:VEVENT\r\nUID:" + QByteArray::number(i) + "@bench\r\nDTSTAMP:20240101T000000Z\r\n";
+        out += "BEGIN:VEVENT\r\nUID:" + QByteArray::number(i) +
+               "@bench\r\nDTSTAMP:20240101T000000Z\r\n";
         out += "SUMMARY:予定 " + QByteArray::number(i) + "\r\n";
         switch (i % 5) {
         case 0:
             out += "DTSTART;VALUE=DATE:" + date + "\r\nRRULE:FREQ=YEARLY\r\n";
             break;
         case 1:
-            out += "DTSTART;VALUE=DATE:" + date + "\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,TH;UNTIL=20271231\r\n";
+            out += "DTSTART;VALUE=DATE:" + date +
+                   "\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,TH;UNTIL=20271231\r\n";
             break;
         case 2:
             out += "DTSTART;VALUE=DATE:" + date + "\r\nRRULE:FREQ=MONTHLY;BYDAY=2WE,4WE\r\n";
             break;
         case 3:
-            out += "DTSTART;TZID=Europe/Berlin:" + date + "T190000\r\nDTEND;TZID=Europe/Berlin:" +
-                   date + "T210000\r\n";
+            out += "DTSTART;TZID=Europe/Berlin:" + date +
+                   "T190000\r\nDTEND;TZID=Europe/Berlin:" + date + "T210000\r\n";
             break;
         default:
             out += "DTSTART;VALUE=DATE:" + date + "\r\nDTEND;VALUE=DATE:" +
@@ -57,7 +59,9 @@ void BM_ImportTenThousandEvents(benchmark::State& state)
     const QByteArray file = tenThousandEvents();
     qsizetype days = 0;
     for (auto _ : state) {
-        const ICalImport imported = ImportICalendar(file, [](int) { return YearRange{2027, 2027}; });
+        const ICalImport imported = ImportICalendar(file, [](int) {
+            return YearRange{2027, 2027};
+        });
         if (!imported.ok()) state.SkipWithError(imported.error.toUtf8().constData());
         days = imported.days.size();
         benchmark::DoNotOptimize(days);
@@ -110,7 +114,10 @@ void BM_MonthWithFiveLinesPerDay(benchmark::State& state)
         benchmark::DoNotOptimize(pic.picture.keyed.constBits());
     }
 }
-BENCHMARK(BM_MonthWithFiveLinesPerDay)->Args({800, 600})->Args({1600, 1400})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthWithFiveLinesPerDay)
+    ->Args({800, 600})
+    ->Args({1600, 1400})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -19,8 +19,8 @@ void TMain::ShowOwnDays(const QString& importPath)
     if (!hasDocument()) return;
     OwnDaysDialog dialog(this, *Ui, DaysOf(Doc), DocumentYears(Doc),
                          [this](const OwnDayList& days, const QString& step) {
-                             const EditOutcome out =
-                                 Edit([&](Document& doc) { return SetDays(doc, days); }, Step{step});
+                             const EditOutcome out = Edit(
+                                 [&](Document& doc) { return SetDays(doc, days); }, Step{step});
                              if (!out.drawingError.isEmpty()) showRenderError(out.drawingError);
                          });
     if (!importPath.isEmpty()) dialog.importPath(importPath);

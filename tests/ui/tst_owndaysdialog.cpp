@@ -88,18 +88,21 @@ void TestOwnDaysDialog::addEditSortDeleteAreSteps()
         d.DeleteButton->click();
         d.CloseButton->click();
     }));
-    f.ui.dialogs.push_back(entry(QStringLiteral("燃えるごみ"), DayRepeat::Weekly, [](OwnDayEditDialog& d) {
-        d.Weekdays[1]->setChecked(true);
-        d.Weekdays[4]->setChecked(true);
-    }));
-    f.ui.dialogs.push_back(entry(QStringLiteral("入学式"), DayRepeat::Yearly, [](OwnDayEditDialog& d) {
-        d.Date->setDate(QDate(2020, 4, 6));
-        d.Off->setChecked(true);
-    }));
-    f.ui.dialogs.push_back(entry(QStringLiteral("燃えるごみ（月木）"), DayRepeat::Weekly, [](OwnDayEditDialog& d) {
-        d.HasFirst->setChecked(true);
-        d.First->setDate(QDate(2030, 5, 1));
-    }));
+    f.ui.dialogs.push_back(
+        entry(QStringLiteral("燃えるごみ"), DayRepeat::Weekly, [](OwnDayEditDialog& d) {
+            d.Weekdays[1]->setChecked(true);
+            d.Weekdays[4]->setChecked(true);
+        }));
+    f.ui.dialogs.push_back(
+        entry(QStringLiteral("入学式"), DayRepeat::Yearly, [](OwnDayEditDialog& d) {
+            d.Date->setDate(QDate(2020, 4, 6));
+            d.Off->setChecked(true);
+        }));
+    f.ui.dialogs.push_back(
+        entry(QStringLiteral("燃えるごみ（月木）"), DayRepeat::Weekly, [](OwnDayEditDialog& d) {
+            d.HasFirst->setChecked(true);
+            d.First->setDate(QDate(2030, 5, 1));
+        }));
     f.ui.yesNo.push_back(true); // delete
     action(w, "Mm3_12")->trigger();
 
@@ -130,12 +133,13 @@ void TestOwnDaysDialog::importAsksYearsAndCounts()
     SetCalendarYear(cal, 2032);
     placeRecord(w, 1, cal);
     const QString path = f.path(QStringLiteral("school.ics"));
-    writeFile(path, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\n"
-                    "BEGIN:VEVENT\r\nUID:a@t\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:隔週の習い事\r\n"
-                    "DTSTART;VALUE=DATE:20300107\r\nRRULE:FREQ=WEEKLY;INTERVAL=2\r\nEND:VEVENT\r\n"
-                    "BEGIN:VEVENT\r\nUID:b@t\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:誕生日\r\n"
-                    "DTSTART;VALUE=DATE:20100503\r\nRRULE:FREQ=YEARLY\r\nEND:VEVENT\r\n"
-                    "END:VCALENDAR\r\n");
+    writeFile(path,
+              "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\n"
+              "BEGIN:VEVENT\r\nUID:a@t\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:隔週の習い事\r\n"
+              "DTSTART;VALUE=DATE:20300107\r\nRRULE:FREQ=WEEKLY;INTERVAL=2\r\nEND:VEVENT\r\n"
+              "BEGIN:VEVENT\r\nUID:b@t\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:誕生日\r\n"
+              "DTSTART;VALUE=DATE:20100503\r\nRRULE:FREQ=YEARLY\r\nEND:VEVENT\r\n"
+              "END:VCALENDAR\r\n");
     // The question defaults to the document's years, and Enter takes them.
     int shownFirst = 0;
     int shownLast = 0;
@@ -158,7 +162,8 @@ void TestOwnDaysDialog::importAsksYearsAndCounts()
     QCOMPARE(shownFirst, 2031);
     QCOMPARE(shownLast, 2032);
     // Every other Monday of 2031 and 2032 (52 dates), and the birthday as a rule.
-    QCOMPARE(status, QStringLiteral("2件の予定から53件を読み込みました。繰り返しを2031年～2032年の日付52件に展開しました。"));
+    QCOMPARE(status, QStringLiteral("2件の予定から53件を読み込みました。繰り返しを2031年～2032年の"
+                                    "日付52件に展開しました。"));
     const OwnDayList days = DaysOf(w.document());
     QCOMPARE(days.size(), 53);
     QCOMPARE(days.last().repeat, DayRepeat::Yearly);
@@ -171,7 +176,8 @@ void TestOwnDaysDialog::badFilesChangeNothing_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("message");
     QTest::newRow("truncated") << QByteArray("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:2025")
-                               << QStringLiteral("ﾌｧｲﾙが途中で切れています（END:VEVENT がありません）。");
+                               << QStringLiteral(
+                                      "ﾌｧｲﾙが途中で切れています（END:VEVENT がありません）。");
     QTest::newRow("a picture") << QByteArray("\x89PNG\r\n\x1a\n", 8)
                                << QStringLiteral("iCalendar のﾌｧｲﾙではありません");
 }
@@ -184,7 +190,8 @@ void TestOwnDaysDialog::badFilesChangeNothing()
     TMain& w = *f.main;
     const QString path = f.path(QStringLiteral("bad.ics"));
     writeFile(path, file);
-    f.ui.dialogs.push_back(dialogScript<OwnDaysDialog>([](OwnDaysDialog& d) { d.CloseButton->click(); }));
+    f.ui.dialogs.push_back(
+        dialogScript<OwnDaysDialog>([](OwnDaysDialog& d) { d.CloseButton->click(); }));
     w.ShowOwnDays(path);
     QVERIFY(f.ui.last(ScriptedModalUi::Kind::Error));
     QVERIFY2(f.ui.last(ScriptedModalUi::Kind::Error)->text.contains(message),
@@ -210,7 +217,8 @@ void TestOwnDaysDialog::calendarsFollowTheList()
         QVERIFY(d.ownDaysAction->isChecked());
         d.ownDaysListAction->trigger(); // opens 予定と記念日 over the dialog
     }));
-    f.ui.dialogs.push_back(dialogScript<OwnDaysDialog>([](OwnDaysDialog& d) { d.AddButton->click(); }));
+    f.ui.dialogs.push_back(
+        dialogScript<OwnDaysDialog>([](OwnDaysDialog& d) { d.AddButton->click(); }));
     f.ui.dialogs.push_back(entry(QStringLiteral("遠足"), DayRepeat::Once, [](OwnDayEditDialog& d) {
         d.Date->setDate(QDate(2027, 5, 11));
         d.Off->setChecked(true);
