@@ -23,6 +23,7 @@ constexpr Flag kFlags[] = {
     {"moonPhases", &CalendarOptions::moonPhases},
     {"mondayFirst", &CalendarOptions::mondayFirst},
     {"neighbourDays", &CalendarOptions::neighbourDays},
+    {"days", &CalendarOptions::ownDays},
 };
 constexpr char kSmallFontKey[] = "smallFont";
 

@@ -21,13 +21,14 @@ struct CalendarOptions {
     bool moonPhases = false;
     bool mondayFirst = false;
     bool neighbourDays = false;
+    bool ownDays = false; // 予定: the document's own days as lines, their days off red
     // The small lines' font; none: the day numbers' font at 40 % of its size.
     std::optional<TPartFont> smallFont;
 
     // Any option that puts lines in the cells (the day number then moves to the top left).
     bool cellLines() const
     {
-        return holidayNames || rokuyo || lunarDate || solarTerms || moonPhases;
+        return holidayNames || rokuyo || lunarDate || solarTerms || moonPhases || ownDays;
     }
     bool operator==(const CalendarOptions& other) const;
 };

@@ -29,6 +29,9 @@ DocumentHistory::Step DocumentHistory::diff(const Document& before, const Docume
             (!step.changes.empty() && step.changes.back().page == p))
             step.pages.set(p);
     }
+    // A change of the document's extras (its own days) redraws the pages the operation
+    // named, though no record on them changed.
+    if (before.extras != after.extras) step.pages |= pages;
     return step;
 }
 

@@ -5,7 +5,8 @@
 #include "model/HolidayList.h"
 
 QList<DayCell> CalendarDayCells(int year, int month, const CalendarOptions& options,
-                                const THolidayList& holidays, std::optional<QColor> holidayColour)
+                                const THolidayList& holidays, std::optional<QColor> holidayColour,
+                                const OwnDayList* ownDays)
 {
     QList<DayCell> cells;
     if (!IsValidDate(year, month, 1)) return cells;
@@ -15,6 +16,13 @@ QList<DayCell> CalendarDayCells(int year, int month, const CalendarOptions& opti
         for (const THolidayDate& h : holidays.Holidays())
             if (h.Month == month && h.Day >= 1 && h.Day <= days && !h.Name.trimmed().isEmpty())
                 cells[h.Day - 1].lines.append({h.Name.trimmed(), holidayColour});
+    if (options.ownDays && ownDays)
+        for (int d = 1; d <= days; ++d)
+            for (const DayLine& line : DayLinesOn(*ownDays, QDate(year, month, d))) {
+                std::optional<QColor> colour = line.off ? holidayColour : std::nullopt;
+                if (line.colour) colour = DayColour(line.colour);
+                cells[d - 1].lines.append({line.text, colour});
+            }
     for (int d = 1; d <= days; ++d) {
         const std::optional<AlmanacDay> almanac = AlmanacOf(year, month, d);
         if (!almanac) continue;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "model/CalendarOptions.h"
+#include "model/OwnDays.h"
 
 class THolidayList;
 
@@ -26,8 +27,11 @@ struct DayCell {
 };
 
 // The cells of days 1..(days of the month) of `year`/`month`, index day − 1, for the options:
-// the holiday's name (in `holidayColour` when given), the 二十四節気 and 雑節 joined by "・",
+// the holiday's name (in `holidayColour` when given), the texts of the document's own days
+// (`ownDays`, with the 予定 option: in their colour mark, days off without one as holidays),
+// the 二十四節気 and 雑節 joined by "・",
 // 六曜 and 旧暦 on one line, and the Moon's phase symbol as the mark. Outside the almanac's
 // years only the holiday names are given.
 QList<DayCell> CalendarDayCells(int year, int month, const CalendarOptions& options,
-                                const THolidayList& holidays, std::optional<QColor> holidayColour);
+                                const THolidayList& holidays, std::optional<QColor> holidayColour,
+                                const OwnDayList* ownDays = nullptr);

@@ -162,10 +162,19 @@ struct CellPainter {
 
 } // namespace
 
+QList<DayLine> DayLinesOfCell(const TPartRecord& rec, const RenderContext& ctx, int year, int month,
+                              int day)
+{
+    if (!ctx.days || !ShowsDays(rec)) return {};
+    return DayLinesOn(ctx.days->list, QDate(year, month, day));
+}
+
 std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const RenderContext& ctx,
                                      PaintTarget target)
 {
-    const CalendarOptions options = CalendarOptionsOf(rec);
+    CalendarOptions options = CalendarOptionsOf(rec);
+    // In a document without days the option changes nothing.
+    if (!ctx.days) options.ownDays = false;
     const int w = rec.Width;
     const int h = rec.Height;
     const int year = CalendarYear(rec);
@@ -241,7 +250,8 @@ std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const 
     QList<DayCell> dayCells;
     if (options.cellLines())
         dayCells = CalendarDayCells(year, month, options, holidays,
-                                    CalendarRed(rec) ? std::optional<QColor>(kRed) : std::nullopt);
+                                    CalendarRed(rec) ? std::optional<QColor>(kRed) : std::nullopt,
+                                    ctx.days ? &ctx.days->list : nullptr);
 
     // A day's number centred in its cell, or at its top left with the cell's lines.
     const auto paintDay = [&](int c, int row, int d, const QColor& colour, const DayCell* cell) {
@@ -262,7 +272,10 @@ std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const 
         const int weekday = DayOfWeek(year, month, d);
         const int c = grid.column(weekday);
         const DayCell* cell = d <= dayCells.size() ? &dayCells[d - 1] : nullptr;
-        paintDay(c, row, d, dayColour(weekday, holidays.IsHoliday(month, d)), cell);
+        const QList<DayLine> own = DayLinesOfCell(rec, ctx, year, month, d);
+        const bool ownOff =
+            std::any_of(own.begin(), own.end(), [](const DayLine& l) { return l.off; });
+        paintDay(c, row, d, dayColour(weekday, holidays.IsHoliday(month, d) || ownOff), cell);
         lastColumn = c;
         if (c == 6) ++row;
     }

@@ -388,6 +388,14 @@ void PaintPage(QPainter& painter, const Document& doc, int page, const RenderCon
                const PagePaint& options)
 {
     if (page < 0 || page >= kPageCount) return;
+    if (!ctx.days) {
+        if (std::shared_ptr<const DocumentDays> days = DocumentDaysOf(doc)) {
+            RenderContext withDays = ctx;
+            withDays.days = std::move(days);
+            PaintPage(painter, doc, page, withDays, options);
+            return;
+        }
+    }
     if (options.deviceScale > 0) {
         paintPageOnDevice(painter, doc, page, ctx, options);
         return;

@@ -24,6 +24,11 @@ int DaysInMonth(int year, int month);
 // end a week (Saturdays, or Sundays when weeks start on Monday).
 int CalendarRowCount(int year, int month, bool mondayFirst = false);
 
+// The lines of the document's own days for one cell of a calendar part, in list order:
+// none unless the part draws the days (its 予定 option) and the context carries them.
+QList<DayLine> DayLinesOfCell(const TPartRecord& rec, const RenderContext& ctx, int year, int month,
+                              int day);
+
 struct CalendarPicture {
     PartPicture picture;          // W x H, white key; grid and weekday row kept on error
     std::optional<QString> error; // a holiday table failure, text names the row

@@ -43,6 +43,8 @@ QByteArray PictureCache::KeyOf(const TPartRecord& rec, const RenderContext& ctx)
     key += '\0';
     // A calendar reads the holiday table each time it is drawn: an edited table draws anew.
     if (rec.Kind == pkCalendar) key += fileIdentity(ctx.holidayTablePath());
+    // A calendar drawing the document's days is drawn anew when they change.
+    if (ShowsDays(rec) && ctx.days) key += '\0' + ctx.days->digest;
     return key;
 }
 

@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xauth libxcb1-dev
   libbenchmark-dev libjpeg-turbo-progs libjpeg62-turbo-dev
   poppler-utils
+  libical-dev python3-icalendar
   libnova-dev
   clang-format
 )

@@ -148,8 +148,10 @@ CalendarDialog::CalendarDialog(QWidget* owner, ModalUi& ui)
           cellOptions->solarTermsAction, cellOptions->moonPhasesAction,
           cellOptions->mondayFirstAction, cellOptions->neighbourDaysAction})
         cellMenu->addAction(action);
+    cellMenu->addAction(ownDaysAction);
     cellMenu->addSeparator();
     cellMenu->addAction(cellOptions->smallFontAction);
+    cellMenu->addAction(ownDaysListAction);
     settingsPanel->addSpacing(6);
     settingsPanel->addMenuButton(QStringLiteral("暦の表示…"), cellMenu);
 
@@ -187,14 +189,19 @@ void CalendarDialog::buildMenu()
     weekdayFontAction = AddTaggedItem(weekdayMenu, QStringLiteral("ﾌｫﾝﾄ"), 25, false, false);
     previewMenu->addSeparator();
     gridAction = AddTaggedItem(previewMenu, QStringLiteral("ｸﾞﾘｯﾄﾞ"), 3, true, false);
+    previewMenu->addSeparator();
+    ownDaysAction = AddTaggedItem(previewMenu, QStringLiteral("予定"), 4, true, false);
+    ownDaysListAction =
+        AddTaggedItem(previewMenu, QStringLiteral("予定と記念日…"), 5, false, false);
 
     cellOptions = new CalendarOptionActions(previewMenu, this);
     connect(cellOptions, &CalendarOptionActions::changed, this, [this] { redrawPreview(); });
     connect(cellOptions->smallFontAction, &QAction::triggered, this,
             [this] { menuAction(cellOptions->smallFontAction); });
 
-    for (QAction* action : {fontAction, japaneseAction, englishAction, holidaysRedAction,
-                            saturdaysBlueAction, weekdayFontAction, gridAction})
+    for (QAction* action :
+         {fontAction, japaneseAction, englishAction, holidaysRedAction, saturdaysBlueAction,
+          weekdayFontAction, gridAction, ownDaysAction, ownDaysListAction})
         connect(action, &QAction::triggered, this, [this, action] { menuAction(action); });
     connect(previewMenu, &QMenu::aboutToShow, this, [this] { menuAction(nullptr); });
 }
@@ -231,6 +238,7 @@ void CalendarDialog::loadFromRecord(const TPartRecord& record)
     saturdaysBlueAction->setChecked(CalendarBlue(record));
     cellOptions->show(CalendarOptionsOf(record));
     loadedExtras = record.Extras;
+    ownDaysAction->setChecked(ShowsDays(record));
     Loading = false;
     // Keep the preview's record current even before the dialog is shown.
     redrawPreview();
@@ -267,6 +275,7 @@ void CalendarDialog::saveToRecord(TPartRecord& record) const
     // The part's other extras stay with it; the options are the menu's.
     record.Extras = loadedExtras;
     SetCalendarOptions(record, cellOptions->options());
+    SetShowsDays(record, ownDaysAction->isChecked());
 }
 
 void CalendarDialog::redrawPreview()
@@ -274,7 +283,9 @@ void CalendarDialog::redrawPreview()
     preview->setGeometry(previewFrame->contentsRect());
     saveToRecord(previewRecord);
     SetPartRecord(*preview, previewRecord);
-    if (const auto error = RenderPart(*preview)) {
+    RenderContext ctx = ScreenRenderContext();
+    ctx.days = documentDays;
+    if (const auto error = RenderPart(*preview, ctx)) {
         // The grid drawn so far stays; the status keeps its previous text.
         reportRenderError(*error);
         return;
@@ -316,7 +327,12 @@ void CalendarDialog::menuAction(QAction* sender)
             redrawPreview();
         }
         break;
+    case 5:
+        if (editOwnDays) documentDays = editOwnDays();
+        redrawPreview();
+        break;
     case 3:
+    case 4:
     case 21:
     case 22:
     case 23:

@@ -8,6 +8,10 @@
 #include <optional>
 
 #include "model/NewPartDefaults.h"
+#include <functional>
+#include <memory>
+
+#include "model/OwnDays.h"
 #include "model/PartRecord.h"
 
 class ActionPanel;
@@ -86,11 +90,18 @@ public:
     // The pop-up menu's settings as buttons beside the preview; a new menu action is shown
     // there with settingsPanel->addAction.
     ActionPanel* settingsPanel;
+    QAction* ownDaysAction;     // 予定: the document's days in the cells
+    QAction* ownDaysListAction; // 予定と記念日…: the list's dialog
+    // The document's days the preview draws, and how the list's dialog is opened (it gives
+    // the days as they are afterwards); the window sets both.
+    std::shared_ptr<const DocumentDays> documentDays;
+    std::function<std::shared_ptr<const DocumentDays>()> editOwnDays;
 
     PartControl* preview;
     TPartRecord previewRecord;
     TPartFont dayFont;     // day numbers
     TPartFont weekdayFont; // weekday header
+    QCborMap loadedExtras; // the part's other options, kept through the edit
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -106,7 +117,6 @@ private:
     QActionGroup* WeekdayGroup;
     bool Loading = false;
     QSet<QString> ShownErrors; // render errors already reported during this dialog's run
-    QCborMap loadedExtras;     // the edited part's extras, kept through the edit
 };
 
 // Runs the dialog for `record`: an existing calendar part fills it, anything else starts

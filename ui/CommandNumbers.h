@@ -28,6 +28,7 @@ enum Command : int {
     cmdClearPage = 35,
     cmdEditHolidays = 36,
     cmdMakeYear = 38,
+    cmdOwnDays = 39,
     cmdEditMenu = 50,
     cmdUndo = 51,
     cmdRedo = 52,

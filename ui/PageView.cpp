@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include "model/FileNames.h"
+#include "model/OwnDays.h"
 #include "model/PartFields.h"
 #include "model/PartStrings.h"
 #include "render/PagePainter.h"
@@ -83,7 +84,7 @@ int PageView::slotOf(const PartControl* part) const
 PartSelection::SlotMap PageView::refresh(QString& firstError, bool dragging, bool background)
 {
     const Document& doc = Document_.document();
-    const RenderContext ctx = ScreenRenderContext();
+    const RenderContext ctx = documentContext();
     const int count = doc.count(Page);
     PartSelection::SlotMap movedTo;
     movedTo.fill(-1);
@@ -96,9 +97,12 @@ PartSelection::SlotMap PageView::refresh(QString& firstError, bool dragging, boo
         movedTo[o] = s;
         return part;
     };
-    // Unchanged records keep their controls, wherever they moved in the slot order.
+    // Unchanged records keep their controls, wherever they moved in the slot order; a
+    // calendar drawing the document's days is drawn again (from the cache while they stay).
+    // Its control is reused in its slot, so a selection on it stays.
     for (int s = 0; s < count; ++s) {
         const TPartRecord& rec = doc.records[Page][s];
+        if (ShowsDays(rec)) continue;
         if (old[s] && SameRecord(old[s]->record, rec)) {
             Controls[s] = takeOld(s, s);
             continue;
@@ -125,7 +129,7 @@ PartSelection::SlotMap PageView::refresh(QString& firstError, bool dragging, boo
         PartControl* part = Controls[s];
         part->slot = s; // the frame's slot decides its picture budget
         const TPartRecord& rec = doc.records[Page][s];
-        if (SamePicture(part->record, rec) && !part->picture().image.isNull()) {
+        if (SamePicture(part->record, rec) && !ShowsDays(rec) && !part->picture().image.isNull()) {
             SetPartRecord(*part, rec);
             part->setGeometry(controlBounds(rec));
             // While a drag resizes a photo its picture is stretched; a larger one is
@@ -268,6 +272,13 @@ double PageView::photoScale(const QWidget& widget) const
     return widget.devicePixelRatioF() * Zoom / 100.0;
 }
 
+RenderContext PageView::documentContext() const
+{
+    RenderContext ctx = ScreenRenderContext();
+    ctx.days = DocumentDaysOf(Document_.document());
+    return ctx;
+}
+
 RenderContext PageView::photoContext() const
 {
     RenderContext ctx = ScreenRenderContext();
@@ -310,6 +321,6 @@ bool PageView::paintZoomed(const PartControl& part, QPainter& painter) const
     // The page frame is bounded by the page setup; every other part shares the page.
     const qint64 budget =
         part.slot == 0 && rec.Kind == pkFrame ? kSinglePictureBytes : PictureBudgetLeft(part);
-    PaintPartOnDevice(painter, rec, ScreenRenderContext(), budget, options);
+    PaintPartOnDevice(painter, rec, documentContext(), budget, options);
     return true;
 }

@@ -59,6 +59,8 @@ public:
 
     // Device pixels per page pixel that a photo shown on `widget` is decoded for.
     double photoScale(const QWidget& widget) const;
+    // The screen's context with the document's own days, for drawing the page's parts.
+    RenderContext documentContext() const;
     // The screen's context with the document's folder, where photos are looked for.
     RenderContext photoContext() const;
     // Decodes the photo of `part` again when it is now shown larger than it was decoded.

@@ -1,5 +1,6 @@
 #include "ui/PartCommands.h"
 
+#include <type_traits>
 #include <vector>
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 
 #include "model/FileNames.h"
 #include "model/NewPartDefaults.h"
+#include "model/OwnDays.h"
 #include "model/PageGeometry.h"
 #include "model/PartClipboard.h"
 #include "model/PartFields.h"
@@ -21,6 +23,7 @@
 #include "render/PictureLoader.h"
 #include "ui/CalendarDialog.h"
 #include "ui/ModalUi.h"
+#include "ui/OwnDaysDialog.h"
 #include "ui/PageCopyDialog.h"
 #include "ui/PageView.h"
 #include "ui/PartControl.h"
@@ -110,6 +113,14 @@ void PartCommands::editInDialog(int page, int s, bool (*show)(Dialog&, TPartReco
     TPartRecord rec = s == -1 ? TPartRecord() : Window.document().part(page, s);
     {
         Dialog dialog(&Window, Window.modalUi());
+        if constexpr (std::is_same_v<Dialog, CalendarDialog>) {
+            // The preview draws the document's days and opens their dialog from its menu.
+            dialog.documentDays = DocumentDaysOf(Window.document());
+            dialog.editOwnDays = [this] {
+                showOwnDays();
+                return DocumentDaysOf(Window.document());
+            };
+        }
         if (!show(dialog, rec)) return;
     }
     // A part whose calendar cannot be drawn keeps its new record, and that is a step like
@@ -176,6 +187,20 @@ void PartCommands::editImage(int page, int s)
     const EditResult placed = placePart(page, s, rec, nullptr, shift);
     // The same file chosen again is read again: it may have changed since.
     if (placed.ok() && s != -1) view->control(placed.slot)->setPicture(picture);
+}
+
+void PartCommands::showOwnDays(const QString& importPath)
+{
+    if (!Window.hasDocument()) return;
+    OwnDaysDialog dialog(
+        &Window, Window.modalUi(), DaysOf(Window.document()), DocumentYears(Window.document()),
+        [this](const OwnDayList& days, const QString& step) {
+            const TMain::EditOutcome out =
+                Window.edit([&](Document& doc) { return SetDays(doc, days); }, {step});
+            if (!out.drawingError.isEmpty()) Window.showRenderError(out.drawingError);
+        });
+    if (!importPath.isEmpty()) dialog.importPath(importPath);
+    Window.modalUi().runDialog(dialog);
 }
 
 void PartCommands::setFrameColours(int page, uint32_t fill, uint32_t outline)

@@ -53,6 +53,10 @@ public:
     // or the largest with its proportions that fits the page when it is larger.
     QSize newPhotoSize(int page, QSize shown) const;
 
+    // 予定と記念日: the document's own days in their dialog, each change one step; with a
+    // path, that iCalendar file is imported first (a file dropped on the window).
+    void showOwnDays(const QString& importPath = QString());
+
     // 背景色 / 輪郭色 of the active page, chosen in the colour dialog.
     void choosePageColour(bool fill);
     // Colours a page frame as a loaded document would: no step, nothing marked unsaved.

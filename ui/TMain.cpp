@@ -265,6 +265,7 @@ void TMain::connectCommands()
     connect(a.tabPositions, &QActionGroup::triggered, this,
             [this](QAction* position) { applyTabPosition(position->data().toInt()); });
     on(a.editHolidays, [this] { Output->editHolidayTable(); });
+    on(a.ownDays, [this] { Parts->showOwnDays(); });
     on(a.help, [this] { Output->help(); });
     on(a.about, [this] { Output->about(); });
     on(a.editPart, [this] { Parts->editPart(activePage(), Selection->slotOn(activePage())); });
@@ -644,7 +645,14 @@ bool TMain::pageEvent(QObject* watched, QEvent* event)
                 if (url.isLocalFile()) paths.append(url.toLocalFile());
             const QPoint at =
                 view->toPage(view->widget()->mapFrom(view->viewport(), drop->position().toPoint()));
-            Parts->dropPhotos(activePage(), at, paths);
+            // A calendar file adds its days; everything else is taken for photos.
+            QStringList photos;
+            for (const QString& path : paths)
+                if (path.endsWith(QLatin1String(".ics"), Qt::CaseInsensitive))
+                    Parts->showOwnDays(path);
+                else
+                    photos << path;
+            if (!photos.isEmpty()) Parts->dropPhotos(activePage(), at, photos);
         }
         return true;
     }

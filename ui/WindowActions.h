@@ -60,6 +60,7 @@ public:
     QMenu* tabPositionMenu;
     QActionGroup* tabPositions; // 上, 下, 左, 右
     QAction* editHolidays;
+    QAction* ownDays; // 予定と記念日
     QMenu* viewMenu;
     // ﾍﾙﾌﾟ
     QAction* help;

@@ -18,6 +18,7 @@
 #include "model/Almanac.h"
 #include "model/DocumentFile.h"
 #include "model/FileNames.h"
+#include "model/OwnDays.h"
 #include "model/PartStrings.h"
 #include "model/PageGeometry.h"
 #include "model/ProgramData.h"
@@ -50,6 +51,7 @@ constexpr const char* kUsage =
     "  pelmora-export --info [--tables DIR] DOCUMENT.pmr\n"
     "  pelmora-export --holidays YEAR [--tables DIR]\n"
     "  pelmora-export --almanac YEAR\n"
+    "  pelmora-export --days YEAR DOCUMENT.pmr\n"
     "  pelmora-export --thumbnail SIZE [--tables DIR] DOCUMENT.pmr OUTPUT.png\n"
     "  pelmora-export --help | --version\n"
     "\n"
@@ -73,6 +75,10 @@ constexpr const char* kUsage =
     "  --almanac Y   print the almanac of year Y (1900 to 2100) as the calendars'\n"
     "                cells show it, one line per day: \"YYYY-MM-DD<TAB>旧暦 (M/D, a leap\n"
     "                month as 閏M/D)<TAB>六曜<TAB>二十四節気・雑節<TAB>月相\"\n"
+    "  --days Y      print the document's own days (予定と記念日) falling in year Y\n"
+    "                (1 to 9999), one \"YYYY-MM-DD<TAB>text<TAB>off\" line per date and\n"
+    "                entry (the third field empty unless a day off), by date and then\n"
+    "                list order\n"
     "  --thumbnail SIZE  write a PNG of the first page with parts (page 1 when none\n"
     "                has any), its longest side SIZE pixels (1 to 4096), for file\n"
     "                managers' previews\n"
@@ -119,6 +125,7 @@ struct Options {
     bool strict = false;
     int holidayYear = 0; // --holidays
     int almanacYear = 0; // --almanac
+    int daysYear = 0;    // --days
     int thumbnail = 0;   // --thumbnail: the longest side
 
     QString tables;
@@ -155,7 +162,7 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
         } else if (a == u"--strict") {
             opt.strict = true;
         } else if (a == u"--page" || a == u"--tables" || a == u"--holidays" || a == u"--dpi" ||
-                   a == u"--almanac" || a == u"--thumbnail") {
+                   a == u"--almanac" || a == u"--thumbnail" || a == u"--days") {
             if (i + 1 >= args.size()) {
                 error = QStringLiteral("%1 needs a value").arg(a);
                 return false;
@@ -204,6 +211,14 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
                 }
                 continue;
             }
+            if (a == u"--days") {
+                opt.daysYear = value.toInt(&ok);
+                if (!ok || opt.daysYear < 1 || opt.daysYear > 9999) {
+                    error = QStringLiteral("--days takes a year from 1 to 9999");
+                    return false;
+                }
+                continue;
+            }
             if (a == u"--holidays") {
                 opt.holidayYear = value.toInt(&ok);
                 if (!ok || opt.holidayYear < 1 || opt.holidayYear > 9999) {
@@ -244,6 +259,16 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
             !opt.files.isEmpty()) {
             error = QStringLiteral("--holidays takes no document, --page, --all, --dpi, --info, "
                                    "--strict or --thumbnail");
+            return false;
+        }
+        return true;
+    }
+    if (opt.daysYear != 0) {
+        if (opt.info || opt.all || pageGiven || opt.dpiGiven || opt.thumbnail != 0 ||
+            !opt.tables.isEmpty() || opt.files.size() != 1) {
+            error = QStringLiteral(
+                "--days takes one document and no --page, --all, --dpi, --tables, --info or "
+                "--thumbnail");
             return false;
         }
         return true;
@@ -439,6 +464,25 @@ int printHolidays(const Options& opt)
     return fault ? exitUsage : exitOk;
 }
 
+// Lists the document's own days of the year as the calendars show them.
+int printDays(const Document& doc, int year)
+{
+    int skipped = 0;
+    const OwnDayList days = DaysOf(doc, &skipped);
+    if (skipped > 0)
+        printError(
+            QStringLiteral("%1 entries of the document's days cannot be used and are left out")
+                .arg(skipped));
+    QByteArray out;
+    for (const DayOccurrence& o : DayOccurrencesIn(days, year)) {
+        const OwnDay& d = days[o.index];
+        out += o.date.toString(Qt::ISODate).toUtf8() + '\t' + d.text.toUtf8() + '\t' +
+               (d.off ? QByteArrayLiteral("off") : QByteArray()) + '\n';
+    }
+    std::fwrite(out.constData(), 1, out.size(), stdout);
+    return exitOk;
+}
+
 int run(const Options& opt)
 {
     if (opt.holidayYear != 0) return printHolidays(opt);
@@ -458,6 +502,7 @@ int run(const Options& opt)
     // The document opened from its fixed part; what of its extras it lost is said once.
     if (!decoded.warnings.isEmpty()) printError(DocumentWarningMessage(decoded.warnings));
 
+    if (opt.daysYear != 0) return printDays(doc, opt.daysYear);
     if (opt.info) {
         const QByteArray json = QJsonDocument(DocumentInfo(doc)).toJson(QJsonDocument::Indented);
         std::fwrite(json.constData(), 1, json.size(), stdout);

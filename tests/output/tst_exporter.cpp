@@ -15,6 +15,7 @@
 #include "PictureFiles.h"
 #include "model/Cp932.h"
 #include "model/DocumentFile.h"
+#include "model/OwnDays.h"
 #include "output/DocumentPages.h"
 #include "render/PartFonts.h"
 #include "render/PartRenderers.h"
@@ -555,6 +556,14 @@ private slots:
         QTest::newRow("almanac with holidays")
             << QStringList{"--almanac", "2027", "--holidays", "2027"}
             << QStringLiteral("--almanac");
+        QTest::newRow("days of year 0")
+            << QStringList{"--days", "0", doc} << QStringLiteral("--days");
+        QTest::newRow("days without a document")
+            << QStringList{"--days", "2027"} << QStringLiteral("--days");
+        QTest::newRow("days with an output")
+            << QStringList{"--days", "2027", doc, out} << QStringLiteral("--days");
+        QTest::newRow("days with --info")
+            << QStringList{"--days", "2027", "--info", doc} << QStringLiteral("--days");
         QTest::newRow("dpi 95") << QStringList{"--dpi", "95", doc, out} << QStringLiteral("--dpi");
         QTest::newRow("dpi 1201") << QStringList{"--dpi", "1201", doc, out}
                                   << QStringLiteral("--dpi");
@@ -689,6 +698,40 @@ private slots:
         run = runExporter({QStringLiteral("--holidays"), QStringLiteral("5")}, env);
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.out.startsWith("0005-05-05\t"), run.out.constData());
+    }
+
+    void daysOfAYear()
+    {
+        // One line per date and entry, by date and then list order; a stay reaching into the
+        // year from the one before shows on its days of this year.
+        Document doc = f.doc;
+        OwnDay rubbish;
+        rubbish.text = QStringLiteral("燃えるごみ");
+        rubbish.repeat = DayRepeat::Weekly;
+        rubbish.weekdays = (1 << 1) | (1 << 4);
+        rubbish.last = QDate(2027, 1, 11);
+        OwnDay trip;
+        trip.text = QStringLiteral("家族旅行 ☕");
+        trip.date = QDate(2026, 12, 30);
+        trip.span = 4;
+        trip.off = true;
+        OwnDay birthday;
+        birthday.text = QStringLiteral("ゆいの誕生日");
+        birthday.repeat = DayRepeat::Yearly;
+        birthday.date = QDate(2016, 1, 4);
+        SetDays(doc, {rubbish, trip, birthday});
+        const QString document = f.dir.filePath(QStringLiteral("days.pmr"));
+        QVERIFY(WriteDocumentFile(document, EncodeDocument(doc)));
+        Run run = runExporter({QStringLiteral("--days"), QStringLiteral("2027"), document});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(run.out),
+                 QStringLiteral("2027-01-01\t家族旅行 ☕\toff\n2027-01-02\t家族旅行 ☕\toff\n"
+                                "2027-01-04\t燃えるごみ\t\n2027-01-04\tゆいの誕生日\t\n"
+                                "2027-01-07\t燃えるごみ\t\n2027-01-11\t燃えるごみ\t\n"));
+        // A document without days lists nothing.
+        run = runExporter({QStringLiteral("--days"), QStringLiteral("2027"), f.documentPath});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.out.isEmpty());
     }
 
     void holidayListOfFaultyTable()

@@ -10,6 +10,9 @@
 #include "model/PartFields.h"
 #include "CalendarRecords.h"
 #include "model/Dates.h"
+#include "model/HolidayList.h"
+#include "model/OwnDays.h"
+#include "render/CalendarCells.h"
 #include "render/PartFonts.h"
 #include "render/PartRenderers.h"
 
@@ -36,7 +39,8 @@ TPartRecord calendar(int year, int month, int w, int h)
 }
 
 // Options by letters: h 祝日名, r 六曜, l 旧暦, s 節気・雑節, m 月相, M Monday first,
-// n neighbouring days. The small lines get their own colour, so tests can tell them apart.
+// n neighbouring days, d the document's own days (予定). The small lines get their own colour, so
+// tests can tell them apart.
 CalendarOptions optionsOf(const QString& letters)
 {
     CalendarOptions o;
@@ -47,6 +51,7 @@ CalendarOptions optionsOf(const QString& letters)
     o.moonPhases = letters.contains(u'm');
     o.mondayFirst = letters.contains(u'M');
     o.neighbourDays = letters.contains(u'n');
+    o.ownDays = letters.contains(u'd');
     TPartFont small = DefaultPartFont();
     small.Size = 7;
     small.Color = packed(kLines);
@@ -143,6 +148,53 @@ private slots:
         SetCalendarOptions(with, optionsOf(base + option));
         QCOMPARE(daysThatDiffer(draw(without, ctx), draw(with, ctx), with, base.contains(u'M')),
                  days);
+    }
+
+    // The document's own days: lines after the holiday name, in their colour mark (a day off
+    // without one as the holidays), only in the cells of their days and only with 予定.
+    void ownDaysLines()
+    {
+        OwnDay rubbish;
+        rubbish.text = QStringLiteral("燃えるごみ");
+        rubbish.repeat = DayRepeat::Weekly;
+        rubbish.weekdays = 1 << 1;
+        rubbish.colour = 2;
+        rubbish.last = QDate(2027, 1, 12);
+        OwnDay visit;
+        visit.text = QStringLiteral("帰省");
+        visit.date = QDate(2026, 12, 30);
+        visit.span = 3;
+        visit.off = true;
+        const OwnDayList list{rubbish, visit};
+        THolidayList holidays(ctx.holidayTablePath());
+        QVERIFY(!holidays.BuildYear(2027));
+        const QList<DayCell> cells = CalendarDayCells(2027, 1, optionsOf(QStringLiteral("hd")),
+                                                      holidays, QColor(Qt::red), &list);
+        const auto texts = [&](int day) {
+            QStringList out;
+            for (const CellLine& l : cells[day - 1].lines)
+                out << l.text + QLatin1Char('/') +
+                           (l.colour ? l.colour->name() : QStringLiteral("-"));
+            return out;
+        };
+        const QString mark = DayColour(2).name();
+        QCOMPARE(texts(1), (QStringList{"元日/#ff0000", "帰省/#ff0000"}));
+        QCOMPARE(texts(4), (QStringList{"燃えるごみ/" + mark}));
+        QCOMPARE(texts(11), (QStringList{"成人の日/#ff0000", "燃えるごみ/" + mark}));
+        QVERIFY(texts(18).isEmpty());
+
+        Document doc;
+        SetDays(doc, list);
+        RenderContext withDays = ctx;
+        withDays.days = DocumentDaysOf(doc);
+        TPartRecord plain = calendar(2027, 1, 700, 600);
+        SetCalendarOptions(plain, optionsOf(QStringLiteral("h")));
+        TPartRecord shown = plain;
+        SetCalendarOptions(shown, optionsOf(QStringLiteral("hd")));
+        QCOMPARE(daysThatDiffer(draw(plain, withDays), draw(shown, withDays), shown, false),
+                 (QList<int>{1, 4, 11}));
+        // Without days in the document the option changes nothing.
+        QCOMPARE(draw(shown, ctx), draw(plain, ctx));
     }
 
     // However small the calendar, no small line reaches past its cell, and every line

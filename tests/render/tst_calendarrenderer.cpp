@@ -5,8 +5,10 @@
 
 #include "model/Cp932.h"
 #include "CalendarRecords.h"
+#include "model/OwnDays.h"
 #include "render/PartFonts.h"
 #include "render/PartRenderers.h"
+#include "render/PictureCache.h"
 
 namespace
 {
@@ -89,6 +91,8 @@ private slots:
     void noGrid();
     void dayColours_data();
     void dayColours();
+    void ownDaysOff_data();
+    void ownDaysOff();
     void weekdayRow_data();
     void weekdayRow();
     void whiteKey();
@@ -231,6 +235,44 @@ void TestCalendarRenderer::dayColours()
     const int column = (day + 1) % 7;
     const int row = 1 + (day + 1) / 7;
     QCOMPARE(inkIn(pic.picture.image, cell(700, 600, rows, column, row)), QSet<QRgb>{colour});
+}
+
+void TestCalendarRenderer::ownDaysOff_data()
+{
+    QTest::addColumn<bool>("option");
+    QTest::addColumn<bool>("red");
+    QTest::addColumn<bool>("off");
+    QTest::addColumn<QRgb>("colour");
+
+    // Tuesday May 8th 2001 is a working day; the list makes it a day off.
+    QTest::newRow("shown, red, day off") << true << true << true << kRed;
+    QTest::newRow("shown, red, not off") << true << true << false << kGreen;
+    QTest::newRow("shown, not red") << true << false << true << kGreen;
+    QTest::newRow("not shown") << false << true << true << kGreen;
+}
+
+void TestCalendarRenderer::ownDaysOff()
+{
+    QFETCH(bool, option);
+    QFETCH(bool, red);
+    QFETCH(bool, off);
+    QFETCH(QRgb, colour);
+    TPartRecord rec = calendar(2001, 5, 700, 600, false);
+    rec.Param4 = red ? 1 : 0;
+    SetShowsDays(rec, option);
+    Document doc;
+    OwnDay sports;
+    sports.text = QStringLiteral("運動会の振替休日");
+    sports.date = QDate(2001, 5, 8);
+    sports.off = off;
+    SetDays(doc, {sports});
+    RenderContext withDays = ctx;
+    withDays.days = DocumentDaysOf(doc);
+    const CalendarPicture pic = RenderCalendar(rec, withDays);
+    QCOMPARE(inkIn(pic.picture.image, cell(700, 600, 6, 2, 2)), QSet<QRgb>{colour});
+    // The cache tells the pictures apart only when the part draws the days.
+    QCOMPARE(PictureCache::KeyOf(rec, withDays) != PictureCache::KeyOf(rec, ctx), option);
+    if (!option) QCOMPARE(pic.picture.image, RenderCalendar(rec, ctx).picture.image);
 }
 
 void TestCalendarRenderer::weekdayRow_data()

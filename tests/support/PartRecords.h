@@ -45,3 +45,25 @@ inline TPartRecord TextPartRecord(const QString& text, int32_t left = 0, int32_t
     r.Font1.Size = size;
     return r;
 }
+
+// A calendar part of `month` in `year` at `rect`, in 10-point IPA Gothic, with grid lines
+// and Sundays and holidays in red.
+inline TPartRecord CalendarRecord(const QRect& rect, int year, int month)
+{
+    TPartRecord r;
+    r.Kind = pkCalendar;
+    r.Left = rect.left();
+    r.Top = rect.top();
+    r.Width = rect.width();
+    r.Height = rect.height();
+    for (TPartFont* f : {&r.Font1, &r.Font2}) {
+        const QByteArray name = ToCp932(QStringLiteral("ＭＳ ゴシック")).value();
+        std::copy(name.begin(), name.end(), f->Name);
+        f->Size = 10;
+    }
+    SetCalendarMonth(r, month);
+    SetCalendarYear(r, year);
+    SetCalendarGrid(r, true);
+    SetCalendarRed(r, true);
+    return r;
+}

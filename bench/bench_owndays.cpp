@@ -1,0 +1,132 @@
+// The own days at scale: importing an iCalendar file of 10,000 events (birthdays, weekly
+// and monthly rules, timed events in Tokyo and a time zone with daylight saving, and
+// all-day stays), and drawing a wall calendar month whose every day carries five lines of
+// the list, out of a list of 10,000 entries.
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include "BenchParts.h"
+#include "model/ICalendar.h"
+#include "model/OwnDays.h"
+#include "render/PartRenderers.h"
+
+namespace
+{
+
+QByteArray tenThousandEvents()
+{
+    QByteArray out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\n"
+                     "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:DAYLIGHT\r\n"
+                     "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nDTSTART:19700329T020000\r\n"
+                     "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\nBEGIN:STANDARD\r\n"
+                     "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nDTSTART:19701025T030000\r\n"
+                     "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    for (int i = 0; i < 10000; ++i) {
+        const QDate d = QDate(2020, 1, 1).addDays(i % 2000);
+        const QByteArray date = d.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+        out += "BEGIN:VEVENT\r\nUID:" + QByteArray::number(i) +
+               "@bench\r\nDTSTAMP:20240101T000000Z\r\n";
+        out += "SUMMARY:予定 " + QByteArray::number(i) + "\r\n";
+        switch (i % 5) {
+        case 0:
+            out += "DTSTART;VALUE=DATE:" + date + "\r\nRRULE:FREQ=YEARLY\r\n";
+            break;
+        case 1:
+            out += "DTSTART;VALUE=DATE:" + date +
+                   "\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,TH;UNTIL=20271231\r\n";
+            break;
+        case 2:
+            out += "DTSTART;VALUE=DATE:" + date + "\r\nRRULE:FREQ=MONTHLY;BYDAY=2WE,4WE\r\n";
+            break;
+        case 3:
+            out += "DTSTART;TZID=Europe/Berlin:" + date +
+                   "T190000\r\nDTEND;TZID=Europe/Berlin:" + date + "T210000\r\n";
+            break;
+        default:
+            out += "DTSTART;VALUE=DATE:" + date + "\r\nDTEND;VALUE=DATE:" +
+                   d.addDays(3).toString(QStringLiteral("yyyyMMdd")).toLatin1() + "\r\n";
+            break;
+        }
+        out += "END:VEVENT\r\n";
+    }
+    return out + "END:VCALENDAR\r\n";
+}
+
+void BM_ImportTenThousandEvents(benchmark::State& state)
+{
+    const QByteArray file = tenThousandEvents();
+    qsizetype days = 0;
+    for (auto _ : state) {
+        const ICalImport imported = ImportICalendar(file, [](int) {
+            return YearRange{2027, 2027};
+        });
+        if (!imported.ok()) state.SkipWithError(imported.error.toUtf8().constData());
+        days = imported.days.size();
+        benchmark::DoNotOptimize(days);
+    }
+    state.counters["entries"] = double(days);
+    state.counters["bytes"] = double(file.size());
+}
+BENCHMARK(BM_ImportTenThousandEvents)->Unit(benchmark::kMillisecond);
+
+// A list of 10,000 entries of which five fall on every day of March 2027: four weekly
+// entries on every weekday and one on each date; the rest lie in other years.
+OwnDayList busyList()
+{
+    OwnDayList list;
+    for (int i = 0; i < 4; ++i) {
+        OwnDay d;
+        d.text = QStringLiteral("毎日の予定 %1").arg(i);
+        d.repeat = DayRepeat::Weekly;
+        d.weekdays = 127;
+        d.colour = i % 3;
+        list << d;
+    }
+    for (int day = 1; day <= 31; ++day) {
+        OwnDay d;
+        d.text = QStringLiteral("3月%1日の予定").arg(day);
+        d.date = QDate(2027, 3, day);
+        d.off = day % 7 == 3;
+        list << d;
+    }
+    for (qsizetype i = list.size(); i < 10000; ++i) {
+        OwnDay d;
+        d.text = QStringLiteral("昔の予定 %1").arg(i);
+        d.date = QDate(1990, 1, 1).addDays(i);
+        list << d;
+    }
+    return list;
+}
+
+void BM_MonthWithFiveLinesPerDay(benchmark::State& state)
+{
+    Document doc;
+    SetDays(doc, busyList());
+    RenderContext ctx;
+    ctx.days = DocumentDaysOf(doc);
+    TPartRecord rec = calendarRecord(int(state.range(0)), int(state.range(1)), 3);
+    SetShowsDays(rec, true);
+    if (DayLinesOfCell(rec, ctx, 2027, 3, 17).size() != 5) state.SkipWithError("not five lines");
+    for (auto _ : state) {
+        CalendarPicture pic = RenderCalendar(rec, ctx);
+        benchmark::DoNotOptimize(pic.picture.keyed.constBits());
+    }
+}
+BENCHMARK(BM_MonthWithFiveLinesPerDay)
+    ->Args({800, 600})
+    ->Args({1600, 1400})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

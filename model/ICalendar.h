@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+
+#include "model/OwnDays.h"
+
+// Reading and writing the user's own days as iCalendar (RFC 5545) through libical, which
+// stays inside ICalendar.cpp. Import maps each event's recurrence onto an OwnDay where the
+// list can hold it exactly and expands the rest into single dates for a range of years;
+// every day is a date in Japan time.
+
+struct ICalLimits {
+    qint64 maxBytes = 8 * 1024 * 1024; // of the file
+    int maxEvents = 10000;             // VEVENT components
+    int maxDays = kMaxDays;            // entries the import may give
+    int maxCount = 10000;              // a rule's COUNT
+    qint64 maxSteps = 2000000;         // recurrence steps in all while expanding
+};
+
+struct YearRange {
+    int first = 0;
+    int last = 0;
+};
+
+struct ICalImport {
+    OwnDayList days;        // the entries read, in the file's order
+    int events = 0;         // events read
+    int expanded = 0;       // single dates made from rules the list cannot hold
+    int shortened = 0;      // texts cut to kMaxDayText characters
+    bool cancelled = false; // the user declined the range question
+    QString error;          // the first problem; no entries then
+    bool ok() const { return error.isEmpty() && !cancelled; }
+};
+
+// Asked once, only when some events need expanding (how many is passed): the years to
+// expand them for, or nothing to cancel the import.
+using AskYears = std::function<std::optional<YearRange>(int events)>;
+
+ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears,
+                           const ICalLimits& limits = ICalLimits());
+// Reads the regular file at `path` (at most limits.maxBytes) and imports it.
+ICalImport ImportICalendarFile(const QString& path, const AskYears& askYears,
+                               const ICalLimits& limits = ICalLimits());
+
+// The list as a calendar of all-day events. An entry without a first date starts at the
+// first day it falls on from January of `openStartYear`; the file marks it so that it reads
+// back without one. Entries that never happen are left out.
+QByteArray ExportICalendar(const OwnDayList& days, int openStartYear);
+
+// "libical 3.0.16": the library's version, for the about text and the notes.
+QString ICalLibraryVersion();

@@ -1,0 +1,425 @@
+#include "model/OwnDays.h"
+
+#include <algorithm>
+
+#include <mutex>
+
+#include <QCborArray>
+#include <QCryptographicHash>
+
+#include "model/CalendarOptions.h"
+#include "model/PartFields.h"
+
+namespace
+{
+
+struct ColourMark {
+    const char* name;
+    QRgb rgb;
+};
+// Marks that stay apart from the red of days off and the blue of Saturdays.
+constexpr ColourMark kColours[] = {
+    {"橙", qRgb(230, 120, 0)},  {"緑", qRgb(0, 140, 60)},  {"青緑", qRgb(0, 140, 150)},
+    {"紫", qRgb(130, 60, 170)}, {"茶", qRgb(140, 90, 40)}, {"灰", qRgb(110, 110, 110)},
+};
+
+const char* const kRepeatNames[] = {"once", "yearly", "monthly", "weekly", "nth"};
+const char* const kWeekdayChars[] = {"日", "月", "火", "水", "木", "金", "土"};
+
+int weekdayBit(const QDate& d)
+{
+    return d.dayOfWeek() % 7; // Qt: 1 Monday .. 7 Sunday
+}
+
+QString dateText(const QDate& d)
+{
+    return d.toString(Qt::ISODate);
+}
+
+QDate dateFrom(const QCborValue& v)
+{
+    if (!v.isString()) return QDate();
+    const QString s = v.toString();
+    if (s.size() != 10) return QDate();
+    return QDate::fromString(s, Qt::ISODate);
+}
+
+QString weekdayList(int mask)
+{
+    QStringList names;
+    for (int b = 0; b < 7; ++b)
+        if (mask & (1 << b)) names << QString::fromUtf8(kWeekdayChars[b]);
+    return names.join(QStringLiteral("・"));
+}
+
+const QString kText = QStringLiteral("text");
+const QString kColour = QStringLiteral("colour");
+const QString kOff = QStringLiteral("off");
+const QString kRepeat = QStringLiteral("repeat");
+const QString kDate = QStringLiteral("date");
+const QString kLeapOnly = QStringLiteral("leapOnly");
+const QString kMonthDay = QStringLiteral("monthDay");
+const QString kWeekdays = QStringLiteral("weekdays");
+const QString kWeeks = QStringLiteral("weeks");
+const QString kMonth = QStringLiteral("month");
+const QString kSpan = QStringLiteral("span");
+const QString kFirst = QStringLiteral("first");
+const QString kLast = QStringLiteral("last");
+const QString kExcept = QStringLiteral("except");
+
+bool knownKey(const QCborValue& key)
+{
+    static const QStringList keys{kText,     kColour, kOff,   kRepeat, kDate,  kLeapOnly, kMonthDay,
+                                  kWeekdays, kWeeks,  kMonth, kSpan,   kFirst, kLast,     kExcept};
+    return key.isString() && keys.contains(key.toString());
+}
+
+int intOr(const QCborValue& v, int fallback, int low, int high, bool& bad)
+{
+    if (v.isUndefined()) return fallback;
+    if (!v.isInteger() || v.toInteger() < low || v.toInteger() > high) {
+        bad = true;
+        return fallback;
+    }
+    return int(v.toInteger());
+}
+
+std::optional<OwnDay> dayFrom(const QCborValue& value)
+{
+    if (!value.isMap()) return std::nullopt;
+    const QCborMap m = value.toMap();
+    OwnDay d;
+    bool bad = false;
+    if (!m.value(kText).isString()) return std::nullopt;
+    d.text = m.value(kText).toString();
+    d.colour = intOr(m.value(kColour), 0, 0, DayColourCount(), bad);
+    d.off = m.value(kOff).toBool(false);
+    const QString repeat = m.value(kRepeat).toString();
+    const auto it = std::find_if(std::begin(kRepeatNames), std::end(kRepeatNames),
+                                 [&](const char* n) { return repeat == QLatin1String(n); });
+    if (it == std::end(kRepeatNames)) return std::nullopt;
+    d.repeat = DayRepeat(it - std::begin(kRepeatNames));
+    d.date = dateFrom(m.value(kDate));
+    d.leapOnly = m.value(kLeapOnly).toBool(false);
+    d.monthDay = intOr(m.value(kMonthDay), 1, 1, 31, bad);
+    d.weekdays = intOr(m.value(kWeekdays), 0, 0, 127, bad);
+    d.weeks = intOr(m.value(kWeeks), 0, 0, 63, bad);
+    d.month = intOr(m.value(kMonth), 0, 0, 12, bad);
+    d.span = intOr(m.value(kSpan), 1, 1, kMaxDaySpan, bad);
+    d.first = dateFrom(m.value(kFirst));
+    d.last = dateFrom(m.value(kLast));
+    if (m.contains(kExcept)) {
+        const QCborValue except = m.value(kExcept);
+        if (!except.isArray() || except.toArray().size() > kMaxDayExceptions) return std::nullopt;
+        for (const QCborValue& e : except.toArray()) {
+            const QDate x = dateFrom(e);
+            if (!x.isValid()) return std::nullopt;
+            d.except << x;
+        }
+    }
+    for (auto k = m.begin(); k != m.end(); ++k)
+        if (!knownKey(k.key())) d.unknown.insert(k.key(), k.value());
+    if (bad || !d.problem().isEmpty()) return std::nullopt;
+    return d;
+}
+
+QCborMap dayToCbor(const OwnDay& d)
+{
+    QCborMap m;
+    m.insert(kText, d.text);
+    if (d.colour) m.insert(kColour, d.colour);
+    if (d.off) m.insert(kOff, true);
+    m.insert(kRepeat, QLatin1String(kRepeatNames[int(d.repeat)]));
+    switch (d.repeat) {
+    case DayRepeat::Once:
+        m.insert(kDate, dateText(d.date));
+        break;
+    case DayRepeat::Yearly:
+        m.insert(kDate, dateText(d.date));
+        if (d.leapOnly) m.insert(kLeapOnly, true);
+        break;
+    case DayRepeat::Monthly:
+        m.insert(kMonthDay, d.monthDay);
+        break;
+    case DayRepeat::Weekly:
+        m.insert(kWeekdays, d.weekdays);
+        break;
+    case DayRepeat::NthWeekday:
+        m.insert(kWeekdays, d.weekdays);
+        m.insert(kWeeks, d.weeks);
+        if (d.month) m.insert(kMonth, d.month);
+        break;
+    }
+    if (d.span != 1) m.insert(kSpan, d.span);
+    if (d.first.isValid()) m.insert(kFirst, dateText(d.first));
+    if (d.last.isValid()) m.insert(kLast, dateText(d.last));
+    if (!d.except.isEmpty()) {
+        QCborArray except;
+        for (const QDate& x : d.except)
+            except.append(dateText(x));
+        m.insert(kExcept, except);
+    }
+    for (auto k = d.unknown.begin(); k != d.unknown.end(); ++k)
+        if (!knownKey(k.key())) m.insert(k.key(), k.value());
+    return m;
+}
+
+} // namespace
+
+bool OwnDay::startsOn(const QDate& d) const
+{
+    if (!d.isValid()) return false;
+    if (first.isValid() && d < first) return false;
+    if (last.isValid() && d > last) return false;
+    bool on = false;
+    switch (repeat) {
+    case DayRepeat::Once:
+        on = d == date;
+        break;
+    case DayRepeat::Yearly:
+        if (!date.isValid()) return false;
+        on = d.month() == date.month() && d.day() == date.day();
+        // A 2/29 day shows on 2/28 of common years unless it keeps to leap years.
+        if (!on && !leapOnly && date.month() == 2 && date.day() == 29)
+            on = d.month() == 2 && d.day() == 28 && !QDate::isLeapYear(d.year());
+        break;
+    case DayRepeat::Monthly:
+        on = d.day() == monthDay;
+        break;
+    case DayRepeat::Weekly:
+        on = weekdays & (1 << weekdayBit(d));
+        break;
+    case DayRepeat::NthWeekday:
+        if (month != 0 && d.month() != month) return false;
+        if (!(weekdays & (1 << weekdayBit(d)))) return false;
+        on = (weeks & (1 << ((d.day() - 1) / 7))) ||
+             ((weeks & (1 << kLastWeek)) && d.day() + 7 > d.daysInMonth());
+        break;
+    }
+    return on && !except.contains(d);
+}
+
+bool OwnDay::fallsOn(const QDate& d) const
+{
+    for (int k = 0; k < span; ++k)
+        if (startsOn(d.addDays(-k))) return true;
+    return false;
+}
+
+QString OwnDay::problem() const
+{
+    if (text.trimmed().isEmpty()) return QStringLiteral("文字を入れてください。");
+    if (text.toUcs4().size() > kMaxDayText)
+        return QStringLiteral("文字は%1字までです。").arg(kMaxDayText);
+    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) ||
+        text.contains(QLatin1Char('\t')))
+        return QStringLiteral("文字に改行やﾀﾌﾞは入れられません。");
+    if (colour < 0 || colour > DayColourCount()) return QStringLiteral("色の印が違います。");
+    if ((repeat == DayRepeat::Once || repeat == DayRepeat::Yearly) && !date.isValid())
+        return QStringLiteral("日付を入れてください。");
+    if (repeat == DayRepeat::Monthly && (monthDay < 1 || monthDay > 31))
+        return QStringLiteral("日は1～31です。");
+    if ((repeat == DayRepeat::Weekly || repeat == DayRepeat::NthWeekday) &&
+        (weekdays <= 0 || weekdays > 127))
+        return QStringLiteral("曜日を選んでください。");
+    if (repeat == DayRepeat::NthWeekday && (weeks <= 0 || weeks > 63))
+        return QStringLiteral("第何週かを選んでください。");
+    if (month < 0 || month > 12) return QStringLiteral("月は1～12です。");
+    if (span < 1 || span > kMaxDaySpan) return QStringLiteral("日数は1～%1です。").arg(kMaxDaySpan);
+    if (first.isValid() && last.isValid() && last < first)
+        return QStringLiteral("終わりの日が始めの日より前です。");
+    if (except.size() > kMaxDayExceptions) return QStringLiteral("除く日が多すぎます。");
+    return QString();
+}
+
+int DayColourCount()
+{
+    return int(std::size(kColours));
+}
+
+QColor DayColour(int colour)
+{
+    if (colour < 1 || colour > DayColourCount()) return QColor();
+    return QColor(kColours[colour - 1].rgb);
+}
+
+QString DayColourName(int colour)
+{
+    if (colour < 1 || colour > DayColourCount()) return QStringLiteral("なし");
+    return QString::fromUtf8(kColours[colour - 1].name);
+}
+
+QString DescribeDay(const OwnDay& d)
+{
+    QString when;
+    switch (d.repeat) {
+    case DayRepeat::Once:
+        when = d.date.toString(QStringLiteral("yyyy年M月d日"));
+        break;
+    case DayRepeat::Yearly:
+        when = QStringLiteral("毎年 %1月%2日").arg(d.date.month()).arg(d.date.day());
+        if (d.date.month() == 2 && d.date.day() == 29)
+            when +=
+                d.leapOnly ? QStringLiteral("（閏年のみ）") : QStringLiteral("（平年は2月28日）");
+        break;
+    case DayRepeat::Monthly:
+        when = QStringLiteral("毎月 %1日").arg(d.monthDay);
+        break;
+    case DayRepeat::Weekly:
+        when = QStringLiteral("毎週 ") + weekdayList(d.weekdays);
+        break;
+    case DayRepeat::NthWeekday: {
+        QStringList weeks;
+        for (int b = 0; b < 5; ++b)
+            if (d.weeks & (1 << b)) weeks << QString::number(b + 1);
+        QString nth =
+            weeks.isEmpty() ? QString() : QStringLiteral("第") + weeks.join(QStringLiteral("・"));
+        if (d.weeks & (1 << kLastWeek))
+            nth += (nth.isEmpty() ? QString() : QStringLiteral("・")) + QStringLiteral("最終");
+        when = (d.month ? QStringLiteral("毎年%1月の").arg(d.month) : QStringLiteral("毎月 ")) +
+               nth + QStringLiteral(" ") + weekdayList(d.weekdays) + QStringLiteral("曜日");
+        break;
+    }
+    }
+    if (d.span > 1) when += QStringLiteral("から%1日間").arg(d.span);
+    if (d.first.isValid() || d.last.isValid())
+        when += QStringLiteral("（%1～%2）")
+                    .arg(d.first.isValid() ? dateText(d.first) : QString(),
+                         d.last.isValid() ? dateText(d.last) : QString());
+    if (!d.except.isEmpty()) when += QStringLiteral("、%1日を除く").arg(d.except.size());
+    return when;
+}
+
+OwnDayList DaysFromCbor(const QCborValue& value, int* skipped)
+{
+    OwnDayList days;
+    int bad = 0;
+    if (value.isArray()) {
+        for (const QCborValue& v : value.toArray()) {
+            std::optional<OwnDay> d = days.size() < kMaxDays ? dayFrom(v) : std::nullopt;
+            if (d)
+                days << *d;
+            else
+                ++bad;
+        }
+    } else if (!value.isUndefined()) {
+        ++bad;
+    }
+    if (skipped) *skipped = bad;
+    return days;
+}
+
+QCborValue DaysToCbor(const OwnDayList& days)
+{
+    QCborArray list;
+    for (const OwnDay& d : days)
+        list.append(dayToCbor(d));
+    return list;
+}
+
+OwnDayList DaysOf(const Document& doc, int* skipped)
+{
+    return DaysFromCbor(doc.extras.value(QLatin1String(kDaysKey)), skipped);
+}
+
+std::shared_ptr<const DocumentDays> DocumentDaysOf(const Document& doc)
+{
+    const QCborValue value = doc.extras.value(QLatin1String(kDaysKey));
+    if (value.isUndefined()) return nullptr;
+    // Every page painted asks again; the list is parsed anew only when it changed.
+    static std::mutex mutex;
+    static QCborValue lastValue;
+    static std::shared_ptr<const DocumentDays> last;
+    const std::lock_guard lock(mutex);
+    if (last && value == lastValue) return last;
+    auto days = std::make_shared<DocumentDays>();
+    days->list = DaysFromCbor(value);
+    days->digest = QCryptographicHash::hash(value.toCbor(), QCryptographicHash::Sha256);
+    lastValue = value;
+    last = days;
+    return last;
+}
+
+bool ShowsDays(const TPartRecord& rec)
+{
+    return rec.Kind == pkCalendar && CalendarOptionsOf(rec).ownDays;
+}
+
+void SetShowsDays(TPartRecord& rec, bool show)
+{
+    CalendarOptions options = CalendarOptionsOf(rec);
+    options.ownDays = show;
+    SetCalendarOptions(rec, options);
+}
+
+EditResult SetDays(Document& doc, const OwnDayList& days)
+{
+    EditResult result;
+    if (days.isEmpty())
+        doc.extras.remove(QLatin1String(kDaysKey));
+    else
+        doc.extras.insert(QLatin1String(kDaysKey), DaysToCbor(days));
+    for (int p = 0; p < kPageCount; ++p)
+        for (int s = 1; s < std::clamp(doc.partCount[p], 0, kSlotsPerPage); ++s)
+            if (ShowsDays(doc.records[p][s])) result.changed.set(p);
+    return result;
+}
+
+QList<DayLine> DayLinesOn(const OwnDayList& days, const QDate& d)
+{
+    QList<DayLine> lines;
+    for (const OwnDay& day : days)
+        if (day.fallsOn(d)) lines << DayLine{day.text, day.colour, day.off};
+    return lines;
+}
+
+QList<DayOccurrence> DayOccurrencesIn(const OwnDayList& days, int year)
+{
+    QList<DayOccurrence> out;
+    const QDate start(year, 1, 1);
+    const QDate end(year, 12, 31);
+    if (!start.isValid()) return out;
+    for (QDate d = start; d <= end; d = d.addDays(1))
+        for (int i = 0; i < days.size(); ++i)
+            if (days[i].fallsOn(d)) out << DayOccurrence{d, i};
+    return out;
+}
+
+OwnDayList SortedDays(const OwnDayList& days, int year)
+{
+    QList<std::pair<QDate, int>> keys;
+    for (int i = 0; i < days.size(); ++i) {
+        QDate firstOn;
+        for (QDate d(year, 1, 1); d.isValid() && d.year() == year; d = d.addDays(1))
+            if (days[i].fallsOn(d)) {
+                firstOn = d;
+                break;
+            }
+        keys << std::pair{firstOn, i};
+    }
+    std::stable_sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+        if (a.first.isValid() != b.first.isValid()) return a.first.isValid();
+        if (a.first != b.first) return a.first < b.first;
+        return days[a.second].text < days[b.second].text;
+    });
+    OwnDayList out;
+    for (const auto& k : keys)
+        out << days[k.second];
+    return out;
+}
+
+std::pair<int, int> DocumentYears(const Document& doc)
+{
+    int low = 0;
+    int high = 0;
+    for (int p = 0; p < kPageCount; ++p)
+        for (int s = 1; s < std::clamp(doc.partCount[p], 0, kSlotsPerPage); ++s) {
+            const TPartRecord& rec = doc.records[p][s];
+            const int y = CalendarYear(rec);
+            if (rec.Kind != pkCalendar || y < 1 || y > 9999) continue;
+            low = low ? std::min(low, y) : y;
+            high = std::max(high, y);
+        }
+    if (!low) low = high = QDate::currentDate().year();
+    return {low, high};
+}

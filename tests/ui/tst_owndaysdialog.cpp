@@ -1,0 +1,239 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QtTest>
+
+#include "PartRecords.h"
+#include "TestSupport.h"
+#include "model/OwnDays.h"
+#include "ui/CalendarDialog.h"
+#include "ui/OwnDayEditDialog.h"
+#include "ui/OwnDaysDialog.h"
+
+// 予定と記念日 in the window: the list edited through its dialog (each change one undo step),
+// imported from an iCalendar file (years asked when rules are expanded, bad files refused
+// with their first problem), and calendars with 予定 redrawn when the list changes.
+class TestOwnDaysDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY2(!w->isVisible(), w->metaObject()->className());
+    }
+    void addEditSortDeleteAreSteps();
+    void importAsksYearsAndCounts();
+    void badFilesChangeNothing_data();
+    void badFilesChangeNothing();
+    void calendarsFollowTheList();
+};
+
+namespace
+{
+
+QAction* action(TMain& w, const char* name)
+{
+    return w.findChild<QAction*>(QLatin1String(name));
+}
+
+// Fills the entry dialog as a user would.
+auto entry(const QString& text, DayRepeat repeat, std::function<void(OwnDayEditDialog&)> more = {})
+{
+    return dialogScript<OwnDayEditDialog>([=](OwnDayEditDialog& d) {
+        d.Text->setText(text);
+        d.Repeat->setCurrentIndex(int(repeat));
+        if (more) more(d);
+        d.accept();
+        QVERIFY2(d.result() == QDialog::Accepted, qPrintable(d.Problem->text()));
+    });
+}
+
+QStringList texts(const TMain& w)
+{
+    QStringList out;
+    for (const OwnDay& d : DaysOf(w.document()))
+        out << d.text;
+    return out;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+void TestOwnDaysDialog::addEditSortDeleteAreSteps()
+{
+    MainFixture f;
+    TMain& w = *f.main;
+    // Sorting follows the document's first year.
+    placeRecord(w, 0, CalendarRecord(QRect(10, 10, 300, 200), 2030, 4));
+    f.ui.dialogs.push_back(dialogScript<OwnDaysDialog>([](OwnDaysDialog& d) {
+        d.AddButton->click();
+        d.AddButton->click();
+        d.Table->selectRow(0);
+        d.EditButton->click();
+        d.SortButton->click();
+        d.Table->selectRow(1);
+        d.DeleteButton->click();
+        d.CloseButton->click();
+    }));
+    f.ui.dialogs.push_back(
+        entry(QStringLiteral("燃えるごみ"), DayRepeat::Weekly, [](OwnDayEditDialog& d) {
+            d.Weekdays[1]->setChecked(true);
+            d.Weekdays[4]->setChecked(true);
+        }));
+    f.ui.dialogs.push_back(
+        entry(QStringLiteral("入学式"), DayRepeat::Yearly, [](OwnDayEditDialog& d) {
+            d.Date->setDate(QDate(2020, 4, 6));
+            d.Off->setChecked(true);
+        }));
+    f.ui.dialogs.push_back(
+        entry(QStringLiteral("燃えるごみ（月木）"), DayRepeat::Weekly, [](OwnDayEditDialog& d) {
+            d.HasFirst->setChecked(true);
+            d.First->setDate(QDate(2030, 5, 1));
+        }));
+    f.ui.yesNo.push_back(true); // delete
+    action(w, "Mm3_12")->trigger();
+
+    // Added twice, edited, sorted (April 6 before May), the second deleted.
+    QCOMPARE(texts(w), QStringList{QStringLiteral("入学式")});
+    QVERIFY(w.controller().isModified());
+    const QStringList steps{QStringLiteral("予定の削除"), QStringLiteral("予定の並べ替え"),
+                            QStringLiteral("予定の変更"), QStringLiteral("予定の追加")};
+    const QList<QStringList> before{
+        {QStringLiteral("入学式"), QStringLiteral("燃えるごみ（月木）")},
+        {QStringLiteral("燃えるごみ（月木）"), QStringLiteral("入学式")},
+        {QStringLiteral("燃えるごみ"), QStringLiteral("入学式")},
+        {QStringLiteral("燃えるごみ")}};
+    for (int i = 0; i < steps.size(); ++i) {
+        w.actions().undo->trigger();
+        QCOMPARE(texts(w), before[i]);
+    }
+    w.actions().undo->trigger();
+    QVERIFY(texts(w).isEmpty());
+}
+
+void TestOwnDaysDialog::importAsksYearsAndCounts()
+{
+    MainFixture f;
+    TMain& w = *f.main;
+    TPartRecord cal = CalendarRecord(QRect(10, 10, 300, 200), 2031, 4);
+    placeRecord(w, 0, cal);
+    SetCalendarYear(cal, 2032);
+    placeRecord(w, 1, cal);
+    const QString path = f.path(QStringLiteral("school.ics"));
+    writeFile(path,
+              "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\n"
+              "BEGIN:VEVENT\r\nUID:a@t\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:隔週の習い事\r\n"
+              "DTSTART;VALUE=DATE:20300107\r\nRRULE:FREQ=WEEKLY;INTERVAL=2\r\nEND:VEVENT\r\n"
+              "BEGIN:VEVENT\r\nUID:b@t\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:誕生日\r\n"
+              "DTSTART;VALUE=DATE:20100503\r\nRRULE:FREQ=YEARLY\r\nEND:VEVENT\r\n"
+              "END:VCALENDAR\r\n");
+    // The question defaults to the document's years, and Enter takes them.
+    int shownFirst = 0;
+    int shownLast = 0;
+    f.ui.dialogs.push_back([&](QDialog& dialog) -> int {
+        auto& d = static_cast<YearRangeDialog&>(dialog);
+        d.show();
+        shownFirst = d.FirstYear->value();
+        shownLast = d.LastYear->value();
+        QTest::keyClick(d.FirstYear, Qt::Key_Return);
+        d.hide();
+        return d.result();
+    });
+    QString status;
+    f.ui.dialogs.push_back(dialogScript<OwnDaysDialog>([&](OwnDaysDialog& d) {
+        status = d.Status->text();
+        QCOMPARE(d.Table->rowCount(), 53);
+        d.CloseButton->click();
+    }));
+    w.parts().showOwnDays(path); // as a dropped file does
+    QCOMPARE(shownFirst, 2031);
+    QCOMPARE(shownLast, 2032);
+    // Every other Monday of 2031 and 2032 (52 dates), and the birthday as a rule.
+    QCOMPARE(status, QStringLiteral("2件の予定から53件を読み込みました。繰り返しを2031年～2032年の"
+                                    "日付52件に展開しました。"));
+    const OwnDayList days = DaysOf(w.document());
+    QCOMPARE(days.size(), 53);
+    QCOMPARE(days.last().repeat, DayRepeat::Yearly);
+    w.actions().undo->trigger();
+    QVERIFY(DaysOf(w.document()).isEmpty());
+}
+
+void TestOwnDaysDialog::badFilesChangeNothing_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("truncated") << QByteArray("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:2025")
+                               << QStringLiteral(
+                                      "ﾌｧｲﾙが途中で切れています（END:VEVENT がありません）。");
+    QTest::newRow("a picture") << QByteArray("\x89PNG\r\n\x1a\n", 8)
+                               << QStringLiteral("iCalendar のﾌｧｲﾙではありません");
+}
+
+void TestOwnDaysDialog::badFilesChangeNothing()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, message);
+    MainFixture f;
+    TMain& w = *f.main;
+    const QString path = f.path(QStringLiteral("bad.ics"));
+    writeFile(path, file);
+    f.ui.dialogs.push_back(
+        dialogScript<OwnDaysDialog>([](OwnDaysDialog& d) { d.CloseButton->click(); }));
+    w.parts().showOwnDays(path);
+    QVERIFY(f.ui.last(ScriptedModalUi::Kind::Error));
+    QVERIFY2(f.ui.last(ScriptedModalUi::Kind::Error)->text.contains(message),
+             qPrintable(f.ui.last(ScriptedModalUi::Kind::Error)->text));
+    QVERIFY(f.ui.last(ScriptedModalUi::Kind::Error)->text.startsWith(QStringLiteral("bad.ics")));
+    QVERIFY(!w.document().extras.contains(QLatin1String(kDaysKey)));
+    QVERIFY(!w.controller().isModified());
+}
+
+void TestOwnDaysDialog::calendarsFollowTheList()
+{
+    MainFixture f;
+    TMain& w = *f.main;
+    // The calendar dialog keeps the 予定 option and the part's other options.
+    TPartRecord cal = CalendarRecord(QRect(10, 10, 420, 300), 2027, 5);
+    cal.Extras.insert(QStringLiteral("later"), 1);
+    SetShowsDays(cal, true);
+    PartControl* part = placeRecord(w, 0, cal);
+    QVERIFY(part);
+    const QImage plain = part->picture().image;
+
+    f.ui.dialogs.push_back(dialogScript<CalendarDialog>([](CalendarDialog& d) {
+        QVERIFY(d.ownDaysAction->isChecked());
+        d.ownDaysListAction->trigger(); // opens 予定と記念日 over the dialog
+    }));
+    f.ui.dialogs.push_back(
+        dialogScript<OwnDaysDialog>([](OwnDaysDialog& d) { d.AddButton->click(); }));
+    f.ui.dialogs.push_back(entry(QStringLiteral("遠足"), DayRepeat::Once, [](OwnDayEditDialog& d) {
+        d.Date->setDate(QDate(2027, 5, 11));
+        d.Off->setChecked(true);
+    }));
+    w.parts().editCalendar(0, part->slot);
+    const TPartRecord after = w.document().part(0, 1);
+    QVERIFY(ShowsDays(after));
+    QCOMPARE(after.Extras.value(QStringLiteral("later")).toInteger(), 1);
+    QCOMPARE(texts(w), QStringList{QStringLiteral("遠足")});
+    // The part on the page was drawn anew with the day's line and its red number.
+    QVERIFY(w.control(0, 1)->picture().image != plain);
+    w.actions().undo->trigger();
+    QVERIFY(texts(w).isEmpty());
+    QCOMPARE(w.control(0, 1)->picture().image, plain);
+}
+
+QTEST_MAIN(TestOwnDaysDialog)
+#include "tst_owndaysdialog.moc"
