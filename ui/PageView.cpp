@@ -70,6 +70,7 @@ void TMain::refreshPages(PageSet pages, QString& firstError)
 {
     for (int p = 0; p < kPageCount; ++p)
         if (pages.test(p)) refreshPage(p, firstError);
+    updateCalendarHint();
 }
 
 void TMain::Undo()

@@ -48,6 +48,9 @@ bool TMain::storablePicturePath(const QString& path)
 
 void TMain::dropPhotos(int page, QPoint at, const QStringList& paths)
 {
+    if (paths.size() == 1 && isPictureName(paths.first()) && IsRegularFile(paths.first()) &&
+        Pictures.header(paths.first()).isValid() && replacePhotoAt(page, at, paths.first()))
+        return;
     QStringList refused;
     std::vector<TPartRecord> records;
     bool overLimit = false;

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "model/PartFields.h"
+#include "render/Colors.h"
 #include "render/PagePainter.h"
 #include "render/PictureLoader.h"
 #include "ui/RenderPart.h"
@@ -37,6 +39,10 @@ PagePaint TMain::photoOptions(const TImageEx& part) const
     PagePaint options;
     options.cache = &Pictures;
     options.photoScale = photoScale(part);
+    // A photo shown whole inside its frame has bars in its page's colour.
+    const int page = pageOf(&part);
+    if (page >= 0 && page < kPageCount)
+        options.pageFill = ResolveColor(FrameFill(Doc.frame(page))).rgb();
     return options;
 }
 

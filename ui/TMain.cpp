@@ -105,6 +105,7 @@ TMain::TMain(const Options& options)
 
     buildMenus();
     buildToolBar();
+    addCalendarWizardItems(findChild<QMenu*>(QStringLiteral("Mm1")), Pm);
     buildPages();
 
     auto* bar = new QStatusBar(this);

@@ -12,6 +12,7 @@
 
 #include "model/Document.h"
 #include "model/DocumentHistory.h"
+#include "model/PhotoFit.h"
 #include "render/PictureCache.h"
 #include "render/RenderContext.h"
 #include "ui/DragZones.h"
@@ -23,6 +24,7 @@ class QLabel;
 class QMenu;
 class QPainter;
 class QPrinter;
+class QPushButton;
 class QScrollArea;
 class QTabWidget;
 class QTimer;
@@ -107,6 +109,8 @@ public:
     // ---- commands ----
     void MenuItemClick(QObject* sender);
     void runCommand(int tag, QObject* sender = nullptr);
+    void MakeCalendar();
+    void TrimPhoto();
     // Asks whether to save unsaved changes before the document is replaced or closed.
     // False when the command must stop: the user chose キャンセル, or chose はい and the
     // save did not happen.
@@ -315,6 +319,14 @@ private:
     void setDocumentCommandsEnabled(bool enabled);
     // The PDF and print preview commands, put into the file menu beside their kin.
     void addPdfAndPreviewItems(QMenu* fileMenu);
+    // ---- making a calendar, a photo's fit and trimming (CalendarWizardCommands.cpp) ----
+    void addCalendarWizardItems(QMenu* fileMenu, QMenu* partMenu);
+    void updateCalendarHint();
+    void setCurrentPhotoFit(PhotoFit fit);
+    // A single picture dropped onto a photo replaces its picture; false when no photo is
+    // under `at` (page coordinates).
+    bool replacePhotoAt(int page, QPoint at, const QString& path);
+    QPushButton* CalendarHint = nullptr;
     void applyTabStyle(int style);
     void applyTabPosition(int position);
     QAction* makeAction(const QString& name, int tag, const QString& caption);
