@@ -73,8 +73,8 @@ bool readPart(const QJsonObject& o, int index, TemplatePart& part, QString& erro
     if (!size.isUndefined()) {
         const double s = size.toDouble(-1);
         if (!(s > 0 && s <= 1)) {
-            error = QStringLiteral("part %1: \"size\" must be above 0 and at most 1")
-                        .arg(index + 1);
+            error =
+                QStringLiteral("part %1: \"size\" must be above 0 and at most 1").arg(index + 1);
             return false;
         }
         part.size = s;
@@ -171,9 +171,8 @@ RegularFileRead readTemplateFile(const QString& path)
 
 void loadFolder(const QString& folder, TemplateList& list)
 {
-    const QFileInfoList files =
-        QDir(folder).entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::Readable,
-                                   QDir::Name);
+    const QFileInfoList files = QDir(folder).entryInfoList(
+        {QStringLiteral("*.json")}, QDir::Files | QDir::Readable, QDir::Name);
     for (const QFileInfo& info : files) {
         const QString name = info.completeBaseName();
         const RegularFileRead read = readTemplateFile(info.filePath());

@@ -14,14 +14,14 @@ enum class TemplatePartKind { Photo, Calendar, Title };
 
 struct TemplatePart {
     TemplatePartKind kind = TemplatePartKind::Photo;
-    QRectF rect;      // in fractions of the printable area, within 0..1
-    int month = 0;    // calendars and titles: months after the page's first
-    double size = 0;  // calendars: day-number height in fractions of a row; titles: of the rect
+    QRectF rect;     // in fractions of the printable area, within 0..1
+    int month = 0;   // calendars and titles: months after the page's first
+    double size = 0; // calendars: day-number height in fractions of a row; titles: of the rect
 };
 
 struct CalendarTemplate {
-    QString name;      // the file's base name, used by the command line
-    QString title;     // shown to the user
+    QString name;           // the file's base name, used by the command line
+    QString title;          // shown to the user
     bool landscape = false; // the orientation it is drawn for
     QList<TemplatePart> parts;
 

@@ -1,6 +1,5 @@
 #include "model/ExifData.h"
 
-
 #include "model/RegularFile.h"
 
 namespace
@@ -32,8 +31,8 @@ public:
         if (at < 0 || at + 4 > n) return 0;
         return little ? quint32(d[at]) | quint32(d[at + 1]) << 8 | quint32(d[at + 2]) << 16 |
                             quint32(d[at + 3]) << 24
-                      : quint32(d[at]) << 24 | quint32(d[at + 1]) << 16 |
-                            quint32(d[at + 2]) << 8 | quint32(d[at + 3]);
+                      : quint32(d[at]) << 24 | quint32(d[at + 1]) << 16 | quint32(d[at + 2]) << 8 |
+                            quint32(d[at + 3]);
     }
     const char* at(qint64 offset) const { return reinterpret_cast<const char*>(d + offset); }
 

@@ -14,8 +14,7 @@ const QLatin1String kTrimKey("trim");
 
 bool usable(const QSizeF& s)
 {
-    return s.width() > 0 && s.height() > 0 && std::isfinite(s.width()) &&
-           std::isfinite(s.height());
+    return s.width() > 0 && s.height() > 0 && std::isfinite(s.width()) && std::isfinite(s.height());
 }
 
 // The largest rectangle of the frame's shape that the photo holds, in photo pixels.
@@ -99,8 +98,7 @@ QRectF FillWindow(const QSizeF& photo, const QSizeF& frame, const PhotoTrim& tri
 QRectF InsideRect(const QSizeF& photo, const QSizeF& frame)
 {
     if (!usable(photo) || !usable(frame)) return QRectF();
-    const double scale =
-        std::min(frame.width() / photo.width(), frame.height() / photo.height());
+    const double scale = std::min(frame.width() / photo.width(), frame.height() / photo.height());
     QRectF r(QPointF(0, 0), photo * scale);
     r.moveCenter(QPointF(frame.width() / 2, frame.height() / 2));
     return r;

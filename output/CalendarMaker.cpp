@@ -87,8 +87,7 @@ TPartRecord calendarPart(const CalendarPlan& plan, const TemplatePart& part, con
     // Numbers sized to the cells: a row's share of the height, and two digits in a column.
     const double row = double(rec.Height) / std::max(1, CalendarRowCount(year, month));
     const double column = rec.Width / 7.0;
-    const double day =
-        std::min(row * (part.size > 0 ? part.size : kDefaultDaySize), column * 0.5);
+    const double day = std::min(row * (part.size > 0 ? part.size : kDefaultDaySize), column * 0.5);
     rec.Font1 = plan.dayFont;
     rec.Font1.Size = points(day);
     rec.Font2 = plan.weekdayFont;
@@ -97,8 +96,8 @@ TPartRecord calendarPart(const CalendarPlan& plan, const TemplatePart& part, con
     return rec;
 }
 
-TPartRecord titlePart(const CalendarPlan& plan, const TemplatePart& part, const QRect& r,
-                      int year, int month, const RenderContext& ctx)
+TPartRecord titlePart(const CalendarPlan& plan, const TemplatePart& part, const QRect& r, int year,
+                      int month, const RenderContext& ctx)
 {
     TPartRecord rec;
     rec.Kind = pkText;
@@ -153,8 +152,8 @@ QString MonthTitle(MonthTitleStyle style, int year, int month)
                                    {QDate(1868, 1, 25), u"明治"}};
         const QDate first(year, month, 1);
         for (const Era& era : eras) {
-            if (first < era.start && !(first.year() == era.start.year() &&
-                                       first.month() == era.start.month()))
+            if (first < era.start &&
+                !(first.year() == era.start.year() && first.month() == era.start.month()))
                 continue;
             const int n = year - era.start.year() + 1;
             const QString number = n == 1 ? QStringLiteral("元") : QString::number(n);
@@ -223,10 +222,10 @@ Document MakeCalendarDocument(const CalendarPlan& plan, const RenderContext& ctx
 QStringList PhotosInFolder(const QString& folder)
 {
     QStringList out;
-    const QFileInfoList files = QDir(folder).entryInfoList(
-        {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.png"),
-         QStringLiteral("*.bmp")},
-        QDir::Files, QDir::Name);
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
+                                    QStringLiteral("*.png"), QStringLiteral("*.bmp")},
+                                   QDir::Files, QDir::Name);
     for (const QFileInfo& info : files)
         out.append(info.absoluteFilePath());
     return out;

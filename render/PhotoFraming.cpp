@@ -19,8 +19,8 @@ QImage framedInside(const QImage& decoded, const QSizeF& frame, QRgb pageFill)
     const QRectF inside = InsideRect(photo, frame);
     double scale = photo.width() / inside.width(); // canvas pixels per frame unit
     const double area = frame.width() * frame.height() * scale * scale;
-    const double limit = std::max(kMinCanvasPixels, kMaxCanvasOverPhoto * photo.width() *
-                                                        photo.height());
+    const double limit =
+        std::max(kMinCanvasPixels, kMaxCanvasOverPhoto * photo.width() * photo.height());
     if (area > limit) scale *= std::sqrt(limit / area);
     const QSize canvas(std::max(1, int(std::lround(frame.width() * scale))),
                        std::max(1, int(std::lround(frame.height() * scale))));
@@ -39,16 +39,15 @@ QImage framedInside(const QImage& decoded, const QSizeF& frame, QRgb pageFill)
 QImage FramePhoto(const QImage& decoded, const QSizeF& frame, PhotoFit fit, const PhotoTrim& trim,
                   QRgb pageFill)
 {
-    if (decoded.isNull() || frame.width() <= 0 || frame.height() <= 0 ||
-        fit == PhotoFit::Stretch)
+    if (decoded.isNull() || frame.width() <= 0 || frame.height() <= 0 || fit == PhotoFit::Stretch)
         return decoded;
     if (fit == PhotoFit::Inside) return framedInside(decoded, frame, pageFill);
     const QRectF window = FillWindow(decoded.size(), frame, trim);
     // Whole pixels: the window's shape may differ from the frame's by under a pixel, far
     // less than a pixel of the drawn part when the photo was decoded for its drawn size.
     const QRect pixels = QRect(int(std::lround(window.x())), int(std::lround(window.y())),
-                   std::max(1, int(std::lround(window.width()))),
-                   std::max(1, int(std::lround(window.height()))))
+                               std::max(1, int(std::lround(window.width()))),
+                               std::max(1, int(std::lround(window.height()))))
                              .intersected(decoded.rect());
     return pixels.isEmpty() ? decoded : decoded.copy(pixels);
 }

@@ -48,9 +48,8 @@ QImage DrawLayoutIcon(const CalendarTemplate& layout, QSize size)
     const double ratio = layout.landscape ? 297.0 / 210.0 : 210.0 / 297.0;
     QSizeF page(size.height() * ratio, size.height());
     if (page.width() > size.width()) page = QSizeF(size.width(), size.width() / ratio);
-    const QRectF sheet(QPointF((size.width() - page.width()) / 2,
-                               (size.height() - page.height()) / 2),
-                       page);
+    const QRectF sheet(
+        QPointF((size.width() - page.width()) / 2, (size.height() - page.height()) / 2), page);
     p.fillRect(sheet, Qt::white);
     const auto place = [&](const QRectF& f) {
         return QRectF(sheet.x() + f.x() * sheet.width(), sheet.y() + f.y() * sheet.height(),
@@ -62,9 +61,9 @@ QImage DrawLayoutIcon(const CalendarTemplate& layout, QSize size)
             p.fillRect(r, QColor(120, 160, 200));
         } else if (part.kind == TemplatePartKind::Title) {
             const double h = r.height() * 0.6;
-            p.fillRect(QRectF(r.center().x() - r.width() / 4, r.center().y() - h / 2,
-                              r.width() / 2, h),
-                       Qt::darkGray);
+            p.fillRect(
+                QRectF(r.center().x() - r.width() / 4, r.center().y() - h / 2, r.width() / 2, h),
+                Qt::darkGray);
         } else {
             p.setPen(QPen(Qt::gray, 0));
             for (int i = 0; i <= 7; ++i)
@@ -321,8 +320,8 @@ QImage CalendarWizard::thumbnail(const QString& path)
 
 void CalendarWizard::chooseFolder()
 {
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("写真のﾌｫﾙﾀﾞｰ"), FolderEdit->text());
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, QStringLiteral("写真のﾌｫﾙﾀﾞｰ"), FolderEdit->text());
     if (!folder.isEmpty()) setPhotoFolder(folder);
 }
 
@@ -360,11 +359,11 @@ void CalendarWizard::updatePreview()
     if (p.layout.parts.isEmpty()) return;
     const Document doc = MakeCalendarDocument(p, Ctx);
     const QSize page = PageSizePixels(doc.setup, 96, 96);
-    const double scale = std::min(double(kPreviewHeight) / page.height(),
-                                  double(kPreviewHeight) / page.width());
-    QImage image(QSize(std::max(1, int(page.width() * scale)),
-                       std::max(1, int(page.height() * scale))),
-                 QImage::Format_RGB32);
+    const double scale =
+        std::min(double(kPreviewHeight) / page.height(), double(kPreviewHeight) / page.width());
+    QImage image(
+        QSize(std::max(1, int(page.width() * scale)), std::max(1, int(page.height() * scale))),
+        QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.scale(scale, scale);

@@ -182,8 +182,7 @@ void TMain::TrimPhoto()
     // Trimming is what a filled frame shows; a stretched or whole photo becomes filled.
     SetPhotoFit(rec, PhotoFit::Fill);
     SetPhotoTrim(rec, dialog.trim());
-    Edit([&](Document& doc) { return doc.replace(page, s, rec); },
-         Step{QStringLiteral("ﾄﾘﾐﾝｸﾞ")});
+    Edit([&](Document& doc) { return doc.replace(page, s, rec); }, Step{QStringLiteral("ﾄﾘﾐﾝｸﾞ")});
 }
 
 bool TMain::replacePhotoAt(int page, QPoint at, const QString& path)

@@ -102,7 +102,8 @@ TrimDialog::TrimDialog(QWidget* parent, const QImage& photo, const QSizeF& frame
     zoomRow->addWidget(new QLabel(QStringLiteral("拡大"), this));
     zoomRow->addWidget(ZoomSlider, 1);
     auto* all = new QVBoxLayout(this);
-    all->addWidget(new QLabel(QStringLiteral("ドラッグで位置、ホイールかスライダーで大きさ"), this));
+    all->addWidget(
+        new QLabel(QStringLiteral("ドラッグで位置、ホイールかスライダーで大きさ"), this));
     all->addWidget(Canvas, 1);
     all->addLayout(zoomRow);
     all->addWidget(buttons);

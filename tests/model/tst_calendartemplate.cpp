@@ -47,13 +47,16 @@ private slots:
         QTest::newRow("no parts") << QByteArray(R"({"orientation":"portrait","parts":[]})")
                                   << "\"parts\"";
         QTest::newRow("off the page")
-            << QByteArray(R"({"orientation":"portrait","parts":[{"kind":"calendar","rect":[0.5,0,0.6,1]}]})")
+            << QByteArray(
+                   R"({"orientation":"portrait","parts":[{"kind":"calendar","rect":[0.5,0,0.6,1]}]})")
             << "\"rect\"";
         QTest::newRow("bad kind")
-            << QByteArray(R"({"orientation":"portrait","parts":[{"kind":"video","rect":[0,0,1,1]}]})")
+            << QByteArray(
+                   R"({"orientation":"portrait","parts":[{"kind":"video","rect":[0,0,1,1]}]})")
             << "unknown kind";
         QTest::newRow("no calendar")
-            << QByteArray(R"({"orientation":"portrait","parts":[{"kind":"photo","rect":[0,0,1,1]}]})")
+            << QByteArray(
+                   R"({"orientation":"portrait","parts":[{"kind":"photo","rect":[0,0,1,1]}]})")
             << "no calendar";
         QTest::newRow("five months")
             << QByteArray(R"({"orientation":"portrait","parts":[)"

@@ -4,6 +4,7 @@
 
 #include "PartRecords.h"
 #include "model/DocumentFile.h"
+#include "model/PartStrings.h"
 #include "model/PhotoFit.h"
 
 class TestPhotoFit : public QObject
@@ -19,12 +20,16 @@ private slots:
         QTest::addColumn<double>("cx");
         QTest::addColumn<double>("cy");
         QTest::addColumn<double>("zoom");
-        QTest::newRow("4:3 into 3:2 centred") << QSizeF(400, 300) << QSizeF(300, 200) << 0.5 << 0.5 << 1.0;
+        QTest::newRow("4:3 into 3:2 centred")
+            << QSizeF(400, 300) << QSizeF(300, 200) << 0.5 << 0.5 << 1.0;
         QTest::newRow("4:3 into tall") << QSizeF(400, 300) << QSizeF(100, 400) << 0.5 << 0.5 << 1.0;
-        QTest::newRow("pushed past the corner") << QSizeF(400, 300) << QSizeF(100, 100) << -3.0 << 9.0 << 2.0;
-        QTest::newRow("zoom below one") << QSizeF(300, 400) << QSizeF(200, 100) << 0.9 << 0.1 << 0.2;
+        QTest::newRow("pushed past the corner")
+            << QSizeF(400, 300) << QSizeF(100, 100) << -3.0 << 9.0 << 2.0;
+        QTest::newRow("zoom below one")
+            << QSizeF(300, 400) << QSizeF(200, 100) << 0.9 << 0.1 << 0.2;
         QTest::newRow("zoom far in") << QSizeF(300, 400) << QSizeF(200, 100) << 1.0 << 1.0 << 500.0;
-        QTest::newRow("not a number") << QSizeF(300, 400) << QSizeF(200, 100) << qQNaN() << qInf() << qQNaN();
+        QTest::newRow("not a number")
+            << QSizeF(300, 400) << QSizeF(200, 100) << qQNaN() << qInf() << qQNaN();
     }
     void fillWindowStaysOnThePhoto()
     {
@@ -38,9 +43,26 @@ private slots:
         QVERIFY(w.right() <= photo.width() + 1e-9 && w.bottom() <= photo.height() + 1e-9);
         QVERIFY(std::abs(w.width() / w.height() - frame.width() / frame.height()) < 1e-9);
         // Zoom 1 reaches two edges of the photo; a larger zoom is never below that.
-        const double widest = std::min(photo.width(), photo.height() * frame.width() / frame.height());
+        const double widest =
+            std::min(photo.width(), photo.height() * frame.width() / frame.height());
         QVERIFY(w.width() <= widest + 1e-9);
         QVERIFY(w.width() >= widest / kMaxTrimZoom - 1e-9);
+    }
+
+    // Each value is set and cleared on its own; the other stays.
+    void valuesAreIndependent()
+    {
+        TPartRecord rec = ImagePartRecord(QStringLiteral("/tmp/p.jpg"), 0, 0, 10, 10);
+        SetPhotoFit(rec, PhotoFit::Inside);
+        SetPhotoTrim(rec, PhotoTrim{0.1, 0.2, 3});
+        SetPhotoTrim(rec, PhotoTrim());
+        QCOMPARE(PhotoFitOf(rec), PhotoFit::Inside);
+        SetPhotoTrim(rec, PhotoTrim{0.1, 0.2, 3});
+        SetPhotoFit(rec, PhotoFit::Stretch);
+        QCOMPARE(PhotoTrimOf(rec), (PhotoTrim{0.1, 0.2, 3}));
+        // A new photo path keeps them too.
+        SetImagePath(rec, QStringLiteral("/tmp/other.jpg"));
+        QCOMPARE(PhotoTrimOf(rec), (PhotoTrim{0.1, 0.2, 3}));
     }
 
     void insideKeepsProportions()

@@ -57,10 +57,7 @@ class TestCalendarMaker : public QObject
         return folder;
     }
 
-    QString exporter() const
-    {
-        return QStringLiteral(PELMORA_PROGRAM_DIR "/pelmora-export");
-    }
+    QString exporter() const { return QStringLiteral(PELMORA_PROGRAM_DIR "/pelmora-export"); }
 
     int runExporter(const QStringList& args)
     {
@@ -85,8 +82,8 @@ private slots:
         QTest::addColumn<bool>("landscape");
         QTest::addColumn<int>("photos");
         QTest::addColumn<int>("firstMonth");
-        for (const char* name : {"photo-above", "photo-left", "full-photo", "two-photos",
-                                 "writing", "year-on-page"})
+        for (const char* name :
+             {"photo-above", "photo-left", "full-photo", "two-photos", "writing", "year-on-page"})
             for (const bool landscape : {false, true})
                 for (const int photos : {12, 5, 0})
                     QTest::addRow("%s %s %d photos", name, landscape ? "landscape" : "portrait",
@@ -151,8 +148,10 @@ private slots:
         QTest::newRow("month") << int(MonthTitleStyle::Month) << 2027 << 12 << "12月";
         QTest::newRow("english") << int(MonthTitleStyle::English) << 2027 << 1 << "January";
         QTest::newRow("reiwa") << int(MonthTitleStyle::Era) << 2027 << 1 << "令和9年1月";
-        QTest::newRow("last heisei month") << int(MonthTitleStyle::Era) << 2019 << 4 << "平成31年4月";
-        QTest::newRow("first reiwa month") << int(MonthTitleStyle::Era) << 2019 << 5 << "令和元年5月";
+        QTest::newRow("last heisei month")
+            << int(MonthTitleStyle::Era) << 2019 << 4 << "平成31年4月";
+        QTest::newRow("first reiwa month")
+            << int(MonthTitleStyle::Era) << 2019 << 5 << "令和元年5月";
         QTest::newRow("none") << int(MonthTitleStyle::None) << 2027 << 1 << "";
     }
     void monthTitles()
@@ -210,10 +209,10 @@ private slots:
         QTest::newRow("year") << QStringList{"--new", "1899", "--template", "writing", out};
         QTest::newRow("month") << QStringList{"--new", "2027/0", "--template", "writing", out};
         QTest::newRow("template") << QStringList{"--new", "2027", "--template", "nope", out};
-        QTest::newRow("folder") << QStringList{"--new", "2027", "--template", "writing",
-                                               "--photos", dir.filePath("missing"), out};
-        QTest::newRow("paper") << QStringList{"--new", "2027", "--template", "writing",
-                                              "--paper", "99", out};
+        QTest::newRow("folder") << QStringList{
+            "--new", "2027", "--template", "writing", "--photos", dir.filePath("missing"), out};
+        QTest::newRow("paper") << QStringList{"--new",   "2027", "--template", "writing",
+                                              "--paper", "99",   out};
         QTest::newRow("no output") << QStringList{"--new", "2027", "--template", "writing"};
     }
     void commandLineRefuses()

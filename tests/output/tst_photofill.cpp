@@ -106,11 +106,11 @@ private slots:
         for (const QSize photo : {QSize(800, 600), QSize(600, 900)})
             for (const QSize frame : shapes)
                 for (const int fit : {int(PhotoFit::Inside), int(PhotoFit::Fill)})
-                    QTest::addRow("%dx%d in %dx%d %s", photo.width(), photo.height(),
-                                  frame.width(), frame.height(), fit == 1 ? "inside" : "fill")
+                    QTest::addRow("%dx%d in %dx%d %s", photo.width(), photo.height(), frame.width(),
+                                  frame.height(), fit == 1 ? "inside" : "fill")
                         << photo << frame << fit << 1.0;
-        QTest::newRow("fill zoomed") << QSize(800, 600) << QSize(300, 100)
-                                     << int(PhotoFit::Fill) << 1.6;
+        QTest::newRow("fill zoomed")
+            << QSize(800, 600) << QSize(300, 100) << int(PhotoFit::Fill) << 1.6;
     }
     void circleStaysRound()
     {
@@ -144,8 +144,8 @@ private slots:
     // takes the frame's proportions, the document stores no extras.
     void withoutModeStretchesAsBefore()
     {
-        const TPartRecord rec =
-            ImagePartRecord(circlePhoto(QSize(800, 600)), QRect(frameAt.topLeft(), QSize(300, 100)));
+        const TPartRecord rec = ImagePartRecord(circlePhoto(QSize(800, 600)),
+                                                QRect(frameAt.topLeft(), QSize(300, 100)));
         const Document doc = documentWith(rec);
         QCOMPARE(EncodeDocument(doc).size(), 186440);
         const QRect box = yellow(screen(doc));
@@ -157,8 +157,8 @@ private slots:
     // Shown whole, the bars beside the photo have the page's colour.
     void insideBarsTakeThePageColour()
     {
-        TPartRecord rec =
-            ImagePartRecord(circlePhoto(QSize(800, 600)), QRect(frameAt.topLeft(), QSize(300, 100)));
+        TPartRecord rec = ImagePartRecord(circlePhoto(QSize(800, 600)),
+                                          QRect(frameAt.topLeft(), QSize(300, 100)));
         SetPhotoFit(rec, PhotoFit::Inside);
         Document doc = documentWith(rec);
         doc.setPageColours(0, 0x0000FF00, 0x00000000); // green page
@@ -171,8 +171,8 @@ private slots:
     // where the photo is blue, so the circle is out of the frame.
     void trimmedWindowShowsItsPart()
     {
-        TPartRecord rec =
-            ImagePartRecord(circlePhoto(QSize(800, 600)), QRect(frameAt.topLeft(), QSize(100, 100)));
+        TPartRecord rec = ImagePartRecord(circlePhoto(QSize(800, 600)),
+                                          QRect(frameAt.topLeft(), QSize(100, 100)));
         SetPhotoFit(rec, PhotoFit::Fill);
         SetPhotoTrim(rec, PhotoTrim{0.0, 0.5, 3.0});
         QVERIFY(yellow(screen(documentWith(rec))).isEmpty());

@@ -8,8 +8,8 @@
 
 struct ExifBuild {
     bool bigEndian = false;
-    QString taken;       // DateTimeOriginal, empty for none
-    QByteArray preview;  // IFD1's JPEG, empty for none
+    QString taken;      // DateTimeOriginal, empty for none
+    QByteArray preview; // IFD1's JPEG, empty for none
 };
 
 inline QByteArray ExifTiff(const ExifBuild& e)
