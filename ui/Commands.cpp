@@ -9,7 +9,7 @@
 #include "model/PartFields.h"
 #include "render/Colors.h"
 #include "ui/CommandNumbers.h"
-#include "ui/TImageEx.h"
+#include "ui/PartControl.h"
 #include "ui/TMain.h"
 
 void TMain::MenuItemClick(QObject* sender)

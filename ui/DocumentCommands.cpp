@@ -16,7 +16,7 @@
 #include "model/PartFields.h"
 #include "ui/RecoveryCopy.h"
 #include "ui/RenderPart.h"
-#include "ui/TImageEx.h"
+#include "ui/PartControl.h"
 #include "ui/CommandNumbers.h"
 #include "ui/TMain.h"
 

@@ -10,11 +10,11 @@
 #include "output/ImageExport.h"
 #include "output/PrintGeometry.h"
 #include "ui/PagePrinter.h"
-#include "ui/TSett.h"
+#include "ui/PageSetupDialog.h"
 #include "ui/RenderPart.h"
-#include "ui/TImageEx.h"
+#include "ui/PartControl.h"
 #include "ui/TMain.h"
-#include "ui/TVers.h"
+#include "ui/AboutDialog.h"
 
 namespace
 {
@@ -124,7 +124,7 @@ void TMain::PageSetupCommand()
     TPageSetup setup = Doc.setup;
     bool accepted = false;
     {
-        TSett dialog(this, *Ui, setup, ProgramFolder());
+        PageSetupDialog dialog(this, *Ui, setup, ProgramFolder());
         accepted = Ui->runDialog(dialog) == QDialog::Accepted;
     }
     if (accepted) {
@@ -160,6 +160,6 @@ void TMain::CloseHelpWindow()
 
 void TMain::ShowAbout()
 {
-    TVers dialog(this, *Ui);
+    AboutDialog dialog(this, *Ui);
     Ui->runDialog(dialog);
 }

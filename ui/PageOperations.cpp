@@ -6,8 +6,8 @@
 #include "model/PageGeometry.h"
 #include "model/YearPages.h"
 #include "ui/RenderPart.h"
-#include "ui/TCopy.h"
-#include "ui/TImageEx.h"
+#include "ui/PageCopyDialog.h"
+#include "ui/PartControl.h"
 #include "ui/TMain.h"
 
 void TMain::NewDocument()
@@ -50,7 +50,7 @@ void TMain::CopyPage()
 {
     int source = 0, target = 0;
     {
-        TCopy dialog(this, activePage());
+        PageCopyDialog dialog(this, activePage());
         if (!ShowPageCopyDialog(dialog, *Ui, source, target)) return;
     }
     if (source == target || source < 0 || target < 0 || source >= kPageCount ||

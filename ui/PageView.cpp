@@ -12,7 +12,7 @@
 #include "render/PartRenderers.h"
 #include "render/PagePainter.h"
 #include "ui/RenderPart.h"
-#include "ui/TImageEx.h"
+#include "ui/PartControl.h"
 #include "ui/TMain.h"
 
 namespace
@@ -111,11 +111,11 @@ void TMain::refreshPage(int page, QString& firstError)
             Doc.records[page][s].Height = size.height();
         }
 
-    std::array<TImageEx*, kSlotsPerPage> old{};
+    std::array<PartControl*, kSlotsPerPage> old{};
     for (int s = 0; s < kSlotsPerPage; ++s)
         std::swap(old[s], slot(page, s));
     const auto takeOld = [&](int s) {
-        TImageEx* part = old[s];
+        PartControl* part = old[s];
         old[s] = nullptr;
         return part;
     };
@@ -141,11 +141,11 @@ void TMain::refreshPage(int page, QString& firstError)
         slot(page, s) = old[s] && old[s]->Kind == kind ? takeOld(s) : createControl(page, kind);
         redraw[s] = true;
     }
-    for (TImageEx* gone : old)
+    for (PartControl* gone : old)
         if (gone) destroyControl(gone);
     for (int s = 0; s < count; ++s) {
         if (!redraw[s]) continue;
-        TImageEx* part = slot(page, s);
+        PartControl* part = slot(page, s);
         part->Tag = s; // the frame's slot decides its picture budget
         const TPartRecord& rec = Doc.records[page][s];
         if (SamePicture(part->PartRec, rec) && !part->picture().image.isNull()) {
@@ -170,20 +170,22 @@ void TMain::refreshPage(int page, QString& firstError)
     updateSelectionOverlay(page);
 }
 
-TImageEx* TMain::createControl(int page, int32_t kind)
+PartControl* TMain::createControl(int page, int32_t kind)
 {
-    auto* part = new TImageEx(pageContent(page));
+    auto* part = new PartControl(pageContent(page));
     part->Kind = kind;
-    part->DrawsItself = [this](TImageEx& p, QPainter& painter) { return paintZoomed(p, painter); };
+    part->DrawsItself = [this](PartControl& p, QPainter& painter) {
+        return paintZoomed(p, painter);
+    };
     if (kind != pkFrame) // the page frame moves nothing; a press on it ends the selection
         attachPartHandlers(part);
     else
-        connect(part, &TImageEx::mousePressed, this, [this] { clearSelection(); });
+        connect(part, &PartControl::mousePressed, this, [this] { clearSelection(); });
     part->show();
     return part;
 }
 
-void TMain::drawControl(TImageEx& part, const TPartRecord& rec, const RenderContext& ctx,
+void TMain::drawControl(PartControl& part, const TPartRecord& rec, const RenderContext& ctx,
                         QString& firstError)
 {
     SetPartRecord(part, rec);
@@ -200,7 +202,7 @@ void TMain::drawControl(TImageEx& part, const TPartRecord& rec, const RenderCont
         firstError = *error;
 }
 
-void TMain::destroyControl(TImageEx* part)
+void TMain::destroyControl(PartControl* part)
 {
     if (CurrentPart == part) CurrentPart = nullptr;
     if (Selected == part) clearSelection();
@@ -217,24 +219,24 @@ void TMain::destroyControl(TImageEx* part)
 
 void TMain::dropControls()
 {
-    for (TImageEx*& part : PartSlots)
+    for (PartControl*& part : PartSlots)
         if (part) {
             destroyControl(part);
             part = nullptr;
         }
 }
 
-void TMain::attachPartHandlers(TImageEx* part)
+void TMain::attachPartHandlers(PartControl* part)
 {
-    connect(part, &TImageEx::mousePressed, this, [this](TImageEx* p, QMouseEvent* e) {
+    connect(part, &PartControl::mousePressed, this, [this](PartControl* p, QMouseEvent* e) {
         ImageMouseDown(p, e->button(), e->position().toPoint());
     });
-    connect(part, &TImageEx::mouseMoved, this, [this](TImageEx* p, QMouseEvent* e) {
+    connect(part, &PartControl::mouseMoved, this, [this](PartControl* p, QMouseEvent* e) {
         ImageMouseMove(p, e->position().toPoint(), e->modifiers());
     });
-    connect(part, &TImageEx::mouseReleased, this,
-            [this](TImageEx* p, QMouseEvent* e) { ImageMouseUp(p, e->button()); });
-    connect(part, &TImageEx::doubleClicked, this, [this](TImageEx* p) { ImageDblClick(p); });
+    connect(part, &PartControl::mouseReleased, this,
+            [this](PartControl* p, QMouseEvent* e) { ImageMouseUp(p, e->button()); });
+    connect(part, &PartControl::doubleClicked, this, [this](PartControl* p) { ImageDblClick(p); });
     part->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(part, &QWidget::customContextMenuRequested, this,
             [this, part](const QPoint& pos) { Pm->popup(part->mapToGlobal(pos)); });
@@ -246,6 +248,6 @@ void TMain::updatePageExtent(int page)
     QWidget* content = pageContent(page);
     QRect extent(0, 0, 0, 0);
     for (int s = 0; s < PartCount(page); ++s)
-        if (const TImageEx* p = slot(page, s)) extent |= p->geometry();
+        if (const PartControl* p = slot(page, s)) extent |= p->geometry();
     content->resize(std::max(0, extent.right() + 1), std::max(0, extent.bottom() + 1));
 }

@@ -8,7 +8,7 @@
 
 #include "model/PartClipboard.h"
 #include "ui/CommandNumbers.h"
-#include "ui/TImageEx.h"
+#include "ui/PartControl.h"
 #include "ui/TMain.h"
 
 void TMain::CopyPart(int slot)

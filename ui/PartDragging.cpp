@@ -4,10 +4,10 @@
 // zoom; the bounds a drag gives are page pixels.
 
 #include "ui/PageZoom.h"
-#include "ui/TImageEx.h"
+#include "ui/PartControl.h"
 #include "ui/TMain.h"
 
-void TMain::ImageMouseDown(TImageEx* sender, Qt::MouseButton button, QPoint pos)
+void TMain::ImageMouseDown(PartControl* sender, Qt::MouseButton button, QPoint pos)
 {
     CurrentPart = sender;
     if (button != Qt::LeftButton) return;
@@ -21,7 +21,7 @@ void TMain::ImageMouseDown(TImageEx* sender, Qt::MouseButton button, QPoint pos)
     selectPart(sender); // the click that starts a drag selects too
 }
 
-void TMain::ImageMouseMove(TImageEx* sender, QPoint pos, Qt::KeyboardModifiers modifiers)
+void TMain::ImageMouseMove(PartControl* sender, QPoint pos, Qt::KeyboardModifiers modifiers)
 {
     const bool image = sender->Kind == pkImage;
     if (DragMode == dzNone) {
@@ -56,7 +56,7 @@ void TMain::ImageMouseMove(TImageEx* sender, QPoint pos, Qt::KeyboardModifiers m
     Edit([&](Document& doc) { return doc.setGeometry(page, sender->Tag, bounds); }, step);
 }
 
-void TMain::ImageMouseUp(TImageEx* sender, Qt::MouseButton)
+void TMain::ImageMouseUp(PartControl* sender, Qt::MouseButton)
 {
     if (DragMode != dzNone) {
         // The page grows with parts dragged beyond it once the drag is over, so the
@@ -68,7 +68,7 @@ void TMain::ImageMouseUp(TImageEx* sender, Qt::MouseButton)
     DragMode = dzNone;
 }
 
-int TMain::pageOf(const TImageEx* part) const
+int TMain::pageOf(const PartControl* part) const
 {
     for (int page = 0; page < kPageCount; ++page)
         if (part->parentWidget() == pageContent(page)) return page;

@@ -8,10 +8,10 @@
 #include "render/PagePainter.h"
 #include "render/PictureLoader.h"
 #include "ui/RenderPart.h"
-#include "ui/TCale.h"
-#include "ui/TImageEx.h"
+#include "ui/CalendarDialog.h"
+#include "ui/PartControl.h"
 #include "ui/TMain.h"
-#include "ui/TStri.h"
+#include "ui/TextDialog.h"
 
 int TMain::FindFreeSlot(int page, int s)
 {
@@ -29,12 +29,12 @@ void TMain::showRenderError(const QString& message)
 
 void TMain::EditCalendarPart(int page, int s)
 {
-    editInDialog<TCale>(page, s, ShowCalendarDialog);
+    editInDialog<CalendarDialog>(page, s, ShowCalendarDialog);
 }
 
 void TMain::EditTextPart(int page, int s)
 {
-    editInDialog<TStri>(page, s, ShowTextDialog);
+    editInDialog<TextDialog>(page, s, ShowTextDialog);
 }
 
 // Adds `rec` at the top-left of the page's visible area, or puts it in place of the part
@@ -133,7 +133,7 @@ void TMain::SetFrameColours(int page, uint32_t fill, uint32_t outline)
     Edit([&](Document& doc) { return doc.setPageColours(page, fill, outline); }, Step());
 }
 
-void TMain::ImageDblClick(TImageEx* sender)
+void TMain::ImageDblClick(PartControl* sender)
 {
     const int page = activePage();
     switch (sender->Kind) {

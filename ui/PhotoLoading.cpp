@@ -12,7 +12,7 @@
 #include "render/PagePainter.h"
 #include "render/PictureLoader.h"
 #include "ui/RenderPart.h"
-#include "ui/TImageEx.h"
+#include "ui/PartControl.h"
 #include "ui/TMain.h"
 
 namespace
@@ -34,7 +34,7 @@ RenderContext TMain::photoContext() const
     return ctx;
 }
 
-PagePaint TMain::photoOptions(const TImageEx& part) const
+PagePaint TMain::photoOptions(const PartControl& part) const
 {
     PagePaint options;
     options.cache = &Pictures;
@@ -46,7 +46,7 @@ PagePaint TMain::photoOptions(const TImageEx& part) const
     return options;
 }
 
-void TMain::drawPhoto(TImageEx& part, const TPartRecord& rec, bool background)
+void TMain::drawPhoto(PartControl& part, const TPartRecord& rec, bool background)
 {
     ++part.PhotoRequest; // a photo still on its way for an older record is not taken
     if (background) {
@@ -58,9 +58,9 @@ void TMain::drawPhoto(TImageEx& part, const TPartRecord& rec, bool background)
         MakePartPicture(rec, photoContext(), PictureBudgetLeft(part), photoOptions(part)));
 }
 
-void TMain::requestPhoto(TImageEx& part, const TPartRecord& rec, int priority)
+void TMain::requestPhoto(PartControl& part, const TPartRecord& rec, int priority)
 {
-    const QPointer<TImageEx> target(&part);
+    const QPointer<PartControl> target(&part);
     const int request = part.PhotoRequest;
     const RenderContext ctx = photoContext();
     const PagePaint options = photoOptions(part);
@@ -83,7 +83,7 @@ void TMain::startQueuedPhotos()
     QueuedPhotos.clear();
 }
 
-void TMain::photoArrived(TImageEx* part, int request, const PartPicture& picture)
+void TMain::photoArrived(PartControl* part, int request, const PartPicture& picture)
 {
     if (!part || part->PhotoRequest != request) return;
     // The photo shares the page's budget with the parts drawn meanwhile. A larger decode
@@ -96,7 +96,7 @@ void TMain::photoArrived(TImageEx* part, int request, const PartPicture& picture
     }
 }
 
-void TMain::ensurePhotoSize(TImageEx& part)
+void TMain::ensurePhotoSize(PartControl& part)
 {
     if (part.Kind != pkImage || !part.picture().decodedAt.isValid()) return;
     const PhotoSource source =
@@ -111,7 +111,7 @@ void TMain::ensurePhotoSize(TImageEx& part)
 
 bool TMain::photosLoading() const
 {
-    for (const TImageEx* part : PartSlots)
+    for (const PartControl* part : PartSlots)
         if (part && part->PhotoPending) return true;
     return !QueuedPhotos.empty() || PhotoPool.activeThreadCount() > 0;
 }

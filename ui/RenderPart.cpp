@@ -6,7 +6,7 @@
 #include "model/ProgramData.h"
 #include "render/PagePainter.h"
 #include "render/PartRenderers.h"
-#include "ui/TImageEx.h"
+#include "ui/PartControl.h"
 
 namespace
 {
@@ -40,26 +40,26 @@ RenderContext ScreenRenderContext()
     return ctx;
 }
 
-qint64 PictureBudgetLeft(const QWidget& page, const TImageEx* replaced)
+qint64 PictureBudgetLeft(const QWidget& page, const PartControl* replaced)
 {
     qint64 used = 0;
-    for (const TImageEx* other : page.findChildren<TImageEx*>(Qt::FindDirectChildrenOnly))
+    for (const PartControl* other : page.findChildren<PartControl*>(Qt::FindDirectChildrenOnly))
         if (other != replaced && other->Kind != pkFrame) used += PictureMemory(other->picture());
     return kPagePictureBytes - used;
 }
 
-qint64 PictureBudgetLeft(const TImageEx& part)
+qint64 PictureBudgetLeft(const PartControl& part)
 {
     const QWidget* page = part.parentWidget();
     return page ? PictureBudgetLeft(*page, &part) : kPagePictureBytes;
 }
 
-std::optional<QString> RenderPart(TImageEx& part)
+std::optional<QString> RenderPart(PartControl& part)
 {
     return RenderPart(part, ScreenRenderContext());
 }
 
-std::optional<QString> RenderPart(TImageEx& part, const RenderContext& ctx, PictureCache* cache)
+std::optional<QString> RenderPart(PartControl& part, const RenderContext& ctx, PictureCache* cache)
 {
     const int32_t kind = part.PartRec.Kind;
     if (kind != pkText && kind != pkCalendar && kind != pkFrame) return std::nullopt;

@@ -12,7 +12,7 @@
 
 #include "ui/DragZones.h"
 #include "ui/SelectionOverlay.h"
-#include "ui/TImageEx.h"
+#include "ui/PartControl.h"
 #include "ui/TMain.h"
 
 namespace
@@ -27,10 +27,10 @@ SelectionOverlay* overlayOf(QWidget* content, bool make)
 
 } // namespace
 
-void TMain::selectPart(TImageEx* part)
+void TMain::selectPart(PartControl* part)
 {
     if (part == Selected) return;
-    const TImageEx* before = Selected;
+    const PartControl* before = Selected;
     Selected = part;
     endKeyRun();
     for (int page = 0; page < kPageCount; ++page)

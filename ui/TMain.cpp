@@ -26,7 +26,7 @@
 #include "ui/CommandNumbers.h"
 #include "ui/RecoveryCopy.h"
 #include "ui/RenderPart.h"
-#include "ui/TImageEx.h"
+#include "ui/PartControl.h"
 
 namespace
 {
@@ -452,7 +452,7 @@ QPoint TMain::scrollOffset(int page) const
     return toPage(QPoint(a->horizontalScrollBar()->value(), a->verticalScrollBar()->value()));
 }
 
-QPoint TMain::pagePosition(const TImageEx* part) const
+QPoint TMain::pagePosition(const PartControl* part) const
 {
     // The content widget moves as the area scrolls, so a part's position within it is
     // its on-screen position plus the scroll offsets; its record has it in page

@@ -29,7 +29,7 @@ class QScrollArea;
 class QTabWidget;
 class QTimer;
 class QToolBar;
-class TImageEx;
+class PartControl;
 class PrintSink;
 class RecoveryCopy;
 struct PagePaint;
@@ -56,8 +56,8 @@ public:
     ~TMain() override;
 
     // ---- document state ----
-    std::array<TImageEx*, kPageCount * kSlotsPerPage> PartSlots{};
-    TImageEx* CurrentPart = nullptr;
+    std::array<PartControl*, kPageCount * kSlotsPerPage> PartSlots{};
+    PartControl* CurrentPart = nullptr;
     QRect PressBounds;       // the pressed part's page bounds at the press
     QPoint PressScreenPoint; // where the press was on the page's content widget (screen)
     TDragZone DragMode = dzNone;
@@ -92,8 +92,8 @@ public:
     const Document& document() const { return Doc; }
     const TPageSetup& pageSetup() const { return Doc.setup; }
 
-    TImageEx*& slot(int page, int s) { return PartSlots[page * kSlotsPerPage + s]; }
-    TImageEx* slot(int page, int s) const { return PartSlots[page * kSlotsPerPage + s]; }
+    PartControl*& slot(int page, int s) { return PartSlots[page * kSlotsPerPage + s]; }
+    PartControl* slot(int page, int s) const { return PartSlots[page * kSlotsPerPage + s]; }
     int PartCount(int page) const { return Doc.count(page); }
     bool hasDocument() const { return DocumentExists; }
     int activePage() const;
@@ -101,7 +101,7 @@ public:
     QScrollArea* pageArea(int page) const; // "Sb01".."Sb12"
     QWidget* pageContent(int page) const;  // parent of the page's part controls
     QPoint scrollOffset(int page) const;
-    QPoint pagePosition(const TImageEx* part) const; // page coordinates of a part
+    QPoint pagePosition(const PartControl* part) const; // page coordinates of a part
     ModalUi& modalUi() { return *Ui; }
     QString statusText(int panel) const;
     void setStatusText(int panel, const QString& text);
@@ -136,7 +136,7 @@ public:
     void EditTextPart(int page, int slot);
     // Colours a page frame as a loaded document would: no step, Modified untouched.
     void SetFrameColours(int page, uint32_t fill, uint32_t outline);
-    void ImageDblClick(TImageEx* sender);
+    void ImageDblClick(PartControl* sender);
     void BringPartToFront();
     void SendPartToBack();
     void DeletePart();
@@ -157,8 +157,8 @@ public:
     // ---- selection and keys (Selection.cpp) ----
     // The part a left click or Tab chose on the page shown: outlined, with handles on an
     // image part, and the target of the arrow keys, Delete and Enter.
-    TImageEx* Selected = nullptr;
-    void selectPart(TImageEx* part);
+    PartControl* Selected = nullptr;
+    void selectPart(PartControl* part);
     void clearSelection();
     // The next (or previous) part in slot order, wrapping at the ends.
     void selectNextPart(bool backwards);
@@ -194,10 +194,10 @@ public:
     QPoint toPage(QPoint content) const;
 
     // ---- dragging ----
-    void ImageMouseDown(TImageEx* sender, Qt::MouseButton button, QPoint pos);
+    void ImageMouseDown(PartControl* sender, Qt::MouseButton button, QPoint pos);
     // With Shift held, a corner drag keeps the picture's proportions.
-    void ImageMouseMove(TImageEx* sender, QPoint pos, Qt::KeyboardModifiers modifiers = {});
-    void ImageMouseUp(TImageEx* sender, Qt::MouseButton button);
+    void ImageMouseMove(PartControl* sender, QPoint pos, Qt::KeyboardModifiers modifiers = {});
+    void ImageMouseUp(PartControl* sender, Qt::MouseButton button);
 
     // ---- documents ----
     bool SaveDocument(const QString& path);
@@ -237,7 +237,7 @@ public:
     void waitForPhotos();
     // Decodes the photo of an image part again, in the background, when its control now
     // shows it larger than it was decoded (after a drag has resized it).
-    void ensurePhotoSize(TImageEx& part);
+    void ensurePhotoSize(PartControl& part);
 
     // ---- output ----
     // The screen's context with the document's folder, for drawing the document's pages.
@@ -311,7 +311,7 @@ private:
     void layoutPage(int page);
     // A control of a part other than a photo, drawn at the zoom through the page painter;
     // false at 100 %, where its picture shows.
-    bool paintZoomed(const TImageEx& part, QPainter& painter) const;
+    bool paintZoomed(const PartControl& part, QPainter& painter) const;
     // Device pixels per page pixel that a photo shown on `widget` is decoded for.
     double photoScale(const QWidget& widget) const;
     // Every action whose command needs a document (NeedsDocument) follows `enabled`, and
@@ -330,19 +330,19 @@ private:
     void applyTabStyle(int style);
     void applyTabPosition(int position);
     QAction* makeAction(const QString& name, int tag, const QString& caption);
-    void attachPartHandlers(TImageEx* part);
-    TImageEx* createControl(int page, int32_t kind);
-    void drawControl(TImageEx& part, const TPartRecord& rec, const RenderContext& ctx,
+    void attachPartHandlers(PartControl* part);
+    PartControl* createControl(int page, int32_t kind);
+    void drawControl(PartControl& part, const TPartRecord& rec, const RenderContext& ctx,
                      QString& firstError);
-    void destroyControl(TImageEx* part);
+    void destroyControl(PartControl* part);
     // Shows the photo of an image part: decoded here (or found in the cache), or, when
     // `background`, the placeholder until the photo threads have decoded it.
-    void drawPhoto(TImageEx& part, const TPartRecord& rec, bool background);
-    void requestPhoto(TImageEx& part, const TPartRecord& rec, int priority);
-    void photoArrived(TImageEx* part, int request, const PartPicture& picture);
+    void drawPhoto(PartControl& part, const TPartRecord& rec, bool background);
+    void requestPhoto(PartControl& part, const TPartRecord& rec, int priority);
+    void photoArrived(PartControl* part, int request, const PartPicture& picture);
     void startQueuedPhotos();
     RenderContext photoContext() const;
-    PagePaint photoOptions(const TImageEx& part) const;
+    PagePaint photoOptions(const PartControl& part) const;
     // A part's place on a new part: the top-left corner of the page's visible area.
     QPoint visibleTopLeft(int page) const { return scrollOffset(page); }
     template <typename Dialog>
@@ -356,7 +356,7 @@ private:
     bool pageEvent(QObject* watched, QEvent* event); // presses, keys and drops on pages
     // Slot of the selected part on the page shown; -1 when there is none.
     int currentSlot() const;
-    int pageOf(const TImageEx* part) const; // -1: not on a page
+    int pageOf(const PartControl* part) const; // -1: not on a page
 
     static const QString DocumentFilter; // the file dialogs' filter for documents
     std::unique_ptr<ModalUi> OwnedUi;

@@ -12,7 +12,7 @@
 #include "render/PictureBudget.h"
 #include "ui/PageZoom.h"
 #include "ui/RenderPart.h"
-#include "ui/TImageEx.h"
+#include "ui/PartControl.h"
 #include "ui/TMain.h"
 
 QRect TMain::controlBounds(const TPartRecord& rec) const
@@ -45,7 +45,7 @@ double TMain::photoScale(const QWidget& widget) const
 void TMain::layoutPage(int page)
 {
     for (int s = 0; s < PartCount(page); ++s)
-        if (TImageEx* part = slot(page, s)) {
+        if (PartControl* part = slot(page, s)) {
             part->setGeometry(controlBounds(Doc.records[page][s]));
             part->update();
             ensurePhotoSize(*part);
@@ -102,7 +102,7 @@ void TMain::zoomToFit()
     area->verticalScrollBar()->setValue(0);
 }
 
-bool TMain::paintZoomed(const TImageEx& part, QPainter& painter) const
+bool TMain::paintZoomed(const PartControl& part, QPainter& painter) const
 {
     if (Zoom == 100 || part.Kind == pkImage) return false;
     if (part.Kind != pkCalendar && part.Kind != pkText && part.Kind != pkFrame) return false;

@@ -12,7 +12,7 @@
 
 #include "ScriptedModalUi.h"
 #include "ui/RenderPart.h"
-#include "ui/TImageEx.h"
+#include "ui/PartControl.h"
 #include "ui/TMain.h"
 
 struct MainFixture {
@@ -35,14 +35,14 @@ struct MainFixture {
 
 // Puts a part record on a page as a loaded document would, without marking the document;
 // the record's Left and Top are page coordinates. Returns the part's control.
-inline TImageEx* placeRecord(TMain& w, int page, const TPartRecord& rec)
+inline PartControl* placeRecord(TMain& w, int page, const TPartRecord& rec)
 {
     const auto out = w.Edit([&](Document& doc) { return doc.add(page, rec); }, TMain::Step());
     return out.result.ok() ? w.slot(page, out.result.slot) : nullptr;
 }
 
 // Moves and sizes a part as a drag by the mouse does, in page coordinates.
-inline void placePart(TMain& w, int page, const TImageEx* part, QRect bounds)
+inline void placePart(TMain& w, int page, const PartControl* part, QRect bounds)
 {
     w.Edit([&](Document& doc) { return doc.setGeometry(page, part->Tag, bounds); },
            TMain::Step{QStringLiteral("移動")});

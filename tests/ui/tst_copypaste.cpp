@@ -65,7 +65,8 @@ private slots:
         QVERIFY(::mkfifo(QFile::encodeName(f.path(QStringLiteral("fifo.jpg"))).constData(), 0600) ==
                 0);
         const QString photo = name.startsWith(u'/') ? name : f.path(name);
-        TImageEx* placed = placeRecord(*f.main, 0, ImagePartRecord(photo, QRect(20, 20, 64, 48)));
+        PartControl* placed =
+            placeRecord(*f.main, 0, ImagePartRecord(photo, QRect(20, 20, 64, 48)));
         QVERIFY(placed);
         f.main->waitForPhotos();
         QCOMPARE(placed->picture().image, ErrorPicture());
@@ -93,7 +94,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(RunLengthBmp(8000, 8000));
         file.close();
-        TImageEx* placed = placeRecord(*f.main, 0, ImagePartRecord(bmp, QRect(20, 20, 200, 150)));
+        PartControl* placed =
+            placeRecord(*f.main, 0, ImagePartRecord(bmp, QRect(20, 20, 200, 150)));
         QVERIFY(placed);
         f.main->waitForPhotos();
         QCOMPARE(placed->picture().image.size(), QSize(200, 150));

@@ -29,10 +29,10 @@
 #include "ui/AppSetup.h"
 #include "ui/FontColourDialog.h"
 #include "ui/PictureFileDialog.h"
-#include "ui/TCale.h"
-#include "ui/TImageEx.h"
-#include "ui/TStri.h"
-#include "ui/TSett.h"
+#include "ui/CalendarDialog.h"
+#include "ui/PartControl.h"
+#include "ui/TextDialog.h"
+#include "ui/PageSetupDialog.h"
 #include "TestSupport.h"
 
 // The program as a desktop user meets it: Qt's standard dialogs in Japanese, readable
@@ -266,11 +266,11 @@ private slots:
     void yearAndMonthListsAreReadable()
     {
         ScriptedModalUi ui;
-        TCale dialog(nullptr, ui);
+        CalendarDialog dialog(nullptr, ui);
         dialog.show();
-        QCOMPARE(dialog.Yea->width(), 49);
-        QCOMPARE(dialog.Mon->width(), 37);
-        for (QComboBox* box : {dialog.Yea, dialog.Mon}) {
+        QCOMPARE(dialog.yearList->width(), 49);
+        QCOMPARE(dialog.monthList->width(), 37);
+        for (QComboBox* box : {dialog.yearList, dialog.monthList}) {
             box->showPopup();
             QApplication::processEvents();
             QAbstractItemView* view = box->view();
@@ -303,7 +303,7 @@ private slots:
         QFETCH(int, points);
         QFETCH(bool, grows);
         ScriptedModalUi ui;
-        TStri dialog(nullptr, ui);
+        TextDialog dialog(nullptr, ui);
         TPartRecord record;
         record.Kind = pkText;
         WriteCp932Field(record.Text, kTextSize, QStringLiteral("2025年 ｶﾚﾝﾀﾞｰ"));
@@ -316,8 +316,8 @@ private slots:
             d.show();
             QApplication::processEvents();
             opened = d.size();
-            scrolls = dialog.SBox->horizontalScrollBar()->isVisible() ||
-                      dialog.SBox->verticalScrollBar()->isVisible();
+            scrolls = dialog.previewScroll->horizontalScrollBar()->isVisible() ||
+                      dialog.previewScroll->verticalScrollBar()->isVisible();
             return int(QDialog::Rejected);
         });
         QVERIFY(!ShowTextDialog(dialog, record));
@@ -385,8 +385,8 @@ private slots:
         writeFile(Config->filePath(QStringLiteral("Pelmora/用紙設定.tbl")),
                   *ToCp932(QStringLiteral("ﾕｰｻﾞｰ定義,1,1\r\nMine,120,90\r\n")));
         QString listed;
-        f.ui.dialogs.push_back(
-            dialogScript<TSett>([&](TSett& d) { listed = d.Siz->itemText(1); }, QDialog::Rejected));
+        f.ui.dialogs.push_back(dialogScript<PageSetupDialog>(
+            [&](PageSetupDialog& d) { listed = d.paperList->itemText(1); }, QDialog::Rejected));
         f.main->runCommand(16);
         QCOMPARE(listed, QStringLiteral("Mine"));
     }
@@ -416,7 +416,7 @@ private slots:
         QVERIFY(WriteDocumentFile(path, EncodeDocument(*doc)));
 
         QVERIFY(f.main->OpenDocument(path));
-        const TImageEx* part = f.main->slot(0, 1);
+        const PartControl* part = f.main->slot(0, 1);
         f.main->waitForPhotos();
         QCOMPARE(part->picture().image.size(), QSize(10, 10));
         QCOMPARE(part->picture().image.pixel(5, 5), qRgb(0, 255, 0));

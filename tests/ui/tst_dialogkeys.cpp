@@ -11,10 +11,10 @@
 #include "render/PartFonts.h"
 #include "ScriptedModalUi.h"
 #include "ui/FontColourDialog.h"
-#include "ui/TCale.h"
-#include "ui/TCopy.h"
-#include "ui/TSett.h"
-#include "ui/TStri.h"
+#include "ui/CalendarDialog.h"
+#include "ui/PageCopyDialog.h"
+#include "ui/PageSetupDialog.h"
+#include "ui/TextDialog.h"
 
 class TestDialogKeys : public QObject
 {
@@ -34,17 +34,19 @@ private:
 
 std::unique_ptr<QDialog> TestDialogKeys::makeDialog(const QString& name)
 {
-    if (name == "TCale") return std::make_unique<TCale>(nullptr, Ui);
-    if (name == "TStri") return std::make_unique<TStri>(nullptr, Ui);
-    if (name == "TSett") return std::make_unique<TSett>(nullptr, Ui, Setup, Dir.path());
-    if (name == "TCopy") return std::make_unique<TCopy>(nullptr, 0);
+    if (name == "CalendarDialog") return std::make_unique<CalendarDialog>(nullptr, Ui);
+    if (name == "TextDialog") return std::make_unique<TextDialog>(nullptr, Ui);
+    if (name == "PageSetupDialog")
+        return std::make_unique<PageSetupDialog>(nullptr, Ui, Setup, Dir.path());
+    if (name == "PageCopyDialog") return std::make_unique<PageCopyDialog>(nullptr, 0);
     return std::make_unique<FontColourDialog>(DefaultPartFont());
 }
 
 void TestDialogKeys::escClosesOnlyTheList_data()
 {
     QTest::addColumn<QString>("dialog");
-    for (const char* name : {"TCale", "TStri", "TSett", "TCopy", "FontColourDialog"})
+    for (const char* name :
+         {"CalendarDialog", "TextDialog", "PageSetupDialog", "PageCopyDialog", "FontColourDialog"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 

@@ -16,10 +16,10 @@
 #include "model/LittleEndian.h"
 #include "model/PartStrings.h"
 #include "TestSupport.h"
-#include "ui/TCale.h"
-#include "ui/TCopy.h"
-#include "ui/TImageEx.h"
-#include "ui/TStri.h"
+#include "ui/CalendarDialog.h"
+#include "ui/PageCopyDialog.h"
+#include "ui/PartControl.h"
+#include "ui/TextDialog.h"
 
 using Kind = ScriptedModalUi::Kind;
 
@@ -32,7 +32,7 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-TImageEx* addPart(TMain& w, int page, const TPartRecord& rec)
+PartControl* addPart(TMain& w, int page, const TPartRecord& rec)
 {
     return placeRecord(w, page, rec);
 }
@@ -179,7 +179,7 @@ void TestDocuments::frameOnlyPageAndMissingImage()
     QVERIFY(f.main->OpenDocument(f.path("d.pmr")));
     QCOMPARE(f.main->PartCount(1), 1);
     QCOMPARE(f.main->slot(1, 0)->picture().image.pixel(50, 50), qRgb(255, 0, 0));
-    TImageEx* image = f.main->slot(2, 1);
+    PartControl* image = f.main->slot(2, 1);
     QCOMPARE(image->size(), QSize(150, 60)); // the placeholder at the stored size
     f.main->waitForPhotos();
     QCOMPARE(image->picture().image.size(), QSize(32, 32));
@@ -320,12 +320,12 @@ void TestDocuments::copyDialogDefaults()
     MainFixture f;
     f.main->setActivePage(page);
     QString shownSource, shownTarget;
-    f.ui.dialogs.push_back(dialogScript<TCopy>(
-        [&](TCopy& d) {
-            shownSource = d.C1->currentText();
-            shownTarget = d.C2->currentText();
-            d.C2->setCurrentIndex(d.C1->currentIndex());
-            d.BitBtnClick(); // equal pages: the dialog stays open
+    f.ui.dialogs.push_back(dialogScript<PageCopyDialog>(
+        [&](PageCopyDialog& d) {
+            shownSource = d.sourceList->currentText();
+            shownTarget = d.targetList->currentText();
+            d.targetList->setCurrentIndex(d.sourceList->currentIndex());
+            d.confirm(); // equal pages: the dialog stays open
             QVERIFY(d.isVisible());
         },
         QDialog::Rejected));
@@ -346,7 +346,7 @@ void TestDocuments::copyPageOntoScrolledPage()
     target->verticalScrollBar()->setValue(200);
     f.main->Modified = false;
     // The target holds parts: No keeps both pages, Yes copies.
-    f.ui.dialogs.push_back(dialogScript<TCopy>([](TCopy&) {}));
+    f.ui.dialogs.push_back(dialogScript<PageCopyDialog>([](PageCopyDialog&) {}));
     f.ui.yesNo = {false};
     findAction(f.main.get(), "Mm3_2")->trigger();
     QCOMPARE(f.ui.last(Kind::Question)->text,
@@ -355,7 +355,7 @@ void TestDocuments::copyPageOntoScrolledPage()
                             "ﾍﾟｰｼﾞｺﾋﾟｰを実行してもいいですか？"));
     QCOMPARE(f.main->PartCount(1), 2);
     QVERIFY(!f.main->Modified);
-    f.ui.dialogs.push_back(dialogScript<TCopy>([](TCopy&) {}));
+    f.ui.dialogs.push_back(dialogScript<PageCopyDialog>([](PageCopyDialog&) {}));
     f.ui.yesNo = {true};
     findAction(f.main.get(), "Mm3_2")->trigger();
     QCOMPARE(f.main->PartCount(1), 3);
@@ -375,7 +375,8 @@ void TestDocuments::copyFullPage()
     MainFixture f;
     for (int i = 1; i < 40; ++i)
         addPart(*f.main, 0, textRecord(QString::number(i), i * 3, i * 5));
-    f.ui.dialogs.push_back(dialogScript<TCopy>([](TCopy& d) { d.C2->setCurrentIndex(6); }));
+    f.ui.dialogs.push_back(
+        dialogScript<PageCopyDialog>([](PageCopyDialog& d) { d.targetList->setCurrentIndex(6); }));
     f.main->CopyPage();
     QCOMPARE(f.main->PartCount(6), 40);
     for (int s = 0; s < 40; ++s)
@@ -474,7 +475,7 @@ void TestDocuments::photosArriveAfterOpening()
 
     // The page shows at once: the text drawn, the photos as light placeholders.
     QVERIFY(!f.main->slot(0, 1)->picture().image.isNull());
-    TImageEx* part = f.main->slot(0, 2);
+    PartControl* part = f.main->slot(0, 2);
     QVERIFY(f.main->photosLoading());
     QVERIFY(part->PhotoPending);
     QCOMPARE(part->grab().toImage().pixel(100, 75), qRgb(236, 236, 236));

@@ -11,9 +11,9 @@
 #include "PartRecords.h"
 #include "TestSupport.h"
 #include "ui/DragZones.h"
-#include "ui/TCale.h"
-#include "ui/TImageEx.h"
-#include "ui/TStri.h"
+#include "ui/CalendarDialog.h"
+#include "ui/PartControl.h"
+#include "ui/TextDialog.h"
 
 using Kind = ScriptedModalUi::Kind;
 
@@ -42,12 +42,13 @@ private slots:
     void noDragAfterDoubleClick();
 
 private:
-    static TImageEx* addText(MainFixture& f, const QString& text);
+    static PartControl* addText(MainFixture& f, const QString& text);
 };
 
-TImageEx* TestEditing::addText(MainFixture& f, const QString& text)
+PartControl* TestEditing::addText(MainFixture& f, const QString& text)
 {
-    f.ui.dialogs.push_back(dialogScript<TStri>([text](TStri& d) { d.Str->setText(text); }));
+    f.ui.dialogs.push_back(
+        dialogScript<TextDialog>([text](TextDialog& d) { d.textEdit->setText(text); }));
     f.main->EditTextPart(f.main->activePage(), -1);
     const int page = f.main->activePage();
     return f.main->slot(page, f.main->PartCount(page) - 1);
@@ -56,13 +57,13 @@ TImageEx* TestEditing::addText(MainFixture& f, const QString& text)
 void TestEditing::addEditCancelCalendar()
 {
     MainFixture f;
-    f.ui.dialogs.push_back(dialogScript<TCale>([](TCale& d) {
-        d.Yea->setEditText(QStringLiteral("2027"));
-        d.Mon->setCurrentIndex(2);
+    f.ui.dialogs.push_back(dialogScript<CalendarDialog>([](CalendarDialog& d) {
+        d.yearList->setEditText(QStringLiteral("2027"));
+        d.monthList->setCurrentIndex(2);
     }));
     findAction(f.main.get(), "ToolButton6")->trigger();
     QCOMPARE(f.main->PartCount(0), 2);
-    TImageEx* cal = f.main->slot(0, 1);
+    PartControl* cal = f.main->slot(0, 1);
     QCOMPARE(cal->Kind, int32_t(pkCalendar));
     QCOMPARE(cal->Tag, 1);
     QCOMPARE(cal->size(), QSize(136, 120));
@@ -76,16 +77,16 @@ void TestEditing::addEditCancelCalendar()
     // Editing keeps the place, takes the preview's size; cancelling changes nothing.
     placePart(*f.main, 0, cal, QRect(QPoint(30, 40), cal->size()));
     f.main->Modified = false;
-    f.ui.dialogs.push_back(
-        dialogScript<TCale>([](TCale& d) { d.resize(d.width() + 50, d.height() + 50); }));
+    f.ui.dialogs.push_back(dialogScript<CalendarDialog>(
+        [](CalendarDialog& d) { d.resize(d.width() + 50, d.height() + 50); }));
     f.main->CurrentPart = cal;
     findAction(f.main.get(), "Pm1")->trigger();
     QCOMPARE(cal->pos(), QPoint(30, 40));
     QCOMPARE(cal->size(), QSize(186, 170));
     QVERIFY(f.main->Modified);
     f.main->Modified = false;
-    f.ui.dialogs.push_back(
-        dialogScript<TCale>([](TCale& d) { d.Mon->setCurrentIndex(11); }, QDialog::Rejected));
+    f.ui.dialogs.push_back(dialogScript<CalendarDialog>(
+        [](CalendarDialog& d) { d.monthList->setCurrentIndex(11); }, QDialog::Rejected));
     f.main->ImageDblClick(cal);
     QCOMPARE(cal->PartRec.Param1, 3);
     QVERIFY(!f.main->Modified);
@@ -94,14 +95,14 @@ void TestEditing::addEditCancelCalendar()
 void TestEditing::addEditText()
 {
     MainFixture f;
-    TImageEx* text = addText(f, QStringLiteral("令和九年"));
+    PartControl* text = addText(f, QStringLiteral("令和九年"));
     QCOMPARE(text->Kind, int32_t(pkText));
     QCOMPARE(ReadCp932Field(text->PartRec.Text, kTextSize), QStringLiteral("令和九年"));
     QCOMPARE(text->toolTip(), QStringLiteral("令和九年"));
     QVERIFY(text->width() > 0);
     const int oneLine = text->width();
-    f.ui.dialogs.push_back(dialogScript<TStri>(
-        [](TStri& d) { d.Str->setText(QStringLiteral("令和九年 カレンダー")); }));
+    f.ui.dialogs.push_back(dialogScript<TextDialog>(
+        [](TextDialog& d) { d.textEdit->setText(QStringLiteral("令和九年 カレンダー")); }));
     f.main->ImageDblClick(text);
     QVERIFY(text->width() > oneLine);
     QCOMPARE(text->toolTip(), QStringLiteral("令和九年 カレンダー"));
@@ -133,7 +134,7 @@ void TestEditing::addImageByExtension()
     }
     f.ui.files.push_back(path);
     findAction(f.main.get(), "Mm2_2")->trigger();
-    TImageEx* part = f.main->slot(0, 1);
+    PartControl* part = f.main->slot(0, 1);
     QVERIFY(part);
     QCOMPARE(part->Kind, int32_t(pkImage));
     QCOMPARE(part->size(), size);
@@ -176,7 +177,7 @@ void TestEditing::editImageStartsInItsFolder()
     QVERIFY(img.save(f.path("a.bmp"), "BMP"));
     f.ui.files.push_back(f.path("a.bmp"));
     f.main->EditImagePart(0, -1);
-    TImageEx* part = f.main->slot(0, 1);
+    PartControl* part = f.main->slot(0, 1);
     f.ui.files.push_back(std::nullopt);
     f.main->ImageDblClick(part);
     // The dialog opens on the part's own file, named in full (its 開く needs the extension).
@@ -207,7 +208,7 @@ void TestEditing::changedPictureKeepsItsFrame()
     QImage second(picture, QImage::Format_RGB32);
     second.fill(Qt::blue);
     QVERIFY(second.save(f.path("b.jpg"), "JPEG"));
-    TImageEx* part = placeRecord(*f.main, 0, ImagePartRecord(f.path("a.bmp"), 50, 60, 200, 100));
+    PartControl* part = placeRecord(*f.main, 0, ImagePartRecord(f.path("a.bmp"), 50, 60, 200, 100));
     QVERIFY(part);
     f.ui.files.push_back(f.path("b.jpg"));
     f.main->ImageDblClick(part);
@@ -231,7 +232,7 @@ void TestEditing::newPartAtVisibleTopLeft()
     area->horizontalScrollBar()->setValue(100);
     area->verticalScrollBar()->setValue(50);
     QCOMPARE(f.main->scrollOffset(0), QPoint(100, 50));
-    TImageEx* text = addText(f, QStringLiteral("a"));
+    PartControl* text = addText(f, QStringLiteral("a"));
     QCOMPARE(f.main->pagePosition(text), QPoint(100, 50));
 }
 
@@ -255,8 +256,8 @@ void TestEditing::partLimit()
     QCOMPARE(f.ui.count(Kind::Dialog), 0);
     QCOMPARE(f.main->PartCount(0), 40);
     // Editing a part of a full page still works.
-    f.ui.dialogs.push_back(
-        dialogScript<TStri>([](TStri& d) { d.Str->setText(QStringLiteral("edited")); }));
+    f.ui.dialogs.push_back(dialogScript<TextDialog>(
+        [](TextDialog& d) { d.textEdit->setText(QStringLiteral("edited")); }));
     f.main->ImageDblClick(f.main->slot(0, 39));
     QCOMPARE(ReadCp932Field(f.main->slot(0, 39)->PartRec.Text, kTextSize),
              QStringLiteral("edited"));
@@ -281,7 +282,7 @@ void TestEditing::reorderAndDelete()
         // The controls' on-screen order, backmost first, must equal the slot order.
         QString s;
         for (QObject* c : f.main->pageContent(0)->children())
-            if (auto* p = qobject_cast<TImageEx*>(c); p && p->Kind == pkText)
+            if (auto* p = qobject_cast<PartControl*>(c); p && p->Kind == pkText)
                 s += ReadCp932Field(p->PartRec.Text, kTextSize);
         return s;
     };
@@ -327,7 +328,7 @@ void TestEditing::frameColours()
     findAction(f.main.get(), "ToolButton9")->trigger();
     f.ui.colours.push_back(QColor(255, 0, 0));
     findAction(f.main.get(), "ToolButton17")->trigger();
-    TImageEx* frame = f.main->slot(0, 0);
+    PartControl* frame = f.main->slot(0, 0);
     QCOMPARE(uint32_t(frame->PartRec.Param1), 0xFF0000u);
     QCOMPARE(uint32_t(frame->PartRec.Param2), 0x0000FFu);
     QCOMPARE(frame->picture().image.pixel(10, 10), qRgb(0, 0, 255));
@@ -342,7 +343,7 @@ void TestEditing::calendarErrorIsShown()
     QVERIFY(table.open(QIODevice::WriteOnly));
     table.write(" 2,30, 0, 0,bad\r\n");
     table.close();
-    f.ui.dialogs.push_back(dialogScript<TCale>([](TCale&) {}));
+    f.ui.dialogs.push_back(dialogScript<CalendarDialog>([](CalendarDialog&) {}));
     const int errorsBefore = f.ui.count(Kind::Error);
     f.main->EditCalendarPart(0, -1);
     QVERIFY(f.ui.count(Kind::Error) > errorsBefore);
@@ -405,7 +406,7 @@ void TestEditing::mouseDragMovesAndResizes()
     QVERIFY(img.save(f.path("p.bmp"), "BMP"));
     f.ui.files.push_back(f.path("p.bmp"));
     f.main->EditImagePart(0, -1);
-    TImageEx* part = f.main->slot(0, 1);
+    PartControl* part = f.main->slot(0, 1);
     placePart(*f.main, 0, part, QRect(QPoint(0, 0), part->size()));
     f.main->Modified = false;
     // Hover over the right edge, press, drag 50 pixels: the part widens.
@@ -440,11 +441,11 @@ void TestEditing::mouseDragMovesAndResizes()
 void TestEditing::noDragAfterDoubleClick()
 {
     MainFixture f;
-    TImageEx* text = addText(f, QStringLiteral("abc"));
+    PartControl* text = addText(f, QStringLiteral("abc"));
     placePart(*f.main, 0, text, QRect(QPoint(0, 0), text->size()));
     QTest::mouseMove(text, QPoint(3, 3));
     QCOMPARE(f.main->HoverZone, dzMove);
-    f.ui.dialogs.push_back(dialogScript<TStri>([](TStri&) {}, QDialog::Rejected));
+    f.ui.dialogs.push_back(dialogScript<TextDialog>([](TextDialog&) {}, QDialog::Rejected));
     f.main->ImageDblClick(text);
     f.main->ImageMouseDown(text, Qt::LeftButton, QPoint(3, 3));
     f.main->ImageMouseMove(text, QPoint(30, 30));

@@ -8,7 +8,7 @@
 #include "model/DocumentFile.h"
 #include "output/ImageExport.h"
 #include "TestSupport.h"
-#include "ui/TImageEx.h"
+#include "ui/PartControl.h"
 
 // The window with files that could hurt it: a page image saved onto the document or onto
 // a photo it uses, a document whose page setup gives no page, and parts stored at the

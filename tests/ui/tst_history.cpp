@@ -8,10 +8,10 @@
 #include "model/DocumentFile.h"
 #include "TestSupport.h"
 #include "ui/CommandNumbers.h"
-#include "ui/TCale.h"
-#include "ui/TCopy.h"
-#include "ui/TSett.h"
-#include "ui/TStri.h"
+#include "ui/CalendarDialog.h"
+#include "ui/PageCopyDialog.h"
+#include "ui/PageSetupDialog.h"
+#include "ui/TextDialog.h"
 
 using Kind = ScriptedModalUi::Kind;
 using Answer = ModalUi::Answer;
@@ -39,13 +39,13 @@ void fillDocument(MainFixture& f)
     image.Width = 100;
     image.Height = 80;
     placeRecord(*f.main, 0, image);
-    f.ui.dialogs.push_back(dialogScript<TCale>([](TCale&) {}));
+    f.ui.dialogs.push_back(dialogScript<CalendarDialog>([](CalendarDialog&) {}));
     f.main->EditCalendarPart(0, -1);
-    f.ui.dialogs.push_back(
-        dialogScript<TStri>([](TStri& d) { d.Str->setText(QStringLiteral("令和九年")); }));
+    f.ui.dialogs.push_back(dialogScript<TextDialog>(
+        [](TextDialog& d) { d.textEdit->setText(QStringLiteral("令和九年")); }));
     f.main->EditTextPart(0, -1);
-    f.ui.dialogs.push_back(
-        dialogScript<TStri>([](TStri& d) { d.Str->setText(QStringLiteral("三ﾍﾟｰｼﾞ")); }));
+    f.ui.dialogs.push_back(dialogScript<TextDialog>(
+        [](TextDialog& d) { d.textEdit->setText(QStringLiteral("三ﾍﾟｰｼﾞ")); }));
     f.main->EditTextPart(3, -1);
     // Fixture parts are no steps of their own: the history starts here, as if opened. The
     // parts stand apart, so the mouse reaches each.
@@ -59,7 +59,7 @@ void fillDocument(MainFixture& f)
 }
 
 // A drag by the mouse through `path`, given in the part's coordinates at the press.
-void drag(TImageEx* part, QPoint from, const QList<QPoint>& path)
+void drag(PartControl* part, QPoint from, const QList<QPoint>& path)
 {
     // A click elsewhere first, so that the press cannot make a double click with the
     // last press of an earlier drag.
@@ -87,7 +87,7 @@ const std::vector<StepCase>& stepCases()
     static const std::vector<StepCase> cases = {
         {"add calendar", "ｶﾚﾝﾀﾞｰ追加",
          [](MainFixture& f) {
-             f.ui.dialogs.push_back(dialogScript<TCale>([](TCale&) {}));
+             f.ui.dialogs.push_back(dialogScript<CalendarDialog>([](CalendarDialog&) {}));
              findAction(f.main.get(), "ToolButton6")->trigger();
          }},
         {"add image", "画像追加",
@@ -97,14 +97,15 @@ const std::vector<StepCase>& stepCases()
          }},
         {"add text", "文字追加",
          [](MainFixture& f) {
-             f.ui.dialogs.push_back(
-                 dialogScript<TStri>([](TStri& d) { d.Str->setText(QStringLiteral("新")); }));
+             f.ui.dialogs.push_back(dialogScript<TextDialog>(
+                 [](TextDialog& d) { d.textEdit->setText(QStringLiteral("新")); }));
              findAction(f.main.get(), "ToolButton8")->trigger();
          }},
         {"edit text", "変更",
          [](MainFixture& f) {
-             f.ui.dialogs.push_back(dialogScript<TStri>(
-                 [](TStri& d) { d.Str->setText(QStringLiteral("令和九年 カレンダー")); }));
+             f.ui.dialogs.push_back(dialogScript<TextDialog>([](TextDialog& d) {
+                 d.textEdit->setText(QStringLiteral("令和九年 カレンダー"));
+             }));
              f.main->ImageDblClick(f.main->slot(0, 3));
          }},
         {"replace image", "変更",
@@ -143,8 +144,8 @@ const std::vector<StepCase>& stepCases()
          }},
         {"copy page", "ﾍﾟｰｼﾞｺﾋﾟｰ",
          [](MainFixture& f) {
-             f.ui.dialogs.push_back(
-                 dialogScript<TCopy>([](TCopy& d) { d.C2->setCurrentIndex(3); }));
+             f.ui.dialogs.push_back(dialogScript<PageCopyDialog>(
+                 [](PageCopyDialog& d) { d.targetList->setCurrentIndex(3); }));
              f.ui.yesNo.push_back(true);
              findAction(f.main.get(), "ToolButton11")->trigger();
          }},
@@ -160,9 +161,9 @@ const std::vector<StepCase>& stepCases()
          }},
         {"page setup", "ﾍﾟｰｼﾞ設定",
          [](MainFixture& f) {
-             f.ui.dialogs.push_back(dialogScript<TSett>([](TSett& d) {
-                 d.Siz->setCurrentIndex(2); // A5
-                 d.BitBtnClick();
+             f.ui.dialogs.push_back(dialogScript<PageSetupDialog>([](PageSetupDialog& d) {
+                 d.paperList->setCurrentIndex(2); // A5
+                 d.confirm();
              }));
              findAction(f.main.get(), "Mm1_6")->trigger();
          }},
@@ -177,7 +178,7 @@ QList<QList<QVariant>> controls(const TMain& w)
     for (int p = 0; p < kPageCount; ++p) {
         QList<QVariant> page;
         for (int s = 0; s < w.PartCount(p); ++s) {
-            const TImageEx* part = w.slot(p, s);
+            const PartControl* part = w.slot(p, s);
             const QImage& image = part->picture().image;
             page << part->Kind << part->Tag << part->geometry()
                  << (image.isNull() ? 0u : image.pixel(image.width() / 2, image.height() / 2));
@@ -271,7 +272,7 @@ void TestHistory::dragIsOneStep()
 {
     MainFixture f;
     fillDocument(f);
-    TImageEx* part = f.main->slot(0, 1);
+    PartControl* part = f.main->slot(0, 1);
     const QByteArray before = EncodeDocument(f.main->document());
     QList<QPoint> path;
     for (int i = 1; i <= 30; ++i)
@@ -289,7 +290,7 @@ void TestHistory::dragIsOneStep()
 
     // A drag that ends where it began, or a dialog confirmed unchanged, makes no step.
     drag(part, QPoint(20, 20), {QPoint(60, 60), QPoint(20, 20)});
-    f.ui.dialogs.push_back(dialogScript<TStri>([](TStri&) {}));
+    f.ui.dialogs.push_back(dialogScript<TextDialog>([](TextDialog&) {}));
     f.main->ImageDblClick(f.main->slot(0, 3));
     QCOMPARE(f.main->history().stepCount(), 2); // the two undone steps wait for redo
     QVERIFY(f.main->history().canRedo());
@@ -312,9 +313,9 @@ void TestHistory::undoShowsChangedPage()
     QCOMPARE(f.main->activePage(), 3);
     // Page setup changes every page: the page shown stays.
     f.main->setActivePage(7);
-    f.ui.dialogs.push_back(dialogScript<TSett>([](TSett& d) {
-        d.Siz->setCurrentIndex(2);
-        d.BitBtnClick();
+    f.ui.dialogs.push_back(dialogScript<PageSetupDialog>([](PageSetupDialog& d) {
+        d.paperList->setCurrentIndex(2);
+        d.confirm();
     }));
     findAction(f.main.get(), "Mm1_6")->trigger();
     QCOMPARE(f.main->slot(7, 0)->size(), QSize(561, 793));
@@ -345,9 +346,9 @@ void TestHistory::modifiedFollowsHistory()
     f.main->Redo();
     QVERIFY(!f.main->Modified);
     // Page setup marks the document: the file holds it.
-    f.ui.dialogs.push_back(dialogScript<TSett>([](TSett& d) {
-        d.Siz->setCurrentIndex(2);
-        d.BitBtnClick();
+    f.ui.dialogs.push_back(dialogScript<PageSetupDialog>([](PageSetupDialog& d) {
+        d.paperList->setCurrentIndex(2);
+        d.confirm();
     }));
     findAction(f.main.get(), "Mm1_6")->trigger();
     QVERIFY(f.main->Modified);
@@ -597,7 +598,7 @@ void TestHistory::storedFarAwayCanComeBack()
 {
     MainFixture f;
     fillDocument(f);
-    TImageEx* part = f.main->slot(0, 1);
+    PartControl* part = f.main->slot(0, 1);
     // Dragged far past the top-left corner, 16 pixels stay on the page.
     drag(part, QPoint(50, 40), {QPoint(-500, -400), QPoint(-1600, -1200)});
     QCOMPARE(f.main->document().part(0, 1).Left, -84);
@@ -607,7 +608,7 @@ void TestHistory::storedFarAwayCanComeBack()
     TPartRecord far = f.main->document().part(0, 2);
     far.Left = -1500;
     far.Top = -1158;
-    TImageEx* lost = placeRecord(*f.main, 0, far);
+    PartControl* lost = placeRecord(*f.main, 0, far);
     QCOMPARE(f.main->document().part(0, lost->Tag).Left, -1500);
     // ... and can be dragged back.
     drag(lost, QPoint(20, 20), {QPoint(120, 20), QPoint(1520, 1178)});

@@ -16,10 +16,10 @@
 #include "model/Cp932.h"
 #include "model/PartFields.h"
 #include "ui/PagePrinter.h"
-#include "ui/TSett.h"
+#include "ui/PageSetupDialog.h"
 #include "TestSupport.h"
 #include "ui/CommandNumbers.h"
-#include "ui/TImageEx.h"
+#include "ui/PartControl.h"
 
 using Kind = ScriptedModalUi::Kind;
 
@@ -257,20 +257,20 @@ void TestOutputCommands::pageSetupDialog()
     QStringList names;
     QString wid, hei, top;
     bool editable = true;
-    f.ui.dialogs.push_back(dialogScript<TSett>([&](TSett& d) {
-        for (int i = 0; i < d.Siz->count(); ++i)
-            names << d.Siz->itemText(i);
-        wid = d.Wid->text();
-        hei = d.Hei->text();
-        top = d.Top->text();
-        editable = d.Wid->isEnabled();
-        d.Siz->setCurrentIndex(0); // the user-defined row shows the stored size, editable
-        QCOMPARE(d.Wid->text(), QStringLiteral("210"));
-        QVERIFY(d.Wid->isEnabled());
-        d.Siz->setCurrentIndex(2); // A5
-        d.Lef->setText(QStringLiteral("  7.5  "));
-        d.Rig->setText(QStringLiteral("-5"));
-        d.BitBtnClick();
+    f.ui.dialogs.push_back(dialogScript<PageSetupDialog>([&](PageSetupDialog& d) {
+        for (int i = 0; i < d.paperList->count(); ++i)
+            names << d.paperList->itemText(i);
+        wid = d.widthEdit->text();
+        hei = d.heightEdit->text();
+        top = d.topEdit->text();
+        editable = d.widthEdit->isEnabled();
+        d.paperList->setCurrentIndex(0); // the user-defined row shows the stored size, editable
+        QCOMPARE(d.widthEdit->text(), QStringLiteral("210"));
+        QVERIFY(d.widthEdit->isEnabled());
+        d.paperList->setCurrentIndex(2); // A5
+        d.leftEdit->setText(QStringLiteral("  7.5  "));
+        d.rightEdit->setText(QStringLiteral("-5"));
+        d.confirm();
         QVERIFY(d.result() == QDialog::Accepted);
     }));
     f.main->Modified = false;
@@ -295,11 +295,11 @@ void TestOutputCommands::pageSetupFailures()
     MainFixture f;
     // A letter in a margin with B5 selected: the warning, the dialog stays, and what was
     // written before the failing field stays written; frames keep their size on cancel.
-    f.ui.dialogs.push_back(dialogScript<TSett>(
-        [&](TSett& d) {
-            d.Siz->setCurrentIndex(4);
-            d.Top->setText(QStringLiteral("1x"));
-            d.BitBtnClick();
+    f.ui.dialogs.push_back(dialogScript<PageSetupDialog>(
+        [&](PageSetupDialog& d) {
+            d.paperList->setCurrentIndex(4);
+            d.topEdit->setText(QStringLiteral("1x"));
+            d.confirm();
             QVERIFY(d.result() != QDialog::Accepted);
         },
         QDialog::Rejected));
@@ -314,14 +314,14 @@ void TestOutputCommands::pageSetupFailures()
 
     // Letters in the user-defined width become 0.0 silently on leaving the edit; a page
     // without width is then refused at confirmation.
-    f.ui.dialogs.push_back(dialogScript<TSett>(
-        [&](TSett& d) {
-            d.Siz->setCurrentIndex(0);
-            d.Wid->setText(QStringLiteral("abc"));
-            d.EditExit(d.Wid);
+    f.ui.dialogs.push_back(dialogScript<PageSetupDialog>(
+        [&](PageSetupDialog& d) {
+            d.paperList->setCurrentIndex(0);
+            d.widthEdit->setText(QStringLiteral("abc"));
+            d.editLeft(d.widthEdit);
             const int warnings = f.ui.count(Kind::Warning);
             QCOMPARE(warnings, 1);
-            d.BitBtnClick();
+            d.confirm();
             QCOMPARE(f.ui.count(Kind::Warning), 2);
             QVERIFY(f.ui.last(Kind::Warning)->text.endsWith(u"\n「横幅」の値が正しくありません。"));
             QStringList labels;
@@ -339,11 +339,11 @@ void TestOutputCommands::pageSetupFailures()
     QVERIFY(table.open(QIODevice::WriteOnly));
     table.write(*ToCp932(QStringLiteral("ﾕｰｻﾞｰ定義,1,1\r\n\"Letter size\",215.9,279.4\r\n")));
     table.close();
-    f.ui.dialogs.push_back(dialogScript<TSett>([&](TSett& d) {
-        QCOMPARE(d.Siz->itemText(1), QStringLiteral("Letter size"));
-        d.Siz->setCurrentIndex(1);
-        d.Top->setText(QStringLiteral("0"));
-        d.BitBtnClick();
+    f.ui.dialogs.push_back(dialogScript<PageSetupDialog>([&](PageSetupDialog& d) {
+        QCOMPARE(d.paperList->itemText(1), QStringLiteral("Letter size"));
+        d.paperList->setCurrentIndex(1);
+        d.topEdit->setText(QStringLiteral("0"));
+        d.confirm();
     }));
     f.main->runCommand(cmdPageSetup);
     QCOMPARE(f.main->pageSetup().Width, 215.9);
@@ -356,13 +356,13 @@ void TestOutputCommands::pageSetupEscape()
     MainFixture f;
     const TPageSetup before = f.main->pageSetup();
     int result = -1;
-    f.ui.dialogs.push_back(dialogScript<TSett>(
-        [&](TSett& d) {
-            d.Siz->setCurrentIndex(5);
-            QTest::keyClick(d.Top, Qt::Key_Return); // Enter does not confirm
+    f.ui.dialogs.push_back(dialogScript<PageSetupDialog>(
+        [&](PageSetupDialog& d) {
+            d.paperList->setCurrentIndex(5);
+            QTest::keyClick(d.topEdit, Qt::Key_Return); // Enter does not confirm
             QCOMPARE(d.result(), int(QDialog::Rejected));
             QVERIFY(d.isVisible());
-            QTest::keyClick(d.Top, Qt::Key_Escape);
+            QTest::keyClick(d.topEdit, Qt::Key_Escape);
             result = d.result();
             QVERIFY(!d.isVisible());
         },

@@ -30,16 +30,16 @@ QString writePicture(const MainFixture& f, const QString& name, QSize size, cons
 }
 
 // Adds a photo through 画像 and puts it at `at`; returns its control.
-TImageEx* addPhoto(MainFixture& f, const QString& path, QPoint at = QPoint(0, 0))
+PartControl* addPhoto(MainFixture& f, const QString& path, QPoint at = QPoint(0, 0))
 {
     f.ui.files.push_back(path);
     f.main->EditImagePart(0, -1);
-    TImageEx* part = f.main->slot(0, f.main->PartCount(0) - 1);
+    PartControl* part = f.main->slot(0, f.main->PartCount(0) - 1);
     placePart(*f.main, 0, part, QRect(at, part->size()));
     return part;
 }
 
-void click(TImageEx* part, QPoint at)
+void click(PartControl* part, QPoint at)
 {
     QTest::mouseMove(part, at);
     QTest::mousePress(part, Qt::LeftButton, {}, at);
@@ -52,7 +52,7 @@ void key(MainFixture& f, Qt::Key k, Qt::KeyboardModifiers modifiers = {})
 }
 
 // The mouse moved over a part with modifiers held, as the window sees it.
-void moveMouse(TImageEx* part, QPoint at, Qt::KeyboardModifiers modifiers)
+void moveMouse(PartControl* part, QPoint at, Qt::KeyboardModifiers modifiers)
 {
     QMouseEvent move(QEvent::MouseMove, at, part->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
                      modifiers);
@@ -92,9 +92,9 @@ void TestSelection::clickTabAndEsc()
     MainFixture f;
     QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
     const QString path = writePicture(f, "p.bmp", QSize(100, 80), "BMP");
-    TImageEx* a = addPhoto(f, path, QPoint(0, 0));
-    TImageEx* b = addPhoto(f, path, QPoint(200, 0));
-    TImageEx* c = addPhoto(f, path, QPoint(400, 0));
+    PartControl* a = addPhoto(f, path, QPoint(0, 0));
+    PartControl* b = addPhoto(f, path, QPoint(200, 0));
+    PartControl* c = addPhoto(f, path, QPoint(400, 0));
     QCOMPARE(f.main->Selected, nullptr);
 
     click(b, QPoint(50, 40));
@@ -116,7 +116,7 @@ void TestSelection::clickTabAndEsc()
     QCOMPARE(f.main->Selected, nullptr);
 
     // Tab and Shift+Tab go through the parts in slot order and wrap at the ends.
-    const std::pair<Qt::KeyboardModifiers, TImageEx*> tabs[] = {
+    const std::pair<Qt::KeyboardModifiers, PartControl*> tabs[] = {
         {{}, a}, {{}, b}, {{}, c}, {{}, a}, {Qt::ShiftModifier, c}, {Qt::ShiftModifier, b}};
     for (const auto& [modifiers, expected] : tabs) {
         key(f, modifiers ? Qt::Key_Backtab : Qt::Key_Tab, modifiers);
@@ -154,7 +154,7 @@ void TestSelection::handlesGrab()
     QFETCH(int, zone);
     MainFixture f;
     QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
-    TImageEx* part = addPhoto(f, writePicture(f, "p.bmp", QSize(100, 80), "BMP"));
+    PartControl* part = addPhoto(f, writePicture(f, "p.bmp", QSize(100, 80), "BMP"));
     if (selected) f.main->selectPart(part);
     QTest::mouseMove(part, at + QPoint(1, 1)); // a move to where the mouse is goes unseen
     QTest::mouseMove(part, at);
@@ -166,8 +166,8 @@ void TestSelection::arrowKeysMoveInOneStep()
 {
     MainFixture f;
     const QString path = writePicture(f, "p.bmp", QSize(100, 80), "BMP");
-    TImageEx* a = addPhoto(f, path, QPoint(50, 60));
-    TImageEx* b = addPhoto(f, path, QPoint(300, 60));
+    PartControl* a = addPhoto(f, path, QPoint(50, 60));
+    PartControl* b = addPhoto(f, path, QPoint(300, 60));
     // Without a selection the arrow keys scroll the page and move nothing.
     const Document before = f.main->document();
     QScrollBar* vertical = f.main->pageArea(0)->verticalScrollBar();
@@ -227,7 +227,7 @@ void TestSelection::arrowKeysMoveInOneStep()
 void TestSelection::deleteAndEnter()
 {
     MainFixture f;
-    TImageEx* part = addPhoto(f, writePicture(f, "p.bmp", QSize(100, 80), "BMP"));
+    PartControl* part = addPhoto(f, writePicture(f, "p.bmp", QSize(100, 80), "BMP"));
     f.main->selectPart(part);
     f.ui.yesNo = {false};
     key(f, Qt::Key_Delete);
@@ -248,7 +248,8 @@ void TestSelection::shiftCornerKeepsProportions()
     MainFixture f;
     QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
     f.main->resize(1000, 800); // the part and the mouse stay within the window
-    TImageEx* part = addPhoto(f, writePicture(f, "p.bmp", QSize(400, 300), "BMP"), QPoint(20, 20));
+    PartControl* part =
+        addPhoto(f, writePicture(f, "p.bmp", QSize(400, 300), "BMP"), QPoint(20, 20));
     f.main->selectPart(part);
     // Bottom-right handle, Shift held: 100 right and 10 down keeps 4:3.
     QTest::mouseMove(part, QPoint(396, 296));

@@ -17,7 +17,7 @@
 
 #include "ScriptedModalUi.h"
 #include "ui/RenderPart.h"
-#include "ui/TImageEx.h"
+#include "ui/PartControl.h"
 #include "ui/TMain.h"
 #include "ui/WindowSettings.h"
 
@@ -295,7 +295,7 @@ void TestTMain::designStateEnabling()
     QCOMPARE(Ui.count(ScriptedModalUi::Kind::Url), 1);
     QVERIFY(Ui.last(ScriptedModalUi::Kind::Url)->text.endsWith(QStringLiteral("/ヘルプ.htm")));
     findAction(w.get(), "Mm4_2")->trigger();
-    QCOMPARE(Ui.last(ScriptedModalUi::Kind::Dialog)->text, QStringLiteral("TVers"));
+    QCOMPARE(Ui.last(ScriptedModalUi::Kind::Dialog)->text, QStringLiteral("AboutDialog"));
 }
 
 void TestTMain::newDocumentEnablesCommands()
@@ -314,7 +314,7 @@ void TestTMain::newDocumentEnablesCommands()
     QCOMPARE(w->statusText(0), QStringLiteral("新規ｶﾚﾝﾀﾞｰ"));
     for (int p = 0; p < kPageCount; ++p) {
         QCOMPARE(w->PartCount(p), 1);
-        TImageEx* frame = w->slot(p, 0);
+        PartControl* frame = w->slot(p, 0);
         QVERIFY(frame);
         QCOMPARE(frame->Kind, int32_t(pkFrame));
         QCOMPARE(frame->size(), QSize(793, 1122));

@@ -21,7 +21,7 @@ namespace
 {
 
 // A 100 x 80 photo part at (40, 40) on page 1 of a large window.
-TImageEx* addPhoto(MainFixture& f)
+PartControl* addPhoto(MainFixture& f)
 {
     f.main->resize(1000, 800);
     QImage img(100, 80, QImage::Format_RGB32);
@@ -217,7 +217,7 @@ void TestZoom::dragInPagePixels()
     QFETCH(int, zoom);
     QFETCH(QPoint, moved);
     MainFixture f;
-    TImageEx* part = addPhoto(f);
+    PartControl* part = addPhoto(f);
     QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
     zoomTo(f, zoom);
     QCOMPARE(part->geometry(), ToScreen(QRect(40, 40, 100, 80), zoom));
@@ -268,7 +268,7 @@ void TestZoom::zonesKeepScreenSize()
     QFETCH(int, inside);
     QFETCH(int, zone);
     MainFixture f;
-    TImageEx* part = addPhoto(f);
+    PartControl* part = addPhoto(f);
     QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
     zoomTo(f, zoom);
     if (selected) f.main->selectPart(part);
@@ -380,7 +380,7 @@ void TestZoom::photosDecodedForTheirShownSize()
     SetPathAreaBytes(rec, *ToCp932(path));
     rec.Width = 100;
     rec.Height = 75;
-    TImageEx* part = placeRecord(*f.main, 0, rec);
+    PartControl* part = placeRecord(*f.main, 0, rec);
     f.main->waitForPhotos();
     QCOMPARE(part->picture().decodedAt, QSize(100, 75)); // an eighth of the file
     // Zoomed in, the photo is decoded again for its shown size in the background; the

@@ -8,17 +8,17 @@
 #include <xcb/xcb.h>
 
 #include "ScriptedModalUi.h"
-#include "ui/TSett.h"
+#include "ui/PageSetupDialog.h"
 #include "render/PartFonts.h"
 #include "ui/AppSetup.h"
 #include "ui/FontColourDialog.h"
 #include "ui/PictureFileDialog.h"
 #include "ui/RenderPart.h"
-#include "ui/TCale.h"
-#include "ui/TCopy.h"
+#include "ui/CalendarDialog.h"
+#include "ui/PageCopyDialog.h"
 #include "ui/TMain.h"
-#include "ui/TStri.h"
-#include "ui/TVers.h"
+#include "ui/TextDialog.h"
+#include "ui/AboutDialog.h"
 
 // Window titles as the X server holds them (_NET_WM_NAME, set by Qt's xcb platform), which
 // is what a window manager shows; windowTitle() never tells whether the platform added
@@ -83,11 +83,11 @@ private slots:
     {
         ScriptedModalUi ui;
         TPageSetup setup;
-        TCale cale(nullptr, ui);
-        TStri stri(nullptr, ui);
-        TCopy copy(nullptr, 0);
-        TSett sett(nullptr, ui, setup, Folder.path());
-        TVers vers(nullptr, ui);
+        CalendarDialog cale(nullptr, ui);
+        TextDialog stri(nullptr, ui);
+        PageCopyDialog copy(nullptr, 0);
+        PageSetupDialog sett(nullptr, ui, setup, Folder.path());
+        AboutDialog vers(nullptr, ui);
         FontColourDialog font(DefaultPartFont());
         PictureFileDialog picture(nullptr, QStringLiteral("画像としてｲﾒｰｼﾞの保存"));
         QColorDialog colour;

@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "ScriptedModalUi.h"
-#include "ui/TVers.h"
+#include "ui/AboutDialog.h"
 
 namespace
 {
@@ -20,7 +20,7 @@ void sendEvent(QWidget* widget, QEvent::Type type)
 }
 } // namespace
 
-class TestTVers : public QObject
+class TestAboutDialog : public QObject
 {
     Q_OBJECT
 private slots:
@@ -33,41 +33,41 @@ private slots:
     void closes();
 };
 
-void TestTVers::cleanup()
+void TestAboutDialog::cleanup()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
         QVERIFY2(!w->isVisible(), w->metaObject()->className());
 }
 
-void TestTVers::showsNameVersionIconAndLinks()
+void TestAboutDialog::showsNameVersionIconAndLinks()
 {
     ScriptedModalUi ui;
-    TVers dialog(nullptr, ui);
+    AboutDialog dialog(nullptr, ui);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
     QCOMPARE(dialog.size(), QSize(281, 85));
-    QCOMPARE(dialog.Label1->text(), QStringLiteral("Pelmora"));
-    QCOMPARE(dialog.Label2->text(), QStringLiteral("Version 1.00"));
-    QVERIFY(dialog.Image1->pixmap().size() == QSize(32, 32));
-    QVERIFY(dialog.Mai->text().contains(u'@'));
-    QVERIFY(!dialog.Url->text().isEmpty());
-    QCOMPARE(dialog.Mai->toolTip(), QStringLiteral("ﾒｰﾙを送る"));
-    QVERIFY(dialog.Url->toolTip().endsWith(QStringLiteral("のﾎｰﾑﾍﾟｰｼﾞを開く")));
-    QVERIFY(dialog.Url->toolTip().size() > QStringLiteral("のﾎｰﾑﾍﾟｰｼﾞを開く").size());
-    QCOMPARE(dialog.Mai->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(dialog.Url->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(dialog.nameLabel->text(), QStringLiteral("Pelmora"));
+    QCOMPARE(dialog.versionLabel->text(), QStringLiteral("Version 1.00"));
+    QVERIFY(dialog.icon->pixmap().size() == QSize(32, 32));
+    QVERIFY(dialog.mailLink->text().contains(u'@'));
+    QVERIFY(!dialog.webLink->text().isEmpty());
+    QCOMPARE(dialog.mailLink->toolTip(), QStringLiteral("ﾒｰﾙを送る"));
+    QVERIFY(dialog.webLink->toolTip().endsWith(QStringLiteral("のﾎｰﾑﾍﾟｰｼﾞを開く")));
+    QVERIFY(dialog.webLink->toolTip().size() > QStringLiteral("のﾎｰﾑﾍﾟｰｼﾞを開く").size());
+    QCOMPARE(dialog.mailLink->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(dialog.webLink->cursor().shape(), Qt::PointingHandCursor);
     // Only the close box in the caption.
     QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
     QVERIFY(!(dialog.windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(dialog.windowFlags() & Qt::WindowMaximizeButtonHint));
 }
 
-void TestTVers::linksTurnBlueUnderTheMouse()
+void TestAboutDialog::linksTurnBlueUnderTheMouse()
 {
     ScriptedModalUi ui;
-    TVers dialog(nullptr, ui);
+    AboutDialog dialog(nullptr, ui);
     dialog.show();
-    for (QLabel* link : {dialog.Mai, dialog.Url}) {
-        QLabel* other = link == dialog.Mai ? dialog.Url : dialog.Mai;
+    for (QLabel* link : {dialog.mailLink, dialog.webLink}) {
+        QLabel* other = link == dialog.mailLink ? dialog.webLink : dialog.mailLink;
         sendEvent(link, QEvent::Enter);
         QCOMPARE(textColour(link), QColor(Qt::blue));
         QVERIFY(textColour(other) != QColor(Qt::blue));
@@ -77,29 +77,29 @@ void TestTVers::linksTurnBlueUnderTheMouse()
     dialog.reject();
 }
 
-void TestTVers::clickingLinksOpensThemAndKeepsTheDialog()
+void TestAboutDialog::clickingLinksOpensThemAndKeepsTheDialog()
 {
     ScriptedModalUi ui;
-    TVers dialog(nullptr, ui);
+    AboutDialog dialog(nullptr, ui);
     dialog.show();
-    QTest::mouseClick(dialog.Mai, Qt::LeftButton);
+    QTest::mouseClick(dialog.mailLink, Qt::LeftButton);
     QCOMPARE(ui.count(ScriptedModalUi::Kind::Url), 1);
     QCOMPARE(ui.last(ScriptedModalUi::Kind::Url)->text,
-             QStringLiteral("mailto:") + dialog.Mai->text());
+             QStringLiteral("mailto:") + dialog.mailLink->text());
     QVERIFY(dialog.isVisible());
 
-    QTest::mouseClick(dialog.Url, Qt::LeftButton);
+    QTest::mouseClick(dialog.webLink, Qt::LeftButton);
     QCOMPARE(ui.count(ScriptedModalUi::Kind::Url), 2);
-    QCOMPARE(ui.last(ScriptedModalUi::Kind::Url)->text, dialog.Url->text());
+    QCOMPARE(ui.last(ScriptedModalUi::Kind::Url)->text, dialog.webLink->text());
     QVERIFY(dialog.isVisible());
 
     // The right button opens nothing.
-    QTest::mouseClick(dialog.Url, Qt::RightButton);
+    QTest::mouseClick(dialog.webLink, Qt::RightButton);
     QCOMPARE(ui.count(ScriptedModalUi::Kind::Url), 2);
     dialog.reject();
 }
 
-void TestTVers::closes_data()
+void TestAboutDialog::closes_data()
 {
     QTest::addColumn<int>("how");
     QTest::addColumn<int>("result");
@@ -108,12 +108,12 @@ void TestTVers::closes_data()
     QTest::newRow("OK") << 2 << int(QDialog::Accepted);
 }
 
-void TestTVers::closes()
+void TestAboutDialog::closes()
 {
     QFETCH(int, how);
     QFETCH(int, result);
     ScriptedModalUi ui;
-    TVers dialog(nullptr, ui);
+    AboutDialog dialog(nullptr, ui);
     ui.dialogs.push_back([&](QDialog& d) {
         d.show();
         if (how == 0)
@@ -121,11 +121,11 @@ void TestTVers::closes()
         else if (how == 1)
             QTest::keyClick(&d, Qt::Key_Return);
         else
-            QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+            QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         return d.isVisible() ? -1 : d.result();
     });
     QCOMPARE(ui.runDialog(dialog), result);
 }
 
-QTEST_MAIN(TestTVers)
-#include "tst_tvers.moc"
+QTEST_MAIN(TestAboutDialog)
+#include "tst_aboutdialog.moc"

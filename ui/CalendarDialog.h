@@ -15,7 +15,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QStatusBar;
-class TImageEx;
+class PartControl;
 
 // The calendar part dialog: year and month lists, a live preview of the calendar part at
 // exactly the size the part will get (the user sizes the part by sizing the dialog), the
@@ -23,21 +23,21 @@ class TImageEx;
 // bar with the preview's size. It owns its controls, the preview control with its record
 // buffer and the two record fonts; everything else (font dialog, messages, the modal run)
 // goes through the ModalUi it is given. One dialog serves one add or edit.
-class TCale : public KeyPreviewDialog
+class CalendarDialog : public KeyPreviewDialog
 {
     Q_OBJECT
 public:
-    TCale(QWidget* owner, ModalUi& ui);
+    CalendarDialog(QWidget* owner, ModalUi& ui);
 
-    void LoadFromRecord(const TPartRecord& record);
-    void SaveToRecord(TPartRecord& record) const;
+    void loadFromRecord(const TPartRecord& record);
+    void saveToRecord(TPartRecord& record) const;
 
     // The preview redraw: rebuilds PreviewRecord from the controls and draws the calendar.
-    void PanelResize();
-    void ComboBoxChange();
-    void MenuItemClick(QAction* sender); // nullptr: the menu opening (tag 0)
-    void BitBtnClick(QPushButton* sender);
-    void FormShow();
+    void redrawPreview();
+    void dateChanged();
+    void menuAction(QAction* sender); // nullptr: the menu opening (tag 0)
+    void buttonClicked(QPushButton* sender);
+    void prepareToShow();
 
     ModalUi& modalUi() const { return Ui; }
     // Text of the status bar's first panel ("W:%d  H:%d").
@@ -51,32 +51,32 @@ public:
     static constexpr int kStatusHeight = 19;
     static constexpr int kBevel = 2; // Panel2's lowered bevels, each side
 
-    QFrame* Panel1;
-    QComboBox* Yea;
-    QLabel* Label2;
-    QComboBox* Mon;
-    QLabel* Label1;
-    QFrame* Panel2;
-    QFrame* Panel3;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
-    QStatusBar* Sb;
-    QLabel* SbPanel0;
-    QLabel* SbPanel1;
-    QMenu* Pm;
-    QAction* Pm1;
-    QMenu* Pm2;
-    QAction* Pm2_1;
-    QAction* Pm2_2;
-    QAction* Pm2_3;
-    QAction* Pm2_4;
-    QAction* Pm2_5;
-    QAction* Pm3;
+    QFrame* datePanel;
+    QComboBox* yearList;
+    QLabel* yearLabel;
+    QComboBox* monthList;
+    QLabel* monthLabel;
+    QFrame* previewFrame;
+    QFrame* buttonPanel;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
+    QStatusBar* statusLine;
+    QLabel* sizePanel;
+    QLabel* sparePanel;
+    QMenu* previewMenu;
+    QAction* fontAction;
+    QMenu* weekdayMenu;
+    QAction* japaneseAction;
+    QAction* englishAction;
+    QAction* holidaysRedAction;
+    QAction* saturdaysBlueAction;
+    QAction* weekdayFontAction;
+    QAction* gridAction;
 
-    TImageEx* Preview;
-    TPartRecord PreviewRecord;
-    TPartFont Fd1; // day numbers
-    TPartFont Fd2; // weekday header
+    PartControl* preview;
+    TPartRecord previewRecord;
+    TPartFont dayFont;     // day numbers
+    TPartFont weekdayFont; // weekday header
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -97,4 +97,4 @@ private:
 
 // Runs the dialog for `record`: an existing calendar part fills it, anything else starts
 // from the defaults in the current year. On OK the record becomes the preview's record.
-bool ShowCalendarDialog(TCale& dialog, TPartRecord& record);
+bool ShowCalendarDialog(CalendarDialog& dialog, TPartRecord& record);

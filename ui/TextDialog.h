@@ -14,7 +14,7 @@ class QMenu;
 class QPushButton;
 class QScrollArea;
 class QStatusBar;
-class TImageEx;
+class PartControl;
 
 // Accepts one line of any text up to a number of characters (code points, so an emoji or a
 // kanji outside the basic plane counts once). Edits that break either rule are refused
@@ -41,18 +41,18 @@ private:
 // record buffer, the record font and the background colour; the font and colour dialogs,
 // messages and the modal run go through the ModalUi it is given. One dialog serves one
 // add or edit.
-class TStri : public KeyPreviewDialog
+class TextDialog : public KeyPreviewDialog
 {
     Q_OBJECT
 public:
-    TStri(QWidget* owner, ModalUi& ui);
+    TextDialog(QWidget* owner, ModalUi& ui);
 
-    void LoadFromRecord(const TPartRecord& record);
-    void SaveToRecord(TPartRecord& record) const;
+    void loadFromRecord(const TPartRecord& record);
+    void saveToRecord(TPartRecord& record) const;
 
     // The preview redraw after every change of the text or the menu settings.
-    void EditChange();
-    void MenuItemClick(QAction* sender); // nullptr: the menu opening (tag 0)
+    void redrawPreview();
+    void menuAction(QAction* sender); // nullptr: the menu opening (tag 0)
 
     ModalUi& modalUi() const { return Ui; }
     QString statusText() const;
@@ -65,26 +65,26 @@ public:
     static constexpr int kStatusHeight = 19;
     static constexpr int kPreviewOffset = 2;
 
-    QFrame* Panel2;
-    QLabel* Label1;
-    QLineEdit* Str;
-    QScrollArea* SBox;
-    QWidget* SBoxContent;
-    QFrame* Panel3;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
-    QStatusBar* Sb;
-    QLabel* SbPanel0;
-    QLabel* SbPanel1;
-    QMenu* Pm;
-    QAction* Pm1;
-    QAction* Pm2;
-    QAction* Pm3;
+    QFrame* textPanel;
+    QLabel* textLabel;
+    QLineEdit* textEdit;
+    QScrollArea* previewScroll;
+    QWidget* previewArea;
+    QFrame* buttonPanel;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
+    QStatusBar* statusLine;
+    QLabel* sizePanel;
+    QLabel* sparePanel;
+    QMenu* previewMenu;
+    QAction* fontAction;
+    QAction* transparentAction;
+    QAction* backgroundAction;
 
-    TImageEx* Preview;
-    TPartRecord PreviewRecord;
-    TPartFont Fd;
-    uint32_t Cd = kWhite; // background colour, 0x00BBGGRR
+    PartControl* preview;
+    TPartRecord previewRecord;
+    TPartFont textFont;
+    uint32_t backgroundColour = kWhite; // background colour, 0x00BBGGRR
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -98,4 +98,4 @@ private:
 
 // Runs the dialog for `record`: an existing text part fills it, anything else starts as
 // "新しい文字". On OK the record becomes the preview's record, sized to its text.
-bool ShowTextDialog(TStri& dialog, TPartRecord& record);
+bool ShowTextDialog(TextDialog& dialog, TPartRecord& record);

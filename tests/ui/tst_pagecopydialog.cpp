@@ -5,9 +5,9 @@
 #include <QTest>
 
 #include "ScriptedModalUi.h"
-#include "ui/TCopy.h"
+#include "ui/PageCopyDialog.h"
 
-class TestTCopy : public QObject
+class TestPageCopyDialog : public QObject
 {
     Q_OBJECT
 private slots:
@@ -21,13 +21,13 @@ private slots:
     void cancelAnswersFalse();
 };
 
-void TestTCopy::cleanup()
+void TestPageCopyDialog::cleanup()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
         QVERIFY2(!w->isVisible(), w->metaObject()->className());
 }
 
-void TestTCopy::defaultTargetIsTheNextPage_data()
+void TestPageCopyDialog::defaultTargetIsTheNextPage_data()
 {
     QTest::addColumn<int>("page");
     QTest::addColumn<QString>("source");
@@ -40,19 +40,19 @@ void TestTCopy::defaultTargetIsTheNextPage_data()
                                    << "01";
 }
 
-void TestTCopy::defaultTargetIsTheNextPage()
+void TestPageCopyDialog::defaultTargetIsTheNextPage()
 {
     QFETCH(int, page);
     QFETCH(QString, source);
     QFETCH(QString, target);
     ScriptedModalUi ui;
-    TCopy dialog(nullptr, page);
+    PageCopyDialog dialog(nullptr, page);
     QString shownSource, shownTarget;
     ui.dialogs.push_back([&](QDialog& d) {
         d.show();
-        shownSource = dialog.C1->currentText();
-        shownTarget = dialog.C2->currentText();
-        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        shownSource = dialog.sourceList->currentText();
+        shownTarget = dialog.targetList->currentText();
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         return d.result();
     });
     int from = -1, to = -1;
@@ -61,21 +61,21 @@ void TestTCopy::defaultTargetIsTheNextPage()
     QCOMPARE(shownTarget, target);
     QCOMPARE(from, page);
     QCOMPARE(to, (page + 1) % 12);
-    QCOMPARE(dialog.C1->count(), 12);
+    QCOMPARE(dialog.sourceList->count(), 12);
 }
 
-void TestTCopy::samePagesKeepTheDialogOpen()
+void TestPageCopyDialog::samePagesKeepTheDialogOpen()
 {
     ScriptedModalUi ui;
-    TCopy dialog(nullptr, 2);
+    PageCopyDialog dialog(nullptr, 2);
     bool openAfterSame = false;
     ui.dialogs.push_back([&](QDialog& d) {
         d.show();
-        dialog.C2->setCurrentIndex(2);
-        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        dialog.targetList->setCurrentIndex(2);
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         openAfterSame = d.isVisible() && d.result() != QDialog::Accepted;
-        dialog.C2->setCurrentIndex(7);
-        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        dialog.targetList->setCurrentIndex(7);
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         return d.result();
     });
     int from = -1, to = -1;
@@ -86,15 +86,15 @@ void TestTCopy::samePagesKeepTheDialogOpen()
     QCOMPARE(to, 7);
 }
 
-void TestTCopy::userMayChangeTheSource()
+void TestPageCopyDialog::userMayChangeTheSource()
 {
     ScriptedModalUi ui;
-    TCopy dialog(nullptr, 0);
+    PageCopyDialog dialog(nullptr, 0);
     ui.dialogs.push_back([&](QDialog& d) {
         d.show();
-        dialog.C1->setCurrentIndex(9);
-        dialog.C2->setCurrentIndex(0);
-        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        dialog.sourceList->setCurrentIndex(9);
+        dialog.targetList->setCurrentIndex(0);
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         return d.result();
     });
     int from = -1, to = -1;
@@ -103,28 +103,28 @@ void TestTCopy::userMayChangeTheSource()
     QCOMPARE(to, 0);
 }
 
-void TestTCopy::cancelAnswersFalse_data()
+void TestPageCopyDialog::cancelAnswersFalse_data()
 {
     QTest::addColumn<bool>("useEsc");
     QTest::newRow("Esc") << true;
     QTest::newRow("中止") << false;
 }
 
-void TestTCopy::cancelAnswersFalse()
+void TestPageCopyDialog::cancelAnswersFalse()
 {
     QFETCH(bool, useEsc);
     ScriptedModalUi ui;
-    TCopy dialog(nullptr, 5);
+    PageCopyDialog dialog(nullptr, 5);
     bool enterIgnored = false;
     ui.dialogs.push_back([&](QDialog& d) {
         d.show();
-        dialog.C2->setFocus();
-        QTest::keyClick(dialog.C2, Qt::Key_Return); // no default button
+        dialog.targetList->setFocus();
+        QTest::keyClick(dialog.targetList, Qt::Key_Return); // no default button
         enterIgnored = d.isVisible();
         if (useEsc)
-            QTest::keyClick(dialog.C1, Qt::Key_Escape);
+            QTest::keyClick(dialog.sourceList, Qt::Key_Escape);
         else
-            QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
+            QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
         return d.result();
     });
     int from = -1, to = -1;
@@ -135,5 +135,5 @@ void TestTCopy::cancelAnswersFalse()
     QCOMPARE(to, -1);
 }
 
-QTEST_MAIN(TestTCopy)
-#include "tst_tcopy.moc"
+QTEST_MAIN(TestPageCopyDialog)
+#include "tst_pagecopydialog.moc"

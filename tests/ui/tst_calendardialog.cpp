@@ -15,8 +15,8 @@
 #include "render/PartFonts.h"
 #include "ScriptedModalUi.h"
 #include "ui/RenderPart.h"
-#include "ui/TCale.h"
-#include "ui/TImageEx.h"
+#include "ui/CalendarDialog.h"
+#include "ui/PartControl.h"
 
 namespace
 {
@@ -61,7 +61,7 @@ struct Seen {
 };
 } // namespace
 
-class TestTCale : public QObject
+class TestCalendarDialog : public QObject
 {
     Q_OBJECT
 private slots:
@@ -88,32 +88,32 @@ private:
     QTemporaryDir Folder;
 };
 
-void TestTCale::initTestCase()
+void TestCalendarDialog::initTestCase()
 {
     RegisterFontSubstitutions();
     QVERIFY(Folder.isValid());
     SetProgramFolder(Folder.path()); // no holiday table: the built-in rows
 }
 
-void TestTCale::cleanup()
+void TestCalendarDialog::cleanup()
 {
     QFile::remove(Folder.filePath(QStringLiteral("祭日設定.tbl")));
     for (QWidget* w : QApplication::topLevelWidgets())
         QVERIFY2(!w->isVisible(), qPrintable(w->objectName() + w->metaObject()->className()));
 }
 
-void TestTCale::newPartStartsInCurrentYearAtDesignedSize()
+void TestCalendarDialog::newPartStartsInCurrentYearAtDesignedSize()
 {
     ScriptedModalUi ui;
-    TCale dialog(nullptr, ui);
+    CalendarDialog dialog(nullptr, ui);
     Seen seen;
     ui.dialogs.push_back([&](QDialog& d) {
         d.show();
-        seen.year = dialog.Yea->currentText();
-        seen.month = dialog.Mon->currentText();
-        seen.preview = dialog.Preview->size();
+        seen.year = dialog.yearList->currentText();
+        seen.month = dialog.monthList->currentText();
+        seen.preview = dialog.preview->size();
         seen.status = dialog.statusText();
-        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         return d.result();
     });
     TPartRecord record;
@@ -137,22 +137,22 @@ void TestTCale::newPartStartsInCurrentYearAtDesignedSize()
     QCOMPARE(record.Param5, 1);
     QVERIFY(sameFont(record.Font1, DefaultPartFont()));
     QVERIFY(sameFont(record.Font2, DefaultPartFont()));
-    QVERIFY(!dialog.Preview->picture().image.isNull());
+    QVERIFY(!dialog.preview->picture().image.isNull());
 }
 
-void TestTCale::editingKeepsThePartSizeAndEnlargingGrowsIt()
+void TestCalendarDialog::editingKeepsThePartSizeAndEnlargingGrowsIt()
 {
     ScriptedModalUi ui;
-    TCale dialog(nullptr, ui);
+    CalendarDialog dialog(nullptr, ui);
     Seen opened, enlarged;
     ui.dialogs.push_back([&](QDialog& d) {
         d.show();
-        opened.preview = dialog.Preview->size();
+        opened.preview = dialog.preview->size();
         opened.status = dialog.statusText();
         d.resize(d.width() + 50, d.height() + 50);
-        enlarged.preview = dialog.Preview->size();
+        enlarged.preview = dialog.preview->size();
         enlarged.status = dialog.statusText();
-        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         return d.result();
     });
     TPartRecord record = calendarRecord(300, 200, 2009, 2);
@@ -171,10 +171,10 @@ void TestTCale::editingKeepsThePartSizeAndEnlargingGrowsIt()
     QCOMPARE(record.Left, 0); // a dialog edit never carries the place
     QCOMPARE(record.Top, 0);
     // The picture follows the preview.
-    QCOMPARE(dialog.Preview->picture().size(), QSize(350, 250));
+    QCOMPARE(dialog.preview->picture().size(), QSize(350, 250));
 }
 
-void TestTCale::recordRoundTrip_data()
+void TestCalendarDialog::recordRoundTrip_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
@@ -186,7 +186,7 @@ void TestTCale::recordRoundTrip_data()
     QTest::addColumn<int>("blue");
     QTest::addColumn<int>("style1");
 
-    const int last = TCale::lastListedYear();
+    const int last = CalendarDialog::lastListedYear();
     QTest::newRow("defaults") << 136 << 120 << 1 << 2001 << 0 << 0 << 1 << 1 << 0;
     QTest::newRow("all flags flipped") << 210 << 180 << 12 << 2020 << 1 << 1 << 0 << 0 << 3;
     QTest::newRow("first listed year") << 400 << 300 << 7 << 2000 << 1 << 0 << 1 << 0 << 2;
@@ -195,7 +195,7 @@ void TestTCale::recordRoundTrip_data()
     QTest::newRow("after the list") << 250 << 160 << 11 << last + 1 << 1 << 1 << 1 << 1 << 0;
 }
 
-void TestTCale::recordRoundTrip()
+void TestCalendarDialog::recordRoundTrip()
 {
     QFETCH(int, width);
     QFETCH(int, height);
@@ -218,10 +218,10 @@ void TestTCale::recordRoundTrip()
     std::strcpy(in.Text, "x"); // not carried
 
     ScriptedModalUi ui;
-    TCale dialog(nullptr, ui);
-    dialog.LoadFromRecord(in);
+    CalendarDialog dialog(nullptr, ui);
+    dialog.loadFromRecord(in);
     TPartRecord out;
-    dialog.SaveToRecord(out);
+    dialog.saveToRecord(out);
 
     QCOMPARE(out.Width, width);
     QCOMPARE(out.Height, height);
@@ -238,87 +238,87 @@ void TestTCale::recordRoundTrip()
     QCOMPARE(out.Text[0], '\0');
     // The preview already holds the same record before the dialog is shown.
     TPartRecord preview;
-    GetPartRecord(*dialog.Preview, preview);
+    GetPartRecord(*dialog.preview, preview);
     QVERIFY(SameRecord(preview, out));
 }
 
-void TestTCale::englishWeekdaysCheckTheEnglishItem()
+void TestCalendarDialog::englishWeekdaysCheckTheEnglishItem()
 {
     ScriptedModalUi ui;
-    TCale dialog(nullptr, ui);
+    CalendarDialog dialog(nullptr, ui);
     TPartRecord record = calendarRecord(200, 150, 2010, 4);
     record.Param3 = 1;
-    dialog.LoadFromRecord(record);
-    QVERIFY(dialog.Pm2_2->isChecked());
-    QVERIFY(!dialog.Pm2_1->isChecked());
+    dialog.loadFromRecord(record);
+    QVERIFY(dialog.englishAction->isChecked());
+    QVERIFY(!dialog.japaneseAction->isChecked());
 
     // Choosing Japanese again moves the radio check and reaches the record.
-    dialog.Pm2_1->trigger();
-    QVERIFY(dialog.Pm2_1->isChecked());
-    QVERIFY(!dialog.Pm2_2->isChecked());
+    dialog.japaneseAction->trigger();
+    QVERIFY(dialog.japaneseAction->isChecked());
+    QVERIFY(!dialog.englishAction->isChecked());
     TPartRecord out;
-    dialog.SaveToRecord(out);
+    dialog.saveToRecord(out);
     QCOMPARE(out.Param3, 0);
 }
 
-void TestTCale::fontDialogOkRedrawsCancelChangesNothing()
+void TestCalendarDialog::fontDialogOkRedrawsCancelChangesNothing()
 {
     ScriptedModalUi ui;
-    TCale dialog(nullptr, ui);
+    CalendarDialog dialog(nullptr, ui);
     dialog.show();
-    const qint64 before = dialog.Preview->picture().image.cacheKey();
+    const qint64 before = dialog.preview->picture().image.cacheKey();
 
-    dialog.Pm1->trigger(); // the script has no answer: cancelled
+    dialog.fontAction->trigger(); // the script has no answer: cancelled
     QCOMPARE(ui.count(ScriptedModalUi::Kind::Font), 1);
-    QCOMPARE(dialog.Preview->picture().image.cacheKey(), before);
-    QVERIFY(sameFont(dialog.Fd1, DefaultPartFont()));
+    QCOMPARE(dialog.preview->picture().image.cacheKey(), before);
+    QVERIFY(sameFont(dialog.dayFont, DefaultPartFont()));
 
     const TPartFont big = makeFont("ＭＳ Ｐ明朝", 20, fsBold, 0x00FF0000u);
     ui.fonts.push_back(big);
-    dialog.Pm2_5->trigger(); // weekday font
-    QVERIFY(sameFont(dialog.Fd2, big));
-    QVERIFY(sameFont(dialog.Fd1, DefaultPartFont()));
-    QVERIFY(dialog.Preview->picture().image.cacheKey() != before);
-    QVERIFY(sameFont(dialog.Preview->PartRec.Font2, big));
+    dialog.weekdayFontAction->trigger(); // weekday font
+    QVERIFY(sameFont(dialog.weekdayFont, big));
+    QVERIFY(sameFont(dialog.dayFont, DefaultPartFont()));
+    QVERIFY(dialog.preview->picture().image.cacheKey() != before);
+    QVERIFY(sameFont(dialog.preview->PartRec.Font2, big));
     dialog.reject();
 }
 
-void TestTCale::menuChecksRedrawAndReachTheRecord()
+void TestCalendarDialog::menuChecksRedrawAndReachTheRecord()
 {
     ScriptedModalUi ui;
-    TCale dialog(nullptr, ui);
+    CalendarDialog dialog(nullptr, ui);
     dialog.show();
     // Opening the menu changes nothing.
-    emit dialog.Pm->aboutToShow();
-    QCOMPARE(dialog.Preview->PartRec.Param2, 0);
+    emit dialog.previewMenu->aboutToShow();
+    QCOMPARE(dialog.preview->PartRec.Param2, 0);
 
-    const qint64 before = dialog.Preview->picture().image.cacheKey();
-    dialog.Pm3->trigger();
-    dialog.Pm2_3->trigger();
-    dialog.Pm2_4->trigger();
-    QVERIFY(dialog.Preview->picture().image.cacheKey() != before);
-    QCOMPARE(dialog.Preview->PartRec.Param2, 1);
-    QCOMPARE(dialog.Preview->PartRec.Param4, 0);
-    QCOMPARE(dialog.Preview->PartRec.Param5, 0);
+    const qint64 before = dialog.preview->picture().image.cacheKey();
+    dialog.gridAction->trigger();
+    dialog.holidaysRedAction->trigger();
+    dialog.saturdaysBlueAction->trigger();
+    QVERIFY(dialog.preview->picture().image.cacheKey() != before);
+    QCOMPARE(dialog.preview->PartRec.Param2, 1);
+    QCOMPARE(dialog.preview->PartRec.Param4, 0);
+    QCOMPARE(dialog.preview->PartRec.Param5, 0);
     // With the grid on, the picture's top-left pixel is a grid line.
-    QCOMPARE(QColor(dialog.Preview->picture().image.pixel(0, 0)), QColor(Qt::black));
+    QCOMPARE(QColor(dialog.preview->picture().image.pixel(0, 0)), QColor(Qt::black));
     dialog.reject();
 }
 
-void TestTCale::escCancelsEnterDoesNotConfirm()
+void TestCalendarDialog::escCancelsEnterDoesNotConfirm()
 {
     ScriptedModalUi ui;
-    TCale dialog(nullptr, ui);
+    CalendarDialog dialog(nullptr, ui);
     Seen seen;
     ui.dialogs.push_back([&](QDialog& d) {
         d.show();
         d.resize(d.width() + 20, d.height());
-        dialog.BitBtn1->setFocus();
-        QTest::keyClick(dialog.BitBtn1, Qt::Key_Return);
-        QTest::keyClick(dialog.Yea, Qt::Key_Enter);
+        dialog.okButton->setFocus();
+        QTest::keyClick(dialog.okButton, Qt::Key_Return);
+        QTest::keyClick(dialog.yearList, Qt::Key_Enter);
         seen.visibleAfterEnter = d.isVisible() && d.result() != QDialog::Accepted;
         // Esc pressed in a control reaches the dialog first.
-        QTest::keyClick(dialog.Yea, Qt::Key_Escape);
+        QTest::keyClick(dialog.yearList, Qt::Key_Escape);
         return d.result();
     });
     TPartRecord record = calendarRecord(300, 200, 2005, 5);
@@ -329,7 +329,7 @@ void TestTCale::escCancelsEnterDoesNotConfirm()
     QVERIFY(SameRecord(record, original));
 }
 
-void TestTCale::yearText_data()
+void TestCalendarDialog::yearText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("year");
@@ -342,57 +342,57 @@ void TestTCale::yearText_data()
     QTest::newRow("unlisted") << QStringLiteral("1999") << 1999;
 }
 
-void TestTCale::yearText()
+void TestCalendarDialog::yearText()
 {
     QFETCH(QString, text);
     QFETCH(int, year);
     ScriptedModalUi ui;
-    TCale dialog(nullptr, ui);
-    dialog.Yea->setEditText(text);
+    CalendarDialog dialog(nullptr, ui);
+    dialog.yearList->setEditText(text);
     TPartRecord out;
-    dialog.SaveToRecord(out);
+    dialog.saveToRecord(out);
     QCOMPARE(out.Param6, year);
 }
 
-void TestTCale::yearBoxRefusesLetters()
+void TestCalendarDialog::yearBoxRefusesLetters()
 {
     ScriptedModalUi ui;
-    TCale dialog(nullptr, ui);
+    CalendarDialog dialog(nullptr, ui);
     dialog.show();
-    QLineEdit* edit = dialog.Yea->lineEdit();
+    QLineEdit* edit = dialog.yearList->lineEdit();
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("abc"));
-    QCOMPARE(dialog.Yea->currentText(), QString());
+    QCOMPARE(dialog.yearList->currentText(), QString());
     TPartRecord out;
-    dialog.SaveToRecord(out);
+    dialog.saveToRecord(out);
     QCOMPARE(out.Param6, 2000);
 
     // Typing a year redraws the preview with it.
     QTest::keyClicks(edit, QStringLiteral("1987"));
-    QCOMPARE(dialog.Yea->currentText(), QStringLiteral("1987"));
-    QCOMPARE(dialog.Preview->PartRec.Param6, 1987);
+    QCOMPARE(dialog.yearList->currentText(), QStringLiteral("1987"));
+    QCOMPARE(dialog.preview->PartRec.Param6, 1987);
     QTest::keyClicks(edit, QStringLiteral("5")); // a fifth digit is refused
-    QCOMPARE(dialog.Yea->currentText(), QStringLiteral("1987"));
+    QCOMPARE(dialog.yearList->currentText(), QStringLiteral("1987"));
     dialog.reject();
 }
 
-void TestTCale::storedYearOutsideListShownAsNumber_data()
+void TestCalendarDialog::storedYearOutsideListShownAsNumber_data()
 {
     QTest::addColumn<int>("year");
     QTest::newRow("1999") << 1999;
     QTest::newRow("2050") << 2050;
 }
 
-void TestTCale::storedYearOutsideListShownAsNumber()
+void TestCalendarDialog::storedYearOutsideListShownAsNumber()
 {
     QFETCH(int, year);
     ScriptedModalUi ui;
-    TCale dialog(nullptr, ui);
+    CalendarDialog dialog(nullptr, ui);
     Seen seen;
     ui.dialogs.push_back([&](QDialog& d) {
         d.show();
-        seen.year = dialog.Yea->currentText();
-        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        seen.year = dialog.yearList->currentText();
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         return d.result();
     });
     TPartRecord record = calendarRecord(200, 150, year, 3);
@@ -401,22 +401,22 @@ void TestTCale::storedYearOutsideListShownAsNumber()
     QCOMPARE(record.Param6, year);
 }
 
-void TestTCale::yearListRunsTenYearsAhead()
+void TestCalendarDialog::yearListRunsTenYearsAhead()
 {
     ScriptedModalUi ui;
-    TCale dialog(nullptr, ui);
+    CalendarDialog dialog(nullptr, ui);
     const int last = QDate::currentDate().year() + 10;
-    QCOMPARE(dialog.Yea->count(), last - 2000 + 1);
-    QCOMPARE(dialog.Yea->itemText(0), QStringLiteral("2000"));
-    QCOMPARE(dialog.Yea->itemText(dialog.Yea->count() - 1), QString::number(last));
-    QCOMPARE(dialog.Mon->count(), 12);
-    QCOMPARE(dialog.Mon->itemText(11), QStringLiteral("12"));
+    QCOMPARE(dialog.yearList->count(), last - 2000 + 1);
+    QCOMPARE(dialog.yearList->itemText(0), QStringLiteral("2000"));
+    QCOMPARE(dialog.yearList->itemText(dialog.yearList->count() - 1), QString::number(last));
+    QCOMPARE(dialog.monthList->count(), 12);
+    QCOMPARE(dialog.monthList->itemText(11), QStringLiteral("12"));
 }
 
-void TestTCale::faultyHolidayTableReportedOnceAndStatusKept()
+void TestCalendarDialog::faultyHolidayTableReportedOnceAndStatusKept()
 {
     ScriptedModalUi ui;
-    TCale dialog(nullptr, ui);
+    CalendarDialog dialog(nullptr, ui);
     dialog.show();
     QCOMPARE(dialog.statusText(), QStringLiteral("W:136  H:120"));
 
@@ -428,7 +428,7 @@ void TestTCale::faultyHolidayTableReportedOnceAndStatusKept()
 
     for (int step = 1; step <= 5; ++step)
         dialog.resize(dialog.width() + 10, dialog.height() + 10);
-    QCOMPARE(dialog.Preview->size(), QSize(186, 170));
+    QCOMPARE(dialog.preview->size(), QSize(186, 170));
     QCOMPARE(dialog.statusText(), QStringLiteral("W:136  H:120"));
     QTRY_COMPARE(ui.count(ScriptedModalUi::Kind::Error), 1);
     QVERIFY(!ui.last(ScriptedModalUi::Kind::Error)->text.isEmpty());
@@ -443,5 +443,5 @@ void TestTCale::faultyHolidayTableReportedOnceAndStatusKept()
     dialog.reject();
 }
 
-QTEST_MAIN(TestTCale)
-#include "tst_tcale.moc"
+QTEST_MAIN(TestCalendarDialog)
+#include "tst_calendardialog.moc"

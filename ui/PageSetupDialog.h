@@ -15,27 +15,27 @@ class ModalUi;
 // The page setup dialog: paper size from the paper table or typed in, and the four print
 // margins. Edits the caller's TPageSetup in place on confirmation; all rules live in
 // PageSetupForm, which this dialog only displays. Owns the form while it is open.
-class TSett : public KeyPreviewDialog
+class PageSetupDialog : public KeyPreviewDialog
 {
     Q_OBJECT
 public:
-    TSett(QWidget* owner, ModalUi& ui, TPageSetup& setup, const QString& programFolder);
-    ~TSett() override;
+    PageSetupDialog(QWidget* owner, ModalUi& ui, TPageSetup& setup, const QString& programFolder);
+    ~PageSetupDialog() override;
 
-    QComboBox* Siz = nullptr;
-    QLineEdit* Wid = nullptr;
-    QLineEdit* Hei = nullptr;
-    QLineEdit* Top = nullptr;
-    QLineEdit* Bot = nullptr;
-    QLineEdit* Lef = nullptr;
-    QLineEdit* Rig = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    QPushButton* BitBtn2 = nullptr;
+    QComboBox* paperList = nullptr;
+    QLineEdit* widthEdit = nullptr;
+    QLineEdit* heightEdit = nullptr;
+    QLineEdit* topEdit = nullptr;
+    QLineEdit* bottomEdit = nullptr;
+    QLineEdit* leftEdit = nullptr;
+    QLineEdit* rightEdit = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
-    void FormShow();
-    void ComboBoxChange();
-    void EditExit(QLineEdit* edit);
-    void BitBtnClick();
+    void prepareToShow();
+    void paperChanged();
+    void editLeft(QLineEdit* edit);
+    void confirm();
 
 protected:
     void showEvent(QShowEvent* event) override;

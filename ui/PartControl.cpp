@@ -1,4 +1,4 @@
-#include "ui/TImageEx.h"
+#include "ui/PartControl.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@ namespace
 const QColor kPlaceholderColour(236, 236, 236);
 } // namespace
 
-TImageEx::TImageEx(QWidget* parent) : QWidget(parent)
+PartControl::PartControl(QWidget* parent) : QWidget(parent)
 {
     // The constructor leaves the font style sets empty and the kind unassigned.
     PartRec.Font1.Style = 0;
@@ -21,28 +21,28 @@ TImageEx::TImageEx(QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
 }
 
-void TImageEx::setPicture(const PartPicture& picture)
+void PartControl::setPicture(const PartPicture& picture)
 {
     Picture = picture;
     PhotoPending = false;
     update();
 }
 
-void TImageEx::clearPicture()
+void PartControl::clearPicture()
 {
     Picture = PartPicture();
     PhotoPending = false;
     update();
 }
 
-void TImageEx::showPending()
+void PartControl::showPending()
 {
     Picture = PartPicture();
     PhotoPending = true;
     update();
 }
 
-void TImageEx::paintEvent(QPaintEvent*)
+void PartControl::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     if (DrawsItself && DrawsItself(*this, p)) return;
@@ -60,20 +60,20 @@ void TImageEx::paintEvent(QPaintEvent*)
     }
 }
 
-void TImageEx::mousePressEvent(QMouseEvent* event)
+void PartControl::mousePressEvent(QMouseEvent* event)
 {
     emit mousePressed(this, event);
 }
-void TImageEx::mouseMoveEvent(QMouseEvent* event)
+void PartControl::mouseMoveEvent(QMouseEvent* event)
 {
     emit mouseMoved(this, event);
 }
-void TImageEx::mouseReleaseEvent(QMouseEvent* event)
+void PartControl::mouseReleaseEvent(QMouseEvent* event)
 {
     emit mouseReleased(this, event);
 }
 
-void TImageEx::mouseDoubleClickEvent(QMouseEvent* event)
+void PartControl::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) emit doubleClicked(this);
 }
@@ -93,7 +93,7 @@ int32_t KeptOrControl(int32_t stored, int control, int (*made)(int32_t))
     return control == made(stored) ? stored : control;
 }
 
-void GetPartRecord(const TImageEx& part, TPartRecord& out)
+void GetPartRecord(const PartControl& part, TPartRecord& out)
 {
     CopyRecordFields(part.PartRec, out);
     out.Width = KeptOrControl(part.PartRec.Width, part.width(), ControlExtent);
@@ -101,7 +101,7 @@ void GetPartRecord(const TImageEx& part, TPartRecord& out)
     out.Kind = part.Kind;
 }
 
-void SetPartRecord(TImageEx& part, const TPartRecord& rec)
+void SetPartRecord(PartControl& part, const TPartRecord& rec)
 {
     CopyRecordFields(rec, part.PartRec);
     part.resize(ControlExtent(rec.Width), ControlExtent(rec.Height));

@@ -1,4 +1,4 @@
-#include "ui/TVers.h"
+#include "ui/AboutDialog.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -41,7 +41,7 @@ QLabel* makeLink(QWidget* parent, const QString& text, int tag, int y, const QSt
 }
 } // namespace
 
-TVers::TVers(QWidget* owner, ModalUi& ui)
+AboutDialog::AboutDialog(QWidget* owner, ModalUi& ui)
     : KeyPreviewDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                   Qt::WindowCloseButtonHint),
       Ui(ui)
@@ -53,54 +53,55 @@ TVers::TVers(QWidget* owner, ModalUi& ui)
     setFixedSize(281, 85);
 
     registerResources();
-    Panel1 = new QFrame(this);
-    Panel1->setGeometry(8, 8, 37, 37);
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Image1 = new QLabel(Panel1);
-    const QPixmap icon(QStringLiteral(":/icons/pelmora.png"));
-    Image1->setPixmap(icon);
-    Image1->setGeometry(2, 2, icon.width(), icon.height());
+    iconFrame = new QFrame(this);
+    iconFrame->setGeometry(8, 8, 37, 37);
+    iconFrame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    icon = new QLabel(iconFrame);
+    const QPixmap picture(QStringLiteral(":/icons/pelmora.png"));
+    icon->setPixmap(picture);
+    icon->setGeometry(2, 2, picture.width(), picture.height());
 
-    Label1 = makeLabel(this, QStringLiteral("Pelmora"), 56, 12);
+    nameLabel = makeLabel(this, QStringLiteral("Pelmora"), 56, 12);
     QFont title = font;
     title.setPixelSize(16);
-    Label1->setFont(title);
-    Label1->adjustSize();
-    Label2 = makeLabel(this, VersionCaption(ProgramVersion()), 56, 32);
-    Label5 = makeLabel(this, QStringLiteral("Mail:"), 8, 52);
-    Mai = makeLink(this, QStringLiteral(PELMORA_AUTHOR_MAIL), 0, 52, QStringLiteral("ﾒｰﾙを送る"));
-    Label4 = makeLabel(this, QStringLiteral("URL:"), 8, 68);
-    Url = makeLink(this, QStringLiteral(PELMORA_AUTHOR_URL), 1, 68,
-                   QString::fromUtf8(PELMORA_AUTHOR_NAME) + QStringLiteral("のﾎｰﾑﾍﾟｰｼﾞを開く"));
+    nameLabel->setFont(title);
+    nameLabel->adjustSize();
+    versionLabel = makeLabel(this, VersionCaption(ProgramVersion()), 56, 32);
+    mailCaption = makeLabel(this, QStringLiteral("Mail:"), 8, 52);
+    mailLink =
+        makeLink(this, QStringLiteral(PELMORA_AUTHOR_MAIL), 0, 52, QStringLiteral("ﾒｰﾙを送る"));
+    urlCaption = makeLabel(this, QStringLiteral("URL:"), 8, 68);
+    webLink = makeLink(this, QStringLiteral(PELMORA_AUTHOR_URL), 1, 68,
+                       QString::fromUtf8(PELMORA_AUTHOR_NAME) + QStringLiteral("のﾎｰﾑﾍﾟｰｼﾞを開く"));
 
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn1->setGeometry(196, 12, 75, 21);
-    BitBtn1->setDefault(true);
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setGeometry(196, 12, 75, 21);
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    Mai->installEventFilter(this);
-    Url->installEventFilter(this);
+    mailLink->installEventFilter(this);
+    webLink->installEventFilter(this);
     previewKeys();
 }
 
-void TVers::setLinkColour(QLabel* label, const QColor& colour)
+void AboutDialog::setLinkColour(QLabel* label, const QColor& colour)
 {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
 }
 
-void TVers::LabelClick(QLabel* sender)
+void AboutDialog::openLink(QLabel* sender)
 {
     const QString caption = sender->text();
     Ui.openUrl(sender->property("Tag").toInt() == 0 ? QStringLiteral("mailto:") + caption
                                                     : caption);
 }
 
-bool TVers::eventFilter(QObject* watched, QEvent* event)
+bool AboutDialog::eventFilter(QObject* watched, QEvent* event)
 {
     auto* link = qobject_cast<QLabel*>(watched);
-    if (link && (link == Mai || link == Url)) {
+    if (link && (link == mailLink || link == webLink)) {
         switch (event->type()) {
         case QEvent::Enter:
             setLinkColour(link, Qt::blue);
@@ -112,7 +113,7 @@ bool TVers::eventFilter(QObject* watched, QEvent* event)
             const auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton &&
                 link->rect().contains(mouse->position().toPoint())) {
-                LabelClick(link);
+                openLink(link);
                 return true;
             }
             break;

@@ -14,11 +14,11 @@
 // are passed on as signals to whoever handles dragging.
 class QPainter;
 
-class TImageEx : public QWidget
+class PartControl : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TImageEx(QWidget* parent = nullptr);
+    explicit PartControl(QWidget* parent = nullptr);
 
     int32_t Kind = pkNone;
     TPartRecord PartRec;
@@ -30,7 +30,7 @@ public:
     int PhotoRequest = 0;
     // Asked first on every paint: draws the part itself in place of its picture (a page
     // shown at another scale than its pictures') and says so; false paints the picture.
-    std::function<bool(TImageEx&, QPainter&)> DrawsItself;
+    std::function<bool(PartControl&, QPainter&)> DrawsItself;
 
     void setPicture(const PartPicture& picture);
     // Drops the picture and shows the placeholder until the photo arrives.
@@ -40,10 +40,10 @@ public:
     bool Transparent() const { return Picture.transparent; }
 
 signals:
-    void mousePressed(TImageEx* part, QMouseEvent* event);
-    void mouseMoved(TImageEx* part, QMouseEvent* event);
-    void mouseReleased(TImageEx* part, QMouseEvent* event);
-    void doubleClicked(TImageEx* part);
+    void mousePressed(PartControl* part, QMouseEvent* event);
+    void mouseMoved(PartControl* part, QMouseEvent* event);
+    void mouseReleased(PartControl* part, QMouseEvent* event);
+    void doubleClicked(PartControl* part);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -69,5 +69,5 @@ int32_t KeptOrControl(int32_t stored, int control, int (*made)(int32_t));
 // width and height from the control (the stored ones when the control only clamped them)
 // and kind from its Kind; Set sizes the control to the record and sets Kind, without
 // moving or redrawing it.
-void GetPartRecord(const TImageEx& part, TPartRecord& out);
-void SetPartRecord(TImageEx& part, const TPartRecord& rec);
+void GetPartRecord(const PartControl& part, TPartRecord& out);
+void SetPartRecord(PartControl& part, const TPartRecord& rec);

@@ -15,8 +15,8 @@
 #include "render/PartRenderers.h"
 #include "ScriptedModalUi.h"
 #include "ui/RenderPart.h"
-#include "ui/TImageEx.h"
-#include "ui/TStri.h"
+#include "ui/PartControl.h"
+#include "ui/TextDialog.h"
 
 namespace
 {
@@ -66,7 +66,7 @@ bool sameFont(const TPartFont& a, const TPartFont& b)
 }
 } // namespace
 
-class TestTStri : public QObject
+class TestTextDialog : public QObject
 {
     Q_OBJECT
 private slots:
@@ -88,29 +88,29 @@ private:
     QTemporaryDir Folder;
 };
 
-void TestTStri::initTestCase()
+void TestTextDialog::initTestCase()
 {
     RegisterFontSubstitutions();
     QVERIFY(Folder.isValid());
     SetProgramFolder(Folder.path());
 }
 
-void TestTStri::cleanup()
+void TestTextDialog::cleanup()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
         QVERIFY2(!w->isVisible(), w->metaObject()->className());
 }
 
-void TestTStri::newPartIsAsLargeAsItsText()
+void TestTextDialog::newPartIsAsLargeAsItsText()
 {
     ScriptedModalUi ui;
-    TStri dialog(nullptr, ui);
+    TextDialog dialog(nullptr, ui);
     QString shown, shownStatus;
     ui.dialogs.push_back([&](QDialog& d) {
         d.show();
-        shown = dialog.Str->text();
+        shown = dialog.textEdit->text();
         shownStatus = dialog.statusText();
-        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         return d.result();
     });
     TPartRecord record;
@@ -129,10 +129,10 @@ void TestTStri::newPartIsAsLargeAsItsText()
     QCOMPARE(record.Param1, 1);
     QCOMPARE(uint32_t(record.Param2), kWhite);
     QVERIFY(sameFont(record.Font1, DefaultPartFont()));
-    QVERIFY(dialog.Preview->Transparent());
+    QVERIFY(dialog.preview->Transparent());
 }
 
-void TestTStri::editingRoundTripsTheRecord_data()
+void TestTextDialog::editingRoundTripsTheRecord_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("style");
@@ -146,7 +146,7 @@ void TestTStri::editingRoundTripsTheRecord_data()
         << QStringLiteral("abc café ☕ Ⅻ 김 𠮷 ♥ end") << 0 << true << 0xFFFFFFu;
 }
 
-void TestTStri::editingRoundTripsTheRecord()
+void TestTextDialog::editingRoundTripsTheRecord()
 {
     QFETCH(QString, text);
     QFETCH(int, style);
@@ -163,10 +163,10 @@ void TestTStri::editingRoundTripsTheRecord()
     record.Width = 999;
 
     ScriptedModalUi ui;
-    TStri dialog(nullptr, ui);
+    TextDialog dialog(nullptr, ui);
     ui.dialogs.push_back([&](QDialog& d) {
         d.show();
-        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         return d.result();
     });
     QVERIFY(ShowTextDialog(dialog, record));
@@ -178,171 +178,171 @@ void TestTStri::editingRoundTripsTheRecord()
     QCOMPARE(record.Left, 0);
     // The size is the text's, never the stored one.
     QCOMPARE(QSize(record.Width, record.Height), MeasureText(record, ScreenRenderContext()));
-    QCOMPARE(dialog.Pm2->isChecked(), transparent);
+    QCOMPARE(dialog.transparentAction->isChecked(), transparent);
 }
 
-void TestTStri::backgroundColourOnlyWhenOpaque()
+void TestTextDialog::backgroundColourOnlyWhenOpaque()
 {
     ScriptedModalUi ui;
-    TStri dialog(nullptr, ui);
+    TextDialog dialog(nullptr, ui);
     TPartRecord record;
     ui.dialogs.push_back([&](QDialog& d) {
         d.show();
-        emit dialog.Pm->aboutToShow();
-        const bool enabledWhileTransparent = dialog.Pm3->isEnabled();
-        dialog.Pm2->trigger(); // "背景透明" off
-        emit dialog.Pm->aboutToShow();
-        const bool enabledWhileOpaque = dialog.Pm3->isEnabled();
+        emit dialog.previewMenu->aboutToShow();
+        const bool enabledWhileTransparent = dialog.backgroundAction->isEnabled();
+        dialog.transparentAction->trigger(); // "背景透明" off
+        emit dialog.previewMenu->aboutToShow();
+        const bool enabledWhileOpaque = dialog.backgroundAction->isEnabled();
         if (enabledWhileTransparent || !enabledWhileOpaque) return int(QDialog::Rejected);
         // White until another colour is chosen.
-        const QImage white = dialog.Preview->picture().image;
-        if (dialog.Preview->Transparent() ||
+        const QImage white = dialog.preview->picture().image;
+        if (dialog.preview->Transparent() ||
             QColor(white.pixel(0, white.height() - 1)) != Qt::white)
             return int(QDialog::Rejected);
         ui.colours.push_back(QColor(Qt::red));
-        dialog.Pm3->trigger();
-        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        dialog.backgroundAction->trigger();
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         return d.result();
     });
     QVERIFY(ShowTextDialog(dialog, record));
     QCOMPARE(record.Param1, 0);
     QCOMPARE(uint32_t(record.Param2), 0x000000FFu); // red as 0x00BBGGRR
-    const QImage picture = dialog.Preview->picture().image;
+    const QImage picture = dialog.preview->picture().image;
     QCOMPARE(QColor(picture.pixel(0, picture.height() - 1)), QColor(Qt::red));
     QCOMPARE(ui.last(ScriptedModalUi::Kind::Colour)->text, QColor(Qt::white).name());
 
     // Checking "背景透明" again disables the colour item at the next opening.
-    dialog.Pm2->trigger();
-    emit dialog.Pm->aboutToShow();
-    QVERIFY(!dialog.Pm3->isEnabled());
+    dialog.transparentAction->trigger();
+    emit dialog.previewMenu->aboutToShow();
+    QVERIFY(!dialog.backgroundAction->isEnabled());
 }
 
-void TestTStri::colourCancelChangesNothing()
+void TestTextDialog::colourCancelChangesNothing()
 {
     ScriptedModalUi ui;
-    TStri dialog(nullptr, ui);
-    dialog.Str->setText(QStringLiteral("abc"));
-    dialog.Pm2->trigger();
-    emit dialog.Pm->aboutToShow();
-    const qint64 before = dialog.Preview->picture().image.cacheKey();
-    dialog.Pm3->trigger(); // no scripted answer: cancelled
+    TextDialog dialog(nullptr, ui);
+    dialog.textEdit->setText(QStringLiteral("abc"));
+    dialog.transparentAction->trigger();
+    emit dialog.previewMenu->aboutToShow();
+    const qint64 before = dialog.preview->picture().image.cacheKey();
+    dialog.backgroundAction->trigger(); // no scripted answer: cancelled
     QCOMPARE(ui.count(ScriptedModalUi::Kind::Colour), 1);
-    QCOMPARE(dialog.Cd, kWhite);
-    QCOMPARE(dialog.Preview->picture().image.cacheKey(), before);
+    QCOMPARE(dialog.backgroundColour, kWhite);
+    QCOMPARE(dialog.preview->picture().image.cacheKey(), before);
 
-    dialog.Pm1->trigger(); // font dialog cancelled as well
+    dialog.fontAction->trigger(); // font dialog cancelled as well
     QCOMPARE(ui.count(ScriptedModalUi::Kind::Font), 1);
-    QVERIFY(sameFont(dialog.Fd, DefaultPartFont()));
-    QCOMPARE(dialog.Preview->picture().image.cacheKey(), before);
+    QVERIFY(sameFont(dialog.textFont, DefaultPartFont()));
+    QCOMPARE(dialog.preview->picture().image.cacheKey(), before);
 }
 
-void TestTStri::typingRedrawsAndUpdatesStatus()
+void TestTextDialog::typingRedrawsAndUpdatesStatus()
 {
     ScriptedModalUi ui;
-    TStri dialog(nullptr, ui);
+    TextDialog dialog(nullptr, ui);
     dialog.show();
-    dialog.Str->clear();
+    dialog.textEdit->clear();
     const RenderContext ctx = ScreenRenderContext();
     QString typed;
     for (const QChar c : QStringLiteral("Ab字ｶ")) {
-        const qint64 before = dialog.Preview->picture().image.cacheKey();
-        type(dialog.Str, QString(c));
+        const qint64 before = dialog.preview->picture().image.cacheKey();
+        type(dialog.textEdit, QString(c));
         typed += c;
         const TPartRecord now = textRecord(typed, DefaultPartFont(), true, kWhite);
-        QCOMPARE(dialog.Str->text(), typed);
-        QVERIFY(dialog.Preview->picture().image.cacheKey() != before);
+        QCOMPARE(dialog.textEdit->text(), typed);
+        QVERIFY(dialog.preview->picture().image.cacheKey() != before);
         QCOMPARE(dialog.statusText(), status(MeasureTextOnly(now, ctx)));
-        QCOMPARE(dialog.Preview->size(), MeasureText(now, ctx));
+        QCOMPARE(dialog.preview->size(), MeasureText(now, ctx));
     }
     dialog.reject();
 }
 
-void TestTStri::emptyAndItalicWidths()
+void TestTextDialog::emptyAndItalicWidths()
 {
     ScriptedModalUi ui;
-    TStri dialog(nullptr, ui);
-    dialog.Str->setText(QStringLiteral("x"));
-    dialog.Str->clear();
-    QCOMPARE(dialog.Preview->width(), 0);
+    TextDialog dialog(nullptr, ui);
+    dialog.textEdit->setText(QStringLiteral("x"));
+    dialog.textEdit->clear();
+    QCOMPARE(dialog.preview->width(), 0);
     QVERIFY(dialog.statusText().startsWith(QStringLiteral("W:0  H:")));
 
     ui.fonts.push_back(italicFont());
-    dialog.Pm1->trigger();
-    const int blank = dialog.Preview->width();
+    dialog.fontAction->trigger();
+    const int blank = dialog.preview->width();
     QVERIFY(blank > 0); // an empty italic text is one blank wide
     QVERIFY(dialog.statusText().startsWith(QStringLiteral("W:0  H:")));
 
-    dialog.Str->setText(QStringLiteral("Italic"));
+    dialog.textEdit->setText(QStringLiteral("Italic"));
     const QSize textOnly = MeasureTextOnly(
         textRecord(QStringLiteral("Italic"), italicFont(), true, kWhite), ScreenRenderContext());
     QCOMPARE(dialog.statusText(), status(textOnly));
-    QCOMPARE(dialog.Preview->width(), textOnly.width() + blank);
+    QCOMPARE(dialog.preview->width(), textOnly.width() + blank);
 
     TPartRecord out;
-    GetPartRecord(*dialog.Preview, out);
+    GetPartRecord(*dialog.preview, out);
     QCOMPARE(out.Width, textOnly.width() + blank);
 }
 
-void TestTStri::textLimitAndCp932()
+void TestTextDialog::textLimitAndCp932()
 {
     ScriptedModalUi ui;
-    TStri dialog(nullptr, ui);
+    TextDialog dialog(nullptr, ui);
     dialog.show();
-    dialog.Str->clear();
+    dialog.textEdit->clear();
     // Every character is kept as typed, cp932 or not.
     const QString typed = QStringLiteral("abc café ☕ Ⅻ 김 end 𠮷 ♥");
-    type(dialog.Str, typed);
-    QCOMPARE(dialog.Str->text(), typed);
+    type(dialog.textEdit, typed);
+    QCOMPARE(dialog.textEdit->text(), typed);
     TPartRecord out;
-    dialog.SaveToRecord(out);
+    dialog.saveToRecord(out);
     QCOMPARE(PartText(out), typed);
     QCOMPARE(QByteArray(out.Text), QByteArray("abc caf? ? ? ? end ? ?"));
 
     // 500 characters, counted as characters: a pair of surrogates is one.
-    dialog.Str->clear();
-    type(dialog.Str, QString(498, QChar(u'あ')));
-    type(dialog.Str, QStringLiteral("𠮷"));
-    type(dialog.Str, QStringLiteral("☕")); // the 500th
-    QCOMPARE(dialog.Str->text().size(), 501);
-    type(dialog.Str, QStringLiteral("c")); // 501: refused
-    QCOMPARE(dialog.Str->text().size(), 501);
-    dialog.Str->backspace();
-    dialog.Str->insert(QStringLiteral("long paste")); // refused whole
-    QCOMPARE(dialog.Str->text().size(), 500);
-    dialog.Str->insert(QStringLiteral("\n")); // one line only
-    QCOMPARE(dialog.Str->text().size(), 500);
+    dialog.textEdit->clear();
+    type(dialog.textEdit, QString(498, QChar(u'あ')));
+    type(dialog.textEdit, QStringLiteral("𠮷"));
+    type(dialog.textEdit, QStringLiteral("☕")); // the 500th
+    QCOMPARE(dialog.textEdit->text().size(), 501);
+    type(dialog.textEdit, QStringLiteral("c")); // 501: refused
+    QCOMPARE(dialog.textEdit->text().size(), 501);
+    dialog.textEdit->backspace();
+    dialog.textEdit->insert(QStringLiteral("long paste")); // refused whole
+    QCOMPARE(dialog.textEdit->text().size(), 500);
+    dialog.textEdit->insert(QStringLiteral("\n")); // one line only
+    QCOMPARE(dialog.textEdit->text().size(), 500);
     dialog.reject();
 }
 
-void TestTStri::longStoredTextCanBeShortened()
+void TestTextDialog::longStoredTextCanBeShortened()
 {
     // A document may hold a longer text than the dialog takes; it still edits downwards.
     const QString stored = QString(kMaxTextChars + 3, QChar(u'z'));
     ScriptedModalUi ui;
-    TStri dialog(nullptr, ui);
-    dialog.LoadFromRecord(textRecord(stored, DefaultPartFont(), true, kWhite));
+    TextDialog dialog(nullptr, ui);
+    dialog.loadFromRecord(textRecord(stored, DefaultPartFont(), true, kWhite));
     dialog.show();
-    dialog.Str->end(false);
-    QTest::keyClick(dialog.Str, Qt::Key_Backspace);
-    QCOMPARE(dialog.Str->text().size(), kMaxTextChars + 2);
-    type(dialog.Str, QStringLiteral("y")); // growing again is refused
-    QCOMPARE(dialog.Str->text().size(), kMaxTextChars + 2);
+    dialog.textEdit->end(false);
+    QTest::keyClick(dialog.textEdit, Qt::Key_Backspace);
+    QCOMPARE(dialog.textEdit->text().size(), kMaxTextChars + 2);
+    type(dialog.textEdit, QStringLiteral("y")); // growing again is refused
+    QCOMPARE(dialog.textEdit->text().size(), kMaxTextChars + 2);
     dialog.reject();
 }
 
-void TestTStri::escCancelsEnterDoesNotConfirm()
+void TestTextDialog::escCancelsEnterDoesNotConfirm()
 {
     ScriptedModalUi ui;
-    TStri dialog(nullptr, ui);
+    TextDialog dialog(nullptr, ui);
     bool stayedOpen = false;
     ui.dialogs.push_back([&](QDialog& d) {
         d.show();
-        type(dialog.Str, QStringLiteral("zz"));
-        QTest::keyClick(dialog.Str, Qt::Key_Return);
-        dialog.BitBtn1->setFocus();
-        QTest::keyClick(dialog.BitBtn1, Qt::Key_Return);
+        type(dialog.textEdit, QStringLiteral("zz"));
+        QTest::keyClick(dialog.textEdit, Qt::Key_Return);
+        dialog.okButton->setFocus();
+        QTest::keyClick(dialog.okButton, Qt::Key_Return);
         stayedOpen = d.isVisible() && d.result() != QDialog::Accepted;
-        QTest::keyClick(dialog.Str, Qt::Key_Escape);
+        QTest::keyClick(dialog.textEdit, Qt::Key_Escape);
         return d.result();
     });
     TPartRecord record = textRecord(QStringLiteral("old"), DefaultPartFont(), true, kWhite);
@@ -353,15 +353,15 @@ void TestTStri::escCancelsEnterDoesNotConfirm()
     QVERIFY(SameRecord(record, original));
 
     // "中止" cancels too.
-    TStri second(nullptr, ui);
+    TextDialog second(nullptr, ui);
     ui.dialogs.push_back([&](QDialog& d) {
         d.show();
-        QTest::mouseClick(second.BitBtn2, Qt::LeftButton);
+        QTest::mouseClick(second.cancelButton, Qt::LeftButton);
         return d.result();
     });
     QVERIFY(!ShowTextDialog(second, record));
     QVERIFY(SameRecord(record, original));
 }
 
-QTEST_MAIN(TestTStri)
-#include "tst_tstri.moc"
+QTEST_MAIN(TestTextDialog)
+#include "tst_textdialog.moc"

@@ -1,0 +1,336 @@
+#include "ui/CalendarDialog.h"
+#include "model/PartFields.h"
+
+#include <algorithm>
+
+#include <QActionGroup>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDate>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+
+#include "render/PartFonts.h"
+#include "ui/DialogParts.h"
+#include "ui/ModalUi.h"
+#include "ui/RenderPart.h"
+#include "ui/PartControl.h"
+
+namespace
+{
+// The designed client area; the preview inside it is 136 x 120.
+constexpr int kClientWidth = 140;
+constexpr int kClientHeight = 198;
+// The smallest outer window is 113 x 165; less a sizeable frame of 4 pixels a side and a
+// 19-pixel caption that leaves this client area.
+constexpr int kMinClientWidth = 105;
+constexpr int kMinClientHeight = 138;
+
+// A year text that is empty, not a number or outside 1..9999 gives 2000.
+int yearFromText(const QString& text)
+{
+    bool ok = false;
+    const int year = text.trimmed().toInt(&ok);
+    return ok && year >= 1 && year <= 9999 ? year : CalendarDialog::kFirstYear;
+}
+
+// The boxes keep their narrow design size; their pop-up lists are made wide enough to
+// read every item (its text, the item's margins, the scroll bar and the frame).
+void widenPopup(QComboBox* box)
+{
+    QAbstractItemView* view = box->view();
+    const QFontMetrics metrics(view->font());
+    int text = 0;
+    for (int i = 0; i < box->count(); ++i)
+        text = std::max(text, metrics.horizontalAdvance(box->itemText(i)));
+    const int scrollBar = box->count() > box->maxVisibleItems()
+                              ? view->style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+                              : 0;
+    const int frame = 2 * view->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    view->setMinimumWidth(text + 24 + scrollBar + frame);
+}
+
+} // namespace
+
+int CalendarDialog::lastListedYear()
+{
+    return QDate::currentDate().year() + 10;
+}
+
+CalendarDialog::CalendarDialog(QWidget* owner, ModalUi& ui)
+    : KeyPreviewDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Ui(ui)
+{
+    setWindowTitle(QStringLiteral("ｶﾚﾝﾀﾞｰ"));
+    QFont font(QString::fromUtf8(kDefaultFaceName));
+    font.setPixelSize(12);
+    setFont(font);
+    dayFont = DefaultPartFont();
+    weekdayFont = DefaultPartFont();
+
+    datePanel = new QFrame(this);
+    yearList = new QComboBox(datePanel);
+    yearList->setGeometry(4, 4, 49, 20);
+    yearList->setEditable(true);
+    yearList->setInsertPolicy(QComboBox::NoInsert);
+    yearList->setCompleter(nullptr); // inline completion would change the year while typing
+    yearList->lineEdit()->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,4}")), yearList));
+    for (int year = kFirstYear; year <= lastListedYear(); ++year)
+        yearList->addItem(QString::number(year));
+    yearList->setCurrentIndex(-1);
+    yearLabel = new QLabel(QStringLiteral("年"), datePanel);
+    yearLabel->move(56, 8);
+    monthList = new QComboBox(datePanel);
+    monthList->setGeometry(72, 4, 37, 20);
+    for (int month = 1; month <= 12; ++month)
+        monthList->addItem(QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')));
+    monthList->setMaxVisibleItems(12);
+    monthList->setCurrentIndex(0);
+    monthLabel = new QLabel(QStringLiteral("月"), datePanel);
+    monthLabel->move(112, 8);
+    // The lists are as narrow as the classic ones; a slimmer drop button leaves room for
+    // four digits.
+    const QString slim = QStringLiteral("QComboBox { padding-left: 2px; padding-right: 0px; }"
+                                        "QComboBox::drop-down { width: 13px; }");
+    yearList->setStyleSheet(slim);
+    monthList->setStyleSheet(slim);
+    widenPopup(yearList);
+    widenPopup(monthList);
+
+    previewFrame = new QFrame(this);
+    previewFrame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    previewFrame->setLineWidth(kBevel);
+    previewFrame->setAutoFillBackground(true);
+    QPalette white = previewFrame->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    previewFrame->setPalette(white);
+
+    preview = new PartControl(previewFrame);
+    preview->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    buttonPanel = new QFrame(this);
+    okButton = MakeDialogButton(buttonPanel, QStringLiteral("決定"), 0, 4);
+    cancelButton = MakeDialogButton(buttonPanel, QStringLiteral("中止"), 1, 56);
+
+    statusLine = new QStatusBar(this);
+    sizePanel = new QLabel(statusLine);
+    sizePanel->setFixedWidth(84);
+    sparePanel = new QLabel(statusLine);
+    sparePanel->setFixedWidth(50);
+    statusLine->addWidget(sizePanel);
+    statusLine->addWidget(sparePanel);
+
+    buildMenu();
+
+    connect(yearList, &QComboBox::editTextChanged, this, [this] { dateChanged(); });
+    connect(monthList, &QComboBox::currentIndexChanged, this, [this] { dateChanged(); });
+    connect(okButton, &QPushButton::clicked, this, [this] { buttonClicked(okButton); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { buttonClicked(cancelButton); });
+    connect(preview, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { previewMenu->popup(preview->mapToGlobal(pos)); });
+
+    setMinimumSize(kMinClientWidth, kMinClientHeight);
+    resize(kClientWidth, kClientHeight);
+    arrangeControls();
+
+    previewKeys();
+}
+
+void CalendarDialog::buildMenu()
+{
+    previewMenu = new QMenu(this);
+    fontAction = AddTaggedItem(previewMenu, QStringLiteral("ﾌｫﾝﾄ"), 1, false, false);
+    weekdayMenu = previewMenu->addMenu(QStringLiteral("曜日"));
+    weekdayMenu->menuAction()->setData(2);
+    japaneseAction = AddTaggedItem(weekdayMenu, QStringLiteral("日本語"), 21, true, true);
+    englishAction = AddTaggedItem(weekdayMenu, QStringLiteral("英語"), 22, true, false);
+    WeekdayGroup = new QActionGroup(this);
+    WeekdayGroup->addAction(japaneseAction);
+    WeekdayGroup->addAction(englishAction);
+    weekdayMenu->addSeparator();
+    holidaysRedAction = AddTaggedItem(weekdayMenu, QStringLiteral("休日は赤"), 23, true, true);
+    saturdaysBlueAction = AddTaggedItem(weekdayMenu, QStringLiteral("土曜は青"), 24, true, true);
+    weekdayMenu->addSeparator();
+    weekdayFontAction = AddTaggedItem(weekdayMenu, QStringLiteral("ﾌｫﾝﾄ"), 25, false, false);
+    previewMenu->addSeparator();
+    gridAction = AddTaggedItem(previewMenu, QStringLiteral("ｸﾞﾘｯﾄﾞ"), 3, true, false);
+
+    for (QAction* action : {fontAction, japaneseAction, englishAction, holidaysRedAction,
+                            saturdaysBlueAction, weekdayFontAction, gridAction})
+        connect(action, &QAction::triggered, this, [this, action] { menuAction(action); });
+    connect(previewMenu, &QMenu::aboutToShow, this, [this] { menuAction(nullptr); });
+}
+
+void CalendarDialog::arrangeControls()
+{
+    const int w = width();
+    const int h = height();
+    datePanel->setGeometry(0, 0, w, kPanel1Height);
+    statusLine->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
+    buttonPanel->setGeometry(0, h - kStatusHeight - kPanel3Height, w, kPanel3Height);
+    previewFrame->setGeometry(0, kPanel1Height, w,
+                              std::max(0, h - kPanel1Height - kPanel3Height - kStatusHeight));
+    // A hidden panel gets its resize event only when shown; keep the preview in step now.
+    preview->setGeometry(previewFrame->contentsRect());
+}
+
+void CalendarDialog::loadFromRecord(const TPartRecord& record)
+{
+    Loading = true;
+    preview->clearPicture();
+    resize(record.Width + 2 * kBevel,
+           kPanel1Height + record.Height + kPanel3Height + kStatusHeight + 2 * kBevel);
+    arrangeControls();
+    CopyPartFont(record.Font1, dayFont);
+    CopyPartFont(record.Font2, weekdayFont);
+    const int month = CalendarMonth(record);
+    monthList->setCurrentIndex(month >= 1 && month <= 12 ? month - 1 : -1);
+    selectYear(CalendarYear(record));
+    gridAction->setChecked(CalendarGrid(record));
+    (CalendarEnglish(record) ? englishAction : japaneseAction)->setChecked(true);
+    holidaysRedAction->setChecked(CalendarRed(record));
+    saturdaysBlueAction->setChecked(CalendarBlue(record));
+    Loading = false;
+    // Keep the preview's record current even before the dialog is shown.
+    redrawPreview();
+}
+
+void CalendarDialog::selectYear(int year)
+{
+    if (year >= kFirstYear && year <= lastListedYear()) {
+        yearList->setCurrentIndex(year - kFirstYear);
+    } else {
+        // A year outside the list is still shown, and kept, as its number.
+        yearList->setCurrentIndex(-1);
+        yearList->setEditText(QString::number(year));
+    }
+}
+
+void CalendarDialog::saveToRecord(TPartRecord& record) const
+{
+    record = TPartRecord{};
+    record.Width = preview->width();
+    record.Height = preview->height();
+    CopyPartFont(dayFont, record.Font1);
+    CopyPartFont(weekdayFont, record.Font2);
+    SetCalendarMonth(record, monthList->currentIndex() + 1);
+    SetCalendarGrid(record, gridAction->isChecked());
+    SetCalendarEnglish(record, !japaneseAction->isChecked());
+    SetCalendarRed(record, holidaysRedAction->isChecked());
+    SetCalendarBlue(record, saturdaysBlueAction->isChecked());
+    SetCalendarYear(record, yearFromText(yearList->currentText()));
+    record.Kind = pkCalendar;
+}
+
+void CalendarDialog::redrawPreview()
+{
+    preview->setGeometry(previewFrame->contentsRect());
+    saveToRecord(previewRecord);
+    SetPartRecord(*preview, previewRecord);
+    if (const auto error = RenderPart(*preview)) {
+        // The grid drawn so far stays; the status keeps its previous text.
+        reportRenderError(*error);
+        return;
+    }
+    sizePanel->setText(QString::asprintf("W:%d  H:%d", preview->width(), preview->height()));
+}
+
+void CalendarDialog::reportRenderError(const QString& text)
+{
+    // A resize drag redraws many times: say each fault once, and only after the event
+    // that drew it has finished.
+    if (ShownErrors.contains(text)) return;
+    ShownErrors.insert(text);
+    QTimer::singleShot(0, this, [this, text] { Ui.showError(this, text); });
+}
+
+void CalendarDialog::dateChanged()
+{
+    if (!Loading) redrawPreview();
+}
+
+void CalendarDialog::menuAction(QAction* sender)
+{
+    const int tag = sender ? sender->data().toInt() : 0;
+    switch (tag) {
+    case 1:
+    case 25: {
+        TPartFont& target = tag == 1 ? dayFont : weekdayFont;
+        if (const std::optional<TPartFont> chosen = Ui.chooseFont(this, target)) {
+            CopyPartFont(*chosen, target);
+            redrawPreview();
+        }
+        break;
+    }
+    case 3:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+        // The action has already toggled its check (or taken the radio check).
+        redrawPreview();
+        break;
+    default: // 0: the menu opening; 2: the submenu opening
+        break;
+    }
+}
+
+void CalendarDialog::buttonClicked(QPushButton* sender)
+{
+    if (sender->property("Tag").toInt() == 0)
+        accept();
+    else
+        reject();
+}
+
+void CalendarDialog::prepareToShow()
+{
+    dateChanged();
+}
+
+QString CalendarDialog::statusText() const
+{
+    return sizePanel->text();
+}
+
+void CalendarDialog::showEvent(QShowEvent* event)
+{
+    KeyPreviewDialog::showEvent(event);
+    prepareToShow();
+}
+
+void CalendarDialog::resizeEvent(QResizeEvent* event)
+{
+    KeyPreviewDialog::resizeEvent(event);
+    arrangeControls();
+}
+
+bool CalendarDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == previewFrame && event->type() == QEvent::Resize) redrawPreview();
+    return KeyPreviewDialog::eventFilter(watched, event);
+}
+
+bool ShowCalendarDialog(CalendarDialog& dialog, TPartRecord& record)
+{
+    if (record.Kind == pkCalendar) {
+        dialog.loadFromRecord(record);
+    } else {
+        const int year = QDate::currentDate().year();
+        dialog.yearList->setCurrentIndex(
+            year < CalendarDialog::kFirstYear ? 0 : year - CalendarDialog::kFirstYear);
+        dialog.monthList->setCurrentIndex(0);
+        dialog.dateChanged();
+    }
+    if (dialog.modalUi().runDialog(dialog) != QDialog::Accepted) return false;
+    GetPartRecord(*dialog.preview, record);
+    return true;
+}

@@ -1,0 +1,189 @@
+#include "ui/PageSetupDialog.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "output/PaperTable.h"
+#include "ui/ModalUi.h"
+
+namespace
+{
+QLabel* label(QWidget* parent, const QString& text, int x, int y)
+{
+    auto* l = new QLabel(text, parent);
+    l->move(x, y - 2);
+    l->adjustSize();
+    return l;
+}
+
+QLineEdit* edit(QWidget* parent, const char* name, int tag, QRect geometry)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setProperty("tag", tag);
+    e->setGeometry(geometry);
+    return e;
+}
+
+QFrame* bevel(QWidget* parent, QRect geometry)
+{
+    auto* f = new QFrame(parent);
+    f->setFrameShape(QFrame::HLine);
+    f->setFrameShadow(QFrame::Sunken);
+    f->setGeometry(geometry);
+    return f;
+}
+} // namespace
+
+PageSetupDialog::PageSetupDialog(QWidget* owner, ModalUi& ui, TPageSetup& setup,
+                                 const QString& programFolder)
+    : KeyPreviewDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Ui(ui),
+      Setup(setup), ProgramFolder(programFolder)
+{
+    setObjectName(QStringLiteral("Sett"));
+    setWindowTitle(QStringLiteral("ﾍﾟｰｼﾞ設定"));
+    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+    f.setPixelSize(12);
+    setFont(f);
+    setFixedSize(305, 167);
+
+    auto* g1 = new QGroupBox(QStringLiteral("画面設定"), this);
+    g1->setGeometry(8, 8, 141, 117);
+    const auto caption = [](PageSetupField field) { return PageSetupFieldLabel(field) + u':'; };
+    label(g1, caption(PageSetupField::Size), 12, 20);
+    paperList = new QComboBox(g1);
+    paperList->setObjectName(QStringLiteral("Siz"));
+    paperList->setGeometry(48, 16, 85, 20);
+    bevel(g1, QRect(12, 48, 121, 2));
+    label(g1, caption(PageSetupField::Width), 12, 68);
+    widthEdit = edit(g1, "Wid", 1, QRect(48, 64, 53, 20));
+    label(g1, QStringLiteral("mm"), 104, 68);
+    label(g1, caption(PageSetupField::Height), 12, 92);
+    heightEdit = edit(g1, "Hei", 2, QRect(48, 88, 53, 20));
+    label(g1, QStringLiteral("mm"), 104, 92);
+
+    auto* g2 = new QGroupBox(QStringLiteral("用紙設定"), this);
+    g2->setGeometry(156, 8, 137, 117);
+    const struct {
+        PageSetupField field;
+        const char* name;
+        int tag;
+        int y;
+        QLineEdit** edit;
+    } margins[] = {{PageSetupField::TopMargin, "Top", 3, 20, &topEdit},
+                   {PageSetupField::BottomMargin, "Bot", 4, 44, &bottomEdit},
+                   {PageSetupField::LeftMargin, "Lef", 5, 68, &leftEdit},
+                   {PageSetupField::RightMargin, "Rig", 6, 92, &rightEdit}};
+    for (const auto& m : margins) {
+        label(g2, caption(m.field), 12, m.y);
+        *m.edit = edit(g2, m.name, m.tag, QRect(56, m.y - 4, 49, 20));
+        label(g2, QStringLiteral("mm"), 108, m.y);
+    }
+    bevel(this, QRect(8, 132, 285, 2));
+    okButton = new QPushButton(QStringLiteral("決定"), this);
+    okButton->setObjectName(QStringLiteral("BitBtn1"));
+    okButton->setGeometry(8, 140, 69, 21);
+    cancelButton = new QPushButton(QStringLiteral("中止"), this);
+    cancelButton->setObjectName(QStringLiteral("BitBtn2"));
+    cancelButton->setGeometry(80, 140, 69, 21);
+    for (QPushButton* b : {okButton, cancelButton}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    setTabOrder(paperList, widthEdit);
+    setTabOrder(widthEdit, heightEdit);
+    setTabOrder(heightEdit, topEdit);
+    setTabOrder(topEdit, bottomEdit);
+    setTabOrder(bottomEdit, leftEdit);
+    setTabOrder(leftEdit, rightEdit);
+    setTabOrder(rightEdit, okButton);
+    setTabOrder(okButton, cancelButton);
+
+    previewKeys();
+    connect(paperList, &QComboBox::currentIndexChanged, this, [this] { paperChanged(); });
+    connect(okButton, &QPushButton::clicked, this, [this] { confirm(); });
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+PageSetupDialog::~PageSetupDialog() = default;
+
+void PageSetupDialog::showEvent(QShowEvent* event)
+{
+    KeyPreviewDialog::showEvent(event);
+    prepareToShow();
+}
+
+void PageSetupDialog::prepareToShow()
+{
+    if (Filled) return;
+    Filled = true;
+    Form = std::make_unique<PageSetupForm>(PaperTable(LoadPaperRows(ProgramFolder)), Setup);
+    const QSignalBlocker block(paperList);
+    paperList->clear();
+    paperList->addItems(Form->table().names());
+    paperList->setCurrentIndex(Form->selectedEntry());
+    topEdit->setText(Form->Top);
+    bottomEdit->setText(Form->Bot);
+    leftEdit->setText(Form->Lef);
+    rightEdit->setText(Form->Rig);
+    paperChanged();
+}
+
+void PageSetupDialog::paperChanged()
+{
+    if (!Form) return;
+    Form->selectEntry(paperList->currentIndex());
+    widthEdit->setText(Form->Wid);
+    heightEdit->setText(Form->Hei);
+    widthEdit->setEnabled(Form->sizeEditable());
+    heightEdit->setEnabled(Form->sizeEditable());
+}
+
+void PageSetupDialog::editLeft(QLineEdit* edit)
+{
+    if (!Form) return;
+    if (edit == widthEdit) {
+        Form->Wid = widthEdit->text();
+        Form->leaveWidth();
+    } else if (edit == heightEdit) {
+        Form->Hei = heightEdit->text();
+        Form->leaveHeight();
+    }
+}
+
+void PageSetupDialog::takeTexts()
+{
+    Form->Wid = widthEdit->text();
+    Form->Hei = heightEdit->text();
+    Form->Top = topEdit->text();
+    Form->Bot = bottomEdit->text();
+    Form->Lef = leftEdit->text();
+    Form->Rig = rightEdit->text();
+}
+
+void PageSetupDialog::confirm()
+{
+    if (!Form) return;
+    // A focused size edit is left by the click, as it would be on any desktop.
+    if (QWidget* f = focusWidget(); f == widthEdit || f == heightEdit)
+        editLeft(static_cast<QLineEdit*>(f));
+    takeTexts();
+    PageSetupField failed = PageSetupField::None;
+    if (!ConfirmPageSetup(*Form, Setup, &failed)) {
+        Ui.showWarning(this, BadPageSetupMessage(failed));
+        return;
+    }
+    accept();
+}
+
+bool PageSetupDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut)
+        if (auto* e = qobject_cast<QLineEdit*>(watched)) editLeft(e);
+    return KeyPreviewDialog::eventFilter(watched, event);
+}
