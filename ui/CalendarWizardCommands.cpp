@@ -18,7 +18,7 @@
 #include "render/PictureLoader.h"
 #include "ui/CalendarWizard.h"
 #include "ui/RenderPart.h"
-#include "ui/TImageEx.h"
+#include "ui/PartControl.h"
 #include "ui/TMain.h"
 #include "ui/TrimDialog.h"
 

@@ -167,7 +167,7 @@ private slots:
         MainFixture f;
         const QString photo = f.path(QStringLiteral("wide.png"));
         writePhoto(photo, QSize(400, 200), Qt::blue);
-        TImageEx* part = placeRecord(*f.main, 0, ImagePartRecord(photo, 10, 10, 100, 100));
+        PartControl* part = placeRecord(*f.main, 0, ImagePartRecord(photo, 10, 10, 100, 100));
         QVERIFY(part);
         f.main->CurrentPart = part; // as the pop-up menu's press sets it
         QRectF window;
