@@ -79,8 +79,8 @@ private slots:
         QTest::addColumn<bool>("landscape");
         QTest::addColumn<int>("photos");
         QTest::addColumn<int>("firstMonth");
-        for (const char* layout : {"photo-above", "photo-left", "full-photo", "two-photos",
-                                   "writing", "year-on-page"})
+        for (const char* layout :
+             {"photo-above", "photo-left", "full-photo", "two-photos", "writing", "year-on-page"})
             for (const bool landscape : {false, true})
                 QTest::addRow("%s %s", layout, landscape ? "landscape" : "portrait")
                     << layout << landscape << 5 << 1;
@@ -97,8 +97,7 @@ private slots:
         MainFixture f;
         QImage preview;
         f.ui.dialogs.push_back(wizardScript(2027, firstMonth, layout, landscape,
-                                            photos ? photoFolder(f, photos) : QString(),
-                                            &preview));
+                                            photos ? photoFolder(f, photos) : QString(), &preview));
         QAction* item = f.main->findChild<QAction*>(QStringLiteral("MakeCalendarItem"));
         QVERIFY(item);
         QCOMPARE(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+N")));
@@ -110,11 +109,12 @@ private slots:
         if (photos == 0) QCOMPARE(partsOfKind(doc, pkImage), 0);
         if (layout == u"photo-above") QCOMPARE(partsOfKind(doc, pkImage), 12);
         // The first calendar shows the first month; the last page's last is eleven later.
-        QCOMPARE(CalendarMonth(doc.part(0, [&] {
-                     for (int s = 1; s < doc.count(0); ++s)
-                         if (doc.part(0, s).Kind == pkCalendar) return s;
-                     return 0;
-                 }())),
+        QCOMPARE(CalendarMonth(doc.part(0,
+                                        [&] {
+                                            for (int s = 1; s < doc.count(0); ++s)
+                                                if (doc.part(0, s).Kind == pkCalendar) return s;
+                                            return 0;
+                                        }())),
                  firstMonth);
         QVERIFY(f.main->history().canUndo());
         QCOMPARE(f.main->history().undoName(), QStringLiteral("ｶﾚﾝﾀﾞｰを作る"));
@@ -151,8 +151,8 @@ private slots:
         MainFixture f;
         auto* hint = f.main->findChild<QPushButton*>(QStringLiteral("CalendarHint"));
         QVERIFY(hint && hint->isVisible());
-        f.ui.dialogs.push_back(dialogScript<CalendarWizard>([](CalendarWizard&) {},
-                                                            QDialog::Rejected));
+        f.ui.dialogs.push_back(
+            dialogScript<CalendarWizard>([](CalendarWizard&) {}, QDialog::Rejected));
         hint->click();
         QCOMPARE(f.ui.count(ScriptedModalUi::Kind::Dialog), 1);
         QVERIFY(!f.main->history().canUndo());
