@@ -79,6 +79,59 @@ int englishMonth(const QString& text)
     return 0;
 }
 
+// The eras of 和暦 titles, each with the first month that begins in it: a month is named by
+// the era of its first day (2019年4月 is 平成31年4月, 2019年5月 令和元年5月).
+struct Era {
+    const char16_t* name;
+    int firstYear;
+    int firstMonth;
+};
+constexpr Era kEras[] = {
+    {u"令和", 2019, 5}, {u"平成", 1989, 2}, {u"昭和", 1927, 1},
+    {u"大正", 1912, 8}, {u"明治", 1868, 1},
+};
+
+const Era* eraNamed(const QString& name)
+{
+    for (const Era& e : kEras)
+        if (name == QStringView(e.name)) return &e;
+    return nullptr;
+}
+
+const Era* eraOf(int year, int month)
+{
+    for (const Era& e : kEras)
+        if (year > e.firstYear || (year == e.firstYear && month >= e.firstMonth)) return &e;
+    return nullptr;
+}
+
+// "令和9年1月" or "令和9年" (元年 for the first year) moved on: the era of the month reached, its
+// year in the digits' width of the original. nullopt when `core` is no such title of
+// `year`/`month`.
+std::optional<QString> advanceEraTitle(const QString& core, int year, int month,
+                                       const YearMonth& to)
+{
+    static const QRegularExpression form(QStringLiteral(
+        "^(令和|平成|昭和|大正|明治)([0-9０-９]{1,2}|元)年(?:([0-9０-９]{1,2})月)?$"));
+    const QRegularExpressionMatch m = form.match(core);
+    if (!m.hasMatch()) return std::nullopt;
+    const Era* era = eraNamed(m.captured(1));
+    const QString y = m.captured(2);
+    const QString mo = m.captured(3);
+    const int eraYear = y == u"元" ? 1 : digitValue(y);
+    if (eraYear < 1 || era->firstYear + eraYear - 1 != year) return std::nullopt;
+    if (!mo.isEmpty() && digitValue(mo) != month) return std::nullopt;
+    const Era* reached = eraOf(to.year, to.month);
+    if (!reached) return std::nullopt;
+    const int reachedYear = to.year - reached->firstYear + 1;
+    QString out = QString::fromUtf16(reached->name);
+    out += reachedYear == 1 ? QStringLiteral("元")
+                            : digitsLike(reachedYear, y == u"元" ? QString() : y);
+    out += u'年';
+    if (!mo.isEmpty()) out += digitsLike(to.month, mo) + u'月';
+    return out;
+}
+
 } // namespace
 
 std::optional<QString> AdvanceMonthTitle(const QString& text, int year, int month, int months)
@@ -112,6 +165,8 @@ std::optional<QString> AdvanceMonthTitle(const QString& text, int year, int mont
         if (!y.isEmpty()) out.replace(m.capturedStart(1), y.size(), digitsLike(to.year, y));
         return wrap(out);
     }
+
+    if (const auto era = advanceEraTitle(core, year, month, to)) return wrap(*era);
 
     if (englishMonth(core) != month) return std::nullopt;
     // "May" is a full name: only a model month with a longer name has a short form.

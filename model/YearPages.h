@@ -13,7 +13,9 @@
 
 // `text` moved on by `months` when the whole text (blanks around it aside) names `year`/
 // `month` the way a title does: "1月", "2027年1月", "2027/1", "1", "01", "January",
-// "JANUARY", "january", "Jan", "JAN", "jan", with half- or full-width digits. The result
+// "JANUARY", "january", "Jan", "JAN", "jan", and in 和暦 "令和9年1月" or "令和9年" (元年 for
+// an era's first year), with half- or full-width digits; a 和暦 title takes the era of the
+// month it reaches. The result
 // keeps the form: the same digits' width, a leading zero where there was one, the same
 // letter case, the year where one is written. nullopt for any other text.
 std::optional<QString> AdvanceMonthTitle(const QString& text, int year, int month, int months);

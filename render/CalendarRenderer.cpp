@@ -1,12 +1,17 @@
 #include "render/PartRenderers.h"
 #include "model/PartFields.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QFontMetrics>
 #include <QPainter>
 
 #include "render/Colors.h"
 #include "model/HolidayList.h"
 #include "render/PartFonts.h"
+#include "render/CalendarCells.h"
+#include "model/CalendarOptions.h"
 
 namespace
 {
@@ -50,28 +55,120 @@ int DaysInMonth(int year, int month)
     return days;
 }
 
-int CalendarRowCount(int year, int month)
+int CalendarRowCount(int year, int month, bool mondayFirst)
 {
     const int last = DaysInMonth(year, month);
+    const int weekEnd = mondayFirst ? 1 : 7; // the weekday of the last column
     int rows = 2;
     for (int d = 1; d <= 31; ++d) {
         if (d == last) continue;
         if (!IsValidDate(year, month, d)) break;
-        if (DayOfWeek(year, month, d) == 7) ++rows;
+        if (DayOfWeek(year, month, d) == weekEnd) ++rows;
     }
     return rows;
 }
 
+namespace
+{
+
+// Where the calendar's cells are: seven columns of a fractional width, rows of whole pixels.
+struct CellGrid {
+    int width;
+    int height;
+    int rows;
+    double cellWidth;
+    int rowHeight;
+    bool mondayFirst;
+
+    int column(int weekday) const { return (weekday - (mondayFirst ? 2 : 1) + 7) % 7; }
+    // The cell's inside: from its left and top lines (included) to the next lines (not), the
+    // picture's own right and bottom lines kept out.
+    int left(int c) const { return int(c * cellWidth); }
+    int right(int c) const { return c == 6 ? width - 1 : int((c + 1) * cellWidth); }
+    int top(int r) const { return r * rowHeight; }
+    int bottom(int r) const
+    {
+        return r == rows - 1 ? std::min((r + 1) * rowHeight, height - 1) : (r + 1) * rowHeight;
+    }
+};
+
+// A colour as the neighbouring months' days show it: most of the way to white.
+QColor paleTint(const QColor& c)
+{
+    const auto toWhite = [](int v) { return v + (255 - v) * 3 / 5; };
+    return QColor(toWhite(c.red()), toWhite(c.green()), toWhite(c.blue()));
+}
+
+// The small lines' font: the chosen one, or the day numbers' at 40 % (6 pixels at least).
+QFont smallLineFont(const TPartRecord& rec, const CalendarOptions& options, double dpiY)
+{
+    if (options.smallFont) return MakePartFont(*options.smallFont, dpiY);
+    QFont f = MakePartFont(rec.Font1, dpiY);
+    const int least = int(std::lround(6 * dpiY / 96.0));
+    f.setPixelSize(std::max(least, int(std::lround(f.pixelSize() * 0.4))));
+    return f;
+}
+
+// A day number at the top left of its cell, its mark beside it and its lines under it. A
+// line that would cross the cell's edges is left out whole.
+struct CellPainter {
+    QPainter& p;
+    const CellGrid& grid;
+    const QFontMetrics& dayMetrics;
+    QFont dayFont;
+    QFont smallFont;
+    QFontMetrics smallMetrics;
+    QColor smallColour;
+    PaintTarget target;
+    static constexpr int kInset = 2; // from the cell's lines
+
+    void paint(int c, int r, const QString& number, const QColor& colour, const DayCell* cell) const
+    {
+        const int x = grid.left(c) + kInset;
+        int y = grid.top(r) + kInset;
+        p.setFont(dayFont);
+        p.setPen(colour);
+        textOut(p, dayMetrics, x, y, number, target);
+        if (!cell) return;
+        p.setFont(smallFont);
+        if (!cell->mark.isEmpty()) {
+            const int markLeft = x + dayMetrics.horizontalAdvance(number) + 1;
+            if (fits(markLeft, y, cell->mark, c, r)) {
+                p.setPen(smallColour);
+                textOut(p, smallMetrics, markLeft, y, cell->mark, target);
+            }
+        }
+        y += dayMetrics.height();
+        for (const CellLine& line : cell->lines) {
+            if (y + smallMetrics.height() > grid.bottom(r)) break;
+            if (!fits(x, y, line.text, c, r)) continue;
+            p.setPen(line.colour.value_or(smallColour));
+            textOut(p, smallMetrics, x, y, line.text, target);
+            y += smallMetrics.height();
+        }
+    }
+
+    bool fits(int x, int y, const QString& text, int c, int r) const
+    {
+        return x + smallMetrics.horizontalAdvance(text) <= grid.right(c) &&
+               y + smallMetrics.height() <= grid.bottom(r);
+    }
+};
+
+} // namespace
+
 std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const RenderContext& ctx,
                                      PaintTarget target)
 {
+    const CalendarOptions options = CalendarOptionsOf(rec);
     const int w = rec.Width;
     const int h = rec.Height;
     const int year = CalendarYear(rec);
     const int month = CalendarMonth(rec);
-    const int rows = CalendarRowCount(year, month);
-    const double cellWidth = w / 7.0;
-    const int rowHeight = h / rows;
+    const int rows = CalendarRowCount(year, month, options.mondayFirst);
+    const CellGrid grid{w, h, rows, w / 7.0, h / rows, options.mondayFirst};
+    const double cellWidth = grid.cellWidth;
+    const int rowHeight = grid.rowHeight;
 
     if (CalendarGrid(rec)) {
         verticalLine(p, 0, h);
@@ -93,13 +190,14 @@ std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const 
     p.setFont(PaintFont(rec.Font2, ctx, target));
     const int names = CalendarEnglish(rec) ? 1 : 0;
     for (int c = 0; c < 7; ++c) {
-        const QString name = QString::fromUtf8(kWeekdayNames[names][c]);
+        const int weekday = options.mondayFirst ? (c + 1) % 7 : c; // 0 = Sunday
+        const QString name = QString::fromUtf8(kWeekdayNames[names][weekday]);
         const double x = c * cellWidth + (cellWidth - headerMetrics.horizontalAdvance(name)) / 2.0;
         const double y = (rowHeight - headerMetrics.height()) / 2.0;
         QColor colour = ResolveColor(rec.Font2.Color);
-        if (c == 0 && CalendarRed(rec))
+        if (weekday == 0 && CalendarRed(rec))
             colour = kRed;
-        else if (c == 6 && CalendarBlue(rec))
+        else if (weekday == 6 && CalendarBlue(rec))
             colour = kBlue;
         p.setPen(colour);
         textOut(p, headerMetrics, x + 1, y + 1, name, target);
@@ -114,23 +212,79 @@ std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const 
     const std::optional<QString> fault = holidays.BuildYear(year);
 
     const QFontMetrics dayMetrics(MakePartFont(rec.Font1, ctx.dpiY));
-    p.setFont(PaintFont(rec.Font1, ctx, target));
+    const QFont dayFont = PaintFont(rec.Font1, ctx, target);
+    p.setFont(dayFont);
     const QColor plain = ResolveColor(rec.Font1.Color);
-    int row = 1;
-    for (int d = 1; IsValidDate(year, month, d); ++d) {
-        const int weekday = DayOfWeek(year, month, d);
-        const int c = weekday - 1;
+    const auto dayColour = [&](int weekday, bool holiday) {
+        if (CalendarRed(rec) && (weekday == 1 || holiday)) return kRed;
+        if (CalendarBlue(rec) && weekday == 7) return kBlue;
+        return plain;
+    };
+
+    QFont smallFont = smallLineFont(rec, options, ctx.dpiY);
+    const QFontMetrics smallMetrics(smallFont);
+    if (target == PaintTarget::OnPage) smallFont.setStyleStrategy(QFont::PreferAntialias);
+    const QColor smallColour = options.smallFont ? ResolveColor(options.smallFont->Color) : plain;
+    const CellPainter cells{p,         grid,         dayMetrics,  dayFont,
+                            smallFont, smallMetrics, smallColour, target};
+    QList<DayCell> dayCells;
+    if (options.cellLines())
+        dayCells = CalendarDayCells(year, month, options, holidays,
+                                    CalendarRed(rec) ? std::optional<QColor>(kRed) : std::nullopt);
+
+    // A day's number centred in its cell, or at its top left with the cell's lines.
+    const auto paintDay = [&](int c, int row, int d, const QColor& colour, const DayCell* cell) {
         const QString text = QString::number(d);
+        if (options.cellLines()) {
+            cells.paint(c, row, text, colour, cell);
+            return;
+        }
         const double x = c * cellWidth + (cellWidth - dayMetrics.horizontalAdvance(text)) / 2.0;
         const double y = row * rowHeight + (rowHeight - dayMetrics.height()) / 2.0;
-        QColor colour = plain;
-        if (CalendarRed(rec) && (weekday == 1 || holidays.IsHoliday(month, d)))
-            colour = kRed;
-        else if (CalendarBlue(rec) && weekday == 7)
-            colour = kBlue;
         p.setPen(colour);
         textOut(p, dayMetrics, x + 1, y + 1, text, target);
-        if (weekday == 7) ++row;
+    };
+
+    int row = 1;
+    int lastColumn = -1;
+    for (int d = 1; IsValidDate(year, month, d); ++d) {
+        const int weekday = DayOfWeek(year, month, d);
+        const int c = grid.column(weekday);
+        const DayCell* cell = d <= dayCells.size() ? &dayCells[d - 1] : nullptr;
+        paintDay(c, row, d, dayColour(weekday, holidays.IsHoliday(month, d)), cell);
+        lastColumn = c;
+        if (c == 6) ++row;
+    }
+
+    if (options.neighbourDays && lastColumn >= 0) {
+        // The previous month's last days before the 1st, the next month's first days after
+        // the last day, in its own year's holiday colours.
+        const auto paintNeighbours = [&](int y, int m, int fromDay, int toDay, int fromColumn,
+                                         int inRow) {
+            // The other year's table faults were the user's to hear about in its own month.
+            THolidayList other(ctx.holidayTablePath());
+            if (y != year) (void)other.BuildYear(y);
+            const THolidayList& table = y == year ? holidays : other;
+            for (int d = fromDay, c = fromColumn; d <= toDay; ++d, ++c) {
+                const bool holiday = table.IsHoliday(m, d);
+                paintDay(c, inRow, d, paleTint(dayColour(DayOfWeek(y, m, d), holiday)), nullptr);
+            }
+        };
+        const int firstColumn = grid.column(DayOfWeek(year, month, 1));
+        if (firstColumn > 0) {
+            const int py = month == 1 ? year - 1 : year;
+            const int pm = month == 1 ? 12 : month - 1;
+            if (IsValidDate(py, pm, 1)) {
+                const int length = MonthLength(py, pm);
+                paintNeighbours(py, pm, length - firstColumn + 1, length, 0, 1);
+            }
+        }
+        if (lastColumn < 6) {
+            const int ny = month == 12 ? year + 1 : year;
+            const int nm = month == 12 ? 1 : month + 1;
+            if (IsValidDate(ny, nm, 1))
+                paintNeighbours(ny, nm, 1, 6 - lastColumn, lastColumn + 1, row);
+        }
     }
     return fault;
 }

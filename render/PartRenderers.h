@@ -19,8 +19,9 @@ class QPainter;
 
 // Days of the month (28..31), or 0 when year or month is not a valid date.
 int DaysInMonth(int year, int month);
-// Rows of the calendar grid, the weekday row included: 2 + Saturdays other than the last day.
-int CalendarRowCount(int year, int month);
+// Rows of the calendar grid, the weekday row included: 2 + the days other than the last that
+// end a week (Saturdays, or Sundays when weeks start on Monday).
+int CalendarRowCount(int year, int month, bool mondayFirst = false);
 
 struct CalendarPicture {
     PartPicture picture;          // W x H, white key; grid and weekday row kept on error

@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xauth libxcb1-dev
   libbenchmark-dev libjpeg-turbo-progs libjpeg62-turbo-dev
   poppler-utils
+  libnova-dev
   clang-format
 )
 if [ "${PELMORA_PACKAGE_DEPS:-0}" = 1 ]; then

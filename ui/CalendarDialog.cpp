@@ -19,6 +19,8 @@
 #include <QTimer>
 
 #include "render/PartFonts.h"
+#include "model/CalendarOptions.h"
+#include "ui/CalendarOptionActions.h"
 #include "ui/DialogParts.h"
 #include "ui/ModalUi.h"
 #include "ui/RenderPart.h"
@@ -163,6 +165,11 @@ void CalendarDialog::buildMenu()
     previewMenu->addSeparator();
     gridAction = AddTaggedItem(previewMenu, QStringLiteral("ｸﾞﾘｯﾄﾞ"), 3, true, false);
 
+    cellOptions = new CalendarOptionActions(previewMenu, this);
+    connect(cellOptions, &CalendarOptionActions::changed, this, [this] { redrawPreview(); });
+    connect(cellOptions->smallFontAction, &QAction::triggered, this,
+            [this] { menuAction(cellOptions->smallFontAction); });
+
     for (QAction* action : {fontAction, japaneseAction, englishAction, holidaysRedAction,
                             saturdaysBlueAction, weekdayFontAction, gridAction})
         connect(action, &QAction::triggered, this, [this, action] { menuAction(action); });
@@ -198,6 +205,8 @@ void CalendarDialog::loadFromRecord(const TPartRecord& record)
     (CalendarEnglish(record) ? englishAction : japaneseAction)->setChecked(true);
     holidaysRedAction->setChecked(CalendarRed(record));
     saturdaysBlueAction->setChecked(CalendarBlue(record));
+    cellOptions->show(CalendarOptionsOf(record));
+    loadedExtras = record.Extras;
     Loading = false;
     // Keep the preview's record current even before the dialog is shown.
     redrawPreview();
@@ -228,6 +237,9 @@ void CalendarDialog::saveToRecord(TPartRecord& record) const
     SetCalendarBlue(record, saturdaysBlueAction->isChecked());
     SetCalendarYear(record, yearFromText(yearList->currentText()));
     record.Kind = pkCalendar;
+    // The part's other extras stay with it; the options are the menu's.
+    record.Extras = loadedExtras;
+    SetCalendarOptions(record, cellOptions->options());
 }
 
 void CalendarDialog::redrawPreview()
@@ -270,6 +282,13 @@ void CalendarDialog::menuAction(QAction* sender)
         }
         break;
     }
+    case 11:
+        if (const std::optional<TPartFont> chosen =
+                Ui.chooseFont(this, cellOptions->smallFontOr(dayFont))) {
+            cellOptions->setSmallFont(*chosen);
+            redrawPreview();
+        }
+        break;
     case 3:
     case 21:
     case 22:
@@ -328,9 +347,11 @@ bool ShowCalendarDialog(CalendarDialog& dialog, TPartRecord& record)
         dialog.yearList->setCurrentIndex(
             year < CalendarDialog::kFirstYear ? 0 : year - CalendarDialog::kFirstYear);
         dialog.monthList->setCurrentIndex(0);
+        dialog.cellOptions->show(CalendarOptionActions::lastConfirmed());
         dialog.dateChanged();
     }
     if (dialog.modalUi().runDialog(dialog) != QDialog::Accepted) return false;
     GetPartRecord(*dialog.preview, record);
+    CalendarOptionActions::confirm(CalendarOptionsOf(record));
     return true;
 }

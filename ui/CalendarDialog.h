@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/KeyPreviewDialog.h"
+#include <QCborMap>
 #include <QSet>
 #include <QString>
 
@@ -16,6 +17,7 @@ class QMenu;
 class QPushButton;
 class QStatusBar;
 class PartControl;
+class CalendarOptionActions;
 
 // The calendar part dialog: year and month lists, a live preview of the calendar part at
 // exactly the size the part will get (the user sizes the part by sizing the dialog), the
@@ -72,6 +74,7 @@ public:
     QAction* saturdaysBlueAction;
     QAction* weekdayFontAction;
     QAction* gridAction;
+    CalendarOptionActions* cellOptions; // the cell options' items, after the others
 
     PartControl* preview;
     TPartRecord previewRecord;
@@ -93,6 +96,7 @@ private:
     QActionGroup* WeekdayGroup;
     bool Loading = false;
     QSet<QString> ShownErrors; // render errors already reported during this dialog's run
+    QCborMap loadedExtras;     // the edited part's extras, kept through the edit
 };
 
 // Runs the dialog for `record`: an existing calendar part fills it, anything else starts

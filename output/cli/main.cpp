@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "model/Almanac.h"
 #include "model/DocumentFile.h"
 #include "model/FileNames.h"
 #include "model/PartStrings.h"
@@ -41,6 +42,7 @@ constexpr const char* kUsage =
     "  pelmora-export [--page N | --all] [--dpi N] [--tables DIR] DOCUMENT.pmr OUTPUT\n"
     "  pelmora-export --info [--tables DIR] DOCUMENT.pmr\n"
     "  pelmora-export --holidays YEAR [--tables DIR]\n"
+    "  pelmora-export --almanac YEAR\n"
     "  pelmora-export --thumbnail SIZE [--tables DIR] DOCUMENT.pmr OUTPUT.png\n"
     "  pelmora-export --templates\n"
     "  pelmora-export --new YEAR[/MONTH] --template NAME [--photos DIR] [--paper INDEX]\n"
@@ -62,6 +64,9 @@ constexpr const char* kUsage =
     "  --holidays Y  print the holidays of year Y (1 to 9999) as the calendars show\n"
     "                them, one \"YYYY-MM-DD<TAB>name\" line per date; faulty table\n"
     "                rows are named on standard error (exit 2), the others still listed\n"
+    "  --almanac Y   print the almanac of year Y (1900 to 2100) as the calendars'\n"
+    "                cells show it, one line per day: \"YYYY-MM-DD<TAB>旧暦 (M/D, a leap\n"
+    "                month as 閏M/D)<TAB>六曜<TAB>二十四節気・雑節<TAB>月相\"\n"
     "  --thumbnail SIZE  write a PNG of the first page with parts (page 1 when none\n"
     "                has any), its longest side SIZE pixels (1 to 4096), for file\n"
     "                managers' previews\n"
@@ -112,6 +117,7 @@ struct Options {
     int dpi = kMinPageDpi;
     bool dpiGiven = false;
     int holidayYear = 0; // --holidays
+    int almanacYear = 0; // --almanac
     int thumbnail = 0;   // --thumbnail: the longest side
 
     QString tables;
@@ -146,7 +152,7 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
         } else if (a == u"--all") {
             opt.all = true;
         } else if (a == u"--page" || a == u"--tables" || a == u"--holidays" || a == u"--dpi" ||
-                   a == u"--thumbnail") {
+                   a == u"--almanac" || a == u"--thumbnail") {
             if (i + 1 >= args.size()) {
                 error = QStringLiteral("%1 needs a value").arg(a);
                 return false;
@@ -184,6 +190,17 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
                 }
                 continue;
             }
+            if (a == u"--almanac") {
+                opt.almanacYear = value.toInt(&ok);
+                if (!ok || opt.almanacYear < kAlmanacFirstYear ||
+                    opt.almanacYear > kAlmanacLastYear) {
+                    error = QStringLiteral("--almanac takes a year from %1 to %2")
+                                .arg(kAlmanacFirstYear)
+                                .arg(kAlmanacLastYear);
+                    return false;
+                }
+                continue;
+            }
             if (a == u"--holidays") {
                 opt.holidayYear = value.toInt(&ok);
                 if (!ok || opt.holidayYear < 1 || opt.holidayYear > 9999) {
@@ -210,6 +227,14 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
     if (!opt.tables.isEmpty() && !QFileInfo(opt.tables).isDir()) {
         error = QStringLiteral("--tables %1 is not a folder").arg(opt.tables);
         return false;
+    }
+    if (opt.almanacYear != 0) {
+        if (opt.holidayYear != 0 || opt.info || opt.all || pageGiven || opt.dpiGiven ||
+            opt.thumbnail != 0 || !opt.tables.isEmpty() || !opt.files.isEmpty()) {
+            error = QStringLiteral("--almanac takes no other option and no document");
+            return false;
+        }
+        return true;
     }
     if (opt.holidayYear != 0) {
         if (opt.info || opt.all || pageGiven || opt.dpiGiven || opt.thumbnail != 0 ||
@@ -372,6 +397,11 @@ int printHolidays(const Options& opt)
 int run(const Options& opt)
 {
     if (opt.holidayYear != 0) return printHolidays(opt);
+    if (opt.almanacYear != 0) {
+        const QByteArray out = AlmanacListing(opt.almanacYear).toUtf8();
+        std::fwrite(out.constData(), 1, out.size(), stdout);
+        return exitOk;
+    }
 
     const DecodedDocument decoded = ReadDocumentFile(opt.files[0]);
     if (!decoded.doc) {

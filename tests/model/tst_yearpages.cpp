@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "model/CalendarOptions.h"
 #include "model/Cp932.h"
 #include "model/PartFields.h"
 #include "model/YearPages.h"
@@ -90,6 +91,17 @@ private slots:
         QTest::newRow("short capitals") << "JAN" << 2027 << 1 << 4 << "MAY";
         QTest::newRow("May is a full name") << "May" << 2027 << 5 << 1 << "June";
         QTest::newRow("blanks kept") << " 1月　" << 2027 << 1 << 1 << " 2月　";
+        QTest::newRow("和暦 年月") << "令和9年1月" << 2027 << 1 << 11 << "令和9年12月";
+        QTest::newRow("和暦 rolls over") << "令和9年12月" << 2027 << 12 << 1 << "令和10年1月";
+        QTest::newRow("和暦 full-width") << "令和９年１月" << 2027 << 1 << 2 << "令和９年３月";
+        QTest::newRow("和暦 year alone") << "令和9年" << 2027 << 1 << 11 << "令和9年";
+        QTest::newRow("和暦 year alone rolls over") << "令和9年" << 2027 << 12 << 1 << "令和10年";
+        QTest::newRow("和暦 new era") << "平成31年4月" << 2019 << 4 << 1 << "令和元年5月";
+        QTest::newRow("和暦 元年 back") << "令和元年5月" << 2019 << 5 << -1 << "平成31年4月";
+        QTest::newRow("和暦 元年 on") << "令和元年12月" << 2019 << 12 << 1 << "令和2年1月";
+        QTest::newRow("和暦 other year") << "令和8年1月" << 2027 << 1 << 1 << "";
+        QTest::newRow("和暦 other month") << "令和9年2月" << 2027 << 1 << 1 << "";
+        QTest::newRow("和暦 unknown era") << "天平9年1月" << 2027 << 1 << 1 << "";
         QTest::newRow("other month") << "2月" << 2027 << 1 << 1 << "";
         QTest::newRow("other year") << "2026年1月" << 2027 << 1 << 1 << "";
         QTest::newRow("more than a title") << "1月の予定" << 2027 << 1 << 1 << "";
@@ -115,7 +127,11 @@ private slots:
     {
         Document doc = Document::Blank(TPageSetup(), QSize(793, 1122));
         SetFrameFill(doc.records[0][0], 0x00CCEEFF);
-        doc.add(0, calendar(2027, 1));
+        TPartRecord withOptions = calendar(2027, 1);
+        CalendarOptions options;
+        options.rokuyo = options.mondayFirst = true;
+        SetCalendarOptions(withOptions, options);
+        doc.add(0, withOptions);
         doc.add(0, text(QStringLiteral("2027年1月")));
         doc.add(0, photo());
         doc.add(0, text(QStringLiteral("Happy New Year")));
@@ -131,6 +147,7 @@ private slots:
             QCOMPARE(doc.count(p), 5);
             QCOMPARE(yearMonthOf(doc, p, 1),
                      QStringLiteral("2027/%1").arg(p + 1, 2, 10, QChar(u'0')));
+            QCOMPARE(CalendarOptionsOf(doc.part(p, 1)), options);
             QCOMPARE(textOf(doc, p, 2), QStringLiteral("2027年%1月").arg(p + 1));
             QCOMPARE(EncodeRecord(doc.part(p, 3)), EncodeRecord(before.part(0, 3)));
             QVERIFY(SameRecord(doc.part(p, 3), before.part(0, 3)));

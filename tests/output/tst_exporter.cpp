@@ -530,6 +530,12 @@ private slots:
         QTest::newRow("holidays of a word") << QStringList{"--holidays", "next"};
         QTest::newRow("holidays with a document") << QStringList{"--holidays", "2027", doc};
         QTest::newRow("holidays with --info") << QStringList{"--holidays", "2027", "--info"};
+        QTest::newRow("almanac of 1899") << QStringList{"--almanac", "1899"};
+        QTest::newRow("almanac of 2101") << QStringList{"--almanac", "2101"};
+        QTest::newRow("almanac of a word") << QStringList{"--almanac", "this"};
+        QTest::newRow("almanac with a document") << QStringList{"--almanac", "2027", doc};
+        QTest::newRow("almanac with holidays")
+            << QStringList{"--almanac", "2027", "--holidays", "2027"};
         QTest::newRow("dpi 95") << QStringList{"--dpi", "95", doc, out};
         QTest::newRow("dpi 1201") << QStringList{"--dpi", "1201", doc, out};
         QTest::newRow("dpi word") << QStringList{"--dpi", "fine", doc, out};
@@ -584,6 +590,21 @@ private slots:
             QVERIFY(run.out.isEmpty());
         }
         QVERIFY(!QFile::exists(out.filePath("p.jpg")));
+    }
+
+    // The almanac listing: one line a day, the columns the calendars' cells show.
+    void almanacList()
+    {
+        const Run run = runExporter({QStringLiteral("--almanac"), QStringLiteral("2033")});
+        QCOMPARE(run.exitCode, 0);
+        const QStringList lines = QString::fromUtf8(run.out).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 365);
+        QCOMPARE(lines.first(), QStringLiteral("2033-01-01\t12/1\t赤口\t\t新月"));
+        QVERIFY(lines.contains(QStringLiteral("2033-01-31\t1/1\t先勝\t\t新月")));
+        QVERIFY(lines.contains(QStringLiteral("2033-02-03\t1/4\t仏滅\t立春\t")));
+        QVERIFY(lines.contains(QStringLiteral("2033-12-22\t閏11/1\t大安\t\t新月")));
+        for (const QString& line : lines)
+            QCOMPARE(line.count(u'\t'), 4);
     }
 
     void holidayList()

@@ -1,0 +1,32 @@
+#include "render/CalendarCells.h"
+
+#include "model/Almanac.h"
+#include "model/Dates.h"
+#include "model/HolidayList.h"
+
+QList<DayCell> CalendarDayCells(int year, int month, const CalendarOptions& options,
+                                const THolidayList& holidays, std::optional<QColor> holidayColour)
+{
+    QList<DayCell> cells;
+    if (!IsValidDate(year, month, 1)) return cells;
+    const int days = MonthLength(year, month);
+    cells.resize(days);
+    if (options.holidayNames)
+        for (const THolidayDate& h : holidays.Holidays())
+            if (h.Month == month && h.Day >= 1 && h.Day <= days && !h.Name.trimmed().isEmpty())
+                cells[h.Day - 1].lines.append({h.Name.trimmed(), holidayColour});
+    for (int d = 1; d <= days; ++d) {
+        const std::optional<AlmanacDay> almanac = AlmanacOf(year, month, d);
+        if (!almanac) continue;
+        DayCell& cell = cells[d - 1];
+        if (options.solarTerms && !almanac->terms.isEmpty())
+            cell.lines.append({almanac->terms.join(QStringLiteral("・")), std::nullopt});
+        QStringList calendarLine;
+        if (options.rokuyo) calendarLine << RokuyoName(almanac->rokuyo);
+        if (options.lunarDate) calendarLine << QStringLiteral("旧") + LunarDateText(almanac->lunar);
+        if (!calendarLine.isEmpty())
+            cell.lines.append({calendarLine.join(QLatin1Char(' ')), std::nullopt});
+        if (options.moonPhases) cell.mark = PhaseSymbol(almanac->phase);
+    }
+    return cells;
+}

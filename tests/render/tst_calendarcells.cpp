@@ -1,0 +1,339 @@
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "model/CalendarOptions.h"
+#include "model/Cp932.h"
+#include "model/Document.h"
+#include "model/DocumentFile.h"
+#include "model/PartFields.h"
+#include "model/Dates.h"
+#include "render/PartFonts.h"
+#include "render/PartRenderers.h"
+
+// Calendar cells with their lines: where each option's lines go, that none crosses into a
+// neighbouring cell, Monday-first grids and the neighbouring months' pale days.
+namespace
+{
+
+const QRgb kWhitePixel = qRgb(255, 255, 255);
+const QRgb kNumbers = qRgb(0, 0, 0);
+const QRgb kLines = qRgb(0, 150, 0);
+
+uint32_t packed(QRgb c)
+{
+    return uint32_t(qRed(c)) | uint32_t(qGreen(c)) << 8 | uint32_t(qBlue(c)) << 16;
+}
+
+TPartRecord calendar(int year, int month, int w, int h)
+{
+    TPartRecord rec;
+    rec.Kind = pkCalendar;
+    rec.Width = w;
+    rec.Height = h;
+    rec.Font1 = DefaultPartFont();
+    rec.Font2 = DefaultPartFont();
+    rec.Font1.Color = packed(kNumbers);
+    rec.Font2.Color = packed(kNumbers);
+    SetCalendarMonth(rec, month);
+    SetCalendarYear(rec, year);
+    return rec;
+}
+
+// Options by letters: h 祝日名, r 六曜, l 旧暦, s 節気・雑節, m 月相, M Monday first,
+// n neighbouring days. The small lines get their own colour, so tests can tell them apart.
+CalendarOptions optionsOf(const QString& letters)
+{
+    CalendarOptions o;
+    o.holidayNames = letters.contains(u'h');
+    o.rokuyo = letters.contains(u'r');
+    o.lunarDate = letters.contains(u'l');
+    o.solarTerms = letters.contains(u's');
+    o.moonPhases = letters.contains(u'm');
+    o.mondayFirst = letters.contains(u'M');
+    o.neighbourDays = letters.contains(u'n');
+    TPartFont small = DefaultPartFont();
+    small.Size = 7;
+    small.Color = packed(kLines);
+    o.smallFont = small;
+    return o;
+}
+
+QRect cellRect(const TPartRecord& rec, int rows, int column, int row)
+{
+    const double c = rec.Width / 7.0;
+    const int rh = rec.Height / rows;
+    const int left = int(column * c);
+    return QRect(left, row * rh, int((column + 1) * c) - left, rh);
+}
+
+// The days whose cells differ between two pictures of one month.
+QList<int> daysThatDiffer(const QImage& a, const QImage& b, const TPartRecord& rec, bool monday)
+{
+    const int year = CalendarYear(rec);
+    const int month = CalendarMonth(rec);
+    const int rows = CalendarRowCount(year, month, monday);
+    QList<int> days;
+    int row = 1;
+    for (int d = 1; d <= DaysInMonth(year, month); ++d) {
+        const int weekday = DayOfWeek(year, month, d);
+        const int c = (weekday - (monday ? 2 : 1) + 7) % 7;
+        const QRect r = cellRect(rec, rows, c, row);
+        bool differs = false;
+        for (int y = r.top(); y <= r.bottom() && !differs; ++y)
+            for (int x = r.left(); x <= r.right() && !differs; ++x)
+                differs = a.pixel(x, y) != b.pixel(x, y);
+        if (differs) days << d;
+        if (c == 6) ++row;
+    }
+    return days;
+}
+
+QImage draw(const TPartRecord& rec, const RenderContext& ctx)
+{
+    const CalendarPicture picture = RenderCalendar(rec, ctx);
+    return picture.picture.image.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+class TestCalendarCells : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(folder.isValid());
+        // The law's holidays and one row of the user's own, named in its fifth column.
+        QFile table(folder.filePath(QStringLiteral("祭日設定.tbl")));
+        QVERIFY(table.open(QIODevice::WriteOnly));
+        table.write(ToCp932(QStringLiteral(";@祝日法\r\n  1,20, 0, 0,創立記念日\r\n")).value());
+        table.close();
+        ctx.tableFolder = folder.path();
+    }
+
+    // Each option adds lines exactly in the cells of the days it names (January 2027).
+    void linesWhereTheyBelong_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("base"); // options on in both pictures
+        QTest::addColumn<QList<int>>("days");
+        QList<int> all;
+        for (int d = 1; d <= 31; ++d)
+            all << d;
+        QTest::newRow("祝日名: 元日, 成人の日 and the table's own row")
+            << "h"
+            << "m" << QList<int>{1, 11, 20};
+        QTest::newRow("節気・雑節: 小寒, 土用入り, 大寒") << "s"
+                                                          << "m" << QList<int>{5, 17, 20};
+        QTest::newRow("月相: 新月 8, 上弦 16, 満月 22, 下弦 29")
+            << "m"
+            << "h" << QList<int>{8, 16, 22, 29};
+        QTest::newRow("六曜 on every day") << "r"
+                                           << "m" << all;
+        QTest::newRow("旧暦 on every day") << "l"
+                                           << "m" << all;
+        QTest::newRow("Monday first, 祝日名") << "h"
+                                              << "Mm" << QList<int>{1, 11, 20};
+    }
+    void linesWhereTheyBelong()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, base);
+        QFETCH(QList<int>, days);
+        TPartRecord without = calendar(2027, 1, 700, 600);
+        SetCalendarOptions(without, optionsOf(base));
+        TPartRecord with = without;
+        SetCalendarOptions(with, optionsOf(base + option));
+        QCOMPARE(daysThatDiffer(draw(without, ctx), draw(with, ctx), with, base.contains(u'M')),
+                 days);
+    }
+
+    // However small the calendar, no small line reaches past its cell, and every line
+    // pixel lies in the cell of a day.
+    void nothingAcrossACellBorder_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("preview size") << QSize(136, 120);
+        QTest::newRow("narrow") << QSize(220, 300);
+        QTest::newRow("low") << QSize(500, 140);
+        QTest::newRow("medium") << QSize(350, 260);
+        QTest::newRow("large") << QSize(700, 600);
+    }
+    void nothingAcrossACellBorder()
+    {
+        QFETCH(QSize, size);
+        TPartRecord rec = calendar(2027, 1, size.width(), size.height());
+        SetCalendarOptions(rec, optionsOf(QStringLiteral("hrlsm")));
+        const QImage image = draw(rec, ctx);
+        const int rows = CalendarRowCount(2027, 1);
+        const double c = rec.Width / 7.0;
+        const int rh = rec.Height / rows;
+        int linePixels = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) != kLines) continue;
+                ++linePixels;
+                const int column = int(x / c);
+                const int row = y / rh;
+                // Not on a cell's first column or row (where its lines are) ...
+                QVERIFY2(x != int(column * c) && y != row * rh,
+                         qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+                // ... and in a day's cell: January 2027 starts on Friday and ends on Sunday.
+                const int day = (row - 1) * 7 + column - 4;
+                QVERIFY2(row >= 1 && day >= 1 && day <= 31,
+                         qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+            }
+        if (size.width() >= 350) QVERIFY(linePixels > 0);
+    }
+
+    // The day number sits at the top left of its cell once lines are on.
+    void dayNumberMovesToTheTopLeft()
+    {
+        TPartRecord rec = calendar(2027, 1, 700, 600);
+        SetCalendarOptions(rec, optionsOf(QStringLiteral("r")));
+        const QImage image = draw(rec, ctx);
+        const int rows = CalendarRowCount(2027, 1);
+        // Day 13 (Wednesday, second week): its number's ink in the cell's top-left quarter.
+        const QRect cell = cellRect(rec, rows, 3, 2);
+        QRect ink;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (image.pixel(x, y) == kNumbers) ink |= QRect(x, y, 1, 1);
+        QVERIFY(!ink.isEmpty());
+        QVERIFY(ink.left() < cell.left() + cell.width() / 4);
+        QVERIFY(ink.top() < cell.top() + cell.height() / 3);
+    }
+
+    // Monday-first grids: rows and the cells that hold days.
+    void mondayFirst_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("firstColumn");
+        QTest::newRow("February 2026 starts on a Sunday") << 2026 << 2 << 6 << 6;
+        QTest::newRow("February 2027 starts on a Monday") << 2027 << 2 << 5 << 0;
+        QTest::newRow("August 2027: a Sunday first, six weeks") << 2027 << 8 << 7 << 6;
+    }
+    void mondayFirst()
+    {
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(int, rows);
+        QFETCH(int, firstColumn);
+        QCOMPARE(CalendarRowCount(year, month, true), rows);
+        TPartRecord rec = calendar(year, month, 700, 600);
+        SetCalendarRed(rec, true);
+        SetCalendarBlue(rec, true);
+        SetCalendarOptions(rec, optionsOf(QStringLiteral("M")));
+        const QImage image = draw(rec, ctx);
+        int c = firstColumn;
+        int row = 1;
+        for (int d = 1; d <= DaysInMonth(year, month); ++d) {
+            const QRect cell = cellRect(rec, rows, c, row).adjusted(1, 1, -1, -1);
+            bool inked = false;
+            for (int y = cell.top(); y <= cell.bottom() && !inked; ++y)
+                for (int x = cell.left(); x <= cell.right() && !inked; ++x)
+                    inked = image.pixel(x, y) != kWhitePixel;
+            QVERIFY2(inked, qPrintable(QString::number(d)));
+            if (++c == 7) c = 0, ++row;
+        }
+        // The red and blue rules follow the weekdays: Sunday's header is the last column's.
+        const QRect sunday = cellRect(rec, rows, 6, 0);
+        const QRect monday = cellRect(rec, rows, 0, 0);
+        const auto has = [&](const QRect& r, QRgb colour) {
+            for (int y = r.top() + 1; y < r.bottom(); ++y)
+                for (int x = r.left() + 1; x < r.right(); ++x)
+                    if (image.pixel(x, y) == colour) return true;
+            return false;
+        };
+        QVERIFY(has(sunday, qRgb(255, 0, 0)));
+        QVERIFY(!has(monday, qRgb(255, 0, 0)));
+        QVERIFY(has(cellRect(rec, rows, 5, 0), qRgb(0, 0, 255)));
+        // The first week's empty cells stay empty.
+        for (int e = 0; e < firstColumn; ++e)
+            QVERIFY(!has(cellRect(rec, rows, e, 1), kNumbers));
+    }
+
+    // The neighbouring months' days in pale tints of their own colours.
+    void neighbourDays()
+    {
+        // February 2027: Monday the 1st and Sunday the 28th in a Sunday-first grid; the
+        // empty cells hold January 31 (a Sunday: pale red) and March 1–6 (pale black, March 6
+        // a Saturday: pale blue).
+        TPartRecord rec = calendar(2027, 2, 700, 600);
+        SetCalendarRed(rec, true);
+        SetCalendarBlue(rec, true);
+        TPartRecord plain = rec;
+        SetCalendarOptions(rec, optionsOf(QStringLiteral("n")));
+        const QImage with = draw(rec, ctx);
+        const QImage without = draw(plain, ctx);
+        const int rows = CalendarRowCount(2027, 2);
+        QCOMPARE(rows, 6);
+        const auto colours = [&](const QImage& image, int c, int r) {
+            QSet<QRgb> out;
+            const QRect cell = cellRect(rec, rows, c, r).adjusted(1, 1, -1, -1);
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x)
+                    if (image.pixel(x, y) != kWhitePixel) out.insert(image.pixel(x, y));
+            return out;
+        };
+        QCOMPARE(colours(without, 0, 1), QSet<QRgb>());
+        QCOMPARE(colours(with, 0, 1), QSet<QRgb>{qRgb(255, 153, 153)});
+        QCOMPARE(colours(with, 1, 5), QSet<QRgb>{qRgb(153, 153, 153)});
+        QCOMPARE(colours(with, 6, 5), QSet<QRgb>{qRgb(153, 153, 255)});
+        // The month's own days are drawn as before.
+        QCOMPARE(colours(with, 1, 1), colours(without, 1, 1));
+    }
+
+    // Every option off draws the calendar as it always was, and stores nothing.
+    void allOffIsTheClassicCalendar()
+    {
+        TPartRecord rec = calendar(2027, 5, 300, 200);
+        const QImage classic = draw(rec, ctx);
+        SetCalendarOptions(rec, CalendarOptions{});
+        QVERIFY(rec.Extras.isEmpty());
+        rec.Extras.insert(QStringLiteral("calendar"), QCborMap{});
+        QCOMPARE(draw(rec, ctx), classic);
+    }
+
+    // The options travel in the document file and come back as they were.
+    void documentRoundTrip_data()
+    {
+        QTest::addColumn<QString>("letters");
+        QTest::addColumn<bool>("ownSmallFont");
+        QTest::newRow("all, own small font") << "hrlsmMn" << true;
+        QTest::newRow("one, default small font") << "l" << false;
+        QTest::newRow("Monday first alone") << "M" << false;
+    }
+    void documentRoundTrip()
+    {
+        QFETCH(QString, letters);
+        QFETCH(bool, ownSmallFont);
+        Document doc = Document::Blank(TPageSetup{}, QSize(794, 1123));
+        TPartRecord rec = calendar(2027, 3, 300, 200);
+        rec.Left = 10;
+        rec.Top = 20;
+        CalendarOptions options = optionsOf(letters);
+        if (!ownSmallFont) options.smallFont.reset();
+        SetCalendarOptions(rec, options);
+        QVERIFY(doc.add(4, rec).ok());
+        const QByteArray bytes = EncodeDocument(doc);
+        const DecodedDocument decoded = DecodeDocument(bytes);
+        QVERIFY(decoded.doc);
+        QVERIFY(decoded.warnings.isEmpty());
+        const TPartRecord& back = decoded.doc->records[4][1];
+        QCOMPARE(CalendarOptionsOf(back), options);
+        QVERIFY(SameRecord(back, rec));
+    }
+
+private:
+    QTemporaryDir folder;
+    RenderContext ctx;
+};
+
+QTEST_MAIN(TestCalendarCells)
+#include "tst_calendarcells.moc"

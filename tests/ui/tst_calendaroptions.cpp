@@ -1,0 +1,208 @@
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include "model/CalendarOptions.h"
+#include "model/PartFields.h"
+#include "render/PartFonts.h"
+#include "ScriptedModalUi.h"
+#include "ui/CalendarDialog.h"
+#include "ui/CalendarOptionActions.h"
+#include "ui/PartControl.h"
+
+// The calendar dialog's cell options: the pop-up menu's items, the live preview, the record
+// they reach, and the options a new calendar is offered.
+namespace
+{
+
+TPartRecord calendarRecord(int width, int height)
+{
+    TPartRecord r;
+    r.Width = width;
+    r.Height = height;
+    r.Font1 = DefaultPartFont();
+    r.Font2 = DefaultPartFont();
+    SetCalendarMonth(r, 1);
+    SetCalendarYear(r, 2027);
+    r.Kind = pkCalendar;
+    return r;
+}
+
+} // namespace
+
+class TestCalendarOptions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        CalendarOptionActions::confirm(CalendarOptions{});
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY2(!w->isVisible(), w->metaObject()->className());
+    }
+
+    void eachItemRedrawsAndReachesTheRecord_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("祝日名") << "holidayNamesAction"
+                                << "祝日名";
+        QTest::newRow("六曜") << "rokuyoAction"
+                              << "六曜";
+        QTest::newRow("旧暦") << "lunarDateAction"
+                              << "旧暦";
+        QTest::newRow("節気") << "solarTermsAction"
+                              << "二十四節気・雑節";
+        QTest::newRow("月相") << "moonPhasesAction"
+                              << "月相";
+        QTest::newRow("月曜始まり") << "mondayFirstAction"
+                                    << "月曜始まり";
+        QTest::newRow("前後の月") << "neighbourDaysAction"
+                                  << "前後の月";
+    }
+    void eachItemRedrawsAndReachesTheRecord()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        ScriptedModalUi ui;
+        CalendarDialog dialog(nullptr, ui);
+        TPartRecord record = calendarRecord(420, 360);
+        dialog.loadFromRecord(record);
+        dialog.show();
+
+        // A checkable item of the preview's menu, after the grid item.
+        auto* action = dialog.previewMenu->findChild<QAction*>(name);
+        if (!action) action = dialog.findChild<QAction*>(name);
+        QVERIFY(action);
+        QCOMPARE(action->text(), caption);
+        QVERIFY(action->isCheckable());
+        QVERIFY(!action->isChecked());
+        const QList<QAction*> items = dialog.previewMenu->actions();
+        QVERIFY(items.indexOf(action) > items.indexOf(dialog.gridAction));
+
+        const QImage before = dialog.preview->picture().image;
+        action->trigger();
+        QVERIFY(dialog.preview->picture().image != before);
+        TPartRecord out;
+        dialog.saveToRecord(out);
+        const CalendarOptions options = CalendarOptionsOf(out);
+        CalendarOptions expected;
+        if (name == u"holidayNamesAction") expected.holidayNames = true;
+        if (name == u"rokuyoAction") expected.rokuyo = true;
+        if (name == u"lunarDateAction") expected.lunarDate = true;
+        if (name == u"solarTermsAction") expected.solarTerms = true;
+        if (name == u"moonPhasesAction") expected.moonPhases = true;
+        if (name == u"mondayFirstAction") expected.mondayFirst = true;
+        if (name == u"neighbourDaysAction") expected.neighbourDays = true;
+        QCOMPARE(options, expected);
+
+        action->trigger(); // off again: the classic calendar, no extras
+        QCOMPARE(dialog.preview->picture().image, before);
+        dialog.saveToRecord(out);
+        QVERIFY(out.Extras.isEmpty());
+        dialog.reject();
+    }
+
+    // Editing keeps the part's options and any extras this version does not know.
+    void editingKeepsOptionsAndOtherExtras()
+    {
+        ScriptedModalUi ui;
+        CalendarDialog dialog(nullptr, ui);
+        TPartRecord record = calendarRecord(420, 360);
+        CalendarOptions options;
+        options.lunarDate = options.neighbourDays = true;
+        SetCalendarOptions(record, options);
+        record.Extras.insert(QStringLiteral("later"), 7);
+        bool shown = false;
+        ui.dialogs.push_back([&](QDialog& d) {
+            d.show();
+            shown = dialog.cellOptions->lunarDateAction->isChecked() &&
+                    dialog.cellOptions->neighbourDaysAction->isChecked();
+            dialog.cellOptions->rokuyoAction->trigger();
+            QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+            return d.result();
+        });
+        QVERIFY(ShowCalendarDialog(dialog, record));
+        QVERIFY(shown);
+        options.rokuyo = true;
+        QCOMPARE(CalendarOptionsOf(record), options);
+        QCOMPARE(record.Extras.value(QStringLiteral("later")).toInteger(), 7);
+    }
+
+    // A new calendar is offered the options confirmed last; a cancelled dialog leaves them.
+    void newCalendarStartsFromTheLastOptions()
+    {
+        ScriptedModalUi ui;
+        {
+            CalendarDialog dialog(nullptr, ui);
+            ui.dialogs.push_back([&](QDialog& d) {
+                d.show();
+                dialog.cellOptions->holidayNamesAction->trigger();
+                dialog.cellOptions->mondayFirstAction->trigger();
+                QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+                return d.result();
+            });
+            TPartRecord record;
+            QVERIFY(ShowCalendarDialog(dialog, record));
+        }
+        {
+            CalendarDialog dialog(nullptr, ui);
+            bool offered = false;
+            ui.dialogs.push_back([&](QDialog& d) {
+                d.show();
+                offered = dialog.cellOptions->holidayNamesAction->isChecked() &&
+                          dialog.cellOptions->mondayFirstAction->isChecked() &&
+                          !dialog.cellOptions->rokuyoAction->isChecked();
+                dialog.cellOptions->rokuyoAction->trigger();
+                QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
+                return d.result();
+            });
+            TPartRecord record;
+            QVERIFY(!ShowCalendarDialog(dialog, record));
+            QVERIFY(offered);
+        }
+        CalendarDialog dialog(nullptr, ui);
+        TPartRecord record;
+        ui.dialogs.push_back([&](QDialog& d) {
+            QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+            return d.result();
+        });
+        QVERIFY(ShowCalendarDialog(dialog, record));
+        const CalendarOptions options = CalendarOptionsOf(record);
+        QVERIFY(options.holidayNames && options.mondayFirst && !options.rokuyo);
+    }
+
+    // "小さい文字のﾌｫﾝﾄ" chooses the small lines' font; cancelling keeps the default.
+    void smallFontItem()
+    {
+        ScriptedModalUi ui;
+        CalendarDialog dialog(nullptr, ui);
+        dialog.loadFromRecord(calendarRecord(420, 360));
+        dialog.show();
+        QCOMPARE(dialog.cellOptions->smallFontAction->text(), QStringLiteral("小さい文字のﾌｫﾝﾄ"));
+        dialog.cellOptions->smallFontAction->trigger(); // cancelled
+        TPartRecord out;
+        dialog.saveToRecord(out);
+        QVERIFY(!CalendarOptionsOf(out).smallFont);
+
+        dialog.cellOptions->rokuyoAction->trigger();
+        const QImage before = dialog.preview->picture().image;
+        TPartFont chosen = DefaultPartFont();
+        chosen.Size = 8;
+        chosen.Color = 0x000000FFu;
+        ui.fonts.push_back(chosen);
+        dialog.cellOptions->smallFontAction->trigger();
+        QVERIFY(dialog.preview->picture().image != before);
+        dialog.saveToRecord(out);
+        QVERIFY(CalendarOptionsOf(out).smallFont);
+        QCOMPARE(CalendarOptionsOf(out).smallFont->Size, 8);
+        QCOMPARE(ui.count(ScriptedModalUi::Kind::Font), 2);
+        dialog.reject();
+    }
+};
+
+QTEST_MAIN(TestCalendarOptions)
+#include "tst_calendaroptions.moc"
