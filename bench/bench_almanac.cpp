@@ -23,9 +23,8 @@ void BM_AlmanacYear(benchmark::State& state)
         benchmark::DoNotOptimize(ComputeAlmanacYear(year)->days.data());
         year = year == 2100 ? 1900 : year + 1;
     }
-    state.counters["per_month_us"] =
-        benchmark::Counter(double(state.iterations()) * 12,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_month_us"] = benchmark::Counter(
+        double(state.iterations()) * 12, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AlmanacYear)->Unit(benchmark::kMillisecond);
 
@@ -48,7 +47,12 @@ void BM_MonthDrawn(benchmark::State& state)
 }
 // The plain month runs twice: the first run of a drawing in a process pays for warming the
 // glyph caches, so compare the last two.
-BENCHMARK(BM_MonthDrawn)->ArgName("allOptions")->Arg(0)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthDrawn)
+    ->ArgName("allOptions")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -92,7 +92,7 @@ TPartRecord calendarPart(const CalendarPlan& plan, const TemplatePart& part, con
     rec.Font1.Size = points(day);
     rec.Font2 = plan.weekdayFont;
     rec.Font2.Size = points(std::min(day * 0.75, row * 0.6));
-    rec.Extras = plan.calendarOptions;
+    SetCalendarOptions(rec, plan.cellOptions);
     return rec;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QCborMap>
 #include <QString>
 #include <QStringList>
 
+#include "model/CalendarOptions.h"
 #include "model/CalendarTemplate.h"
 #include "model/Document.h"
 #include "output/PaperTable.h"
@@ -40,8 +40,8 @@ struct CalendarPlan {
     bool englishWeekdays = false;
     bool red = true;
     bool blue = true;
-    // Further calendar options, put on every calendar part as they are.
-    QCborMap calendarOptions;
+    // What the cells say under their numbers and the week's first day, on every calendar.
+    CalendarOptions cellOptions;
 
     CalendarPlan();
 };

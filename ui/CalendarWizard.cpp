@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include "model/PageGeometry.h"
 #include "render/PagePainter.h"
 #include "render/PictureLoader.h"
+#include "ui/CalendarOptionActions.h"
 #include "ui/ModalUi.h"
 
 namespace
@@ -176,6 +178,19 @@ CalendarWizard::CalendarWizard(QWidget* parent, ModalUi& ui, const TemplateList&
     BlueBox = new QCheckBox(QStringLiteral("土曜を青"), this);
     BlueBox->setObjectName(QStringLiteral("BlueBox"));
     BlueBox->setChecked(defaults.blue);
+    // The cell options start from those of the calendar confirmed last.
+    const CalendarOptions cells = CalendarOptionActions::lastConfirmed();
+    const std::pair<const char*, bool> cellChoices[] = {
+        {"祝日名", cells.holidayNames},   {"六曜", cells.rokuyo},
+        {"旧暦", cells.lunarDate},        {"二十四節気・雑節", cells.solarTerms},
+        {"月相", cells.moonPhases},       {"月曜始まり", cells.mondayFirst},
+        {"前後の月", cells.neighbourDays}};
+    for (const auto& [caption, on] : cellChoices) {
+        auto* box = new QCheckBox(QString::fromUtf8(caption), this);
+        box->setObjectName(QStringLiteral("CellBox%1").arg(CellBoxes.size()));
+        box->setChecked(on);
+        CellBoxes.append(box);
+    }
     auto* titleFont = new QPushButton(QStringLiteral("月名のﾌｫﾝﾄ..."), this);
     titleFont->setObjectName(QStringLiteral("TitleFontButton"));
     auto* dayFont = new QPushButton(QStringLiteral("日付のﾌｫﾝﾄ..."), this);
@@ -192,6 +207,10 @@ CalendarWizard::CalendarWizard(QWidget* parent, ModalUi& ui, const TemplateList&
     for (QCheckBox* box : {GridBox, EnglishBox, RedBox, BlueBox})
         checks->addWidget(box);
     lookForm->addRow(checks);
+    auto* cellRows = new QGridLayout;
+    for (int i = 0; i < CellBoxes.size(); ++i)
+        cellRows->addWidget(CellBoxes[i], i / 4, i % 4);
+    lookForm->addRow(cellRows);
     auto* fonts = new QHBoxLayout;
     fonts->addWidget(dayFont);
     fonts->addWidget(weekdayFont);
@@ -240,6 +259,8 @@ CalendarWizard::CalendarWizard(QWidget* parent, ModalUi& ui, const TemplateList&
         connect(box, &QComboBox::currentIndexChanged, this, &CalendarWizard::updatePreview);
     for (QCheckBox* box : {LandscapeBox, GridBox, EnglishBox, RedBox, BlueBox})
         connect(box, &QCheckBox::toggled, this, &CalendarWizard::updatePreview);
+    for (QCheckBox* box : CellBoxes)
+        connect(box, &QCheckBox::toggled, this, &CalendarWizard::updatePreview);
     // A drag reorders the rows after the move; the preview follows the new first photo.
     connect(PhotoList->model(), &QAbstractItemModel::rowsMoved, this,
             &CalendarWizard::updatePreview);
@@ -268,6 +289,12 @@ CalendarPlan CalendarWizard::plan() const
     plan.englishWeekdays = EnglishBox->isChecked();
     plan.red = RedBox->isChecked();
     plan.blue = BlueBox->isChecked();
+    bool* cells[] = {&plan.cellOptions.holidayNames, &plan.cellOptions.rokuyo,
+                     &plan.cellOptions.lunarDate,    &plan.cellOptions.solarTerms,
+                     &plan.cellOptions.moonPhases,   &plan.cellOptions.mondayFirst,
+                     &plan.cellOptions.neighbourDays};
+    for (int i = 0; i < CellBoxes.size(); ++i)
+        *cells[i] = CellBoxes[i]->isChecked();
     return plan;
 }
 

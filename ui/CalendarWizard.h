@@ -66,6 +66,8 @@ private:
     QCheckBox* EnglishBox;
     QCheckBox* RedBox;
     QCheckBox* BlueBox;
+    // 祝日名, 六曜, 旧暦, 二十四節気・雑節, 月相, 月曜始まり, 前後の月, in CalendarOptions' order.
+    QList<QCheckBox*> CellBoxes;
     QLabel* PreviewLabel;
 };
 

@@ -11,6 +11,7 @@
 
 #include "PartRecords.h"
 #include "TestSupport.h"
+#include "model/CalendarOptions.h"
 #include "model/PartStrings.h"
 #include "model/PhotoFit.h"
 #include "ui/CalendarWizard.h"
@@ -143,6 +144,31 @@ private slots:
         f.main->MakeCalendar();
         QCOMPARE(partsOfKind(f.main->document(), pkImage), 0);
         QCOMPARE(partsOfKind(f.main->document(), pkCalendar), 12);
+    }
+
+    // The cell options chosen reach every calendar made, and the preview draws them.
+    void cellOptionsReachEveryCalendar()
+    {
+        MainFixture f;
+        QImage plain, withLines;
+        f.ui.dialogs.push_back(dialogScript<CalendarWizard>([&](CalendarWizard& w) {
+            plain = w.previewImage();
+            w.findChild<QCheckBox*>(QStringLiteral("CellBox0"))->setChecked(true); // 祝日名
+            w.findChild<QCheckBox*>(QStringLiteral("CellBox5"))->setChecked(true); // 月曜始まり
+            withLines = w.previewImage();
+        }));
+        f.main->MakeCalendar();
+        QVERIFY(plain != withLines);
+        const Document& doc = f.main->document();
+        int calendars = 0;
+        for (int p = 0; p < kPageCount; ++p)
+            for (int s = 1; s < doc.count(p); ++s)
+                if (doc.part(p, s).Kind == pkCalendar) {
+                    const CalendarOptions o = CalendarOptionsOf(doc.part(p, s));
+                    QVERIFY(o.holidayNames && o.mondayFirst && !o.rokuyo);
+                    ++calendars;
+                }
+        QCOMPARE(calendars, 12);
     }
 
     // A cancelled dialog changes nothing; the hint on a new document's empty page opens it.
