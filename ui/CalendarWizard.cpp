@@ -123,6 +123,7 @@ CalendarWizard::CalendarWizard(QWidget* parent, ModalUi& ui, const TemplateList&
     LayoutList->setMovement(QListView::Static);
     LayoutList->setWordWrap(true);
     LayoutList->setGridSize(QSize(150, 120));
+    LayoutList->setMinimumHeight(2 * 120 + 8); // two rows of layouts with their names
     for (const CalendarTemplate& t : Templates) {
         auto* item = new QListWidgetItem(
             QIcon(QPixmap::fromImage(DrawLayoutIcon(t, QSize(72, 72)))), t.title, LayoutList);
@@ -148,7 +149,9 @@ CalendarWizard::CalendarWizard(QWidget* parent, ModalUi& ui, const TemplateList&
     PhotoList->setMovement(QListView::Snap);
     PhotoList->setDragDropMode(QAbstractItemView::InternalMove);
     PhotoList->setDefaultDropAction(Qt::MoveAction);
-    PhotoList->setMinimumHeight(kThumbnailSide + 40);
+    PhotoList->setFixedHeight(kThumbnailSide + 48); // one row, scrolled sideways
+    PhotoList->setFlow(QListView::LeftToRight);
+    PhotoList->setWrapping(false);
     auto* photos = new QGroupBox(QStringLiteral("写真（1か月に1枚、ドラッグで並べ替え）"), this);
     auto* photoLayout = new QVBoxLayout(photos);
     auto* photoButtons = new QHBoxLayout;
@@ -240,7 +243,7 @@ CalendarWizard::CalendarWizard(QWidget* parent, ModalUi& ui, const TemplateList&
     all->addLayout(top, 1);
     all->addWidget(photos);
     all->addWidget(buttons);
-    resize(900, 720);
+    resize(960, 760);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
