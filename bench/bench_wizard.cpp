@@ -74,7 +74,8 @@ Photos& photos()
         QDir().mkpath(out.plain);
         for (int i = 0; i < 24; ++i) {
             const QString name = QStringLiteral("/IMG_%1.jpg").arg(i, 4, 10, QChar('0'));
-            const QString taken = QStringLiteral("2026:%1:01 12:00:00").arg(i / 2 + 1, 2, 10, QChar('0'));
+            const QString taken =
+                QStringLiteral("2026:%1:01 12:00:00").arg(i / 2 + 1, 2, 10, QChar('0'));
             QFile a(out.withPreviews + name);
             a.open(QIODevice::WriteOnly);
             a.write(WithExif(bare, ExifBuild{false, taken, preview}));

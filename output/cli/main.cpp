@@ -138,6 +138,25 @@ QString localPath(const QString& argument)
     return url.isValid() && url.isLocalFile() ? url.toLocalFile() : argument;
 }
 
+// The value after the option at `i` (which moves on to it); false, with the reason in
+// `error`, when there is none or the option was `given` already.
+bool takeValue(const QStringList& args, int& i, QStringList& given, QString& value, QString& error)
+{
+    const QString& option = args[i];
+    if (i + 1 >= args.size()) {
+        error = QStringLiteral("%1 needs a value").arg(option);
+        return false;
+    }
+    // A second value would silently win over the first: say so instead.
+    if (given.contains(option)) {
+        error = QStringLiteral("%1 given twice").arg(option);
+        return false;
+    }
+    given.append(option);
+    value = args[++i];
+    return true;
+}
+
 // False, with the reason in `error`, for arguments that cannot be used.
 bool parseArguments(const QStringList& args, Options& opt, QString& error)
 {
@@ -153,17 +172,8 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
             opt.all = true;
         } else if (a == u"--page" || a == u"--tables" || a == u"--holidays" || a == u"--dpi" ||
                    a == u"--almanac" || a == u"--thumbnail") {
-            if (i + 1 >= args.size()) {
-                error = QStringLiteral("%1 needs a value").arg(a);
-                return false;
-            }
-            // A second value would silently win over the first: say so instead.
-            if (given.contains(a)) {
-                error = QStringLiteral("%1 given twice").arg(a);
-                return false;
-            }
-            given.append(a);
-            const QString value = args[++i];
+            QString value;
+            if (!takeValue(args, i, given, value, error)) return false;
             if (a == u"--tables") {
                 opt.tables = value;
                 continue;
@@ -513,16 +523,8 @@ bool parseNewArguments(const QStringList& args, NewOptions& opt, QString& error)
         }
         if (a == u"--new" || a == u"--template" || a == u"--photos" || a == u"--paper" ||
             a == u"--tables") {
-            if (i + 1 >= args.size()) {
-                error = QStringLiteral("%1 needs a value").arg(a);
-                return false;
-            }
-            if (given.contains(a)) {
-                error = QStringLiteral("%1 given twice").arg(a);
-                return false;
-            }
-            given.append(a);
-            const QString value = args[++i];
+            QString value;
+            if (!takeValue(args, i, given, value, error)) return false;
             bool ok = true, monthOk = true;
             if (a == u"--new") {
                 const QStringList parts = value.split(u'/');
