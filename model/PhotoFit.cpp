@@ -90,8 +90,8 @@ QRectF FillWindow(const QSizeF& photo, const QSizeF& frame, const PhotoTrim& tri
     QRectF r(QPointF(0, 0), window);
     r.moveCenter(QPointF(t.centreX * photo.width(), t.centreY * photo.height()));
     // Rounding aside the window is on the photo; keep it there exactly.
-    r.moveLeft(std::clamp(r.left(), 0.0, photo.width() - r.width()));
-    r.moveTop(std::clamp(r.top(), 0.0, photo.height() - r.height()));
+    r.moveLeft(std::clamp(r.left(), 0.0, std::max(0.0, photo.width() - r.width())));
+    r.moveTop(std::clamp(r.top(), 0.0, std::max(0.0, photo.height() - r.height())));
     return r;
 }
 

@@ -399,6 +399,7 @@ void CalendarWizard::updatePreview()
     painter.scale(scale, scale);
     PagePaint options;
     options.deviceScale = scale;
+    options.cache = &PreviewPhotos;
     PaintPage(painter, doc, 0, Ctx, options);
     painter.end();
     Preview = image;

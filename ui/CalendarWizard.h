@@ -7,6 +7,7 @@
 #include "model/CalendarTemplate.h"
 #include "output/CalendarMaker.h"
 #include "output/PaperTable.h"
+#include "render/PictureCache.h"
 #include "render/RenderContext.h"
 
 class ModalUi;
@@ -52,6 +53,7 @@ private:
     RenderContext Ctx;
     TPartFont Fonts[3]; // title, day numbers, weekdays
     QHash<QString, QImage> Thumbnails;
+    PictureCache PreviewPhotos{qint64(64) << 20}; // a redrawn preview decodes nothing again
     QImage Preview;
 
     QSpinBox* YearBox;
