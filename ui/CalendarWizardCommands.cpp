@@ -50,10 +50,6 @@ void TMain::addCalendarWizardItems(QMenu* fileMenu, QMenu* partMenu)
     const qsizetype afterNew = items.indexOf(findAction(this, QStringLiteral("Mm1_1"))) + 1;
     fileMenu->insertAction(afterNew < items.size() ? items[afterNew] : nullptr, make);
     addAction(make); // the shortcut works wherever the focus is
-    if (Tb) {
-        const QList<QAction*> tools = Tb->actions();
-        Tb->insertAction(tools.size() > 2 ? tools[2] : nullptr, make);
-    }
 
     // The photo's items in the parts' pop-up menu, shown only for photos.
     QAction* before = partMenu->actions().value(1);
@@ -99,7 +95,8 @@ void TMain::updateCalendarHint()
     }
     if (!CalendarHint) {
         CalendarHint = new QPushButton(
-            QStringLiteral("ｸﾘｯｸして ｶﾚﾝﾀﾞｰを作る（年・ﾚｲｱｳﾄ・写真を選ぶだけ）"), pageContent(0));
+            QStringLiteral("ｸﾘｯｸして ｶﾚﾝﾀﾞｰを作る（年・ﾚｲｱｳﾄ・写真を選ぶだけ）"),
+            pageArea(0)->viewport()); // over the page, not among its parts' controls
         CalendarHint->setObjectName(QStringLiteral("CalendarHint"));
         CalendarHint->setFlat(true);
         CalendarHint->setCursor(Qt::PointingHandCursor);

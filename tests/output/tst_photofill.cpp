@@ -4,7 +4,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QBuffer>
+
 #include "PartRecords.h"
+#include "PictureFiles.h"
 #include "model/DocumentFile.h"
 #include "model/PhotoFit.h"
 #include "output/DocumentPages.h"
@@ -165,6 +168,36 @@ private slots:
         const QImage page = screen(doc);
         QCOMPARE(QColor(page.pixel(frameAt.x() + 5, frameAt.y() + 50)), QColor(0, 255, 0));
         QCOMPARE(QColor(page.pixel(frameAt.x() + 100, frameAt.y() + 50)), QColor(0, 0, 255));
+    }
+
+    // A photo its Exif tag turns a quarter is placed as shown: stored 800 × 600, shown
+    // 600 × 800, it fills a 150 × 200 frame whole, without bars, in every output.
+    void exifOrientationIsHonoured()
+    {
+        QImage image(800, 600, QImage::Format_RGB32);
+        image.fill(QColor(0, 0, 255));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG", 95);
+        const QString path = dir.filePath(QStringLiteral("turned.jpg"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(WithExifOrientation(jpeg, 6));
+        file.close();
+        for (const PhotoFit fit : {PhotoFit::Inside, PhotoFit::Fill}) {
+            TPartRecord rec = ImagePartRecord(path, QRect(frameAt.topLeft(), QSize(150, 200)));
+            SetPhotoFit(rec, fit);
+            const Document doc = documentWith(rec);
+            const QImage shown = screen(doc);
+            const QColor top(shown.pixel(frameAt.x() + 75, frameAt.y() + 3));
+            QVERIFY2(top.blue() > 200 && top.red() < 60, qPrintable(top.name()));
+            const QImage fine = png300(doc);
+            const double k = 300.0 / 96.0;
+            const QColor fineTop(
+                fine.pixel(int((frameAt.x() + 75) * k), int((frameAt.y() + 3) * k)));
+            QVERIFY2(fineTop.blue() > 200 && fineTop.red() < 60, qPrintable(fineTop.name()));
+        }
     }
 
     // A trimmed window off the centre shows that part of the photo: here the left edge,
