@@ -170,7 +170,10 @@ void SetPathAreaBytes(TPartRecord& rec, const QByteArray& area)
     QByteArray a = area.left(kPathAreaSize);
     a.append(QByteArray(kPathAreaSize - a.size(), '\0'));
     bytes.replace(kPathAreaOffset, kPathAreaSize, a);
+    // The extras are no part of the bytes: a new path keeps the part's other values.
+    QCborMap extras = std::move(rec.Extras);
     rec = DecodeRecord(bytes.constData());
+    rec.Extras = std::move(extras);
 }
 
 QByteArray StoredPathBytes(const TPartRecord& rec)

@@ -10,7 +10,10 @@
 #include "model/FileNames.h"
 #include "model/PageGeometry.h"
 #include "model/PartFields.h"
+#include "model/PhotoFit.h"
+#include "render/Colors.h"
 #include "render/PageCompositor.h"
+#include "render/PhotoFraming.h"
 #include "render/PartRenderers.h"
 #include "render/PictureCache.h"
 #include "render/PictureLoader.h"
@@ -47,6 +50,25 @@ PictureCache::Made makeDrawn(const TPartRecord& rec, const RenderContext& ctx, q
     return made;
 }
 
+// The photo as its frame shows it in the part's fit mode.
+QImage framed(const QImage& decoded, const TPartRecord& rec, QRgb pageFill)
+{
+    return FramePhoto(decoded, QSizeF(std::max(0, rec.Width), std::max(0, rec.Height)),
+                      PhotoFitOf(rec), PhotoTrimOf(rec), pageFill);
+}
+
+// The size the whole photo is drawn at so that its part, `drawn` device pixels, shows as
+// many of the photo's pixels as it covers.
+QSizeF wholeDrawn(const TPartRecord& rec, const PhotoHeader& header, const QSizeF& drawn)
+{
+    return WholePhotoDrawnSize(header.shown(), drawn, PhotoFitOf(rec), PhotoTrimOf(rec));
+}
+
+QRgb pageFillOf(const Document& doc, int page)
+{
+    return ResolveColor(FrameFill(doc.frame(page))).rgb();
+}
+
 double scaleOf(const QPainter& painter)
 {
     const QTransform& t = painter.deviceTransform();
@@ -63,7 +85,9 @@ PhotoSource PhotoSourceOf(const TPartRecord& rec, const RenderContext& ctx, doub
     const PhotoHeader header = cache ? cache->header(source.path) : ReadPhotoHeader(source.path);
     const double scale = photoScale > 0 ? photoScale : 1.0;
     source.decodeSize = PhotoDecodeSize(
-        header, QSizeF(std::max(0, rec.Width) * scale, std::max(0, rec.Height) * scale));
+        header,
+        wholeDrawn(rec, header,
+                   QSizeF(std::max(0, rec.Width) * scale, std::max(0, rec.Height) * scale)));
     return source;
 }
 
@@ -81,6 +105,8 @@ PartPicture MakePartPicture(const TPartRecord& rec, const RenderContext& ctx, qi
             made.picture = PartPicture();
             made.picture.image = ErrorPicture();
             if (options.unloadedPictures) options.unloadedPictures->append(source.path);
+        } else {
+            made.picture.image = framed(made.picture.image, rec, options.pageFill);
         }
         return made.picture;
     }
@@ -190,7 +216,7 @@ QList<PhotoRequest> planDevicePhotos(const Document& doc, int page, const Render
     struct Planned {
         QString path;
         PhotoHeader header;
-        QSizeF drawn;
+        QSizeF drawn; // the whole photo, as its fit mode draws it
     };
     QList<Planned> photos;
     qint64 others = 0;
@@ -199,7 +225,9 @@ QList<PhotoRequest> planDevicePhotos(const Document& doc, int page, const Render
         const TPartRecord& rec = doc.records[page][s];
         if (rec.Kind == pkImage) {
             const QString path = photoPath(rec, ctx);
-            photos.append(Planned{path, headerOf(path, cache), drawnOnDevice(rec, scale)});
+            const PhotoHeader header = headerOf(path, cache);
+            photos.append(
+                Planned{path, header, wholeDrawn(rec, header, drawnOnDevice(rec, scale))});
         } else if (rec.Kind == pkCalendar || rec.Kind == pkText || rec.Kind == pkFrame) {
             others += drawnPartBytes(rec, ctx);
         }
@@ -254,9 +282,12 @@ void paintPhotoOnDevice(QPainter& painter, const TPartRecord& rec, const PhotoRe
         picture.image = ErrorPicture();
         if (options.unloadedPictures) options.unloadedPictures->append(photo.path);
         used += PictureMemory(picture);
-    } else if (!counted) {
-        charged.insert(key);
-        used += PictureMemory(picture);
+    } else {
+        if (!counted) {
+            charged.insert(key);
+            used += PictureMemory(picture);
+        }
+        picture.image = framed(picture.image, rec, options.pageFill);
     }
     PageLayer layer;
     layer.picture = &picture;
@@ -313,6 +344,8 @@ void paintPageOnDevice(QPainter& painter, const Document& doc, int page, const R
 {
     const TPartRecord frame = frameRecord(doc, page, ctx);
     const QSize size(frame.Width, frame.Height);
+    PagePaint pageOptions = options;
+    pageOptions.pageFill = pageFillOf(doc, page);
     painter.save();
     painter.setClipRect(QRect(QPoint(0, 0), size), Qt::IntersectClip);
     smoothDeviceLines(painter);
@@ -327,9 +360,9 @@ void paintPageOnDevice(QPainter& painter, const Document& doc, int page, const R
         const TPartRecord& rec = doc.records[page][s];
         const qint64 budget = options.pageBudget - used;
         if (rec.Kind == pkImage)
-            paintPhotoOnDevice(painter, rec, photos[photo++], budget, options, used, charged);
+            paintPhotoOnDevice(painter, rec, photos[photo++], budget, pageOptions, used, charged);
         else if (rec.Kind == pkCalendar || rec.Kind == pkText || rec.Kind == pkFrame)
-            paintPartOnDevice(painter, rec, ctx, &size, budget, options, used);
+            paintPartOnDevice(painter, rec, ctx, &size, budget, pageOptions, used);
     }
     painter.restore();
 }
@@ -346,7 +379,7 @@ void PaintPartOnDevice(QPainter& painter, const TPartRecord& rec, const RenderCo
         // Alone, the photo takes what the budget left it allows.
         const QString path = photoPath(rec, ctx);
         const PhotoHeader header = headerOf(path, options.cache);
-        const QSizeF drawn = drawnOnDevice(rec, options.deviceScale);
+        const QSizeF drawn = wholeDrawn(rec, header, drawnOnDevice(rec, options.deviceScale));
         const auto bytesAt = [&](double reduce) {
             const QSize size = DeviceDecodeSize(header, drawn, reduce);
             return PictureBytes(size.width(), size.height());
@@ -410,6 +443,7 @@ void PaintPage(QPainter& painter, const Document& doc, int page, const RenderCon
     // counts them all in slot order, as the window that shows them all at once must.
     PagePaint partOptions = options;
     if (partOptions.photoScale <= 0) partOptions.photoScale = scaleOf(painter);
+    partOptions.pageFill = pageFillOf(doc, page);
     const int count = std::clamp<int>(doc.partCount[page], 0, kSlotsPerPage);
     qint64 used = 0;
     for (int s = 1; s < count; ++s) {

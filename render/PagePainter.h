@@ -32,6 +32,8 @@ struct PagePaint {
     // printer's resolution over the page's for a painter scaled to a printer);
     // MakePartPicture takes 0 as 1.
     double photoScale = 0;
+    // The page's colour, for the bars beside a photo shown whole inside its frame.
+    QRgb pageFill = 0xFFFFFFFF;
 
     // Above zero: the painter maps page coordinates (ctx's pixels) onto a finer device, a
     // printer, a PDF or a picture of more dots per inch. The parts are then drawn again

@@ -19,3 +19,7 @@ endif()
 if(TARGET tst_thumbnail AND TARGET pelmora-export)
   add_dependencies(tst_thumbnail pelmora-export)
 endif()
+# The calendar maker test runs the built pelmora-export's --templates and --new.
+if(TARGET tst_calendarmaker AND TARGET pelmora-export)
+  add_dependencies(tst_calendarmaker pelmora-export)
+endif()

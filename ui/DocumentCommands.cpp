@@ -10,7 +10,10 @@
 #include "model/NewPartDefaults.h"
 #include "model/PageGeometry.h"
 #include "model/PartFields.h"
+#include "output/CalendarMaker.h"
 #include "output/DocumentPages.h"
+#include "output/PaperTable.h"
+#include "ui/CalendarWizard.h"
 #include "ui/ModalUi.h"
 #include "ui/PageView.h"
 #include "ui/PartSelection.h"
@@ -53,6 +56,47 @@ void DocumentCommands::newDocument()
     const RenderContext ctx = ScreenRenderContext();
     Window.controller().newDocument(PageSizePixels(Window.document().setup, ctx.dpiX, ctx.dpiY));
     Window.setStatusText(0, QStringLiteral("新規ｶﾚﾝﾀﾞｰ"));
+    Window.setActivePage(0);
+}
+
+void DocumentCommands::makeCalendar()
+{
+    ModalUi& ui = Window.modalUi();
+    const TemplateList templates = LoadCalendarTemplates();
+    if (!templates.warnings.isEmpty())
+        ui.showWarning(&Window,
+                       QStringLiteral("読み込めないﾚｲｱｳﾄがあるため、使わずに続けます。\n%1")
+                           .arg(templates.warnings.join(u'\n')));
+    if (templates.templates.isEmpty()) return;
+    RenderContext ctx = ScreenRenderContext();
+    ctx.dpiX = ctx.dpiY = 96.0; // the document's own pixels
+    CalendarWizard wizard(&Window, ui, templates, PaperTable(LoadPaperRows(ProgramFolder())), ctx);
+    if (ui.runDialog(wizard) != QDialog::Accepted) return;
+    const CalendarPlan plan = wizard.plan();
+    if (!Window.hasDocument()) {
+        if (!confirmSave()) return;
+        newDocument();
+    }
+    QStringList used;
+    for (int p = 0; p < kPageCount; ++p)
+        if (Window.document().count(p) > 1) used.append(QString::number(p + 1));
+    if (!used.isEmpty() &&
+        !ui.askYesNo(&Window, QStringLiteral("ﾍﾟｰｼﾞ %1 の部品は新しいｶﾚﾝﾀﾞｰに置き換わります。\n"
+                                             "よろしいですか？")
+                                  .arg(used.join(QStringLiteral("、")))))
+        return;
+    const Document made = MakeCalendarDocument(plan, ctx);
+    Window.selection().clear();
+    Window.edit(
+        [&](Document& doc) {
+            const QCborMap extras = doc.extras;
+            doc = made;
+            doc.extras = extras; // the document's own values stay
+            EditResult all;
+            all.changed.set();
+            return all;
+        },
+        {QStringLiteral("ｶﾚﾝﾀﾞｰを作る")});
     Window.setActivePage(0);
 }
 

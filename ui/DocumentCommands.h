@@ -16,6 +16,9 @@ public:
 
     // A blank document of twelve pages after the save question's answer allowed it.
     void newDocument();
+    // ｶﾚﾝﾀﾞｰを作る: the wizard, then its twelve pages in place of the document's, one step
+    // (a question names the pages that hold parts first).
+    void makeCalendar();
     // 開く: the save question, the file dialog, then the document.
     void open();
     // Opens `path` in place of the document; false (with the message shown) when it cannot.

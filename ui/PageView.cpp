@@ -9,6 +9,7 @@
 #include "model/OwnDays.h"
 #include "model/PartFields.h"
 #include "model/PartStrings.h"
+#include "render/Colors.h"
 #include "render/PagePainter.h"
 #include "render/PartRenderers.h"
 #include "render/PictureBudget.h"
@@ -189,7 +190,8 @@ void PageView::drawControl(PartControl& part, const TPartRecord& rec, const Rend
         // The picture shares the page's budget with the other parts of the page; the page
         // shown is decoded first.
         const bool shown = isVisible();
-        Photos.draw(part, rec, photoContext(), photoScale(part), background, shown ? 1 : 0);
+        Photos.draw(part, rec, photoContext(), photoScale(part), pageFill(), background,
+                    shown ? 1 : 0);
         return;
     }
     if (const auto error = RenderPart(part, ctx, &Photos.cache()); error && firstError.isEmpty())
@@ -272,6 +274,12 @@ double PageView::photoScale(const QWidget& widget) const
     return widget.devicePixelRatioF() * Zoom / 100.0;
 }
 
+QRgb PageView::pageFill() const
+{
+    const Document& doc = Document_.document();
+    return doc.count(Page) > 0 ? ResolveColor(FrameFill(doc.frame(Page))).rgb() : 0xFFFFFFFF;
+}
+
 RenderContext PageView::documentContext() const
 {
     RenderContext ctx = ScreenRenderContext();
@@ -288,7 +296,7 @@ RenderContext PageView::photoContext() const
 
 void PageView::ensurePhotoSize(PartControl& part)
 {
-    Photos.ensureSize(part, photoContext(), photoScale(part));
+    Photos.ensureSize(part, photoContext(), photoScale(part), pageFill());
 }
 
 void PageView::setZoom(int percent)

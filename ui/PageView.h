@@ -63,6 +63,8 @@ public:
     RenderContext documentContext() const;
     // The screen's context with the document's folder, where photos are looked for.
     RenderContext photoContext() const;
+    // The page's colour, which a photo shown whole inside its frame has as bars.
+    QRgb pageFill() const;
     // Decodes the photo of `part` again when it is now shown larger than it was decoded.
     void ensurePhotoSize(PartControl& part);
 

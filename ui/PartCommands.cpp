@@ -32,6 +32,7 @@
 #include "ui/RenderPart.h"
 #include "ui/TMain.h"
 #include "ui/TextDialog.h"
+#include "ui/TrimDialog.h"
 
 namespace
 {
@@ -238,6 +239,64 @@ void PartCommands::centre(int s, bool across)
                 {across ? QStringLiteral("左右中央") : QStringLiteral("上下中央")});
 }
 
+void PartCommands::setPhotoFit(PhotoFit fit)
+{
+    const int page = Window.activePage();
+    const int s = Window.selection().slotOn(page);
+    if (!Window.document().isPart(page, s) || Window.document().part(page, s).Kind != pkImage)
+        return;
+    TPartRecord rec = Window.document().part(page, s);
+    SetPhotoFit(rec, fit);
+    Window.edit([&](Document& doc) { return doc.replace(page, s, rec); },
+                {QStringLiteral("表示方法")});
+}
+
+void PartCommands::trimPhoto()
+{
+    const int page = Window.activePage();
+    const int s = Window.selection().slotOn(page);
+    if (!Window.document().isPart(page, s) || Window.document().part(page, s).Kind != pkImage)
+        return;
+    TPartRecord rec = Window.document().part(page, s);
+    const QString path = LocatePhoto(ImagePath(rec), Window.controller().folder());
+    const PhotoHeader header = Window.photos().cache().header(path);
+    if (!header.isValid()) {
+        Window.modalUi().showWarning(
+            &Window, QStringLiteral("画像を読み込めないため、ﾄﾘﾐﾝｸﾞできません。\n%1")
+                         .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    // The dialog shows the whole photo at about its own size on the screen.
+    const QImage photo =
+        LoadPartPicture(path, kPagePictureBytes, PhotoDecodeSize(header, QSizeF(800, 800)));
+    TrimDialog dialog(&Window, photo, QSizeF(rec.Width, rec.Height), PhotoTrimOf(rec));
+    if (Window.modalUi().runDialog(dialog) != QDialog::Accepted) return;
+    // Trimming is what a filled frame shows; a stretched or whole photo becomes filled.
+    SetPhotoFit(rec, PhotoFit::Fill);
+    SetPhotoTrim(rec, dialog.trim());
+    Window.edit([&](Document& doc) { return doc.replace(page, s, rec); },
+                {QStringLiteral("ﾄﾘﾐﾝｸﾞ")});
+}
+
+bool PartCommands::replacePhotoAt(int page, QPoint at, const QString& path)
+{
+    // The topmost photo under the drop point takes the picture; its frame and fit stay.
+    const Document& doc = Window.document();
+    for (int s = doc.count(page) - 1; s >= 1; --s) {
+        const TPartRecord& under = doc.part(page, s);
+        if (under.Kind != pkImage || !RecordBounds(under).contains(at)) continue;
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        if (!storablePicturePath(absolute)) return true;
+        TPartRecord rec = under;
+        SetImagePath(rec, absolute);
+        SetPhotoTrim(rec, PhotoTrim()); // centred on the new picture
+        Window.edit([&](Document& d) { return d.replace(page, s, rec); },
+                    {QStringLiteral("画像の差し替え")});
+        return true;
+    }
+    return false;
+}
+
 void PartCommands::bringToFront()
 {
     const int page = Window.activePage();
@@ -338,6 +397,10 @@ bool PartCommands::storablePicturePath(const QString& path)
 
 void PartCommands::dropPhotos(int page, QPoint at, const QStringList& paths)
 {
+    if (paths.size() == 1 && isPictureName(paths.first()) && IsRegularFile(paths.first()) &&
+        Window.photos().cache().header(paths.first()).isValid() &&
+        replacePhotoAt(page, at, paths.first()))
+        return;
     QStringList refused;
     std::vector<TPartRecord> records;
     bool overLimit = false;

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "model/Document.h"
+#include "model/PhotoFit.h"
 
 class TMain;
 
@@ -33,6 +34,13 @@ public:
     // middle of the page, one step.
     void centre(int slot, bool across);
     void bringToFront();
+    // The selected photo's fit in its frame (表示方法), one step.
+    void setPhotoFit(PhotoFit fit);
+    // ﾄﾘﾐﾝｸﾞ of the selected photo in its dialog, one step; a trimmed photo fills its frame.
+    void trimPhoto();
+    // A single picture dropped onto a photo replaces its picture, keeping its frame and fit
+    // (the trimming centred again); false when no photo is under `at` (page coordinates).
+    bool replacePhotoAt(int page, QPoint at, const QString& path);
     void sendToBack();
     // Asks, then deletes the selected part.
     void deleteSelected();

@@ -31,35 +31,37 @@ PhotoLoader::~PhotoLoader()
 }
 
 void PhotoLoader::draw(PartControl& part, const TPartRecord& rec, const RenderContext& ctx,
-                       double scale, bool background, int priority)
+                       double scale, QRgb pageFill, bool background, int priority)
 {
     ++part.photoRequest; // a photo still on its way for an older record is not taken
     if (background) {
         part.showPending();
-        request(part, rec, ctx, scale, priority);
+        request(part, rec, ctx, scale, pageFill, priority);
         return;
     }
     PagePaint options;
     options.cache = &Pictures;
     options.photoScale = scale;
+    options.pageFill = pageFill;
     part.setPicture(MakePartPicture(rec, ctx, PictureBudgetLeft(part), options));
 }
 
 void PhotoLoader::request(PartControl& part, const TPartRecord& rec, const RenderContext& ctx,
-                          double scale, int priority)
+                          double scale, QRgb pageFill, int priority)
 {
     const QPointer<PartControl> target(&part);
     const int request = part.photoRequest;
     PagePaint options;
     options.cache = &Pictures;
     options.photoScale = scale;
-    auto decode = [this, target, request, ctx, scale, options, rec] {
+    options.pageFill = pageFill;
+    auto decode = [this, target, request, ctx, scale, pageFill, options, rec] {
         const PartPicture picture = MakePartPicture(rec, ctx, kPagePictureBytes, options);
         ++Posted;
         QMetaObject::invokeMethod(
             this,
-            [this, target, request, picture, ctx, scale] {
-                arrived(target, request, picture, ctx, scale);
+            [this, target, request, picture, ctx, scale, pageFill] {
+                arrived(target, request, picture, ctx, scale, pageFill);
             },
             Qt::QueuedConnection);
     };
@@ -83,7 +85,7 @@ void PhotoLoader::dropQueued()
 }
 
 void PhotoLoader::arrived(PartControl* part, int request, const PartPicture& picture,
-                          const RenderContext& ctx, double scale)
+                          const RenderContext& ctx, double scale, QRgb pageFill)
 {
     --Posted;
     if (!part || part->photoRequest != request) return;
@@ -91,13 +93,14 @@ void PhotoLoader::arrived(PartControl* part, int request, const PartPicture& pic
     // (for a zoom or a resize) that does not fit leaves the photo shown so far in place.
     if (PictureMemory(picture) <= PictureBudgetLeft(*part)) {
         part->setPicture(picture);
-        ensureSize(*part, ctx, scale); // the zoom may have grown while it was decoded
+        ensureSize(*part, ctx, scale, pageFill); // the zoom may have grown while it was decoded
     } else if (!part->picture().decodedAt.isValid()) {
         part->setPicture(errorPicture());
     }
 }
 
-void PhotoLoader::ensureSize(PartControl& part, const RenderContext& ctx, double scale)
+void PhotoLoader::ensureSize(PartControl& part, const RenderContext& ctx, double scale,
+                             QRgb pageFill)
 {
     if (part.kind != pkImage || !part.picture().decodedAt.isValid()) return;
     const PhotoSource source = PhotoSourceOf(part.record, ctx, scale, &Pictures);
@@ -105,7 +108,7 @@ void PhotoLoader::ensureSize(PartControl& part, const RenderContext& ctx, double
     // The picture drawn so far stays until the larger one arrives.
     if (source.decodeSize.width() > have.width() || source.decodeSize.height() > have.height()) {
         ++part.photoRequest;
-        request(part, part.record, ctx, scale, 1);
+        request(part, part.record, ctx, scale, pageFill, 1);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QObject>
+#include <QColor>
 #include <QThreadPool>
 
 #include "render/PictureCache.h"
@@ -31,11 +32,12 @@ public:
 
     // Shows the photo of `rec` on `part`: decoded now, or with `background` the placeholder
     // until the photo threads have decoded it (`priority` orders them: the page shown first).
+    // A photo shown whole inside its frame has bars in `pageFill`, its page's colour.
     void draw(PartControl& part, const TPartRecord& rec, const RenderContext& ctx, double scale,
-              bool background, int priority);
+              QRgb pageFill, bool background, int priority);
     // Decodes the photo again in the background when `part` now shows it larger than it was
     // decoded (after a zoom or a resize).
-    void ensureSize(PartControl& part, const RenderContext& ctx, double scale);
+    void ensureSize(PartControl& part, const RenderContext& ctx, double scale, QRgb pageFill);
     // Photos asked for and not yet shown, and none dropped that is still being decoded.
     bool loading() const;
     // Waits until every photo asked for is decoded and shown.
@@ -45,10 +47,10 @@ public:
 
 private:
     void request(PartControl& part, const TPartRecord& rec, const RenderContext& ctx, double scale,
-                 int priority);
+                 QRgb pageFill, int priority);
     void startQueued();
     void arrived(PartControl* part, int request, const PartPicture& picture,
-                 const RenderContext& ctx, double scale);
+                 const RenderContext& ctx, double scale, QRgb pageFill);
 
     struct Queued {
         std::function<void()> decode;

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -42,6 +43,7 @@
 #include "ui/PhotoLoader.h"
 #include "ui/RecoveryCopy.h"
 #include "ui/RenderPart.h"
+#include "model/PhotoFit.h"
 #include "ui/StartHint.h"
 #include "ui/WindowActions.h"
 #include "ui/CalendarDialog.h"
@@ -228,6 +230,7 @@ void TMain::connectCommands()
     on(a.newDocument, [this] {
         if (Documents->confirmSave()) Documents->newDocument();
     });
+    on(a.makeCalendar, [this] { Documents->makeCalendar(); });
     on(a.open, [this] { Documents->open(); });
     on(a.save, [this] { Documents->save(false); });
     on(a.saveAs, [this] { Documents->save(true); });
@@ -268,6 +271,11 @@ void TMain::connectCommands()
     on(a.ownDays, [this] { Parts->showOwnDays(); });
     on(a.help, [this] { Output->help(); });
     on(a.about, [this] { Output->about(); });
+    on(a.trimPhoto, [this] { Parts->trimPhoto(); });
+    connect(a.photoFits, &QActionGroup::triggered, this, [this](QAction* fit) {
+        Controller->commitRun();
+        Parts->setPhotoFit(PhotoFit(fit->data().toInt()));
+    });
     on(a.editPart, [this] { Parts->editPart(activePage(), Selection->slotOn(activePage())); });
     on(a.copyPart, [this] { Parts->copy(Selection->slotOn(activePage())); });
     on(a.pastePart, [this] { Parts->paste(); });
@@ -287,6 +295,18 @@ void TMain::connectCommands()
         const bool onPage = QApplication::activeModalWidget() == nullptr;
         a.copyPart->setEnabled(onPage && Selection->slotOn(activePage()) > 0);
         a.pastePart->setEnabled(onPage && Parts->clipboardPart().has_value());
+        // A photo's own items: its trimming and how it fills its frame.
+        const int page = activePage();
+        const int s = Selection->slotOn(page);
+        const bool photo =
+            onPage && document().isPart(page, s) && document().part(page, s).Kind == pkImage;
+        a.trimPhoto->setVisible(photo);
+        a.fitMenu->menuAction()->setVisible(photo);
+        if (photo) {
+            const int fit = int(PhotoFitOf(document().part(page, s)));
+            for (QAction* item : a.photoFits->actions())
+                item->setChecked(item->data().toInt() == fit);
+        }
     });
     // The 編集 menu's part items are greyed while it is open when they have nothing to work
     // on; the shortcuts stay live and simply do nothing then.
@@ -340,6 +360,7 @@ void TMain::stateChanged()
     const DocumentHistory& history = Controller->history();
     Actions->setDocumentExists(Controller->exists());
     updateStartHint();
+    updateCalendarHint();
     const auto caption = [](const QString& base, const QString& step) {
         return step.isEmpty() ? base : QStringLiteral("%1: %2").arg(base, step);
     };
@@ -355,6 +376,33 @@ void TMain::stateChanged()
     const QString name = path.isEmpty() ? QStringLiteral("新規ｶﾚﾝﾀﾞｰ") : QFileInfo(path).fileName();
     setWindowTitle(QStringLiteral("%1%2 — Pelmora")
                        .arg(name, Controller->isModified() ? QStringLiteral("*") : QString()));
+}
+
+void TMain::updateCalendarHint()
+{
+    // A new document's first page offers the calendar maker until any page holds a part.
+    bool empty = hasDocument();
+    for (int p = 0; empty && p < kPageCount; ++p)
+        empty = document().count(p) <= 1;
+    if (!empty) {
+        if (CalendarHint) CalendarHint->hide();
+        return;
+    }
+    if (!CalendarHint) {
+        CalendarHint = new QPushButton(
+            QStringLiteral("ｸﾘｯｸして ｶﾚﾝﾀﾞｰを作る（年・ﾚｲｱｳﾄ・写真を選ぶだけ）"),
+            pageView(0)->viewport()); // over the page, not among its parts' controls
+        CalendarHint->setObjectName(QStringLiteral("CalendarHint"));
+        CalendarHint->setFlat(true);
+        CalendarHint->setCursor(Qt::PointingHandCursor);
+        CalendarHint->setStyleSheet(QStringLiteral(
+            "QPushButton { color: #1a5fb4; text-decoration: underline; padding: 8px; }"));
+        connect(CalendarHint, &QPushButton::clicked, Actions->makeCalendar, &QAction::trigger);
+    }
+    CalendarHint->adjustSize();
+    CalendarHint->move(24, 24);
+    CalendarHint->show();
+    CalendarHint->raise();
 }
 
 void TMain::recentFilesChanged()

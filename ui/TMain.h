@@ -21,6 +21,7 @@ class PartTool;
 class PhotoLoader;
 class QLabel;
 class QPrinter;
+class QPushButton;
 class QTabWidget;
 class WindowActions;
 
@@ -118,6 +119,8 @@ private:
     // The start hint over the pages (StartHint) while there is no document, listing the
     // recent documents; hidden once there is one.
     void updateStartHint();
+    // The clickable ｶﾚﾝﾀﾞｰを作る hint over a new document's empty first page.
+    void updateCalendarHint();
     void scrollPage(int steps);
     bool pageEvent(QObject* watched, QEvent* event); // presses, keys and drops on pages
 
@@ -135,6 +138,7 @@ private:
     QTabWidget* Tabs = nullptr;
     QLabel* StatusPanels[2] = {nullptr, nullptr};
     QLabel* RecoveryState = nullptr; // shown while recovery copies cannot be written
+    QPushButton* CalendarHint = nullptr;
     std::unique_ptr<QPrinter> Printer;
     QString DrawingError; // the first drawing error of the edit in progress
     bool PhotosInBackground = false;

@@ -56,6 +56,11 @@ WindowActions::WindowActions(QMainWindow& window) : QObject(&window), Window(win
     };
     const Command commands[] = {
         {&WindowActions::newDocument, "Mm1_1", cmdNew, "新規作成", {QKeySequence::New}},
+        {&WindowActions::makeCalendar,
+         "MakeCalendarItem",
+         0,
+         "ｶﾚﾝﾀﾞｰを作る",
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)}},
         {&WindowActions::open, "Mm1_2", cmdOpen, "開く", {QKeySequence::Open}},
         {&WindowActions::save, "Mm1_3", cmdSave, "保存", {QKeySequence::Save}},
         {&WindowActions::saveAs,
@@ -127,6 +132,7 @@ WindowActions::WindowActions(QMainWindow& window) : QObject(&window), Window(win
         {&WindowActions::help, "Mm4_1", cmdHelp, "ﾍﾙﾌﾟ", {}},
         {&WindowActions::about, "Mm4_2", cmdAbout, "ﾊﾞｰｼﾞｮﾝ情報", {}},
         {&WindowActions::editPart, "Pm1", cmdEditPart, "変更", {}},
+        {&WindowActions::trimPhoto, "TrimItem", 0, "ﾄﾘﾐﾝｸﾞ", {}},
         {&WindowActions::copyPart, "Pm5", cmdCopyPart, "ｺﾋﾟｰ", {}},
         {&WindowActions::pastePart, "Pm6", cmdPastePart, "貼り付け", {}},
         {&WindowActions::bringToFront, "Pm2", cmdBringToFront, "最前面", {}},
@@ -141,6 +147,8 @@ WindowActions::WindowActions(QMainWindow& window) : QObject(&window), Window(win
         this->*c.member = a;
     }
     toolBar->setCheckable(true);
+    makeCalendar->setIcon(QIcon(QStringLiteral(":/icons/add-calendar.png")));
+    makeCalendar->setToolTip(makeCalendar->text());
 
     QMenuBar* bar = window.menuBar();
     bar->setObjectName(QStringLiteral("Mm"));
@@ -156,6 +164,18 @@ WindowActions::WindowActions(QMainWindow& window) : QObject(&window), Window(win
     tabPositionMenu = menu(viewMenu, "Mm3_4", cmdTabPositionMenu, QStringLiteral("ﾀﾌﾞ位置"));
     QMenu* helpMenu = menu(bar, "Mm4", cmdHelpMenu, QStringLiteral(" ﾍﾙﾌﾟ "));
     partMenu = menu(&window, "Pm", cmdPartMenu, QString());
+    fitMenu = menu(partMenu, "FitMenu", 0, QStringLiteral("表示方法"));
+    photoFits = new QActionGroup(this);
+    const char* const fitNames[] = {"FitItem0", "FitItem1", "FitItem2"};
+    const QString fitCaptions[] = {QStringLiteral("引き伸ばす"), QStringLiteral("全体を表示"),
+                                   QStringLiteral("枠いっぱい")};
+    for (int i = 0; i < 3; ++i) {
+        QAction* a = make(fitNames[i], 0, fitCaptions[i]);
+        a->setCheckable(true);
+        a->setData(i);
+        photoFits->addAction(a);
+        fitMenu->addAction(a);
+    }
 
     tabStyles = new QActionGroup(this);
     const char* const styleNames[] = {"Mm3_3_1", "Mm3_3_2", "Mm3_3_3"};
@@ -189,8 +209,8 @@ WindowActions::WindowActions(QMainWindow& window) : QObject(&window), Window(win
     };
     const Entry menus[] = {
         {file,
-         {newDocument, nullptr, open, recentMenu, save, saveAs, saveImage, savePdf, nullptr,
-          pageSetup, print, printPreview, nullptr, exit}},
+         {newDocument, makeCalendar, nullptr, open, recentMenu, save, saveAs, saveImage, savePdf,
+          nullptr, pageSetup, print, printPreview, nullptr, exit}},
         {edit,
          {undo, redo, nullptr, copy, paste, duplicate, remove, nullptr, centreAcross, centreDown}},
         {add, {addCalendar, addImage, addText, pageFill, pageOutline}},
@@ -199,8 +219,8 @@ WindowActions::WindowActions(QMainWindow& window) : QObject(&window), Window(win
           zoomFit, nullptr, tabStyleMenu, tabPositionMenu, nullptr, editHolidays, ownDays}},
         {helpMenu, {help, nullptr, about}},
         {partMenu,
-         {editPart, copyPart, pastePart, nullptr, bringToFront, sendToBack, centrePartAcross,
-          centrePartDown, nullptr, deletePart}},
+         {editPart, trimPhoto, fitMenu, copyPart, pastePart, nullptr, bringToFront, sendToBack,
+          centrePartAcross, centrePartDown, nullptr, deletePart}},
     };
     for (const Entry& m : menus)
         for (QObject* item : m.items) {

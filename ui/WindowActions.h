@@ -21,6 +21,7 @@ public:
 
     // ﾌｧｲﾙ
     QAction* newDocument;
+    QAction* makeCalendar; // ｶﾚﾝﾀﾞｰを作る
     QAction* open;
     QMenu* recentMenu;
     QAction* save;
@@ -68,6 +69,9 @@ public:
     // The parts' pop-up menu.
     QMenu* partMenu;
     QAction* editPart;
+    QAction* trimPhoto; // ﾄﾘﾐﾝｸﾞ and 表示方法: shown for photos only
+    QMenu* fitMenu;
+    QActionGroup* photoFits; // 引き伸ばす, 全体を表示, 枠いっぱい (data: the PhotoFit)
     QAction* copyPart;
     QAction* pastePart;
     QAction* bringToFront;

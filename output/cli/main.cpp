@@ -23,6 +23,7 @@
 #include "model/PageGeometry.h"
 #include "model/ProgramData.h"
 #include "model/ProgramVersion.h"
+#include "output/CalendarMaker.h"
 #include "output/DocumentPages.h"
 #include "output/DocumentPdf.h"
 #include "output/ImageExport.h"
@@ -53,6 +54,9 @@ constexpr const char* kUsage =
     "  pelmora-export --almanac YEAR\n"
     "  pelmora-export --days YEAR DOCUMENT.pmr\n"
     "  pelmora-export --thumbnail SIZE [--tables DIR] DOCUMENT.pmr OUTPUT.png\n"
+    "  pelmora-export --templates\n"
+    "  pelmora-export --new YEAR[/MONTH] --template NAME [--photos DIR] [--paper INDEX]\n"
+    "                 [--landscape] [--tables DIR] OUTPUT.pmr\n"
     "  pelmora-export --help | --version\n"
     "\n"
     "Writes a page of a Pelmora document as a picture, composed as the program's\n"
@@ -83,6 +87,13 @@ constexpr const char* kUsage =
     "                has any), its longest side SIZE pixels (1 to 4096), for file\n"
     "                managers' previews\n"
     "  --version     print the program's version\n"
+    "  --templates   print the names of the calendar layouts, one a line\n"
+    "  --new YEAR[/MONTH]  write a new document of twelve months from MONTH (default 1)\n"
+    "                of YEAR (1900 to 2100), as the program's \"ｶﾚﾝﾀﾞｰを作る\" makes it\n"
+    "                with its defaults: the layout of --template, the photos of\n"
+    "                --photos DIR (JPEG, PNG, BMP) ordered by the date taken and then by\n"
+    "                name, paper row INDEX of the paper table (default 1), the layout's\n"
+    "                own orientation or --landscape\n"
     "\n"
     "DOCUMENT and OUTPUT may also be given as file:// URIs.\n"
     "\n"
@@ -146,6 +157,25 @@ QString localPath(const QString& argument)
     return url.isValid() && url.isLocalFile() ? url.toLocalFile() : argument;
 }
 
+// The value after the option at `i` (which moves on to it); false, with the reason in
+// `error`, when there is none or the option was `given` already.
+bool takeValue(const QStringList& args, int& i, QStringList& given, QString& value, QString& error)
+{
+    const QString& option = args[i];
+    if (i + 1 >= args.size()) {
+        error = QStringLiteral("%1 needs a value").arg(option);
+        return false;
+    }
+    // A second value would silently win over the first: say so instead.
+    if (given.contains(option)) {
+        error = QStringLiteral("%1 given twice").arg(option);
+        return false;
+    }
+    given.append(option);
+    value = args[++i];
+    return true;
+}
+
 // False, with the reason in `error`, for arguments that cannot be used.
 bool parseArguments(const QStringList& args, Options& opt, QString& error)
 {
@@ -163,17 +193,8 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
             opt.strict = true;
         } else if (a == u"--page" || a == u"--tables" || a == u"--holidays" || a == u"--dpi" ||
                    a == u"--almanac" || a == u"--thumbnail" || a == u"--days") {
-            if (i + 1 >= args.size()) {
-                error = QStringLiteral("%1 needs a value").arg(a);
-                return false;
-            }
-            // A second value would silently win over the first: say so instead.
-            if (given.contains(a)) {
-                error = QStringLiteral("%1 given twice").arg(a);
-                return false;
-            }
-            given.append(a);
-            const QString value = args[++i];
+            QString value;
+            if (!takeValue(args, i, given, value, error)) return false;
             if (a == u"--tables") {
                 opt.tables = value;
                 continue;
@@ -588,6 +609,147 @@ int run(const Options& opt)
 
 } // namespace
 
+struct NewOptions {
+    int year = 0;
+    int month = 1;
+    QString layout;
+    QString photos;
+    bool photosGiven = false;
+    int paper = 1;
+    bool landscape = false;
+    QString tables;
+    QString output;
+};
+
+bool parseNewArguments(const QStringList& args, NewOptions& opt, QString& error)
+{
+    QStringList given;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == u"--landscape") {
+            opt.landscape = true;
+            continue;
+        }
+        if (a == u"--new" || a == u"--template" || a == u"--photos" || a == u"--paper" ||
+            a == u"--tables") {
+            QString value;
+            if (!takeValue(args, i, given, value, error)) return false;
+            bool ok = true, monthOk = true;
+            if (a == u"--new") {
+                const QStringList parts = value.split(u'/');
+                opt.year = parts.value(0).toInt(&ok);
+                if (parts.size() == 2) opt.month = parts[1].toInt(&monthOk);
+                if (!ok || parts.size() > 2 || opt.year < kFirstCalendarYear ||
+                    opt.year > kLastCalendarYear) {
+                    error = QStringLiteral("--new takes a year from %1 to %2")
+                                .arg(kFirstCalendarYear)
+                                .arg(kLastCalendarYear);
+                    return false;
+                }
+                if (!monthOk || opt.month < 1 || opt.month > 12) {
+                    error = QStringLiteral("--new takes a month from 1 to 12");
+                    return false;
+                }
+            } else if (a == u"--template") {
+                opt.layout = value;
+            } else if (a == u"--photos") {
+                opt.photos = localPath(value);
+                opt.photosGiven = true;
+            } else if (a == u"--paper") {
+                opt.paper = value.toInt(&ok);
+                if (!ok) {
+                    error = QStringLiteral("--paper takes a row of the paper table");
+                    return false;
+                }
+            } else {
+                opt.tables = value;
+            }
+            continue;
+        }
+        if (a.startsWith(u"--")) {
+            error = QStringLiteral("unknown option %1 with --new").arg(a);
+            return false;
+        }
+        if (!opt.output.isEmpty()) {
+            error = QStringLiteral("--new writes one document");
+            return false;
+        }
+        opt.output = localPath(a);
+    }
+    if (opt.layout.isEmpty()) {
+        error = QStringLiteral("--new needs --template NAME (see --templates)");
+        return false;
+    }
+    if (opt.output.isEmpty()) {
+        error = QStringLiteral("--new needs an OUTPUT.pmr");
+        return false;
+    }
+    if (opt.photosGiven && !QFileInfo(opt.photos).isDir()) {
+        error = QStringLiteral("--photos %1 is not a folder").arg(opt.photos);
+        return false;
+    }
+    if (!opt.tables.isEmpty() && !QFileInfo(opt.tables).isDir()) {
+        error = QStringLiteral("--tables %1 is not a folder").arg(opt.tables);
+        return false;
+    }
+    return true;
+}
+
+void printWarnings(const QStringList& warnings)
+{
+    for (const QString& w : warnings)
+        printError(QStringLiteral("warning: template %1").arg(w));
+}
+
+int listTemplates()
+{
+    const TemplateList list = LoadCalendarTemplates();
+    printWarnings(list.warnings);
+    QByteArray out;
+    for (const CalendarTemplate& t : list.templates)
+        out += t.name.toUtf8() + '\n';
+    std::fwrite(out.constData(), 1, out.size(), stdout);
+    return exitOk;
+}
+
+// Writes the document the calendar dialog makes with its defaults.
+int writeNewCalendar(const NewOptions& opt)
+{
+    const TemplateList list = LoadCalendarTemplates();
+    printWarnings(list.warnings);
+    const auto layout =
+        std::find_if(list.templates.begin(), list.templates.end(),
+                     [&](const CalendarTemplate& t) { return t.name == opt.layout; });
+    if (layout == list.templates.end()) {
+        printError(QStringLiteral("pelmora-export: no template named %1 (see --templates)")
+                       .arg(opt.layout));
+        return exitUsage;
+    }
+    CalendarPlan plan;
+    plan.year = opt.year;
+    plan.firstMonth = opt.month;
+    plan.layout = *layout;
+    const QString folder = opt.tables.isEmpty() ? ProgramDataFolder() : opt.tables;
+    const PaperTable table(LoadPaperRows(folder));
+    if (!PaperSetup(table, opt.paper, opt.landscape || layout->landscape, plan.setup)) {
+        printError(QStringLiteral("pelmora-export: --paper %1 is no paper of the paper table")
+                       .arg(opt.paper));
+        return exitUsage;
+    }
+    if (opt.photosGiven) plan.photos = OrderPhotosByDate(PhotosInFolder(opt.photos));
+    RenderContext ctx;
+    ctx.dpiX = ctx.dpiY = 96.0;
+    ctx.tableFolder = folder;
+    ctx.userTables = opt.tables.isEmpty();
+    const Document doc = MakeCalendarDocument(plan, ctx);
+    if (!WriteDocumentFile(opt.output, EncodeDocument(doc))) {
+        printError(DocumentWriteMessage());
+        printError(opt.output);
+        return exitWriteFailed;
+    }
+    return exitOk;
+}
+
 int main(int argc, char** argv)
 {
     bool thumbnail = false;
@@ -606,6 +768,23 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     RegisterFontSubstitutions();
+
+    const QStringList args = QCoreApplication::arguments();
+    if (args.contains(QStringLiteral("--templates"))) {
+        if (args.size() == 2) return listTemplates();
+        printError(QStringLiteral("pelmora-export: --templates takes no other argument"));
+        return exitUsage;
+    }
+    if (args.contains(QStringLiteral("--new"))) {
+        NewOptions opt;
+        QString error;
+        if (!parseNewArguments(args, opt, error)) {
+            printError(QStringLiteral("pelmora-export: %1").arg(error));
+            std::fputs(kUsage, stderr);
+            return exitUsage;
+        }
+        return writeNewCalendar(opt);
+    }
 
     Options opt;
     QString error;

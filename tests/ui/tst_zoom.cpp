@@ -304,16 +304,17 @@ void TestZoom::placementAndScrolling()
     const TPartRecord& added = f.main->document().part(0, 1);
     QCOMPARE(QRect(added.Left, added.Top, added.Width, added.Height), QRect(150, 51, 60, 40));
     QCOMPARE(f.main->control(0, 1)->geometry(), QRect(300, 102, 120, 80));
-    // A drop lands where the mouse is on the page.
+    // A drop lands where the mouse is on the page (below the photo: one dropped onto a
+    // photo replaces its picture).
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path)});
-    QDragEnterEvent enter(QPoint(20, 41), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QDragEnterEvent enter(QPoint(20, 101), Qt::CopyAction, &mime, Qt::LeftButton, {});
     QApplication::sendEvent(area->viewport(), &enter);
-    QDropEvent drop(QPointF(20, 41), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QDropEvent drop(QPointF(20, 101), Qt::CopyAction, &mime, Qt::LeftButton, {});
     QApplication::sendEvent(area->viewport(), &drop);
     QCOMPARE(f.main->document().count(0), 3);
     const TPartRecord& dropped = f.main->document().part(0, 2);
-    QCOMPARE(QPoint(dropped.Left, dropped.Top), QPoint(160, 71));
+    QCOMPARE(QPoint(dropped.Left, dropped.Top), QPoint(160, 101));
     // Zooming keeps the page point at the centre of the visible area in place.
     const auto centreOnPage = [&](int zoom) {
         const QPoint scroll(area->horizontalScrollBar()->value(),

@@ -1,0 +1,254 @@
+#include <QAction>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include "PartRecords.h"
+#include "TestSupport.h"
+#include "model/CalendarOptions.h"
+#include "model/PartStrings.h"
+#include "model/PhotoFit.h"
+#include "ui/CalendarWizard.h"
+#include "ui/TrimDialog.h"
+
+// The calendar maker and the photo commands in the window, driven through the modal seam.
+class TestCalendarWizard : public QObject
+{
+    Q_OBJECT
+
+    static void writePhoto(const QString& path, QSize size, QColor colour)
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        QVERIFY(image.save(path));
+    }
+
+    static QString photoFolder(MainFixture& f, int n)
+    {
+        const QString folder = f.path(QStringLiteral("photos"));
+        QDir().mkpath(folder);
+        for (int i = 0; i < n; ++i)
+            writePhoto(QStringLiteral("%1/p%2.jpg").arg(folder).arg(i + 1, 2, 10, QChar('0')),
+                       QSize(64, 48), QColor::fromHsv(i * 30, 200, 200));
+        return folder;
+    }
+
+    // A wizard script: the year, first month, layout by name, orientation and photo folder.
+    static std::function<int(QDialog&)> wizardScript(int year, int month, const QString& layout,
+                                                     bool landscape, const QString& folder,
+                                                     QImage* preview = nullptr)
+    {
+        return dialogScript<CalendarWizard>([=](CalendarWizard& w) {
+            w.findChild<QSpinBox*>(QStringLiteral("YearBox"))->setValue(year);
+            w.findChild<QComboBox*>(QStringLiteral("MonthBox"))->setCurrentIndex(month - 1);
+            auto* list = w.findChild<QListWidget*>(QStringLiteral("LayoutList"));
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->toolTip() == layout) list->setCurrentRow(i);
+            w.findChild<QCheckBox*>(QStringLiteral("LandscapeBox"))->setChecked(landscape);
+            if (!folder.isEmpty()) w.setPhotoFolder(folder);
+            if (preview) *preview = w.previewImage();
+        });
+    }
+
+    static int partsOfKind(const Document& doc, int kind)
+    {
+        int n = 0;
+        for (int p = 0; p < kPageCount; ++p)
+            for (int s = 1; s < doc.count(p); ++s)
+                n += doc.part(p, s).Kind == kind;
+        return n;
+    }
+
+private slots:
+    void cleanup()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY2(!w->isVisible(), w->metaObject()->className());
+    }
+
+    // Each layout on portrait and landscape paper, with twelve, five and no photos: the
+    // year is made as one step, with the months from the first, and undone as one.
+    void makesTheYear_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<int>("photos");
+        QTest::addColumn<int>("firstMonth");
+        for (const char* layout :
+             {"photo-above", "photo-left", "full-photo", "two-photos", "writing", "year-on-page"})
+            for (const bool landscape : {false, true})
+                QTest::addRow("%s %s", layout, landscape ? "landscape" : "portrait")
+                    << layout << landscape << 5 << 1;
+        QTest::newRow("12 photos") << "photo-above" << false << 12 << 1;
+        QTest::newRow("no photos") << "two-photos" << true << 0 << 1;
+        QTest::newRow("school year") << "photo-above" << false << 12 << 4;
+    }
+    void makesTheYear()
+    {
+        QFETCH(QString, layout);
+        QFETCH(bool, landscape);
+        QFETCH(int, photos);
+        QFETCH(int, firstMonth);
+        MainFixture f;
+        QImage preview;
+        f.ui.dialogs.push_back(wizardScript(2027, firstMonth, layout, landscape,
+                                            photos ? photoFolder(f, photos) : QString(), &preview));
+        QAction* item = f.main->findChild<QAction*>(QStringLiteral("MakeCalendarItem"));
+        QVERIFY(item);
+        QCOMPARE(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+N")));
+        item->trigger();
+        QVERIFY(!preview.isNull());
+        const Document& doc = f.main->document();
+        QCOMPARE(doc.setup.Width > doc.setup.Height, landscape);
+        QCOMPARE(partsOfKind(doc, pkCalendar), 12);
+        if (photos == 0) QCOMPARE(partsOfKind(doc, pkImage), 0);
+        if (layout == u"photo-above") QCOMPARE(partsOfKind(doc, pkImage), 12);
+        // The first calendar shows the first month; the last page's last is eleven later.
+        QCOMPARE(CalendarMonth(doc.part(0,
+                                        [&] {
+                                            for (int s = 1; s < doc.count(0); ++s)
+                                                if (doc.part(0, s).Kind == pkCalendar) return s;
+                                            return 0;
+                                        }())),
+                 firstMonth);
+        QVERIFY(f.main->controller().history().canUndo());
+        QCOMPARE(f.main->controller().history().undoName(), QStringLiteral("ｶﾚﾝﾀﾞｰを作る"));
+        f.main->actions().undo->trigger();
+        QCOMPARE(partsOfKind(f.main->document(), pkCalendar), 0);
+        QVERIFY(!f.main->controller().history().canUndo());
+    }
+
+    // Pages that hold parts are named in a question first; No leaves them as they were.
+    void asksBeforeReplacingParts()
+    {
+        MainFixture f;
+        placeRecord(*f.main, 2, ImagePartRecord(f.path(QStringLiteral("x.jpg")), 10, 10, 50, 50));
+        placeRecord(*f.main, 4, ImagePartRecord(f.path(QStringLiteral("x.jpg")), 10, 10, 50, 50));
+        const Document before = f.main->document();
+        f.ui.dialogs.push_back(wizardScript(2027, 1, QStringLiteral("writing"), false, {}));
+        f.ui.yesNo.push_back(false);
+        f.main->documents().makeCalendar();
+        QVERIFY(f.main->document() == before);
+        const auto* question = f.ui.last(ScriptedModalUi::Kind::Question);
+        QVERIFY(question);
+        QVERIFY2(question->text.contains(QStringLiteral("3、5")), qPrintable(question->text));
+
+        f.ui.dialogs.push_back(wizardScript(2027, 1, QStringLiteral("writing"), false, {}));
+        f.ui.yesNo.push_back(true);
+        f.main->documents().makeCalendar();
+        QCOMPARE(partsOfKind(f.main->document(), pkImage), 0);
+        QCOMPARE(partsOfKind(f.main->document(), pkCalendar), 12);
+    }
+
+    // The cell options chosen reach every calendar made, and the preview draws them.
+    void cellOptionsReachEveryCalendar()
+    {
+        MainFixture f;
+        QImage plain, withLines;
+        f.ui.dialogs.push_back(dialogScript<CalendarWizard>([&](CalendarWizard& w) {
+            plain = w.previewImage();
+            w.findChild<QCheckBox*>(QStringLiteral("CellBox0"))->setChecked(true); // 祝日名
+            w.findChild<QCheckBox*>(QStringLiteral("CellBox5"))->setChecked(true); // 月曜始まり
+            withLines = w.previewImage();
+        }));
+        f.main->documents().makeCalendar();
+        QVERIFY(plain != withLines);
+        const Document& doc = f.main->document();
+        int calendars = 0;
+        for (int p = 0; p < kPageCount; ++p)
+            for (int s = 1; s < doc.count(p); ++s)
+                if (doc.part(p, s).Kind == pkCalendar) {
+                    const CalendarOptions o = CalendarOptionsOf(doc.part(p, s));
+                    QVERIFY(o.holidayNames && o.mondayFirst && !o.rokuyo);
+                    ++calendars;
+                }
+        QCOMPARE(calendars, 12);
+    }
+
+    // A cancelled dialog changes nothing; the hint on a new document's empty page opens it.
+    void hintOpensTheDialog()
+    {
+        MainFixture f;
+        auto* hint = f.main->findChild<QPushButton*>(QStringLiteral("CalendarHint"));
+        QVERIFY(hint && hint->isVisible());
+        f.ui.dialogs.push_back(
+            dialogScript<CalendarWizard>([](CalendarWizard&) {}, QDialog::Rejected));
+        hint->click();
+        QCOMPARE(f.ui.count(ScriptedModalUi::Kind::Dialog), 1);
+        QVERIFY(!f.main->controller().history().canUndo());
+        placeRecord(*f.main, 0, ImagePartRecord(f.path(QStringLiteral("x.jpg")), 10, 10, 50, 50));
+        QVERIFY(!hint->isVisible());
+    }
+
+    // Trimming: the window follows the drag but never leaves the photo, the zoom never
+    // goes below the frame; OK stores fill and the trim as one step.
+    void trimsAPhoto()
+    {
+        MainFixture f;
+        const QString photo = f.path(QStringLiteral("wide.png"));
+        writePhoto(photo, QSize(400, 200), Qt::blue);
+        PartControl* part = placeRecord(*f.main, 0, ImagePartRecord(photo, 10, 10, 100, 100));
+        QVERIFY(part);
+        selectControl(*f.main, part); // as the pop-up menu's press sets it
+        QRectF window;
+        f.ui.dialogs.push_back(dialogScript<TrimDialog>([&](TrimDialog& d) {
+            d.setZoom(0.2); // below the frame: stays at 1
+            QCOMPARE(d.trim().zoom, 1.0);
+            d.dragBy(QPointF(5000, 5000));
+            window = d.window();
+        }));
+        f.main->parts().trimPhoto();
+        QCOMPARE(window.right(), 400.0);
+        QCOMPARE(window.height(), 200.0);
+        QCOMPARE(window.left(), 200.0);
+        const TPartRecord& rec = f.main->document().part(0, 1);
+        QCOMPARE(PhotoFitOf(rec), PhotoFit::Fill);
+        QCOMPARE(PhotoTrimOf(rec).centreX, 0.75);
+        QCOMPARE(f.main->controller().history().undoName(), QStringLiteral("ﾄﾘﾐﾝｸﾞ"));
+        f.main->actions().undo->trigger();
+        QVERIFY(f.main->document().part(0, 1).Extras.isEmpty());
+
+        // キャンセル keeps the part as it was.
+        f.ui.dialogs.push_back(dialogScript<TrimDialog>(
+            [](TrimDialog& d) { d.dragBy(QPointF(-500, 0)); }, QDialog::Rejected));
+        selectControl(*f.main, f.main->control(0, 1));
+        f.main->parts().trimPhoto();
+        QVERIFY(f.main->document().part(0, 1).Extras.isEmpty());
+    }
+
+    // A picture dropped on a photo takes its place in the same frame, fit kept, trim
+    // centred, in one step; dropped beside it, it is a new photo.
+    void dropReplacesAPhoto()
+    {
+        MainFixture f;
+        const QString first = f.path(QStringLiteral("first.png"));
+        const QString second = f.path(QStringLiteral("second.png"));
+        writePhoto(first, QSize(40, 30), Qt::red);
+        writePhoto(second, QSize(30, 40), Qt::green);
+        TPartRecord rec = ImagePartRecord(first, 100, 100, 120, 80);
+        SetPhotoFit(rec, PhotoFit::Fill);
+        SetPhotoTrim(rec, PhotoTrim{0.2, 0.5, 2});
+        placeRecord(*f.main, 0, rec);
+        QCOMPARE(PhotoFitOf(f.main->document().part(0, 1)), PhotoFit::Fill);
+        f.main->parts().dropPhotos(0, QPoint(150, 150), {second});
+        const Document& doc = f.main->document();
+        QCOMPARE(doc.count(0), 2);
+        QCOMPARE(ImagePath(doc.part(0, 1)), second);
+        QCOMPARE(RecordBounds(doc.part(0, 1)), QRect(100, 100, 120, 80));
+        QCOMPARE(PhotoFitOf(doc.part(0, 1)), PhotoFit::Fill);
+        QCOMPARE(PhotoTrimOf(doc.part(0, 1)), PhotoTrim());
+        f.main->actions().undo->trigger();
+        QCOMPARE(ImagePath(f.main->document().part(0, 1)), first);
+        f.main->parts().dropPhotos(0, QPoint(400, 400), {second});
+        QCOMPARE(f.main->document().count(0), 3);
+    }
+};
+
+QTEST_MAIN(TestCalendarWizard)
+#include "tst_calendarwizard.moc"

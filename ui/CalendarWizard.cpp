@@ -1,0 +1,407 @@
+#include "ui/CalendarWizard.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "model/ExifData.h"
+#include "model/FileNames.h"
+#include "model/PageGeometry.h"
+#include "render/PagePainter.h"
+#include "render/PictureLoader.h"
+#include "ui/CalendarOptionActions.h"
+#include "ui/ModalUi.h"
+
+namespace
+{
+
+constexpr int kThumbnailSide = 96;
+constexpr int kPreviewHeight = 360;
+constexpr int kPathRole = Qt::UserRole;
+
+QImage scaledThumbnail(const QImage& image)
+{
+    return image.isNull() ? image
+                          : image.scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatio,
+                                         Qt::SmoothTransformation);
+}
+
+} // namespace
+
+QImage DrawLayoutIcon(const CalendarTemplate& layout, QSize size)
+{
+    QImage icon(size, QImage::Format_RGB32);
+    icon.fill(Qt::lightGray);
+    QPainter p(&icon);
+    const double ratio = layout.landscape ? 297.0 / 210.0 : 210.0 / 297.0;
+    QSizeF page(size.height() * ratio, size.height());
+    if (page.width() > size.width()) page = QSizeF(size.width(), size.width() / ratio);
+    const QRectF sheet(
+        QPointF((size.width() - page.width()) / 2, (size.height() - page.height()) / 2), page);
+    p.fillRect(sheet, Qt::white);
+    const auto place = [&](const QRectF& f) {
+        return QRectF(sheet.x() + f.x() * sheet.width(), sheet.y() + f.y() * sheet.height(),
+                      f.width() * sheet.width(), f.height() * sheet.height());
+    };
+    for (const TemplatePart& part : layout.parts) {
+        const QRectF r = place(part.rect);
+        if (part.kind == TemplatePartKind::Photo) {
+            p.fillRect(r, QColor(120, 160, 200));
+        } else if (part.kind == TemplatePartKind::Title) {
+            const double h = r.height() * 0.6;
+            p.fillRect(
+                QRectF(r.center().x() - r.width() / 4, r.center().y() - h / 2, r.width() / 2, h),
+                Qt::darkGray);
+        } else {
+            p.setPen(QPen(Qt::gray, 0));
+            for (int i = 0; i <= 7; ++i)
+                p.drawLine(QPointF(r.left() + r.width() * i / 7, r.top()),
+                           QPointF(r.left() + r.width() * i / 7, r.bottom()));
+            for (int i = 0; i <= 6; ++i)
+                p.drawLine(QPointF(r.left(), r.top() + r.height() * i / 6),
+                           QPointF(r.right(), r.top() + r.height() * i / 6));
+        }
+    }
+    return icon;
+}
+
+CalendarWizard::CalendarWizard(QWidget* parent, ModalUi& ui, const TemplateList& templates,
+                               const PaperTable& papers, const RenderContext& ctx)
+    : QDialog(parent), Ui(ui), Templates(templates.templates), Papers(papers), Ctx(ctx)
+{
+    setObjectName(QStringLiteral("CalendarWizard"));
+    setWindowTitle(QStringLiteral("ｶﾚﾝﾀﾞｰを作る"));
+    const CalendarPlan defaults;
+    Fonts[0] = defaults.titleFont;
+    Fonts[1] = defaults.dayFont;
+    Fonts[2] = defaults.weekdayFont;
+
+    // 1. year, first month, paper
+    YearBox = new QSpinBox(this);
+    YearBox->setObjectName(QStringLiteral("YearBox"));
+    YearBox->setRange(kFirstCalendarYear, kLastCalendarYear);
+    YearBox->setValue(defaults.year);
+    MonthBox = new QComboBox(this);
+    MonthBox->setObjectName(QStringLiteral("MonthBox"));
+    for (int m = 1; m <= 12; ++m)
+        MonthBox->addItem(QStringLiteral("%1月").arg(m));
+    PaperBox = new QComboBox(this);
+    PaperBox->setObjectName(QStringLiteral("PaperBox"));
+    for (int e = 0; e < Papers.entryCount(); ++e)
+        if (const int row = Papers.rowOfEntry(e); row > 0)
+            PaperBox->addItem(Papers.names().at(e), row);
+    PaperBox->setCurrentIndex(std::max(0, PaperBox->findData(1)));
+    LandscapeBox = new QCheckBox(QStringLiteral("横向き"), this);
+    LandscapeBox->setObjectName(QStringLiteral("LandscapeBox"));
+    auto* when = new QGroupBox(QStringLiteral("年と用紙"), this);
+    auto* whenForm = new QFormLayout(when);
+    whenForm->addRow(QStringLiteral("年"), YearBox);
+    whenForm->addRow(QStringLiteral("最初の月"), MonthBox);
+    whenForm->addRow(QStringLiteral("用紙"), PaperBox);
+    whenForm->addRow(QString(), LandscapeBox);
+
+    // 2. layouts
+    LayoutList = new QListWidget(this);
+    LayoutList->setObjectName(QStringLiteral("LayoutList"));
+    LayoutList->setViewMode(QListView::IconMode);
+    LayoutList->setIconSize(QSize(72, 72));
+    LayoutList->setResizeMode(QListView::Adjust);
+    LayoutList->setMovement(QListView::Static);
+    LayoutList->setWordWrap(true);
+    LayoutList->setGridSize(QSize(150, 120));
+    LayoutList->setMinimumHeight(2 * 120 + 8); // two rows of layouts with their names
+    for (const CalendarTemplate& t : Templates) {
+        auto* item = new QListWidgetItem(
+            QIcon(QPixmap::fromImage(DrawLayoutIcon(t, QSize(72, 72)))), t.title, LayoutList);
+        item->setToolTip(t.name);
+    }
+    LayoutList->setCurrentRow(0);
+
+    // 3. photos
+    FolderEdit = new QLineEdit(this);
+    FolderEdit->setObjectName(QStringLiteral("FolderEdit"));
+    FolderEdit->setReadOnly(true);
+    auto* folderButton = new QPushButton(QStringLiteral("ﾌｫﾙﾀﾞｰ..."), this);
+    folderButton->setObjectName(QStringLiteral("FolderButton"));
+    auto* addButton = new QPushButton(QStringLiteral("写真を追加..."), this);
+    addButton->setObjectName(QStringLiteral("AddPhotoButton"));
+    auto* clearButton = new QPushButton(QStringLiteral("写真なし"), this);
+    clearButton->setObjectName(QStringLiteral("ClearPhotosButton"));
+    PhotoList = new QListWidget(this);
+    PhotoList->setObjectName(QStringLiteral("PhotoList"));
+    PhotoList->setViewMode(QListView::IconMode);
+    PhotoList->setIconSize(QSize(kThumbnailSide, kThumbnailSide));
+    PhotoList->setGridSize(QSize(kThumbnailSide + 16, kThumbnailSide + 24));
+    PhotoList->setMovement(QListView::Snap);
+    PhotoList->setDragDropMode(QAbstractItemView::InternalMove);
+    PhotoList->setDefaultDropAction(Qt::MoveAction);
+    PhotoList->setFixedHeight(kThumbnailSide + 48); // one row, scrolled sideways
+    PhotoList->setFlow(QListView::LeftToRight);
+    PhotoList->setWrapping(false);
+    auto* photos = new QGroupBox(QStringLiteral("写真（1か月に1枚、ドラッグで並べ替え）"), this);
+    auto* photoLayout = new QVBoxLayout(photos);
+    auto* photoButtons = new QHBoxLayout;
+    photoButtons->addWidget(FolderEdit, 1);
+    photoButtons->addWidget(folderButton);
+    photoButtons->addWidget(addButton);
+    photoButtons->addWidget(clearButton);
+    photoLayout->addLayout(photoButtons);
+    photoLayout->addWidget(PhotoList);
+
+    // 4. titles and calendar options
+    TitleBox = new QComboBox(this);
+    TitleBox->setObjectName(QStringLiteral("TitleBox"));
+    TitleBox->addItem(QStringLiteral("2027年1月"), int(MonthTitleStyle::YearMonth));
+    TitleBox->addItem(QStringLiteral("1月"), int(MonthTitleStyle::Month));
+    TitleBox->addItem(QStringLiteral("January"), int(MonthTitleStyle::English));
+    TitleBox->addItem(QStringLiteral("令和9年1月"), int(MonthTitleStyle::Era));
+    TitleBox->addItem(QStringLiteral("なし"), int(MonthTitleStyle::None));
+    GridBox = new QCheckBox(QStringLiteral("罫線"), this);
+    GridBox->setObjectName(QStringLiteral("GridBox"));
+    GridBox->setChecked(defaults.grid);
+    EnglishBox = new QCheckBox(QStringLiteral("曜日を英語で"), this);
+    EnglishBox->setObjectName(QStringLiteral("EnglishBox"));
+    RedBox = new QCheckBox(QStringLiteral("日曜・祝日を赤"), this);
+    RedBox->setObjectName(QStringLiteral("RedBox"));
+    RedBox->setChecked(defaults.red);
+    BlueBox = new QCheckBox(QStringLiteral("土曜を青"), this);
+    BlueBox->setObjectName(QStringLiteral("BlueBox"));
+    BlueBox->setChecked(defaults.blue);
+    // The cell options start from those of the calendar confirmed last.
+    const CalendarOptions cells = CalendarOptionActions::lastConfirmed();
+    const std::pair<const char*, bool> cellChoices[] = {
+        {"祝日名", cells.holidayNames},   {"六曜", cells.rokuyo},
+        {"旧暦", cells.lunarDate},        {"二十四節気・雑節", cells.solarTerms},
+        {"月相", cells.moonPhases},       {"月曜始まり", cells.mondayFirst},
+        {"前後の月", cells.neighbourDays}};
+    for (const auto& [caption, on] : cellChoices) {
+        auto* box = new QCheckBox(QString::fromUtf8(caption), this);
+        box->setObjectName(QStringLiteral("CellBox%1").arg(CellBoxes.size()));
+        box->setChecked(on);
+        CellBoxes.append(box);
+    }
+    auto* titleFont = new QPushButton(QStringLiteral("月名のﾌｫﾝﾄ..."), this);
+    titleFont->setObjectName(QStringLiteral("TitleFontButton"));
+    auto* dayFont = new QPushButton(QStringLiteral("日付のﾌｫﾝﾄ..."), this);
+    dayFont->setObjectName(QStringLiteral("DayFontButton"));
+    auto* weekdayFont = new QPushButton(QStringLiteral("曜日のﾌｫﾝﾄ..."), this);
+    weekdayFont->setObjectName(QStringLiteral("WeekdayFontButton"));
+    auto* look = new QGroupBox(QStringLiteral("月名とｶﾚﾝﾀﾞｰ"), this);
+    auto* lookForm = new QFormLayout(look);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(TitleBox, 1);
+    titleRow->addWidget(titleFont);
+    lookForm->addRow(QStringLiteral("月名"), titleRow);
+    auto* checks = new QHBoxLayout;
+    for (QCheckBox* box : {GridBox, EnglishBox, RedBox, BlueBox})
+        checks->addWidget(box);
+    lookForm->addRow(checks);
+    auto* cellRows = new QGridLayout;
+    for (int i = 0; i < CellBoxes.size(); ++i)
+        cellRows->addWidget(CellBoxes[i], i / 4, i % 4);
+    lookForm->addRow(cellRows);
+    auto* fonts = new QHBoxLayout;
+    fonts->addWidget(dayFont);
+    fonts->addWidget(weekdayFont);
+    lookForm->addRow(fonts);
+
+    PreviewLabel = new QLabel(this);
+    PreviewLabel->setObjectName(QStringLiteral("PreviewLabel"));
+    PreviewLabel->setMinimumSize(kPreviewHeight, kPreviewHeight);
+    PreviewLabel->setAlignment(Qt::AlignCenter);
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton(QStringLiteral("作成"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("OkButton"));
+    QPushButton* cancel =
+        buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(when);
+    left->addWidget(new QLabel(QStringLiteral("ﾚｲｱｳﾄ"), this));
+    left->addWidget(LayoutList, 1);
+    left->addWidget(look);
+    auto* top = new QHBoxLayout;
+    top->addLayout(left, 1);
+    top->addWidget(PreviewLabel, 1);
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(top, 1);
+    all->addWidget(photos);
+    all->addWidget(buttons);
+    resize(960, 760);
+
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(folderButton, &QPushButton::clicked, this, &CalendarWizard::chooseFolder);
+    connect(addButton, &QPushButton::clicked, this, &CalendarWizard::addPhotoFile);
+    connect(clearButton, &QPushButton::clicked, this, [this] {
+        FolderEdit->clear();
+        setPhotos({});
+    });
+    connect(titleFont, &QPushButton::clicked, this, [this] { chooseFont(0); });
+    connect(dayFont, &QPushButton::clicked, this, [this] { chooseFont(1); });
+    connect(weekdayFont, &QPushButton::clicked, this, [this] { chooseFont(2); });
+    connect(LayoutList, &QListWidget::currentRowChanged, this, &CalendarWizard::layoutChosen);
+    connect(YearBox, &QSpinBox::valueChanged, this, &CalendarWizard::updatePreview);
+    for (QComboBox* box : {MonthBox, PaperBox, TitleBox})
+        connect(box, &QComboBox::currentIndexChanged, this, &CalendarWizard::updatePreview);
+    for (QCheckBox* box : {LandscapeBox, GridBox, EnglishBox, RedBox, BlueBox})
+        connect(box, &QCheckBox::toggled, this, &CalendarWizard::updatePreview);
+    for (QCheckBox* box : CellBoxes)
+        connect(box, &QCheckBox::toggled, this, &CalendarWizard::updatePreview);
+    // A drag reorders the rows after the move; the preview follows the new first photo.
+    connect(PhotoList->model(), &QAbstractItemModel::rowsMoved, this,
+            &CalendarWizard::updatePreview);
+    layoutChosen();
+}
+
+CalendarPlan CalendarWizard::plan() const
+{
+    CalendarPlan plan;
+    plan.year = YearBox->value();
+    plan.firstMonth = MonthBox->currentIndex() + 1;
+    const int layout = LayoutList->currentRow();
+    if (layout >= 0 && layout < Templates.size()) plan.layout = Templates.at(layout);
+    if (!PaperSetup(Papers, PaperBox->currentData().toInt(), LandscapeBox->isChecked(),
+                    plan.setup)) {
+        // A paper table without a usable row: A4 as a new document has it.
+        plan.setup = TPageSetup{};
+        if (LandscapeBox->isChecked()) std::swap(plan.setup.Width, plan.setup.Height);
+    }
+    plan.photos = photos();
+    plan.titleStyle = MonthTitleStyle(TitleBox->currentData().toInt());
+    plan.titleFont = Fonts[0];
+    plan.dayFont = Fonts[1];
+    plan.weekdayFont = Fonts[2];
+    plan.grid = GridBox->isChecked();
+    plan.englishWeekdays = EnglishBox->isChecked();
+    plan.red = RedBox->isChecked();
+    plan.blue = BlueBox->isChecked();
+    bool* cells[] = {&plan.cellOptions.holidayNames, &plan.cellOptions.rokuyo,
+                     &plan.cellOptions.lunarDate,    &plan.cellOptions.solarTerms,
+                     &plan.cellOptions.moonPhases,   &plan.cellOptions.mondayFirst,
+                     &plan.cellOptions.neighbourDays};
+    for (int i = 0; i < CellBoxes.size(); ++i)
+        *cells[i] = CellBoxes[i]->isChecked();
+    return plan;
+}
+
+QStringList CalendarWizard::photos() const
+{
+    QStringList paths;
+    for (int i = 0; i < PhotoList->count(); ++i)
+        paths.append(PhotoList->item(i)->data(kPathRole).toString());
+    return paths;
+}
+
+void CalendarWizard::setPhotoFolder(const QString& folder)
+{
+    FolderEdit->setText(QDir::toNativeSeparators(folder));
+    setPhotos(OrderPhotosByDate(PhotosInFolder(folder)));
+}
+
+void CalendarWizard::setPhotos(const QStringList& paths)
+{
+    PhotoList->clear();
+    for (const QString& path : paths) {
+        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(thumbnail(path))),
+                                         FileNameOf(path), PhotoList);
+        item->setData(kPathRole, path);
+        item->setFlags(item->flags() & ~Qt::ItemIsDropEnabled);
+    }
+    updatePreview();
+}
+
+QImage CalendarWizard::thumbnail(const QString& path)
+{
+    if (const auto kept = Thumbnails.constFind(path); kept != Thumbnails.constEnd()) return *kept;
+    // The camera's own preview when there is one; else the photo decoded small (a JPEG at an
+    // eighth of its size by libjpeg's scaling).
+    QImage image;
+    const PhotoHeader header = ReadPhotoHeader(path);
+    if (header.jpeg) {
+        const ExifData exif = ReadExifFile(path);
+        if (!exif.thumbnail.isEmpty() && !header.turned)
+            image = QImage::fromData(exif.thumbnail, "JPEG");
+    }
+    if (image.isNull() && header.isValid())
+        image = LoadPartPicture(path, kPagePictureBytes,
+                                PhotoDecodeSize(header, QSizeF(kThumbnailSide, kThumbnailSide)));
+    if (image.isNull()) image = ErrorPicture();
+    image = scaledThumbnail(image);
+    Thumbnails.insert(path, image);
+    return image;
+}
+
+void CalendarWizard::chooseFolder()
+{
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, QStringLiteral("写真のﾌｫﾙﾀﾞｰ"), FolderEdit->text());
+    if (!folder.isEmpty()) setPhotoFolder(folder);
+}
+
+void CalendarWizard::addPhotoFile()
+{
+    ModalUi::FileRequest r;
+    r.title = QStringLiteral("写真を追加");
+    r.filter = QStringLiteral("画像ﾌｧｲﾙ|*.jpg;*.jpeg;*.png;*.bmp");
+    r.picturePreview = true;
+    if (const auto path = Ui.chooseFile(this, r)) setPhotos(photos() << *path);
+}
+
+void CalendarWizard::chooseFont(int which)
+{
+    if (const auto font = Ui.chooseFont(this, Fonts[which])) {
+        Fonts[which] = *font;
+        updatePreview();
+    }
+}
+
+void CalendarWizard::layoutChosen()
+{
+    const int layout = LayoutList->currentRow();
+    // A layout comes with the orientation it is drawn for; the user may still turn it.
+    if (layout >= 0 && layout < Templates.size()) {
+        const QSignalBlocker block(LandscapeBox);
+        LandscapeBox->setChecked(Templates.at(layout).landscape);
+    }
+    updatePreview();
+}
+
+void CalendarWizard::updatePreview()
+{
+    const CalendarPlan p = plan();
+    if (p.layout.parts.isEmpty()) return;
+    const Document doc = MakeCalendarDocument(p, Ctx);
+    const QSize page = PageSizePixels(doc.setup, 96, 96);
+    const double scale =
+        std::min(double(kPreviewHeight) / page.height(), double(kPreviewHeight) / page.width());
+    QImage image(
+        QSize(std::max(1, int(page.width() * scale)), std::max(1, int(page.height() * scale))),
+        QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    PagePaint options;
+    options.deviceScale = scale;
+    options.cache = &PreviewPhotos;
+    PaintPage(painter, doc, 0, Ctx, options);
+    painter.end();
+    Preview = image;
+    PreviewLabel->setPixmap(QPixmap::fromImage(image));
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+#include <QImage>
+
+#include "model/CalendarTemplate.h"
+#include "output/CalendarMaker.h"
+#include "output/PaperTable.h"
+#include "render/PictureCache.h"
+#include "render/RenderContext.h"
+
+class ModalUi;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QSpinBox;
+
+// The "ｶﾚﾝﾀﾞｰを作る" dialog: the year and first month, the paper, a layout, the photos (one
+// a month, in the order shown, dragged to reorder) and the titles and calendar options,
+// with the first page drawn live by the page painter. It only collects a CalendarPlan; the
+// window makes the document from it. Owns its widgets and the photos' thumbnails.
+class CalendarWizard final : public QDialog
+{
+    Q_OBJECT
+public:
+    CalendarWizard(QWidget* parent, ModalUi& ui, const TemplateList& templates,
+                   const PaperTable& papers, const RenderContext& ctx);
+
+    // What the dialog shows now, as the document would be made from it.
+    CalendarPlan plan() const;
+
+    // Takes the photos of `folder`, ordered by the date taken and then by name.
+    void setPhotoFolder(const QString& folder);
+    void setPhotos(const QStringList& paths);
+    QStringList photos() const;
+    // The preview of the first page, as last drawn.
+    QImage previewImage() const { return Preview; }
+
+private:
+    void chooseFolder();
+    void addPhotoFile();
+    void chooseFont(int which);
+    void layoutChosen();
+    void updatePreview();
+    QImage thumbnail(const QString& path);
+
+    ModalUi& Ui;
+    QList<CalendarTemplate> Templates;
+    PaperTable Papers;
+    RenderContext Ctx;
+    TPartFont Fonts[3]; // title, day numbers, weekdays
+    QHash<QString, QImage> Thumbnails;
+    PictureCache PreviewPhotos{qint64(64) << 20}; // a redrawn preview decodes nothing again
+    QImage Preview;
+
+    QSpinBox* YearBox;
+    QComboBox* MonthBox;
+    QComboBox* PaperBox;
+    QCheckBox* LandscapeBox;
+    QListWidget* LayoutList;
+    QLineEdit* FolderEdit;
+    QListWidget* PhotoList;
+    QComboBox* TitleBox;
+    QCheckBox* GridBox;
+    QCheckBox* EnglishBox;
+    QCheckBox* RedBox;
+    QCheckBox* BlueBox;
+    // 祝日名, 六曜, 旧暦, 二十四節気・雑節, 月相, 月曜始まり, 前後の月, in CalendarOptions' order.
+    QList<QCheckBox*> CellBoxes;
+    QLabel* PreviewLabel;
+};
+
+// The small drawing of a layout shown in the dialog's list: its photos grey, its titles as
+// bars and its calendars as grids on a page of the layout's orientation.
+QImage DrawLayoutIcon(const CalendarTemplate& layout, QSize size);
