@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QPainter>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -231,16 +232,25 @@ void TestPictureCache::photoDecodedOnceAtItsDrawnSize()
 void TestPictureCache::onePhotoMadeOnceByManyThreads()
 {
     // Four threads ask at once for a picture that takes a while to make: it is made once,
-    // and every one of them gets it.
+    // and every one of them gets it. Each thread counts itself in just before it asks, and
+    // the maker does not finish until all four have, so the other three ask while it is
+    // still being made. A maker left waiting fails the test instead of hanging it.
     PictureCache cache;
+    constexpr int kThreads = 4;
+    QSemaphore arrived;
     std::atomic<int> makers = 0;
+    std::atomic<bool> allAsked = true;
     QList<QThread*> threads;
-    QList<QRgb> got(4, 0);
-    for (int i = 0; i < 4; ++i)
+    QList<QRgb> got(kThreads, 0);
+    for (int i = 0; i < kThreads; ++i)
         threads.append(QThread::create([&, i] {
+            arrived.release();
             const PictureCache::Made made = cache.findOrMake("slow", [&] {
                 ++makers;
-                QThread::msleep(200);
+                if (arrived.tryAcquire(kThreads, 5000))
+                    arrived.release(kThreads); // a second maker (a faulty cache) need not wait
+                else
+                    allAsked = false;
                 PictureCache::Made m;
                 m.picture.image = QImage(4, 4, QImage::Format_RGB32);
                 m.picture.image.fill(qRgb(9, 8, 7));
@@ -251,12 +261,13 @@ void TestPictureCache::onePhotoMadeOnceByManyThreads()
     for (QThread* t : threads)
         t->start();
     for (QThread* t : threads) {
-        QVERIFY(t->wait(10000));
+        QVERIFY(t->wait(20000));
         delete t;
     }
+    QVERIFY2(allAsked.load(), "the picture was made before all four threads asked for it");
     QCOMPARE(makers.load(), 1);
     QCOMPARE(cache.made(), 1);
-    QCOMPARE(got, QList<QRgb>(4, qRgb(9, 8, 7)));
+    QCOMPARE(got, QList<QRgb>(kThreads, qRgb(9, 8, 7)));
 }
 
 QTEST_MAIN(TestPictureCache)
