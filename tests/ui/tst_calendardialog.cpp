@@ -269,11 +269,11 @@ void TestCalendarDialog::fontDialogOkRedrawsCancelChangesNothing()
     ScriptedModalUi ui;
     CalendarDialog dialog(nullptr, ui);
     dialog.show();
-    const qint64 before = dialog.preview->picture().image.cacheKey();
+    const QImage before = dialog.preview->picture().image;
 
     dialog.fontAction->trigger(); // the script has no answer: cancelled
     QCOMPARE(ui.count(ScriptedModalUi::Kind::Font), 1);
-    QCOMPARE(dialog.preview->picture().image.cacheKey(), before);
+    QCOMPARE(dialog.preview->picture().image, before);
     QVERIFY(sameFont(dialog.dayFont, DefaultPartFont()));
 
     const TPartFont big = makeFont("ＭＳ Ｐ明朝", 20, fsBold, 0x00FF0000u);
@@ -281,7 +281,7 @@ void TestCalendarDialog::fontDialogOkRedrawsCancelChangesNothing()
     dialog.weekdayFontAction->trigger(); // weekday font
     QVERIFY(sameFont(dialog.weekdayFont, big));
     QVERIFY(sameFont(dialog.dayFont, DefaultPartFont()));
-    QVERIFY(dialog.preview->picture().image.cacheKey() != before);
+    QVERIFY(dialog.preview->picture().image != before);
     QVERIFY(sameFont(dialog.preview->record.Font2, big));
     dialog.reject();
 }
@@ -295,11 +295,11 @@ void TestCalendarDialog::menuChecksRedrawAndReachTheRecord()
     emit dialog.previewMenu->aboutToShow();
     QCOMPARE(dialog.preview->record.Param2, 0);
 
-    const qint64 before = dialog.preview->picture().image.cacheKey();
+    const QImage before = dialog.preview->picture().image;
     dialog.gridAction->trigger();
     dialog.holidaysRedAction->trigger();
     dialog.saturdaysBlueAction->trigger();
-    QVERIFY(dialog.preview->picture().image.cacheKey() != before);
+    QVERIFY(dialog.preview->picture().image != before);
     QCOMPARE(dialog.preview->record.Param2, 1);
     QCOMPARE(dialog.preview->record.Param4, 0);
     QCOMPARE(dialog.preview->record.Param5, 0);

@@ -224,16 +224,16 @@ void TestTextDialog::colourCancelChangesNothing()
     dialog.textEdit->setText(QStringLiteral("abc"));
     dialog.transparentAction->trigger();
     emit dialog.previewMenu->aboutToShow();
-    const qint64 before = dialog.preview->picture().image.cacheKey();
+    const QImage before = dialog.preview->picture().image;
     dialog.backgroundAction->trigger(); // no scripted answer: cancelled
     QCOMPARE(ui.count(ScriptedModalUi::Kind::Colour), 1);
     QCOMPARE(dialog.backgroundColour, kWhite);
-    QCOMPARE(dialog.preview->picture().image.cacheKey(), before);
+    QCOMPARE(dialog.preview->picture().image, before);
 
     dialog.fontAction->trigger(); // font dialog cancelled as well
     QCOMPARE(ui.count(ScriptedModalUi::Kind::Font), 1);
     QVERIFY(sameFont(dialog.textFont, DefaultPartFont()));
-    QCOMPARE(dialog.preview->picture().image.cacheKey(), before);
+    QCOMPARE(dialog.preview->picture().image, before);
 }
 
 void TestTextDialog::typingRedrawsAndUpdatesStatus()
@@ -245,12 +245,12 @@ void TestTextDialog::typingRedrawsAndUpdatesStatus()
     const RenderContext ctx = ScreenRenderContext();
     QString typed;
     for (const QChar c : QStringLiteral("Ab字ｶ")) {
-        const qint64 before = dialog.preview->picture().image.cacheKey();
+        const QImage before = dialog.preview->picture().image;
         type(dialog.textEdit, QString(c));
         typed += c;
         const TPartRecord now = textRecord(typed, DefaultPartFont(), true, kWhite);
         QCOMPARE(dialog.textEdit->text(), typed);
-        QVERIFY(dialog.preview->picture().image.cacheKey() != before);
+        QVERIFY(dialog.preview->picture().image != before);
         QCOMPARE(dialog.statusText(), status(MeasureTextOnly(now, ctx)));
         QCOMPARE(dialog.preview->size(), MeasureText(now, ctx));
     }
