@@ -153,6 +153,11 @@ TMain::TMain(const Options& options)
 TMain::~TMain()
 {
     qApp->removeEventFilter(this);
+    // The pieces go with the window's children, after the members they report to: nothing
+    // they signal on the way may reach the window any more.
+    for (QObject* piece : {static_cast<QObject*>(Tabs), static_cast<QObject*>(Selection),
+                           static_cast<QObject*>(Controller), static_cast<QObject*>(Actions)})
+        piece->disconnect(this);
     // The photo threads finish before the page views and the cache go.
     delete Photos;
     Photos = nullptr;
