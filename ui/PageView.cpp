@@ -149,8 +149,6 @@ PartSelection::SlotMap PageView::refresh(QString& firstError, bool dragging, boo
     // A part being dragged grows its page only when the drag ends, so the view does not
     // jump while the mouse is held.
     if (!dragging) updateExtent();
-    if (Selected >= 0) Selected = movedTo[Selected];
-    showSelection(Selected);
     return movedTo;
 }
 
@@ -218,7 +216,6 @@ void PageView::dropControls()
             destroyControl(part);
             part = nullptr;
         }
-    Selected = -1;
     showSelection(-1);
 }
 
@@ -232,12 +229,12 @@ void PageView::updateExtent()
 
 void PageView::showSelection(int slot)
 {
-    Selected = control(slot) ? slot : -1;
+    const PartControl* part = control(slot);
     auto* overlay = content()->findChild<SelectionOverlay*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!overlay && Selected < 0) return;
+    if (!overlay && !part) return;
     if (!overlay) overlay = new SelectionOverlay(content());
-    if (Selected >= 0)
-        overlay->showSelection(Controls[Selected]->geometry(), Controls[Selected]->kind == pkImage);
+    if (part)
+        overlay->showSelection(part->geometry(), part->kind == pkImage);
     else
         overlay->clearSelection();
 }
@@ -310,7 +307,6 @@ void PageView::setZoom(int percent)
             ensurePhotoSize(*part);
         }
     updateExtent();
-    showSelection(Selected);
 }
 
 bool PageView::paintZoomed(const PartControl& part, QPainter& painter) const

@@ -91,6 +91,5 @@ private:
     PhotoLoader& Photos;
     std::array<PartControl*, kSlotsPerPage> Controls{};
     int Zoom = 100;
-    int Selected = -1;
     QWidget* Discarded = nullptr; // holds removed controls until they are deleted
 };

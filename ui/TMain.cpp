@@ -135,8 +135,7 @@ TMain::TMain(const Options& options)
 
     Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     qApp->installEventFilter(this);
-    Actions->setDocumentExists(false);
-    updateStartHint();
+    if (Actions->setDocumentExists(false)) updateStartHint();
 
     loadSettings();
     QPalette tip = QToolTip::palette();
@@ -341,9 +340,11 @@ TMain::EditOutcome TMain::edit(const std::function<EditResult(Document&)>& opera
 void TMain::pagesChanged(PageSet pages)
 {
     for (int p = 0; p < kPageCount; ++p)
-        if (pages.test(p))
+        if (pages.test(p)) {
             Selection->follow(
                 p, pageView(p)->refresh(DrawingError, Tool->dragging(), PhotosInBackground));
+            pageView(p)->showSelection(Selection->slotOn(p));
+        }
 }
 
 void TMain::stepThroughHistory(bool back)
@@ -363,8 +364,8 @@ void TMain::stepThroughHistory(bool back)
 void TMain::stateChanged()
 {
     const DocumentHistory& history = Controller->history();
-    Actions->setDocumentExists(Controller->exists());
-    updateStartHint();
+    // The start hint reads the recent documents: only when a document comes or goes.
+    if (Actions->setDocumentExists(Controller->exists())) updateStartHint();
     updateCalendarHint();
     const auto caption = [](const QString& base, const QString& step) {
         return step.isEmpty() ? base : QStringLiteral("%1: %2").arg(base, step);
@@ -527,6 +528,7 @@ void TMain::setZoom(int percent, std::optional<QPoint> anchor)
     for (int p = 0; p < kPageCount; ++p) {
         PageView* view = pageView(p);
         view->setZoom(Zoom);
+        view->showSelection(Selection->slotOn(p));
         const QPointF scroll = held[p] * Zoom / 100.0 - QPointF(at[p]);
         view->horizontalScrollBar()->setValue(int(std::lround(scroll.x())));
         view->verticalScrollBar()->setValue(int(std::lround(scroll.y())));

@@ -234,6 +234,8 @@ WindowActions::WindowActions(QMainWindow& window) : QObject(&window), Window(win
     for (QMenu* m : {file, edit, add, viewMenu, helpMenu})
         bar->addMenu(m);
     buildToolBar(window);
+    for (QAction* a : window.findChildren<QAction*>())
+        if (NeedsDocument(a->property(kTagProperty).toInt())) DocumentActions.append(a);
 }
 
 void WindowActions::buildToolBar(QMainWindow& window)
@@ -293,10 +295,13 @@ void WindowActions::buildToolBar(QMainWindow& window)
     window.addToolBar(Qt::TopToolBarArea, tools);
 }
 
-void WindowActions::setDocumentExists(bool exists)
+bool WindowActions::setDocumentExists(bool exists)
 {
-    for (QAction* a : Window.findChildren<QAction*>())
-        if (NeedsDocument(a->property(kTagProperty).toInt())) a->setEnabled(exists);
+    if (DocumentShown && *DocumentShown == exists) return false;
+    DocumentShown = exists;
+    for (QAction* a : DocumentActions)
+        a->setEnabled(exists);
+    return true;
 }
 
 QAction* WindowActions::recentItem(int index) const

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include <QList>
 #include <QObject>
 
 class QAction;
@@ -82,8 +85,8 @@ public:
 
     QToolBar* tools;
 
-    // Commands that need a document follow `exists`.
-    void setDocumentExists(bool exists);
+    // Commands that need a document follow `exists`; true when that changed anything.
+    bool setDocumentExists(bool exists);
     // The recent documents, newest first; the menu's items keep their actions.
     void setRecentFiles(const QStringList& files);
     QAction* recentItem(int index) const;
@@ -95,6 +98,8 @@ private:
     void buildToolBar(QMainWindow& window);
 
     QMainWindow& Window;
+    QList<QAction*> DocumentActions; // every action whose command needs a document
+    std::optional<bool> DocumentShown;
 };
 
 // Finds an action or menu by its object name ("Mm1_3", "ToolButton6", "Pm2").
