@@ -42,12 +42,12 @@ bool samePath(const QString& a, const QString& b)
 
 } // namespace
 
-bool EncodePicture(const QImage& page, QIODevice& device, const QByteArray& format)
+bool EncodePicture(const QImage& page, QIODevice& device, const QByteArray& format, int quality)
 {
     if (page.isNull()) return false;
     QImageWriter writer(&device, format);
     if (format == "jpeg") {
-        writer.setQuality(kJpegQuality);
+        writer.setQuality(std::clamp(quality, 1, 100));
         writer.setOptimizedWrite(false);
         writer.setProgressiveScanWrite(false);
     }
@@ -55,12 +55,12 @@ bool EncodePicture(const QImage& page, QIODevice& device, const QByteArray& form
 }
 
 bool WritePicture(const QImage& page, const QString& path, const QByteArray& format,
-                  const WriteStage& stage)
+                  const WriteStage& stage, int quality)
 {
     if (page.isNull()) return false;
     SafeFile file(path);
     if (!file.open(stage)) return false;
-    if (!EncodePicture(page, file.device(), format)) return false;
+    if (!EncodePicture(page, file.device(), format, quality)) return false;
     return file.commit();
 }
 

@@ -13,13 +13,15 @@
 
 inline constexpr int kJpegQuality = 90;
 
-// Encodes `page` as "bmp", "jpeg" or "png" into `device`; false when the encoder fails.
-bool EncodePicture(const QImage& page, QIODevice& device, const QByteArray& format);
+// Encodes `page` as "bmp", "jpeg" (at `quality`) or "png" into `device`; false when the
+// encoder fails.
+bool EncodePicture(const QImage& page, QIODevice& device, const QByteArray& format,
+                   int quality = kJpegQuality);
 
 // Encodes and writes `page` to `path`; false when encoding or any write fails, the old
 // file then being left as it was. `stage` is passed to SafeFile::open.
 bool WritePicture(const QImage& page, const QString& path, const QByteArray& format,
-                  const WriteStage& stage = {});
+                  const WriteStage& stage = {}, int quality = kJpegQuality);
 // The format by the name's extension, as above.
 bool WritePageImage(const QImage& page, const QString& path, const WriteStage& stage = {});
 

@@ -38,7 +38,9 @@ PageExportOutcome ExportPageImage(const Document& doc, int page, const RenderCon
     if (!drawn) return PageExportOutcome::EmptyPage;
     if (bitmap.isNull()) return PageExportOutcome::TooLarge;
     if (options.strict && !unloaded.isEmpty()) return PageExportOutcome::PhotoMissing;
-    if (!WritePicture(bitmap, path, PictureFormatOf(path))) return PageExportOutcome::WriteFailed;
+    const QByteArray format = options.format.isEmpty() ? PictureFormatOf(path) : options.format;
+    if (!WritePicture(bitmap, path, format, {}, options.quality))
+        return PageExportOutcome::WriteFailed;
     return PageExportOutcome::Written;
 }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "model/Document.h"
+#include "output/ImageExport.h"
 #include "render/RenderContext.h"
 
 class PictureCache;
@@ -40,6 +41,9 @@ struct PageExport {
     // those that stopped the export); may be null.
     QStringList* errors = nullptr;
     QStringList* unloadedPictures = nullptr;
+    // "jpeg", "png" or "bmp"; empty: by the name (PictureFormatOf).
+    QByteArray format;
+    int quality = kJpegQuality; // JPEG
 };
 
 // Composes `page` (0..11) of `doc` as `options` say into `bitmap` (reused between pages) and

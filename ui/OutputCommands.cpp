@@ -16,6 +16,7 @@
 #include "model/UserTables.h"
 #include "output/DocumentPages.h"
 #include "output/DocumentPdf.h"
+#include "output/Exporter.h"
 #include "output/ImageExport.h"
 #include "output/PageExport.h"
 #include "output/PrintGeometry.h"
@@ -91,49 +92,41 @@ void OutputCommands::saveImage()
     }
 }
 
-void OutputCommands::savePageImage(int page, const QString& path, int dpi)
+ExportSettings OutputCommands::exportSettings(QList<int> pages) const
 {
-    ModalUi& ui = Window.modalUi();
-    const Document& doc = Window.document();
-    const RenderContext ctx = outputContext();
-    if (!PageHasParts(doc, page) || !PageSetupDrawable(doc.setup, ctx)) {
-        ui.showWarning(&Window, kEmptyPageMessage);
-        return;
-    }
-    if (!OverwrittenInput(path, documentFiles()).isEmpty()) {
-        ui.showWarning(&Window, ExportOntoInputMessage());
-        return;
-    }
-    // The exporter's routine: the same format by name and the same drawing at any dpi.
-    PageExport options;
-    options.dpi = dpi;
-    options.cache = &Window.photos().cache();
-    QImage bitmap;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const PageExportOutcome outcome = ExportPageImage(doc, page, ctx, path, bitmap, options);
-    QApplication::restoreOverrideCursor();
-    switch (outcome) {
-    case PageExportOutcome::Written:
-    case PageExportOutcome::PhotoMissing: // not strict: the placeholder is drawn
-        break;
-    case PageExportOutcome::EmptyPage:
-        ui.showWarning(&Window, kEmptyPageMessage);
-        break;
-    case PageExportOutcome::TooLarge:
-        ui.showWarning(&Window, PageTooLargeMessage());
-        break;
-    case PageExportOutcome::WriteFailed:
-        ui.showWarning(&Window, ExportFailureMessage());
-        break;
-    }
+    ExportSettings settings;
+    settings.pages = std::move(pages);
+    settings.documentPaths = {Window.documents().openFileName(), Window.documents().saveFileName()};
+    settings.cache = &Window.photos().cache();
+    return settings;
 }
 
-QStringList OutputCommands::documentFiles() const
+void OutputCommands::savePageImage(int page, const QString& path, int dpi)
 {
-    // Photos count where the window reads them, as for the exporter.
-    return DocumentInputFiles(
-        Window.document(), {Window.documents().openFileName(), Window.documents().saveFileName()},
-        Window.controller().folder());
+    ExportSettings settings = exportSettings({page});
+    settings.dpi = dpi;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ExportResult result = ExportDocument(Window.document(), outputContext(), path, settings);
+    QApplication::restoreOverrideCursor();
+    // Photos drawn as the placeholder were shown when the page was drawn on screen.
+    QString warning;
+    switch (result.status) {
+    case ExportStatus::Written:
+    case ExportStatus::Cancelled:
+        return;
+    case ExportStatus::NothingToWrite:
+        warning = kEmptyPageMessage;
+        break;
+    case ExportStatus::Failed:
+        warning = ExportFailureMessage();
+        break;
+    case ExportStatus::Refused:
+        warning = result.refusal == ExportRefusal::OntoInput  ? ExportOntoInputMessage()
+                  : result.refusal == ExportRefusal::TooLarge ? PageTooLargeMessage()
+                                                              : kEmptyPageMessage;
+        break;
+    }
+    Window.modalUi().showWarning(&Window, warning);
 }
 
 void OutputCommands::print()
@@ -205,38 +198,33 @@ void OutputCommands::savePdf()
 
 void OutputCommands::saveDocumentPdf(const QString& path)
 {
-    const Document& doc = Window.document();
     ModalUi& ui = Window.modalUi();
-    const RenderContext ctx = outputContext();
-    const QList<int> pages = PageSetupDrawable(doc.setup, ctx) ? PagesWithParts(doc) : QList<int>();
-    if (pages.isEmpty()) {
-        ui.showWarning(&Window, EmptyPagesMessage());
-        return;
-    }
-    // The document and its photos are never written over.
-    if (!OverwrittenInput(path, documentFiles()).isEmpty()) {
-        ui.showWarning(&Window, PdfFailureMessage());
-        return;
-    }
     const QString label = QStringLiteral("PDFを保存しています…");
-    const auto progress = [&](int done, int total) {
+    int pageCount = 0;
+    ExportSettings settings = exportSettings(PagesWithParts(Window.document()));
+    settings.format = "pdf"; // whatever the name
+    settings.progress = [&](int done, int total) {
+        pageCount = total;
         return ui.showProgress(&Window, label, done, total);
     };
-    const PdfOutcome outcome = WriteDocumentPdf(doc, pages, ctx, path, progress);
+    const ExportResult result = ExportDocument(Window.document(), outputContext(), path, settings);
     ReturnFreedMemory();
-    switch (outcome) {
-    case PdfOutcome::Written:
-    case PdfOutcome::Cancelled:
+    switch (result.status) {
+    case ExportStatus::Written:
+    case ExportStatus::Cancelled:
         break;
-    case PdfOutcome::NoPages:
+    case ExportStatus::NothingToWrite:
         ui.showWarning(&Window, EmptyPagesMessage());
         break;
-    case PdfOutcome::NoRoom:
-        ui.showWarning(&Window, NoRoomMessage());
+    case ExportStatus::Refused:
+        // The document and its photos are never written over.
+        ui.showWarning(&Window, result.refusal == ExportRefusal::NoRoom      ? NoRoomMessage()
+                                : result.refusal == ExportRefusal::OntoInput ? PdfFailureMessage()
+                                                                             : EmptyPagesMessage());
         break;
-    case PdfOutcome::Failed:
+    case ExportStatus::Failed:
         // The progress dialog closes with the failure before the message shows.
-        ui.showProgress(&Window, label, pages.size(), pages.size());
+        if (pageCount > 0) ui.showProgress(&Window, label, pageCount, pageCount);
         ui.showWarning(&Window, PdfFailureMessage());
         break;
     }

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "model/PartRecord.h"
+#include "output/Exporter.h"
 #include "render/RenderContext.h"
 
 class PrintSink;
@@ -54,10 +55,12 @@ public:
 
     // The screen's context with the document's folder, for drawing the document's pages.
     RenderContext outputContext() const;
-    // The document's own file names and the pictures its image parts use.
-    QStringList documentFiles() const;
 
 private:
+    // What every export of the window shares: `pages`, the document's own files (never
+    // written over) and the window's photos.
+    ExportSettings exportSettings(QList<int> pages) const;
+
     TMain& Window;
     QString ImageFileName; // the picture dialog's file name
     QString PdfFileName;   // the PDF dialog's file name

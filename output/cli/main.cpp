@@ -26,6 +26,7 @@
 #include "output/CalendarMaker.h"
 #include "output/DocumentPages.h"
 #include "output/DocumentPdf.h"
+#include "output/Exporter.h"
 #include "output/ImageExport.h"
 #include "output/PageExport.h"
 #include "output/PageThumbnail.h"
@@ -319,141 +320,104 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
     return true;
 }
 
-// The pages a run would draw: the thumbnail's, the PDF's, or the pictures'.
-QList<int> pagesWritten(const Options& opt, const Document& doc)
+// The messages of an export's problems: calendar failures, and photos drawn as the
+// placeholder (or, when --strict stopped the run, the photos that stopped it).
+void reportProblems(const Options& opt, const ExportResult& result)
 {
-    if (opt.thumbnail != 0) {
-        const QList<int> withParts = PagesWithParts(doc);
-        return {withParts.isEmpty() ? 0 : withParts.first()};
+    const bool stopped =
+        result.status == ExportStatus::Refused && result.refusal == ExportRefusal::PhotoMissing;
+    for (const ExportProblem& p : result.problems) {
+        const QString where = opt.thumbnail != 0    ? QStringLiteral("thumbnail")
+                              : isPdf(opt.files[1]) ? QStringLiteral("PDF")
+                                                    : QStringLiteral("page %1").arg(p.page + 1);
+        if (p.kind == ExportProblem::Kind::UndrawnPart)
+            printError(QStringLiteral("%1: %2").arg(where, p.text));
+        else if (stopped)
+            printError(QStringLiteral("cannot load the picture %1; nothing written (--strict)")
+                           .arg(p.text));
+        else
+            printError(QStringLiteral("warning: %1: cannot load the picture %2; the placeholder "
+                                      "is drawn instead")
+                           .arg(where, p.text));
     }
-    if (opt.all || (isPdf(opt.files[1]) && !opt.pageGiven)) return PagesWithParts(doc);
-    return {opt.page - 1};
 }
 
-// The names a run would write.
-QStringList outputFiles(const Options& opt, const Document& doc)
+// Writes the pictures, the PDF or the thumbnail through the one exporter and turns its
+// result into messages and an exit code.
+ExitCode exportDocument(const Document& doc, const Options& opt, const RenderContext& ctx)
 {
-    if (!opt.all || isPdf(opt.files[1])) return {opt.files[1]};
-    QStringList names;
-    for (int p = 0; p < kPageCount; ++p)
-        if (PageHasParts(doc, p)) names.append(NumberedPageName(opt.files[1], p + 1));
-    return names;
-}
-
-void reportProblems(const QString& where, const QStringList& errors, const QStringList& unloaded)
-{
-    for (const QString& e : errors)
-        printError(QStringLiteral("%1: %2").arg(where, e));
-    for (const QString& path : unloaded)
-        printError(QStringLiteral("warning: %1: cannot load the picture %2; the placeholder "
-                                  "is drawn instead")
-                       .arg(where, path));
-}
-
-void reportMissingPhotos(const QStringList& photos)
-{
-    for (const QString& path : photos)
-        printError(
-            QStringLiteral("cannot load the picture %1; nothing written (--strict)").arg(path));
-}
-
-// Composes and writes one page; reports calendar failures but still writes the page
-// (unless --strict and a photo could not be loaded).
-ExitCode exportPage(const Document& doc, int page, const RenderContext& ctx, const Options& opt,
-                    const QString& path, QImage& bitmap, PictureCache& cache)
-{
-    QStringList errors, unloaded;
-    PageExport options;
-    options.dpi = opt.dpi;
-    options.strict = opt.strict;
-    options.cache = &cache;
-    options.errors = &errors;
-    options.unloadedPictures = &unloaded;
-    const PageExportOutcome outcome = ExportPageImage(doc, page, ctx, path, bitmap, options);
-    switch (outcome) {
-    case PageExportOutcome::EmptyPage:
-        printError(QStringLiteral("page %1 holds no parts; nothing written").arg(page + 1));
-        return exitEmptyPage;
-    case PageExportOutcome::TooLarge: // checked for the document before any page
-        printError(QStringLiteral("page %1 is beyond the picture limits at --dpi %2")
-                       .arg(page + 1)
-                       .arg(opt.dpi));
-        return exitUsage;
-    case PageExportOutcome::PhotoMissing:
-        reportProblems(QStringLiteral("page %1").arg(page + 1), errors, {});
-        reportMissingPhotos(unloaded);
-        return exitPhotoMissing;
-    case PageExportOutcome::WriteFailed:
-        reportProblems(QStringLiteral("page %1").arg(page + 1), errors, unloaded);
-        printError(ExportFailureMessage());
-        printError(path);
-        return exitWriteFailed;
-    case PageExportOutcome::Written:
-        break;
+    const QString& output = opt.files[1];
+    const bool pdf = isPdf(output);
+    ExportSettings settings;
+    if (opt.all || (pdf && !opt.pageGiven)) {
+        for (int p = 0; p < kPageCount; ++p)
+            settings.pages.append(p);
+    } else {
+        settings.pages = {opt.page - 1};
     }
-    reportProblems(QStringLiteral("page %1").arg(page + 1), errors, unloaded);
-    return exitOk;
-}
-
-// One PDF of every page with parts, or of the page of --page.
-ExitCode exportPdf(const Document& doc, const Options& opt, const RenderContext& ctx)
-{
-    const QList<int> pages =
-        opt.pageGiven ? PagesWithParts(doc, opt.page - 1, opt.page) : PagesWithParts(doc);
-    QStringList errors, unloaded;
-    // With --strict the PDF is given up (and nothing left behind) at the first page that
-    // drew a placeholder.
-    const PdfProgress stopAtMissingPhoto = [&](int, int) { return unloaded.isEmpty(); };
-    switch (WriteDocumentPdf(doc, pages, ctx, opt.files[1],
-                             opt.strict ? stopAtMissingPhoto : PdfProgress(), {}, &errors,
-                             &unloaded)) {
-    case PdfOutcome::Written:
-        reportProblems(QStringLiteral("PDF"), errors, unloaded);
+    settings.format = pdf ? QByteArray("pdf") : PictureFormatOf(output);
+    settings.numbered = opt.all;
+    settings.dpi = opt.dpi;
+    settings.thumbnail = opt.thumbnail;
+    settings.strict = opt.strict;
+    settings.documentPaths = {opt.files[0]};
+    const ExportResult result = ExportDocument(doc, ctx, output, settings);
+    reportProblems(opt, result);
+    switch (result.status) {
+    case ExportStatus::Written:
         return exitOk;
-    case PdfOutcome::NoPages:
-        printError(opt.pageGiven
+    case ExportStatus::NothingToWrite:
+        printError(settings.pages.size() == 1
                        ? QStringLiteral("page %1 holds no parts; nothing written").arg(opt.page)
                        : QStringLiteral("no page holds parts; nothing written"));
         return exitEmptyPage;
-    case PdfOutcome::NoRoom:
+    case ExportStatus::Refused:
+        break;
+    case ExportStatus::Failed:
+    case ExportStatus::Cancelled: // only --strict stops a run, and that is a refusal
+        printError(pdf && opt.thumbnail == 0 ? PdfFailureMessage() : ExportFailureMessage());
+        printError(result.file.isEmpty() ? output : result.file);
+        return exitWriteFailed;
+    }
+    switch (result.refusal) {
+    case ExportRefusal::PhotoMissing:
+        return exitPhotoMissing;
+    case ExportRefusal::OntoInput:
+        printError(ExportOntoInputMessage());
+        printError(result.input == opt.files[0]
+                       ? QStringLiteral("%1 is the document itself").arg(result.file)
+                       : QStringLiteral("%1 is the picture %2 of the document")
+                             .arg(result.file, result.input));
+        return exitUsage;
+    case ExportRefusal::TooLarge:
+        if (result.page >= 0) {
+            printError(QStringLiteral("page %1 is beyond the picture limits at --dpi %2")
+                           .arg(result.page + 1)
+                           .arg(opt.dpi));
+        } else {
+            const QSize size = PageSizeAtDpi(doc.setup, ctx, opt.dpi);
+            printError(QStringLiteral("--dpi %1 gives a page of %2 x %3 pixels, beyond the "
+                                      "picture limits (%4 pixels a side, %5 pixels in all); "
+                                      "choose a lower --dpi")
+                           .arg(opt.dpi)
+                           .arg(size.width())
+                           .arg(size.height())
+                           .arg(kMaxPictureSide)
+                           .arg(kMaxPicturePixels));
+        }
+        return exitUsage;
+    case ExportRefusal::NoRoom:
         printError(QStringLiteral("the page setup's margins leave no room on the paper; "
                                   "nothing written"));
         return exitUsage;
-    case PdfOutcome::Cancelled:
-        if (opt.strict && !unloaded.isEmpty()) {
-            reportProblems(QStringLiteral("PDF"), errors, {});
-            reportMissingPhotos(unloaded);
-            return exitPhotoMissing;
-        }
-        break;
-    case PdfOutcome::Failed:
-        break;
-    }
-    printError(PdfFailureMessage());
-    printError(opt.files[1]);
-    return exitWriteFailed;
-}
-
-// The thumbnail of the document, always a PNG whatever OUTPUT's extension.
-ExitCode writeThumbnail(const Document& doc, const Options& opt, const RenderContext& ctx)
-{
-    QStringList errors, unloaded;
-    const QImage thumbnail = DrawThumbnail(doc, ctx, opt.thumbnail, &errors, &unloaded);
-    if (thumbnail.isNull()) {
+    case ExportRefusal::NotDrawn:
         printError(QStringLiteral("the thumbnail could not be drawn; nothing written"));
         return exitUsage;
+    case ExportRefusal::UnusablePage: // checked before
+    case ExportRefusal::None:
+        break;
     }
-    if (opt.strict && !unloaded.isEmpty()) {
-        reportMissingPhotos(unloaded);
-        return exitPhotoMissing;
-    }
-    reportProblems(QStringLiteral("thumbnail"), errors, unloaded);
-    if (!WritePicture(thumbnail, opt.files[1], "png")) {
-        printError(ExportFailureMessage());
-        printError(opt.files[1]);
-        return exitWriteFailed;
-    }
-    return exitOk;
+    return exitUsage;
 }
 
 // The tables the window would read (the user's folder first), or those of --tables alone.
@@ -544,67 +508,7 @@ int run(const Options& opt)
                        .arg(kMaxPageLength));
         return exitUsage;
     }
-    const QStringList inputs = DocumentInputFiles(doc, {opt.files[0]}, ctx.documentFolder);
-    for (const QString& output : outputFiles(opt, doc)) {
-        const QString overwritten = OverwrittenInput(output, inputs);
-        if (overwritten.isEmpty()) continue;
-        printError(ExportOntoInputMessage());
-        printError(
-            overwritten == inputs.first()
-                ? QStringLiteral("%1 is the document itself").arg(output)
-                : QStringLiteral("%1 is the picture %2 of the document").arg(output, overwritten));
-        return exitUsage;
-    }
-
-    if (opt.strict) {
-        // Every photo the run would draw is looked at before anything is written.
-        const QStringList missing =
-            UnreadablePhotos(doc, pagesWritten(opt, doc), ctx.documentFolder);
-        if (!missing.isEmpty()) {
-            reportMissingPhotos(missing);
-            return exitPhotoMissing;
-        }
-    }
-    if (opt.thumbnail != 0) return writeThumbnail(doc, opt, ctx);
-    if (isPdf(opt.files[1])) return exportPdf(doc, opt, ctx);
-    if (opt.dpi != kMinPageDpi) {
-        if (!PageFitsAtDpi(doc, ctx, opt.dpi)) {
-            const QSize size = PageSizeAtDpi(doc.setup, ctx, opt.dpi);
-            printError(QStringLiteral("--dpi %1 gives a page of %2 x %3 pixels, beyond the "
-                                      "picture limits (%4 pixels a side, %5 pixels in all); "
-                                      "choose a lower --dpi")
-                           .arg(opt.dpi)
-                           .arg(size.width())
-                           .arg(size.height())
-                           .arg(kMaxPictureSide)
-                           .arg(kMaxPicturePixels));
-            return exitUsage;
-        }
-    }
-
-    QImage bitmap; // reused page after page
-    // The same photo on several parts or pages is decoded once.
-    PictureCache cache;
-    if (!opt.all) return exportPage(doc, opt.page - 1, ctx, opt, opt.files[1], bitmap, cache);
-
-    QList<int> pages;
-    for (int p = 0; p < kPageCount; ++p)
-        if (PageHasParts(doc, p)) pages.append(p);
-    // The photos of the next two pages are decoded on two threads while a page is written
-    // (at the screen's resolution, where pages are made from cached pictures).
-    std::optional<PagePhotosAhead> ahead;
-    if (opt.dpi == kMinPageDpi) ahead.emplace(doc, pages, ctx, cache);
-    for (qsizetype i = 0; i < pages.size(); ++i) {
-        if (ahead) ahead->before(i);
-        const ExitCode code = exportPage(
-            doc, pages[i], ctx, opt, NumberedPageName(opt.files[1], pages[i] + 1), bitmap, cache);
-        if (code != exitOk) return code;
-    }
-    if (pages.isEmpty()) {
-        printError(QStringLiteral("no page holds parts; nothing written"));
-        return exitEmptyPage;
-    }
-    return exitOk;
+    return exportDocument(doc, opt, ctx);
 }
 
 } // namespace
