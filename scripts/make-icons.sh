@@ -56,6 +56,16 @@ icon add-calendar \
     -fill '#d83030' -draw 'rectangle 1,6 2,6 rectangle 1,8 2,8 rectangle 1,10 2,10 rectangle 1,12 2,12' \
     "${PLUS[@]}"
 
+# A photo above a small calendar with a gold star: the calendar made in one go.
+icon make-calendar \
+    -fill '#9ccfff' -stroke '#505050' -draw 'rectangle 1,0 14,6' \
+    -stroke none -fill '#3c9a3c' -draw 'polygon 2,6 6,2 9,5 10,4 13,6' \
+    -fill white -stroke '#606060' -draw 'rectangle 1,8 14,15' \
+    -stroke none -fill '#d83030' -draw 'rectangle 2,9 13,10' \
+    -fill '#808080' -draw 'rectangle 3,12 4,12 rectangle 6,12 7,12 rectangle 9,12 10,12' \
+    -draw 'rectangle 3,14 4,14 rectangle 6,14 7,14' \
+    -fill '#f0c020' -stroke '#a07000' -draw 'polygon 12,9 13,11 15,11 14,13 15,15 12,14 9,15 10,13 9,11 11,11'
+
 icon add-image \
     -fill '#9ccfff' -stroke '#505050' -draw 'rectangle 0,1 12,12' \
     -stroke none -fill '#f0c020' -draw 'rectangle 2,3 4,5' \

@@ -147,7 +147,7 @@ WindowActions::WindowActions(QMainWindow& window) : QObject(&window), Window(win
         this->*c.member = a;
     }
     toolBar->setCheckable(true);
-    makeCalendar->setIcon(QIcon(QStringLiteral(":/icons/add-calendar.png")));
+    makeCalendar->setIcon(QIcon(QStringLiteral(":/icons/make-calendar.png")));
     makeCalendar->setToolTip(makeCalendar->text());
 
     QMenuBar* bar = window.menuBar();
@@ -257,6 +257,7 @@ void WindowActions::buildToolBar(QMainWindow& window)
     };
     const Button buttons[] = {
         {1, newDocument, "新規作成", "new"},
+        {18, makeCalendar, "ｶﾚﾝﾀﾞｰを作る", "make-calendar"},
         {2, open, "開く", "open"},
         {3, save, "保存", "save"},
         {16, saveImage, "画像で保存", "save-image"},

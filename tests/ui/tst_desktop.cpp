@@ -209,25 +209,44 @@ private slots:
         QVERIFY(pane->text().isEmpty());
     }
 
+    // Fourteen buttons need a little more than the window's smallest width: there the last
+    // ones move into the tool bar's extension menu, still a click away, and from the bar's
+    // own width on every button shows in it.
+    void toolBarShowsEveryButton_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("allShown");
+        QTest::newRow("smallest window") << 339 << false;
+        QTest::newRow("the bar's width") << 0 << true;
+    }
+
     void toolBarShowsEveryButton()
     {
+        QFETCH(int, width);
+        QFETCH(bool, allShown);
         MainFixture f;
-        // At the window's smallest width every button still shows.
-        f.main->resize(339, 421);
-        QCOMPARE(f.main->size(), QSize(339, 421));
-        QApplication::processEvents();
         QToolBar* bar = f.main->actions().tools;
-        int buttons = 0;
+        if (width == 0) width = bar->sizeHint().width();
+        f.main->resize(width, 421);
+        QCOMPARE(f.main->width(), width);
+        QApplication::processEvents();
+        QStringList shown, hidden;
         for (QAction* a : bar->actions()) {
             if (a->isSeparator()) continue;
-            ++buttons;
             QWidget* button = bar->widgetForAction(a);
-            QVERIFY2(button && button->isVisible(), qPrintable(a->objectName()));
-            QVERIFY(bar->rect().contains(button->geometry()));
+            QVERIFY(button);
+            const bool inBar = button->isVisible() && bar->rect().contains(button->geometry());
+            // Hidden ones only ever at the end: the order stays as the table gives it.
+            QVERIFY2(!inBar || hidden.isEmpty(), qPrintable(a->objectName()));
+            (inBar ? shown : hidden).append(a->objectName());
         }
-        QCOMPARE(buttons, 13);
-        for (auto* b : bar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
-            QVERIFY(!b->isVisible());
+        QCOMPARE(shown.size() + hidden.size(), 14);
+        QCOMPARE(shown.value(1), QStringLiteral("ToolButton18")); // ｶﾚﾝﾀﾞｰを作る after 新規作成
+        QCOMPARE(hidden.isEmpty(), allShown);
+        QToolButton* extension =
+            bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(extension);
+        QCOMPARE(extension->isVisible(), !allShown);
     }
 
     void wheelScrollsFromAnywhere_data()
