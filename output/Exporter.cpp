@@ -177,8 +177,7 @@ QList<int> pagesToWrite(const Document& doc, const QString& output, const Export
     if (s.thumbnail > 0) return {ThumbnailPage(doc)}; // page 1 when none holds parts
     QList<int> pages;
     for (int p : s.pages)
-        if (p >= 0 && p < kPageCount && !pages.contains(p) && PageHasParts(doc, p))
-            pages.append(p);
+        if (p >= 0 && p < kPageCount && !pages.contains(p) && PageHasParts(doc, p)) pages.append(p);
     if (!ExportsPdf(output, s) && !s.numbered && pages.size() > 1) pages.resize(1);
     return pages;
 }
@@ -207,8 +206,7 @@ ExportResult ExportDocument(const Document& doc, const RenderContext& ctx, const
     const QList<int> pages = pagesToWrite(doc, output, settings);
     if (pages.isEmpty()) return result; // NothingToWrite
     // The files the document depends on, worked out once for every output name.
-    const QStringList inputs =
-        DocumentInputFiles(doc, settings.documentPaths, ctx.documentFolder);
+    const QStringList inputs = DocumentInputFiles(doc, settings.documentPaths, ctx.documentFolder);
     for (const QString& name : ExportOutputFiles(doc, output, settings)) {
         const QString overwritten = OverwrittenInput(name, inputs);
         if (overwritten.isEmpty()) continue;

@@ -126,7 +126,8 @@ private slots:
         const RenderContext ctx = contextIn(dir);
         ExportSettings settings;
         settings.pages = {1, 4, 2};
-        ExportResult r = ExportDocument(doc, ctx, dir.filePath(QStringLiteral("one.jpg")), settings);
+        ExportResult r =
+            ExportDocument(doc, ctx, dir.filePath(QStringLiteral("one.jpg")), settings);
         QVERIFY(r.ok());
         QCOMPARE(r.written, QStringList{dir.filePath(QStringLiteral("one.jpg"))});
         QCOMPARE(r.problems.size(), 0); // page 5, not page 3 with the missing photo
@@ -143,7 +144,8 @@ private slots:
             QVERIFY(ExportDocument(doc, ctx, path, settings).ok());
             sizes[q == 95] = QFileInfo(path).size();
         }
-        QVERIFY2(sizes[0] < sizes[1], qPrintable(QStringLiteral("%1 %2").arg(sizes[0]).arg(sizes[1])));
+        QVERIFY2(sizes[0] < sizes[1],
+                 qPrintable(QStringLiteral("%1 %2").arg(sizes[0]).arg(sizes[1])));
 
         Document big = doc;
         big.setup.Width = big.setup.Height = 1200.0;
@@ -155,8 +157,9 @@ private slots:
 
         settings = ExportSettings();
         settings.pages = {1, 3};
-        QCOMPARE(ExportDocument(doc, ctx, dir.filePath(QStringLiteral("none.pdf")), settings).status,
-                 ExportStatus::NothingToWrite);
+        QCOMPARE(
+            ExportDocument(doc, ctx, dir.filePath(QStringLiteral("none.pdf")), settings).status,
+            ExportStatus::NothingToWrite);
 
         settings.thumbnail = 64;
         r = ExportDocument(doc, ctx, dir.filePath(QStringLiteral("thumb.pdf")), settings);
@@ -173,8 +176,8 @@ private slots:
         settings.pages = allPages();
         settings.progress = [](int done, int) { return done < 2; };
         const QString path = dir.filePath(QStringLiteral("cal.pdf"));
-        const ExportResult r = ExportDocument(
-            threePages(dir.filePath(QStringLiteral("gone.jpg"))), contextIn(dir), path, settings);
+        const ExportResult r = ExportDocument(threePages(dir.filePath(QStringLiteral("gone.jpg"))),
+                                              contextIn(dir), path, settings);
         QCOMPARE(r.status, ExportStatus::Cancelled);
         QVERIFY(r.written.isEmpty());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());

@@ -102,7 +102,10 @@ private slots:
         QAction* item = f.main->findChild<QAction*>(QStringLiteral("MakeCalendarItem"));
         QVERIFY(item);
         QCOMPARE(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+N")));
-        item->trigger();
+        // The tool bar's button runs the same command (tried on the school-year rows).
+        QAction* button = f.main->findChild<QAction*>(QStringLiteral("ToolButton18"));
+        QVERIFY(button);
+        (firstMonth == 4 ? button : item)->trigger();
         QVERIFY(!preview.isNull());
         const Document& doc = f.main->document();
         QCOMPARE(doc.setup.Width > doc.setup.Height, landscape);
