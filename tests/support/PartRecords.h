@@ -18,20 +18,8 @@
 #include "model/PartFields.h"
 #include "model/PartRecord.h"
 #include "model/PartStrings.h"
+#include "render/PageCompositor.h"
 #include "render/PartFonts.h"
-
-// Where a part stands on its page and its size, in page pixels. Built from a QRect or from
-// the four numbers, which may lie beyond what a QRect can hold (a far-off or huge part).
-struct PartPlace {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-
-    PartPlace() = default;
-    PartPlace(int32_t l, int32_t t, int32_t w, int32_t h) : left(l), top(t), width(w), height(h) {}
-    PartPlace(const QRect& r) : PartPlace(r.left(), r.top(), r.width(), r.height()) {}
-};
 
 // How a text or a photo path goes into the record: in its fixed field alone, as files of
 // older versions hold it (a fixture's string must then fit the field whole), or as the
@@ -69,20 +57,20 @@ inline TPartFont DefaultFontIn(uint32_t colour)
     return font;
 }
 
-// An empty record of `kind` at `place`.
-inline TPartRecord PlacedPartRecord(int32_t kind, const PartPlace& place)
+// An empty record of `kind` at `place` (taken as a record holds it, in 32 bits).
+inline TPartRecord PlacedPartRecord(int32_t kind, const PageRect& place)
 {
     TPartRecord r;
     r.Kind = kind;
-    r.Left = place.left;
-    r.Top = place.top;
-    r.Width = place.width;
-    r.Height = place.height;
+    r.Left = int32_t(place.left);
+    r.Top = int32_t(place.top);
+    r.Width = int32_t(place.width);
+    r.Height = int32_t(place.height);
     return r;
 }
 
 struct CalendarFields {
-    PartPlace place = {};
+    PageRect place = {};
     TPartFont dayFont = {};
     TPartFont weekdayFont = {};
     bool grid = false;
@@ -107,7 +95,7 @@ inline TPartRecord CalendarPartRecord(int year, int month, const CalendarFields&
 }
 
 struct TextFields {
-    PartPlace place = {}; // a text part takes its drawn size when it is drawn
+    PageRect place = {}; // a text part takes its drawn size when it is drawn
     TPartFont font = {};
     bool transparent = false;
     uint32_t background = 0; // shown only when not transparent
@@ -129,7 +117,7 @@ inline TPartRecord TextPartRecord(const QString& text, const TextFields& f = {})
 }
 
 // An image part showing the picture at `path`.
-inline TPartRecord ImagePartRecord(const QString& path, const PartPlace& place = {},
+inline TPartRecord ImagePartRecord(const QString& path, const PageRect& place = {},
                                    Stored stored = Stored::InField)
 {
     TPartRecord r = PlacedPartRecord(pkImage, place);
@@ -147,13 +135,13 @@ inline TPartRecord ImagePartRecord(const QString& path, const PartPlace& place =
 inline TPartRecord ImagePartRecord(const QString& path, int32_t left, int32_t top, int32_t width,
                                    int32_t height)
 {
-    return ImagePartRecord(path, PartPlace(left, top, width, height));
+    return ImagePartRecord(path, PageRect(left, top, width, height));
 }
 
 // A page frame of `size` at the page origin, filled with `fill` and outlined in `outline`.
 inline TPartRecord FramePartRecord(QSize size, uint32_t fill, uint32_t outline)
 {
-    TPartRecord r = PlacedPartRecord(pkFrame, PartPlace(0, 0, size.width(), size.height()));
+    TPartRecord r = PlacedPartRecord(pkFrame, PageRect(0, 0, size.width(), size.height()));
     SetFrameFill(r, fill);
     SetFrameOutline(r, outline);
     return r;
