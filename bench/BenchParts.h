@@ -1,6 +1,6 @@
 #pragma once
 
-// Part records the benchmarks place on their pages, and photo-like pictures.
+// The calendars and texts the benchmarks place on their pages, and photo-like pictures.
 
 #include <algorithm>
 
@@ -8,50 +8,26 @@
 #include <QRandomGenerator>
 #include <QString>
 
-#include "model/Cp932.h"
-#include "model/PartFields.h"
-#include "model/PartRecord.h"
-#include "render/PartFonts.h"
+#include "PartRecords.h"
 
+// A calendar of `month` 2027, w × h, with grid lines and coloured weekends, its day numbers
+// sized to the part.
 inline TPartRecord calendarRecord(int w, int h, int month)
 {
-    TPartRecord rec;
-    rec.Kind = pkCalendar;
-    rec.Width = w;
-    rec.Height = h;
-    rec.Font1 = DefaultPartFont();
-    rec.Font2 = DefaultPartFont();
-    rec.Font1.Size = qMax(9, h / 12);
-    SetCalendarMonth(rec, month);
-    SetCalendarGrid(rec, true);
-    SetCalendarRed(rec, true);
-    SetCalendarBlue(rec, true);
-    SetCalendarYear(rec, 2027);
-    return rec;
+    return CalendarPartRecord(2027, month,
+                              {.place = {0, 0, w, h},
+                               .dayFont = DefaultFontAt(qMax(9, h / 12)),
+                               .weekdayFont = DefaultPartFont(),
+                               .grid = true,
+                               .red = true,
+                               .blue = true});
 }
 
+// A 24-point text on yellow, or on nothing when `transparent`.
 inline TPartRecord textRecord(const QString& text, bool transparent)
 {
-    TPartRecord rec;
-    rec.Kind = pkText;
-    WriteCp932Field(rec.Text, kTextSize, text);
-    rec.Font1 = DefaultPartFont();
-    rec.Font1.Size = 24;
-    SetTextTransparent(rec, transparent);
-    SetTextBackground(rec, 0x00FFFF);
-    return rec;
-}
-
-inline TPartRecord photoRecord(const QString& path, int left, int top, int w, int h)
-{
-    TPartRecord rec;
-    rec.Kind = pkImage;
-    SetPathAreaBytes(rec, *ToCp932(path));
-    rec.Left = left;
-    rec.Top = top;
-    rec.Width = w;
-    rec.Height = h;
-    return rec;
+    return TextPartRecord(
+        text, {.font = DefaultFontAt(24), .transparent = transparent, .background = 0x00FFFF});
 }
 
 // Smooth gradients with sensor-like noise: about as hard to encode as a real photo.

@@ -14,7 +14,6 @@
 #include "BenchParts.h"
 
 #include "output/ImageExport.h"
-#include "model/PartFields.h"
 #include "render/PageCompositor.h"
 #include "render/PartFonts.h"
 #include "render/PartRenderers.h"
@@ -25,30 +24,18 @@ namespace
 const QImage& a4Page()
 {
     static const QImage page = [] {
-        TPartRecord frameRec;
-        frameRec.Kind = pkFrame;
-        frameRec.Width = 793;
-        frameRec.Height = 1122;
-        SetFrameFill(frameRec, 0xFFFFFF);
-        SetFrameOutline(frameRec, 0xFFFFFF);
-        const PartPicture frame = RenderFrame(frameRec);
+        const PartPicture frame = RenderFrame(FramePartRecord(QSize(793, 1122), kWhite, kWhite));
 
         PartPicture photo;
         photo.image = photoLike(1200, 800, 7);
 
-        TPartRecord cal;
-        cal.Kind = pkCalendar;
-        cal.Width = 700;
-        cal.Height = 420;
-        SetCalendarMonth(cal, 5);
-        SetCalendarGrid(cal, true);
-        SetCalendarRed(cal, true);
-        SetCalendarBlue(cal, true);
-        SetCalendarYear(cal, 2024);
-        cal.Font1 = DefaultPartFont();
-        cal.Font1.Size = 24;
-        cal.Font2 = DefaultPartFont();
-        cal.Font2.Size = 14;
+        const TPartRecord cal = CalendarPartRecord(2024, 5,
+                                                   {.place = {0, 0, 700, 420},
+                                                    .dayFont = DefaultFontAt(24),
+                                                    .weekdayFont = DefaultFontAt(14),
+                                                    .grid = true,
+                                                    .red = true,
+                                                    .blue = true});
         RenderContext ctx;
         ctx.tableFolder = QStringLiteral("/nonexistent"); // the built-in holidays
         const CalendarPicture calendar = RenderCalendar(cal, ctx);

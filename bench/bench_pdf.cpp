@@ -16,11 +16,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "model/Cp932.h"
-#include "model/PageGeometry.h"
-#include "model/PartFields.h"
+#include "PartRecords.h"
 #include "output/DocumentPdf.h"
-#include "render/PartFonts.h"
 
 namespace
 {
@@ -57,44 +54,25 @@ Calendar& calendar()
         Calendar out;
         const QString first = out.dir.filePath(QStringLiteral("photo-01.jpg"));
         photoLike(kPhotoSize, 1).save(first, "JPEG", 90);
-        const TPageSetup setup;
-        out.doc = Document::Blank(setup, PageSizePixels(setup, 96, 96));
+        out.doc = BlankDocument();
         for (int p = 0; p < kPageCount; ++p) {
             const QString path =
                 out.dir.filePath(QStringLiteral("photo-%1.jpg").arg(p + 1, 2, 10, QChar('0')));
             if (p > 0) QFile::copy(first, path);
-            TPartRecord photo;
-            photo.Kind = pkImage;
-            photo.Left = 46;
-            photo.Top = 40;
-            photo.Width = 700;
-            photo.Height = 467;
-            SetPathAreaBytes(photo, ToCp932(path).value());
-            TPartRecord cal;
-            cal.Kind = pkCalendar;
-            cal.Left = 46;
-            cal.Top = 560;
-            cal.Width = 700;
-            cal.Height = 480;
-            SetCalendarYear(cal, 2027);
-            SetCalendarMonth(cal, p + 1);
-            SetCalendarGrid(cal, true);
-            SetCalendarRed(cal, true);
-            SetCalendarBlue(cal, true);
-            cal.Font1 = DefaultPartFont();
-            cal.Font1.Size = 20;
-            cal.Font2 = DefaultPartFont();
-            TPartRecord text;
-            text.Kind = pkText;
-            text.Left = 300;
-            text.Top = 515;
-            text.Width = text.Height = 1;
-            text.Param1 = 1;
-            WriteCp932Field(text.Text, kTextSize, QStringLiteral("2027年 %1月").arg(p + 1));
-            text.Font1 = DefaultPartFont();
-            text.Font1.Size = 24;
-            for (const TPartRecord& rec : {photo, cal, text})
-                out.doc.records[p][out.doc.partCount[p]++] = rec;
+            PutPart(out.doc, p, ImagePartRecord(path, 46, 40, 700, 467));
+            PutPart(out.doc, p,
+                    CalendarPartRecord(2027, p + 1,
+                                       {.place = {46, 560, 700, 480},
+                                        .dayFont = DefaultFontAt(20),
+                                        .weekdayFont = DefaultPartFont(),
+                                        .grid = true,
+                                        .red = true,
+                                        .blue = true}));
+            PutPart(
+                out.doc, p,
+                TextPartRecord(
+                    QStringLiteral("2027年 %1月").arg(p + 1),
+                    {.place = {300, 515, 1, 1}, .font = DefaultFontAt(24), .transparent = true}));
         }
         return out;
     }();

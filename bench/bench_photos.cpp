@@ -72,10 +72,8 @@ struct Fixture {
             if (!QFile::exists(name)) QFile::copy(first, name);
             photos.append(name);
         }
-        TPageSetup setup;
-        const QSize a4(793, 1122);
         auto calendarPage = [&](Document& doc, int page, const QString& photo) {
-            doc.add(page, photoRecord(photo, 40, 40, 713, 475));
+            doc.add(page, ImagePartRecord(photo, 40, 40, 713, 475));
             TPartRecord cal = calendarRecord(713, 420, page + 1);
             cal.Left = 40;
             cal.Top = 560;
@@ -89,17 +87,19 @@ struct Fixture {
             year.Top = 1000;
             doc.add(page, year);
         };
-        Document one = Document::Blank(setup, a4);
+        Document one = BlankDocument();
         calendarPage(one, 0, photos[0]);
-        Document twelve = Document::Blank(setup, a4);
+        Document twelve = BlankDocument();
         for (int p = 0; p < 12; ++p)
             calendarPage(twelve, p, photos[p]);
-        Document many = Document::Blank(setup, a4);
+        Document many = BlankDocument();
         for (int i = 0; i < 39; ++i)
-            many.add(0, photoRecord(photos[0], 10 + (i % 6) * 128, 10 + (i / 6) * 160, 120, 80));
-        Document four = Document::Blank(setup, a4);
+            many.add(0,
+                     ImagePartRecord(photos[0], 10 + (i % 6) * 128, 10 + (i / 6) * 160, 120, 80));
+        Document four = BlankDocument();
         for (int i = 0; i < 4; ++i)
-            four.add(0, photoRecord(photos[i], 40 + (i % 2) * 360, 40 + (i / 2) * 520, 340, 500));
+            four.add(0,
+                     ImagePartRecord(photos[i], 40 + (i % 2) * 360, 40 + (i / 2) * 520, 340, 500));
         onePage = QDir(folder).filePath(QStringLiteral("one.pmr"));
         twelvePages = QDir(folder).filePath(QStringLiteral("2027.pmr"));
         manyParts = QDir(folder).filePath(QStringLiteral("many.pmr"));

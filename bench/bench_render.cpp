@@ -14,7 +14,6 @@
 
 #include "BenchParts.h"
 #include "model/Cp932.h"
-#include "model/PartFields.h"
 #include "model/HolidayList.h"
 #include "model/Document.h"
 #include "render/PageCompositor.h"
@@ -147,13 +146,7 @@ BENCHMARK(BM_TextRedraw)->Unit(benchmark::kMillisecond);
 
 void BM_ComposeA4Page(benchmark::State& state)
 {
-    TPartRecord frameRec;
-    frameRec.Kind = pkFrame;
-    frameRec.Width = 793;
-    frameRec.Height = 1122;
-    SetFrameFill(frameRec, 0xE0F0FF);
-    SetFrameOutline(frameRec, 0x000000);
-    const PartPicture frame = RenderFrame(frameRec);
+    const PartPicture frame = RenderFrame(FramePartRecord(QSize(793, 1122), 0xE0F0FF, 0x000000));
 
     // A camera-sized photo shown small, as image parts usually are.
     PartPicture photo;
@@ -207,10 +200,7 @@ Document thirtyNineParts()
         QPainter(&photo).fillRect(200, 200, 800, 600, QColor(220, 180, 60));
         photo.save(photoPath, "JPEG");
     }
-    TPageSetup setup;
-    setup.Width = 210;
-    setup.Height = 297;
-    Document doc = Document::Blank(setup, QSize(793, 1122));
+    Document doc = BlankDocument(); // A4
     for (int i = 0; i < 13; ++i) {
         TPartRecord cal = calendarRecord(i == 0 ? 600 : 136, i == 0 ? 400 : 120, i % 12 + 1);
         cal.Left = 20 + (i % 5) * 150;
@@ -220,14 +210,7 @@ Document thirtyNineParts()
         text.Left = cal.Left;
         text.Top = cal.Top + 130;
         doc.add(0, text);
-        TPartRecord photo;
-        photo.Kind = pkImage;
-        SetPathAreaBytes(photo, *ToCp932(photoPath));
-        photo.Left = 30 + (i % 4) * 190;
-        photo.Top = 100 + (i / 4) * 260;
-        photo.Width = 180;
-        photo.Height = 135;
-        doc.add(0, photo);
+        doc.add(0, ImagePartRecord(photoPath, 30 + (i % 4) * 190, 100 + (i / 4) * 260, 180, 135));
     }
     return doc;
 }

@@ -8,9 +8,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "model/Cp932.h"
-#include "model/PartFields.h"
-#include "render/PartFonts.h"
+#include "PartRecords.h"
 #include "ui/RenderPart.h"
 #include "ui/DocumentCommands.h"
 #include "ui/OutputCommands.h"
@@ -24,46 +22,6 @@
 
 namespace
 {
-
-TPartRecord photo(const QString& path, int i)
-{
-    TPartRecord rec;
-    rec.Kind = pkImage;
-    SetPathAreaBytes(rec, ToCp932(path).value());
-    rec.Left = 20 + 50 * i;
-    rec.Top = 30;
-    rec.Width = 240;
-    rec.Height = 180;
-    return rec;
-}
-
-TPartRecord calendar(int month)
-{
-    TPartRecord rec;
-    rec.Kind = pkCalendar;
-    rec.Left = 30 * month;
-    rec.Top = 400;
-    rec.Width = 200;
-    rec.Height = 170;
-    rec.Font1 = DefaultPartFont();
-    rec.Font2 = DefaultPartFont();
-    SetCalendarMonth(rec, month);
-    SetCalendarYear(rec, 2027);
-    SetCalendarGrid(rec, true);
-    return rec;
-}
-
-TPartRecord text(int i)
-{
-    TPartRecord rec;
-    rec.Kind = pkText;
-    WriteCp932Field(rec.Text, kTextSize, QStringLiteral("令和九年 %1").arg(i));
-    rec.Font1 = DefaultPartFont();
-    rec.Font1.Size = 18;
-    rec.Left = 40 * i;
-    rec.Top = 700 + 10 * i;
-    return rec;
-}
 
 void BM_UndoMove(benchmark::State& state)
 {
@@ -79,10 +37,19 @@ void BM_UndoMove(benchmark::State& state)
         picture.fill(QColor::fromHsv(i * 25, 200, 220));
         const QString path = dir.filePath(QStringLiteral("photo%1.jpg").arg(i));
         picture.save(path, "JPG", 90);
-        w.edit([&](Document& d) { return d.add(0, photo(path, i)); }, DocumentController::Step());
-        w.edit([&](Document& d) { return d.add(0, calendar(i % 12 + 1)); },
-               DocumentController::Step());
-        w.edit([&](Document& d) { return d.add(0, text(i)); }, DocumentController::Step());
+        const int month = i % 12 + 1;
+        const TPartRecord parts[] = {
+            ImagePartRecord(path, 20 + 50 * i, 30, 240, 180),
+            CalendarPartRecord(2027, month,
+                               {.place = {30 * month, 400, 200, 170},
+                                .dayFont = DefaultPartFont(),
+                                .weekdayFont = DefaultPartFont(),
+                                .grid = true}),
+            TextPartRecord(QStringLiteral("令和九年 %1").arg(i),
+                           {.place = {40 * i, 700 + 10 * i, 0, 0}, .font = DefaultFontAt(18)}),
+        };
+        for (const TPartRecord& part : parts)
+            w.edit([&](Document& d) { return d.add(0, part); }, DocumentController::Step());
     }
     w.edit([](Document& d) { return d.setGeometry(0, 7, QRect(300, 300, 240, 180)); },
            DocumentController::Step{QStringLiteral("移動")});

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "model/Cp932.h"
+#include "PartRecords.h"
 #include "model/Document.h"
 #include "model/DocumentFile.h"
 #include "model/PartFields.h"
@@ -18,21 +18,13 @@ const QSize kA4(793, 1122);
 // slots can be read back after a reordering.
 TPartRecord marked(int mark)
 {
-    TPartRecord rec;
-    rec.Kind = pkText;
-    rec.Left = mark;
-    rec.Top = 10 * mark;
-    rec.Width = 30;
-    rec.Height = 12;
-    const QByteArray text = ToCp932(QStringLiteral("部品%1").arg(mark)).value();
-    std::memcpy(rec.Text, text.constData(), size_t(text.size()));
-    return rec;
+    return TextPartRecord(QStringLiteral("部品%1").arg(mark), {.place = {mark, 10 * mark, 30, 12}});
 }
 
 // A blank document whose `page` holds `parts` marked parts in slots 1..parts.
 Document withParts(int page, int parts)
 {
-    Document doc = Document::Blank(TPageSetup(), kA4);
+    Document doc = BlankDocument();
     for (int i = 1; i <= parts; ++i)
         doc.add(page, marked(i));
     return doc;
@@ -160,8 +152,7 @@ void TestDocument::refusalsChangeNothing()
     QFETCH(int, error);
     Document doc = withParts(2, 6);
     const Document before = doc;
-    TPartRecord frame;
-    frame.Kind = pkFrame;
+    const TPartRecord frame = FramePartRecord(QSize(0, 0), 0, 0);
     EditResult r;
     if (operation == "front")
         r = doc.bringToFront(page, slot);
@@ -285,11 +276,7 @@ void TestDocument::geometryAndColoursChangeOnePage()
     QCOMPARE(coloured.changed, only(11));
     QCOMPARE(FrameFill(doc.frame(11)), 0xABCDEFu);
     QCOMPARE(FrameOutline(doc.frame(11)), 0x80000008u);
-    TPartRecord calendar;
-    calendar.Kind = pkCalendar;
-    SetCalendarYear(calendar, 2031);
-    SetCalendarMonth(calendar, 2);
-    const EditResult replaced = doc.replace(11, 1, calendar);
+    const EditResult replaced = doc.replace(11, 1, CalendarPartRecord(2031, 2));
     QCOMPARE(replaced.slot, 1);
     QCOMPARE(doc.part(11, 1).Kind, int32_t(pkCalendar));
     QCOMPARE(CalendarYear(doc.part(11, 1)), 2031);
@@ -302,10 +289,7 @@ void TestDocument::encodeDecodeRoundTripIsByteIdentical()
     doc.sendToBack(11, 30);
     doc.setPageColours(5, 0x00336699, kWindowTextColor);
     doc.applyPageSetup(TPageSetup{2, 182.0, 257.0, 1.5, 2.5, 3.5, 4.5}, QSize(688, 971));
-    TPartRecord photo;
-    photo.Kind = pkImage;
-    SetPathAreaBytes(photo, ToCp932(QStringLiteral("/tmp/写真.jpg")).value());
-    doc.add(5, photo);
+    doc.add(5, ImagePartRecord(QStringLiteral("/tmp/写真.jpg")));
     const QByteArray bytes = EncodeDocument(doc);
     QCOMPARE(bytes.size(), kDocumentSize);
     const DecodedDocument decoded = DecodeDocument(bytes);

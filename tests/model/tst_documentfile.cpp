@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "PartRecords.h"
 #include "model/Cp932.h"
 #include "model/DocumentFile.h"
 
@@ -39,12 +40,6 @@ void pokeBytes(QByteArray& buf, int offset, const QByteArray& bytes)
 QByteArray cp932(const QString& s)
 {
     return ToCp932(s).value();
-}
-
-void setField(char* field, int size, const QByteArray& bytes)
-{
-    std::memset(field, 0, size);
-    std::memcpy(field, bytes.constData(), std::min<int>(size, bytes.size()));
 }
 
 int recordAt(int page, int slot)
@@ -91,76 +86,42 @@ Sample sample()
 {
     Sample s;
     Document& d = s.doc;
-    for (int p = 0; p < 12; ++p) {
-        d.partCount[p] = 1;
-        d.records[p][0].Kind = pkFrame;
-        d.records[p][0].Width = 793;
-        d.records[p][0].Height = 1122;
-        d.records[p][0].Param1 = 0xFFFFFF;
-        d.records[p][0].Param2 = 0xFFFFFF;
-    }
-    d.records[0][0].Param1 = 0x00FF8040;
-    d.records[0][0].Param2 = 0x000000FF;
+    d = BlankDocument();
+    SetFrameFill(d.records[0][0], 0x00FF8040);
+    SetFrameOutline(d.records[0][0], 0x000000FF);
 
-    TPartRecord& text = d.records[0][1];
-    text.Kind = pkText;
-    text.Left = -5;
-    text.Top = 7;
-    text.Width = 100;
-    text.Height = 20;
-    setField(text.Text, kTextSize, cp932(QStringLiteral("謹賀新年 ｶﾚﾝﾀﾞｰ")));
-    setField(text.Font1.Name, kFontNameSize, cp932(QStringLiteral("ＭＳ Ｐゴシック")));
-    text.Font1.Size = 12;
-    text.Font1.Style = fsBold | fsItalic;
+    TPartRecord text = TextPartRecord(QStringLiteral("謹賀新年 ｶﾚﾝﾀﾞｰ"),
+                                      {.place = {-5, 7, 100, 20},
+                                       .font = PartFont(QStringLiteral("ＭＳ Ｐゴシック"), 12,
+                                                        kWindowTextColor, fsBold | fsItalic),
+                                       .transparent = true,
+                                       .background = 0x00ABCDEF});
     text.Font1.Padding[0] = 0xAA; // never reaches the file
-    text.Font1.Color = kWindowTextColor;
-    text.Param1 = 1;
-    text.Param2 = 0x00ABCDEF;
+    PutPart(d, 0, text);
 
-    TPartRecord& image = d.records[0][2];
-    image.Kind = pkImage;
-    image.Left = 300;
-    image.Top = 400;
-    image.Width = 200;
-    image.Height = 150;
+    TPartRecord image = PlacedPartRecord(pkImage, {300, 400, 200, 150});
     SetPathAreaBytes(image, longPath());
+    PutPart(d, 0, image);
 
-    TPartRecord& image2 = d.records[0][3];
-    image2.Kind = pkImage;
-    image2.Left = 1;
-    image2.Top = 2;
-    image2.Width = 3;
-    image2.Height = 4;
+    TPartRecord image2 = PlacedPartRecord(pkImage, {1, 2, 3, 4});
     SetPathAreaBytes(image2, shortPathArea());
-    d.partCount[0] = 4;
+    PutPart(d, 0, image2);
     // A stale record above the count is not part of the document.
-    d.records[0][4].Kind = pkText;
-    d.records[0][4].Left = 99;
+    d.records[0][4] = PlacedPartRecord(pkText, {99, 0, 0, 0});
 
     // The last page is full; its top slot holds a calendar.
-    d.partCount[11] = 40;
     for (int s = 1; s < 40; ++s) {
-        TPartRecord& cal = d.records[11][s];
-        cal.Kind = pkCalendar;
-        cal.Left = s;
-        cal.Top = 2 * s;
-        cal.Width = 210;
-        cal.Height = 180;
-        setField(cal.Font1.Name, kFontNameSize, cp932(QStringLiteral("ＭＳ 明朝")));
-        cal.Font1.Size = 10;
-        cal.Font1.Style = fsUnderline | fsStrikeOut;
-        cal.Font1.Color = 0x00112233;
-        setField(cal.Font2.Name, kFontNameSize, cp932(QStringLiteral("ＭＳ ゴシック")));
-        cal.Font2.Size = 9;
-        cal.Font2.Style = fsBold;
+        TPartRecord cal = CalendarPartRecord(
+            2024, 12,
+            {.place = {s, 2 * s, 210, 180},
+             .dayFont =
+                 PartFont(QStringLiteral("ＭＳ 明朝"), 10, 0x00112233, fsUnderline | fsStrikeOut),
+             .weekdayFont = PartFont(QStringLiteral("ＭＳ ゴシック"), 9, 0x00445566, fsBold),
+             .grid = true,
+             .red = true,
+             .blue = true});
         cal.Font2.Padding[2] = 0x55;
-        cal.Font2.Color = 0x00445566;
-        cal.Param1 = 12;
-        cal.Param2 = 1;
-        cal.Param3 = 0;
-        cal.Param4 = 1;
-        cal.Param5 = 1;
-        cal.Param6 = 2024;
+        PutPart(d, 11, cal);
     }
     d.setup = TPageSetup{5, 100.0, 148.0, 7.5, -5.0, 0.08, 12.25};
 

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "PartRecords.h"
 #include "model/Document.h"
 #include "model/DocumentFile.h"
 #include "model/DocumentHistory.h"
@@ -10,16 +11,9 @@
 namespace
 {
 
-const QSize kA4(793, 1122);
-
 TPartRecord part(int left)
 {
-    TPartRecord rec;
-    rec.Kind = pkCalendar;
-    rec.Left = left;
-    rec.Width = 136;
-    rec.Height = 120;
-    return rec;
+    return PlacedPartRecord(pkCalendar, {left, 0, 136, 120});
 }
 
 // Applies `edit` to `doc`, recording it in `history`.
@@ -44,7 +38,7 @@ private slots:
 
 void TestDocumentHistory::joinedStepsAndCancellingOut()
 {
-    Document doc = Document::Blank(TPageSetup(), kA4);
+    Document doc = BlankDocument();
     doc.add(0, part(5));
     DocumentHistory h;
     const QByteArray start = EncodeDocument(doc);
@@ -74,7 +68,7 @@ void TestDocumentHistory::joinedStepsAndCancellingOut()
 
 void TestDocumentHistory::boundedAndSavedStateDropped()
 {
-    Document doc = Document::Blank(TPageSetup(), kA4);
+    Document doc = BlankDocument();
     for (int i = 0; i < 39; ++i)
         doc.add(0, part(i));
     DocumentHistory h;
@@ -98,7 +92,7 @@ void TestDocumentHistory::boundedAndSavedStateDropped()
 
 void TestDocumentHistory::pageSetupAndCounts()
 {
-    Document doc = Document::Blank(TPageSetup(), kA4);
+    Document doc = BlankDocument();
     doc.add(4, part(1));
     const Document start = doc;
     DocumentHistory h;

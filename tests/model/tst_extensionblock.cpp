@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "PartRecords.h"
 #include "model/Cp932.h"
 #include "model/DocumentFile.h"
 #include "model/DocumentHistory.h"
@@ -31,35 +32,21 @@ QString longPath()
     return QStringLiteral("/home/写真/") + QString(300, u'a') + QStringLiteral(".jpg");
 }
 
-TPartRecord part(int32_t kind, int left, int width, int height)
-{
-    TPartRecord r;
-    r.Kind = kind;
-    r.Left = left;
-    r.Width = width;
-    r.Height = height;
-    return r;
-}
-
 TPartRecord textPart(const QString& text, int left)
 {
-    TPartRecord r = part(pkText, left, 120, 16);
-    SetPartText(r, text);
-    return r;
+    return TextPartRecord(text, {.place = {left, 0, 120, 16}, .stored = Stored::Exact});
 }
 
 TPartRecord photoPart(const QString& path, int left)
 {
-    TPartRecord r = part(pkImage, left, 64, 48);
-    SetImagePath(r, path);
-    return r;
+    return ImagePartRecord(path, {left, 0, 64, 48}, Stored::Exact);
 }
 
 // Page 1: a plain text, the exact text, the photo in the Unicode folder; page 3: a photo
 // of a long path; page 4's frame and the document carry values of a later version.
 Document sample()
 {
-    Document d = Document::Blank(TPageSetup{}, QSize(793, 1122));
+    Document d = BlankDocument();
     d.add(0, textPart(QStringLiteral("謹賀新年"), 10));
     d.add(0, textPart(kExactText, 20));
     d.add(0, photoPart(kPhotoPath, 30));
@@ -169,7 +156,7 @@ private slots:
 
     void documentWithoutExtrasKeepsTheFixedSize()
     {
-        Document d = Document::Blank(TPageSetup{}, QSize(793, 1122));
+        Document d = BlankDocument();
         d.add(0, textPart(QStringLiteral("謹賀新年 Ⅹ"), 1));
         d.add(0, photoPart(QStringLiteral("/home/写真/a.jpg"), 2));
         QCOMPARE(EncodeDocument(d).size(), kDocumentSize);
@@ -430,12 +417,8 @@ private slots:
 
     void yearTitlesFromExactText()
     {
-        Document d = Document::Blank(TPageSetup{}, QSize(793, 1122));
-        TPartRecord cal;
-        cal.Kind = pkCalendar;
-        SetCalendarYear(cal, 2027);
-        SetCalendarMonth(cal, 1);
-        d.add(0, cal);
+        Document d = BlankDocument();
+        d.add(0, CalendarPartRecord(2027, 1));
         // Blanks before the title push it past the fixed field's 183 bytes: only the exact
         // text still names the month.
         const QString blanks(100, u'　');

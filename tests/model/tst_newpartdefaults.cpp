@@ -1,40 +1,12 @@
 #include <QtTest>
 
+#include "PartRecords.h"
 #include "model/NewPartDefaults.h"
 #include "model/PartFields.h"
 
 // What a new part starts with: the month a new calendar offers by date, the year list's
 // end, where a new part lands beside the parts already there, centring, and the name the
 // file dialogs suggest.
-
-namespace
-{
-
-TPartRecord partAt(int32_t kind, int left, int top, int width = 80, int height = 40)
-{
-    TPartRecord rec;
-    rec.Kind = kind;
-    rec.Left = left;
-    rec.Top = top;
-    rec.Width = width;
-    rec.Height = height;
-    return rec;
-}
-
-TPartRecord calendarOf(int year, int left = 0, int top = 0)
-{
-    TPartRecord rec = partAt(pkCalendar, left, top, 136, 120);
-    SetCalendarYear(rec, year);
-    SetCalendarMonth(rec, 1);
-    return rec;
-}
-
-Document blank()
-{
-    return Document::Blank(TPageSetup{}, QSize(793, 1122));
-}
-
-} // namespace
 
 Q_DECLARE_METATYPE(YearMonth)
 
@@ -113,9 +85,9 @@ private slots:
         QFETCH(QList<QPoint>, taken);
         QFETCH(QPoint, at);
         QFETCH(QPoint, placed);
-        Document doc = blank();
+        Document doc = BlankDocument();
         for (const QPoint& p : taken)
-            QVERIFY(doc.add(3, partAt(pkText, p.x(), p.y())).ok());
+            QVERIFY(doc.add(3, PlacedPartRecord(pkText, {p.x(), p.y(), 80, 40})).ok());
         QCOMPARE(FreePlace(doc, 3, at), placed);
         // Another page's parts are no obstacle.
         QCOMPARE(FreePlace(doc, 4, at), at);
@@ -162,11 +134,13 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QList<int>, calendarYears);
         QFETCH(QString, name);
-        Document doc = blank();
-        QVERIFY(doc.add(0, partAt(pkText, 0, 0)).ok());
+        Document doc = BlankDocument();
+        QVERIFY(doc.add(0, PlacedPartRecord(pkText, {0, 0, 80, 40})).ok());
         // The first year goes on page 2, the next on page 1: page order decides.
         for (int i = 0; i < calendarYears.size(); ++i)
-            QVERIFY(doc.add(1 - i, calendarOf(calendarYears[i])).ok());
+            QVERIFY(
+                doc.add(1 - i, CalendarPartRecord(calendarYears[i], 1, {.place = {0, 0, 136, 120}}))
+                    .ok());
         QCOMPARE(SuggestedDocumentName(doc, path), name);
     }
 };

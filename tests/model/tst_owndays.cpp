@@ -98,7 +98,7 @@ void TestOwnDays::fallsOn()
 
 void TestOwnDays::keptInTheDocument()
 {
-    Document doc = Document::Blank(TPageSetup(), QSize(794, 1123));
+    Document doc = BlankDocument({.frame = QSize(794, 1123)});
     OwnDay birthday = make(DayRepeat::Yearly, QStringLiteral("ゆいの誕生日 🎂"));
     birthday.date = QDate(2019, 5, 3);
     birthday.colour = 2;
@@ -149,8 +149,14 @@ void TestOwnDays::brokenEntriesAreLeftOut()
 
 void TestOwnDays::changePagesAndYears()
 {
-    Document doc = Document::Blank(TPageSetup(), QSize(794, 1123));
-    TPartRecord cal = CalendarRecord(QRect(10, 10, 300, 200), 2027, 4);
+    Document doc = BlankDocument({.frame = QSize(794, 1123)});
+    const TPartFont gothic = PartFont(QStringLiteral("ＭＳ ゴシック"), 10, 0x000000);
+    TPartRecord cal = CalendarPartRecord(2027, 4,
+                                         {.place = {10, 10, 300, 200},
+                                          .dayFont = gothic,
+                                          .weekdayFont = gothic,
+                                          .grid = true,
+                                          .red = true});
     doc.add(3, cal);
     SetShowsDays(cal, true);
     SetCalendarYear(cal, 2029);

@@ -1,8 +1,7 @@
 #include <QtTest>
 
-#include "model/Cp932.h"
+#include "PartRecords.h"
 #include "model/PartClipboard.h"
-#include "model/PartFields.h"
 
 // A part through the clipboard: the bytes it travels as, what is refused coming back, its
 // text description, and where a pasted copy lands.
@@ -12,14 +11,7 @@ namespace
 
 TPartRecord text(const QString& s, int left, int top)
 {
-    TPartRecord rec;
-    rec.Kind = pkText;
-    rec.Left = left;
-    rec.Top = top;
-    rec.Width = 80;
-    rec.Height = 20;
-    WriteCp932Field(rec.Text, kTextSize, s);
-    return rec;
+    return TextPartRecord(s, {.place = {left, top, 80, 20}});
 }
 
 } // namespace
@@ -44,8 +36,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         const QByteArray good = PartClipboardBytes(text(QStringLiteral("a"), 0, 0));
-        TPartRecord frame = text(QString(), 0, 0);
-        frame.Kind = pkFrame;
+        const TPartRecord frame = FramePartRecord(QSize(80, 20), 0, 0);
         TPartRecord negative = text(QStringLiteral("a"), 0, 0);
         negative.Width = -1;
         QByteArray otherTag = good;
@@ -65,7 +56,7 @@ private slots:
 
     void pastePosition()
     {
-        Document doc = Document::Blank(TPageSetup(), QSize(793, 1122));
+        Document doc = BlankDocument();
         const TPartRecord rec = text(QStringLiteral("a"), 50, 60);
         QCOMPARE(PastePosition(doc, 0, rec), QPoint(50, 60)); // not on the page: its own place
         doc.add(0, text(QStringLiteral("other"), 50, 60));

@@ -86,7 +86,7 @@ private slots:
     // nothing, so the file is the fixed layout alone as before.
     void documentRoundTrip()
     {
-        Document doc = Document::Blank(TPageSetup{}, QSize(793, 1122));
+        Document doc = BlankDocument();
         TPartRecord rec = ImagePartRecord(QStringLiteral("/tmp/p.jpg"), 10, 10, 300, 200);
         SetPhotoFit(rec, PhotoFit::Fill);
         SetPhotoTrim(rec, PhotoTrim{0.25, 0.75, 1.5});

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "PartRecords.h"
 #include "model/CalendarOptions.h"
 #include "model/Cp932.h"
 #include "model/PartFields.h"
@@ -13,35 +14,17 @@ namespace
 
 TPartRecord calendar(int year, int month)
 {
-    TPartRecord rec;
-    rec.Kind = pkCalendar;
-    rec.Left = 20;
-    rec.Top = 300;
-    rec.Width = 500;
-    rec.Height = 300;
-    SetCalendarYear(rec, year);
-    SetCalendarMonth(rec, month);
-    return rec;
+    return CalendarPartRecord(year, month, {.place = {20, 300, 500, 300}});
 }
 
 TPartRecord text(const QString& s)
 {
-    TPartRecord rec;
-    rec.Kind = pkText;
-    rec.Left = 40;
-    rec.Top = 10;
-    WriteCp932Field(rec.Text, kTextSize, s);
-    return rec;
+    return TextPartRecord(s, {.place = {40, 10, 0, 0}});
 }
 
 TPartRecord photo()
 {
-    TPartRecord rec;
-    rec.Kind = pkImage;
-    rec.Width = 700;
-    rec.Height = 467;
-    WriteCp932Field(rec.Text, kTextSize, QStringLiteral("/home/user/写真/山.jpg"));
-    return rec;
+    return ImagePartRecord(QStringLiteral("/home/user/写真/山.jpg"), {0, 0, 700, 467});
 }
 
 QString textOf(const Document& doc, int page, int slot)
@@ -125,7 +108,7 @@ private slots:
 
     void yearFromFirstPage()
     {
-        Document doc = Document::Blank(TPageSetup(), QSize(793, 1122));
+        Document doc = BlankDocument();
         SetFrameFill(doc.records[0][0], 0x00CCEEFF);
         TPartRecord withOptions = calendar(2027, 1);
         CalendarOptions options;
@@ -182,7 +165,7 @@ private slots:
         QFETCH(int, month);
         QFETCH(int, page);
         QFETCH(QString, expected);
-        Document doc = Document::Blank(TPageSetup(), QSize(793, 1122));
+        Document doc = BlankDocument();
         doc.add(model, calendar(year, month));
         doc.add(model, text(QStringLiteral("Nov")));
         QVERIFY(MakeYearFromPage(doc, model).ok());
@@ -198,7 +181,7 @@ private slots:
     // Without a calendar on the model page every text is copied as it stands.
     void noCalendarKeepsTexts()
     {
-        Document doc = Document::Blank(TPageSetup(), QSize(793, 1122));
+        Document doc = BlankDocument();
         doc.add(2, text(QStringLiteral("1月")));
         QVERIFY(PagesReplacedByYear(doc, 2).isEmpty());
         QVERIFY(MakeYearFromPage(doc, 2).ok());

@@ -33,44 +33,23 @@ QString tool(const QString& name, const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-void setField(char* field, int size, const QString& text)
-{
-    QVERIFY(WriteCp932Field(field, size, text) == FieldFit::Fits);
-}
-
 TPartRecord textPart(const QString& text, QPoint at, int points, bool transparent = true)
 {
-    TPartRecord r;
-    r.Kind = pkText;
-    r.Left = at.x();
-    r.Top = at.y();
-    r.Width = r.Height = 1;
-    setField(r.Text, kTextSize, text);
-    setField(r.Font1.Name, kFontNameSize, QStringLiteral("ＭＳ Ｐゴシック"));
-    r.Font1.Size = points;
-    r.Font1.Color = 0x000000;
-    r.Param1 = transparent ? 1 : 0;
-    r.Param2 = 0x00FFFFFF;
-    return r;
+    return TextPartRecord(text,
+                          {.place = {at.x(), at.y(), 1, 1},
+                           .font = PartFont(QStringLiteral("ＭＳ Ｐゴシック"), points, 0x000000),
+                           .transparent = transparent,
+                           .background = 0x00FFFFFF});
 }
 
+// May 2024 with grid lines, in black.
 TPartRecord calendarPart(QRect rect)
 {
-    TPartRecord r;
-    r.Kind = pkCalendar;
-    r.Left = rect.left();
-    r.Top = rect.top();
-    r.Width = rect.width();
-    r.Height = rect.height();
-    r.Param1 = 5;    // May
-    r.Param2 = 1;    // grid
-    r.Param6 = 2024; // year
-    r.Font1 = DefaultPartFont();
-    r.Font1.Size = 14;
-    r.Font1.Color = 0x000000;
-    r.Font2 = DefaultPartFont();
-    r.Font2.Color = 0x000000;
-    return r;
+    return CalendarPartRecord(2024, 5,
+                              {.place = rect,
+                               .dayFont = DefaultFontAt(14, 0x000000),
+                               .weekdayFont = DefaultFontIn(0x000000),
+                               .grid = true});
 }
 
 // A photo with detail everywhere, so that no encoder can shrink it to nothing.
@@ -82,16 +61,6 @@ QString writePhoto(const QString& path, QSize size, QRgb solid = 0)
             image.setPixel(x, y, solid ? solid : qRgb(x * 7 % 256, y * 5 % 256, (x ^ y) % 256));
     image.save(path, path.endsWith(QStringLiteral(".bmp")) ? "BMP" : "JPEG", 95);
     return path;
-}
-
-Document blankDocument(const TPageSetup& setup = TPageSetup())
-{
-    return Document::Blank(setup, PageSizePixels(setup, 96, 96));
-}
-
-void add(Document& doc, int page, const TPartRecord& rec)
-{
-    doc.records[page][doc.partCount[page]++] = rec;
 }
 
 RenderContext context()
@@ -157,12 +126,12 @@ private slots:
 
     void everyPageWithPartsInOnePdf()
     {
-        Document doc = blankDocument();
-        add(doc, 0, calendarPart(QRect(40, 40, 500, 400)));
-        add(doc, 2, textPart(QStringLiteral("Pelmora 暦 2024"), QPoint(100, 100), 24));
-        add(doc, 11,
-            ImagePartRecord(writePhoto(path(QStringLiteral("p.jpg")), {64, 48}),
-                            QRect(10, 10, 64, 48)));
+        Document doc = BlankDocument();
+        PutPart(doc, 0, calendarPart(QRect(40, 40, 500, 400)));
+        PutPart(doc, 2, textPart(QStringLiteral("Pelmora 暦 2024"), QPoint(100, 100), 24));
+        PutPart(doc, 11,
+                ImagePartRecord(writePhoto(path(QStringLiteral("p.jpg")), {64, 48}),
+                                QRect(10, 10, 64, 48)));
         const QString pdf = path(QStringLiteral("cal.pdf"));
         QCOMPARE(PagesWithParts(doc), (QList<int>{0, 2, 11}));
         QCOMPARE(WriteDocumentPdf(doc, PagesWithParts(doc), context(), pdf), PdfOutcome::Written);
@@ -203,10 +172,10 @@ private slots:
     {
         QFETCH(QSize, photo);
         QFETCH(QSize, embedded);
-        Document doc = blankDocument();
-        add(doc, 0,
-            ImagePartRecord(writePhoto(path(QStringLiteral("photo.jpg")), photo),
-                            QRect(100, 100, 400, 300)));
+        Document doc = BlankDocument();
+        PutPart(doc, 0,
+                ImagePartRecord(writePhoto(path(QStringLiteral("photo.jpg")), photo),
+                                QRect(100, 100, 400, 300)));
         const QString pdf = path(QStringLiteral("photo.pdf"));
         QCOMPARE(WriteDocumentPdf(doc, {0}, context(), pdf), PdfOutcome::Written);
         const QStringList cols = onlyImage(pdf);
@@ -245,8 +214,8 @@ private slots:
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(tagged);
         out.close();
-        Document doc = blankDocument();
-        add(doc, 0, ImagePartRecord(photo, QRect(100, 100, 300, 400)));
+        Document doc = BlankDocument();
+        PutPart(doc, 0, ImagePartRecord(photo, QRect(100, 100, 300, 400)));
         const QString pdf = path(QStringLiteral("turned.pdf"));
         QCOMPARE(WriteDocumentPdf(doc, {0}, context(), pdf), PdfOutcome::Written);
         const QStringList cols = onlyImage(pdf);
@@ -265,10 +234,10 @@ private slots:
         TPageSetup setup;
         setup.LeftMargin = 60;
         setup.BottomMargin = 10;
-        Document doc = blankDocument(setup);
-        add(doc, 0,
-            ImagePartRecord(writePhoto(path(QStringLiteral("sq.bmp")), {8, 8}, kPageBlue),
-                            QRect(300, 400, 200, 200)));
+        Document doc = BlankDocument({.setup = setup});
+        PutPart(doc, 0,
+                ImagePartRecord(writePhoto(path(QStringLiteral("sq.bmp")), {8, 8}, kPageBlue),
+                                QRect(300, 400, 200, 200)));
         const QString pdf = path(QStringLiteral("square.pdf"));
         QCOMPARE(WriteDocumentPdf(doc, {0}, context(), pdf), PdfOutcome::Written);
         const QImage page = rasterise(pdf, 72);
@@ -292,9 +261,9 @@ private slots:
         TPageSetup setup;
         setup.Width = 297;
         setup.Height = 210;
-        Document doc = blankDocument(setup);
-        add(doc, 0, textPart(QStringLiteral("横"), QPoint(10, 10), 12));
-        add(doc, 1, textPart(QStringLiteral("横"), QPoint(10, 10), 12));
+        Document doc = BlankDocument({.setup = setup});
+        PutPart(doc, 0, textPart(QStringLiteral("横"), QPoint(10, 10), 12));
+        PutPart(doc, 1, textPart(QStringLiteral("横"), QPoint(10, 10), 12));
         const QString pdf = path(QStringLiteral("landscape.pdf"));
         QCOMPARE(WriteDocumentPdf(doc, PagesWithParts(doc), context(), pdf), PdfOutcome::Written);
         const QString info =
@@ -307,15 +276,15 @@ private slots:
 
     void colourKeysHoldAtFinerResolution()
     {
-        Document doc = blankDocument();
+        Document doc = BlankDocument();
         SetFrameFill(doc.records[0][0], 0x00FF0000); // blue page
-        add(doc, 0, calendarPart(QRect(40, 40, 490, 400)));
+        PutPart(doc, 0, calendarPart(QRect(40, 40, 490, 400)));
         TPartRecord underlined = textPart(QStringLiteral("下線 under"), QPoint(100, 600), 20);
         underlined.Font1.Style = fsUnderline;
-        add(doc, 0, underlined);
+        PutPart(doc, 0, underlined);
         TPartRecord white = textPart(QStringLiteral("白"), QPoint(400, 800), 40);
         white.Font1.Color = 0x00FFFFFF;
-        add(doc, 0, white);
+        PutPart(doc, 0, white);
         QImage page;
         QVERIFY(ComposeDocumentPageAt(doc, 0, context(), 300, page));
         const double s = 300.0 / 96.0;
@@ -344,8 +313,8 @@ private slots:
 
     void finerResolutionDrawsAgain()
     {
-        Document doc = blankDocument();
-        add(doc, 0, textPart(QStringLiteral("Pelmora 暦"), QPoint(100, 100), 20));
+        Document doc = BlankDocument();
+        PutPart(doc, 0, textPart(QStringLiteral("Pelmora 暦"), QPoint(100, 100), 20));
         QImage at96, at300;
         QVERIFY(ComposeDocumentPageAt(doc, 0, context(), 96, at96));
         QImage screen;
@@ -384,9 +353,9 @@ private slots:
 
     void cancelOrFailureLeavesNoFile()
     {
-        Document doc = blankDocument();
-        add(doc, 0, textPart(QStringLiteral("a"), QPoint(10, 10), 12));
-        add(doc, 1, textPart(QStringLiteral("b"), QPoint(10, 10), 12));
+        Document doc = BlankDocument();
+        PutPart(doc, 0, textPart(QStringLiteral("a"), QPoint(10, 10), 12));
+        PutPart(doc, 1, textPart(QStringLiteral("b"), QPoint(10, 10), 12));
         const QString pdf = path(QStringLiteral("cancel.pdf"));
         int asked = 0;
         const auto cancelOnSecond = [&](int done, int) { return ++asked, done < 1; };
@@ -418,7 +387,7 @@ private slots:
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("old PDF"));
         QVERIFY(!QFile::exists(SafeFile::temporaryName(pdf)));
-        QCOMPARE(WriteDocumentPdf(blankDocument(), {}, context(), pdf), PdfOutcome::NoPages);
+        QCOMPARE(WriteDocumentPdf(BlankDocument(), {}, context(), pdf), PdfOutcome::NoPages);
     }
 };
 

@@ -34,11 +34,6 @@ constexpr QRgb kYellow = 0xFFFFFF00;
 
 const QString kText = QStringLiteral("Pelmora 暦");
 
-void setField(char* field, int size, const QString& text)
-{
-    QVERIFY(WriteCp932Field(field, size, text) == FieldFit::Fits);
-}
-
 QString solidPicture(const QString& path, QRgb colour)
 {
     QImage image(10, 10, QImage::Format_RGB32);
@@ -55,63 +50,38 @@ struct Fixture {
     QString badTables; // a folder whose holiday table cannot be built
 };
 
-void addPart(Document& doc, int page, const TPartRecord& rec)
-{
-    doc.records[page][doc.partCount[page]++] = rec;
-}
-
 void makeFixture(Fixture& f)
 {
     Document& d = f.doc;
-    for (int p = 0; p < kPageCount; ++p) {
-        d.partCount[p] = 1;
-        TPartRecord& frame = d.records[p][0];
-        frame.Kind = pkFrame;
-        frame.Width = 793;
-        frame.Height = 1122;
-        frame.Param1 = 0x00FF0000; // blue
-        frame.Param2 = 0x000000FF; // red
-    }
+    d = BlankDocument({.fill = 0x00FF0000, .outline = 0x000000FF}); // blue, outlined in red
     f.greenPath = solidPicture(f.dir.filePath(QStringLiteral("緑.bmp")), kGreen);
     const QString magenta = solidPicture(f.dir.filePath(QStringLiteral("m.bmp")), kMagenta);
 
-    addPart(d, 0, ImagePartRecord(f.greenPath, QRect(20, 30, 40, 30)));
-    TPartRecord text;
-    text.Kind = pkText;
-    text.Left = 100;
-    text.Top = 200;
-    text.Width = 1; // text parts take their drawn size
-    text.Height = 1;
-    setField(text.Text, kTextSize, kText);
-    setField(text.Font1.Name, kFontNameSize, QStringLiteral("ＭＳ Ｐゴシック"));
-    text.Font1.Size = 20;
-    text.Param1 = 0;
-    text.Param2 = 0x0000FFFF; // yellow
-    addPart(d, 0, text);
-    addPart(d, 0,
+    PutPart(d, 0, ImagePartRecord(f.greenPath, QRect(20, 30, 40, 30)));
+    // Text parts take their drawn size.
+    const TPartRecord text =
+        TextPartRecord(kText, {.place = {100, 200, 1, 1},
+                               .font = PartFont(QStringLiteral("ＭＳ Ｐゴシック"), 20, 0x000000),
+                               .background = 0x0000FFFF}); // yellow
+    PutPart(d, 0, text);
+    PutPart(d, 0,
             ImagePartRecord(f.dir.filePath(QStringLiteral("gone.jpg")), QRect(500, 600, 64, 64)));
-    addPart(d, 0, ImagePartRecord(magenta, QRect(40, 30, 40, 30)));
+    PutPart(d, 0, ImagePartRecord(magenta, QRect(40, 30, 40, 30)));
 
-    TPartRecord cal;
-    cal.Kind = pkCalendar;
-    cal.Left = 50;
-    cal.Top = 60;
-    cal.Width = 300;
-    cal.Height = 250;
-    cal.Param1 = 5;
-    cal.Param2 = 1;
-    cal.Param4 = 1;
-    cal.Param5 = 1;
-    cal.Param6 = 2024;
-    cal.Font1 = DefaultPartFont();
-    cal.Font2 = DefaultPartFont();
-    setField(cal.Font2.Name, kFontNameSize, QStringLiteral("ＭＳ 明朝"));
-    addPart(d, 2, cal);
+    PutPart(d, 2,
+            CalendarPartRecord(
+                2024, 5,
+                {.place = {50, 60, 300, 250},
+                 .dayFont = DefaultPartFont(),
+                 .weekdayFont = PartFont(QStringLiteral("ＭＳ 明朝"), 9, kWindowTextColor),
+                 .grid = true,
+                 .red = true,
+                 .blue = true}));
 
     TPartRecord late = text;
     late.Left = 10;
     late.Top = 10;
-    addPart(d, 11, late);
+    PutPart(d, 11, late);
 
     f.documentPath = f.dir.filePath(QStringLiteral("暦.pmr"));
     QVERIFY(WriteDocumentFile(f.documentPath, EncodeDocument(d)));
@@ -204,7 +174,7 @@ private slots:
         Document doc = f.doc;
         for (int p = 0; p < kPageCount; ++p)
             doc.partCount[p] = 1;
-        addPart(doc, 0, ImagePartRecord(photo, QRect(10, 10, 320, 320)));
+        PutPart(doc, 0, ImagePartRecord(photo, QRect(10, 10, 320, 320)));
         const QString document = f.dir.filePath(QStringLiteral("special.pmr"));
         QVERIFY(WriteDocumentFile(document, EncodeDocument(doc)));
         const QString out = f.dir.filePath(output);
@@ -234,7 +204,7 @@ private slots:
         for (int p = 0; p < kPageCount; ++p)
             doc.partCount[p] = 1;
         for (int i = 0; i < 8; ++i)
-            addPart(doc, 0, ImagePartRecord(bmp, QRect(i * 10, i * 10, 2600 + i, 2600 - i)));
+            PutPart(doc, 0, ImagePartRecord(bmp, QRect(i * 10, i * 10, 2600 + i, 2600 - i)));
         const QString document = f.dir.filePath(QStringLiteral("runs.pmr"));
         QVERIFY(WriteDocumentFile(document, EncodeDocument(doc)));
         const Run run = runExporter({document, f.dir.filePath(QStringLiteral("runs.pdf"))});
@@ -827,7 +797,7 @@ private slots:
         junk.write("this is no picture");
         junk.close();
         Document doc = f.doc;
-        addPart(doc, 5, ImagePartRecord(notPicture, QRect(0, 0, 20, 20)));
+        PutPart(doc, 5, ImagePartRecord(notPicture, QRect(0, 0, 20, 20)));
         const QString docPath = out.filePath(QStringLiteral("d.pmr"));
         QVERIFY(WriteDocumentFile(docPath, EncodeDocument(doc)));
         const QString broken = out.filePath(QStringLiteral("six.jpg"));

@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "model/Cp932.h"
+#include "PartRecords.h"
 #include "model/DocumentFile.h"
 #include "model/SafeFile.h"
 #include "output/DocumentPages.h"
@@ -45,33 +45,10 @@ QString solidBmp(const QString& path, QRgb colour, int size = 10)
     return path;
 }
 
-TPartRecord imagePart(const QString& path, qint64 left, qint64 top, qint64 width, qint64 height)
-{
-    TPartRecord r;
-    r.Kind = pkImage;
-    r.Left = int32_t(left);
-    r.Top = int32_t(top);
-    r.Width = int32_t(width);
-    r.Height = int32_t(height);
-    SetPathAreaBytes(r, ToCp932(path).value());
-    return r;
-}
-
+// Blue pages, their frames left without a size.
 Document blankDocument()
 {
-    Document d;
-    for (int p = 0; p < kPageCount; ++p) {
-        d.partCount[p] = 1;
-        d.records[p][0].Kind = pkFrame;
-        d.records[p][0].Param1 = 0x00FF0000; // blue
-        d.records[p][0].Param2 = 0x00FF0000;
-    }
-    return d;
-}
-
-void addPart(Document& doc, const TPartRecord& rec)
-{
-    doc.records[0][doc.partCount[0]++] = rec;
+    return BlankDocument({.frame = QSize(0, 0), .fill = 0x00FF0000, .outline = 0x00FF0000});
 }
 
 struct Run {
@@ -128,7 +105,7 @@ private slots:
     {
         RegisterFontSubstitutions();
         photo = solidBmp(dir.filePath(QStringLiteral("photo.bmp")), kGreen);
-        addPart(doc, imagePart(photo, 10, 10, 300, 200));
+        PutPart(doc, 0, ImagePartRecord(photo, 10, 10, 300, 200));
         // Noise keeps every format of the page well above the sizes a full disk cuts off.
         QImage noise(200, 200, QImage::Format_RGB32);
         QRandomGenerator rng(3);
@@ -137,7 +114,7 @@ private slots:
                 noise.setPixel(x, y, rng.generate() | 0xFF000000u);
         const QString noisy = dir.filePath(QStringLiteral("noise.bmp"));
         QVERIFY(noise.save(noisy, "BMP"));
-        addPart(doc, imagePart(noisy, 100, 500, 200, 200));
+        PutPart(doc, 0, ImagePartRecord(noisy, 100, 500, 200, 200));
         document = dir.filePath(QStringLiteral("d.pmr"));
         QVERIFY(WriteDocumentFile(document, EncodeDocument(doc)));
         QVERIFY(QFile::link(document, dir.filePath(QStringLiteral("link.pmr"))));
@@ -161,7 +138,7 @@ private slots:
         Document d = doc;
         QFile::remove(numbered);
         QVERIFY(QFile::copy(photo, numbered));
-        d.records[0][1] = imagePart(numbered, 10, 10, 300, 200);
+        d.records[0][1] = ImagePartRecord(numbered, 10, 10, 300, 200);
         const QString numberedDoc = dir.filePath(QStringLiteral("n.pmr"));
         QVERIFY(WriteDocumentFile(numberedDoc, EncodeDocument(d)));
         const bool all = args.contains(QStringLiteral("--all"));
@@ -368,16 +345,11 @@ private slots:
         QFETCH(qint64, height);
         QFETCH(bool, coversPage);
         Document d = blankDocument();
-        addPart(d, imagePart(photo, left, top, width, height));
-        TPartRecord cal;
-        cal.Kind = pkCalendar;
-        cal.Left = int32_t(left);
-        cal.Top = int32_t(top);
-        cal.Width = 70;
-        cal.Height = 60;
-        cal.Param1 = 1;
-        cal.Param6 = 2024;
-        addPart(d, cal);
+        PutPart(
+            d, 0,
+            ImagePartRecord(photo, int32_t(left), int32_t(top), int32_t(width), int32_t(height)));
+        PutPart(d, 0,
+                CalendarPartRecord(2024, 1, {.place = {int32_t(left), int32_t(top), 70, 60}}));
         const TPartRecord stored = d.records[0][1];
 
         QImage page;
@@ -399,7 +371,7 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             const QString path =
                 solidBmp(dir.filePath(QStringLiteral("s%1.bmp").arg(i)), kGreen, 100);
-            addPart(d, imagePart(path, 10 + 120 * i, 10, 100, 100));
+            PutPart(d, 0, ImagePartRecord(path, 10 + 120 * i, 10, 100, 100));
         }
         QImage page;
         QVERIFY(ComposeDocumentPage(d, 0, RenderContext{}, page, nullptr, nullptr, 80000));

@@ -24,8 +24,9 @@ QByteArray magicOf(const QString& path)
 
 Document pageWithText()
 {
-    Document doc = Document::Blank(TPageSetup{}, QSize(793, 1122));
-    doc.add(0, TextPartRecord(QStringLiteral("Pelmora 暦"), 40, 40, 24));
+    Document doc = BlankDocument();
+    doc.add(0, TextPartRecord(QStringLiteral("Pelmora 暦"),
+                              {.place = {40, 40, 1, 1}, .font = DefaultFontAt(24)}));
     return doc;
 }
 

@@ -42,7 +42,7 @@ class TestPhotoFill : public QObject
 
     Document documentWith(const TPartRecord& rec)
     {
-        Document doc = Document::Blank(TPageSetup{}, QSize(793, 1122));
+        Document doc = BlankDocument();
         doc.add(0, rec);
         return doc;
     }

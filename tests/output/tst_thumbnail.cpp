@@ -27,9 +27,8 @@ const QString kExporter = QStringLiteral(PELMORA_PROGRAM_DIR "/pelmora-export");
 // Twelve pages framed in blue, or in yellow for page 3 (index 2).
 Document framedDocument()
 {
-    Document doc = Document::Blank(TPageSetup(), kA4);
-    for (int p = 0; p < kPageCount; ++p)
-        doc.setPageColours(p, p == 2 ? 0x0000FFFF : 0x00FF0000, p == 2 ? 0x0000FFFF : 0x00FF0000);
+    Document doc = BlankDocument({.frame = kA4, .fill = 0x00FF0000, .outline = 0x00FF0000});
+    doc.setPageColours(2, 0x0000FFFF, 0x0000FFFF);
     return doc;
 }
 

@@ -8,7 +8,7 @@
 #include "model/Document.h"
 #include "model/DocumentFile.h"
 #include "model/PartFields.h"
-#include "CalendarRecords.h"
+#include "PartRecords.h"
 #include "model/Dates.h"
 #include "model/HolidayList.h"
 #include "model/OwnDays.h"
@@ -32,10 +32,9 @@ uint32_t packed(QRgb c)
 
 TPartRecord calendar(int year, int month, int w, int h)
 {
-    TPartRecord rec = CalendarPartRecord(year, month, w, h);
-    rec.Font1.Color = packed(kNumbers);
-    rec.Font2.Color = packed(kNumbers);
-    return rec;
+    const TPartFont font = DefaultFontIn(packed(kNumbers));
+    return CalendarPartRecord(year, month,
+                              {.place = {0, 0, w, h}, .dayFont = font, .weekdayFont = font});
 }
 
 // Options by letters: h 祝日名, r 六曜, l 旧暦, s 節気・雑節, m 月相, M Monday first,
@@ -359,7 +358,7 @@ private slots:
     {
         QFETCH(QString, letters);
         QFETCH(bool, ownSmallFont);
-        Document doc = Document::Blank(TPageSetup{}, QSize(794, 1123));
+        Document doc = BlankDocument({.frame = QSize(794, 1123)});
         TPartRecord rec = calendar(2027, 3, 300, 200);
         rec.Left = 10;
         rec.Top = 20;

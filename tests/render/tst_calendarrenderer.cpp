@@ -4,7 +4,7 @@
 #include <QtTest>
 
 #include "model/Cp932.h"
-#include "CalendarRecords.h"
+#include "PartRecords.h"
 #include "model/OwnDays.h"
 #include "render/PartFonts.h"
 #include "render/PartRenderers.h"
@@ -27,11 +27,11 @@ uint32_t packed(QRgb c)
 
 TPartRecord calendar(int year, int month, int w, int h, bool grid)
 {
-    TPartRecord rec = CalendarPartRecord(year, month, w, h);
-    rec.Font1.Color = packed(kGreen);
-    rec.Font2.Color = packed(kTeal);
-    rec.Param2 = grid ? 1 : 0;
-    return rec;
+    return CalendarPartRecord(year, month,
+                              {.place = {0, 0, w, h},
+                               .dayFont = DefaultFontIn(packed(kGreen)),
+                               .weekdayFont = DefaultFontIn(packed(kTeal)),
+                               .grid = grid});
 }
 
 // Columns (at row y) or rows (at column x) that are black from end to end of the picture.

@@ -2,7 +2,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "model/Cp932.h"
+#include "PartRecords.h"
 #include "render/PageCompositor.h"
 #include "render/PartFonts.h"
 #include "render/PartRenderers.h"
@@ -19,13 +19,7 @@ const QRgb kBlack = qRgb(0, 0, 0);
 
 PartPicture frame(int w, int h, uint32_t fill, uint32_t outline)
 {
-    TPartRecord rec;
-    rec.Kind = pkFrame;
-    rec.Width = w;
-    rec.Height = h;
-    rec.Param1 = int32_t(fill);
-    rec.Param2 = int32_t(outline);
-    return RenderFrame(rec);
+    return RenderFrame(FramePartRecord(QSize(w, h), fill, outline));
 }
 
 PartPicture solid(int w, int h, QRgb colour)
@@ -121,14 +115,11 @@ void TestPageCompositor::overlapOrder()
 void TestPageCompositor::calendarOverColouredPage()
 {
     const PartPicture page = frame(300, 200, 0x00FF00, 0x00FF00);
-    TPartRecord rec;
-    rec.Kind = pkCalendar;
-    rec.Width = 140;
-    rec.Height = 120;
-    rec.Font1 = rec.Font2 = DefaultPartFont();
-    rec.Param1 = 5;
-    rec.Param2 = 1;
-    rec.Param6 = 2001;
+    const TPartRecord rec = CalendarPartRecord(2001, 5,
+                                               {.place = {0, 0, 140, 120},
+                                                .dayFont = DefaultPartFont(),
+                                                .weekdayFont = DefaultPartFont(),
+                                                .grid = true});
     QTemporaryDir dir; // no table file: built-in rows
     ctx.tableFolder = dir.path();
     const CalendarPicture cal = RenderCalendar(rec, ctx);
@@ -150,16 +141,11 @@ void TestPageCompositor::calendarOverColouredPage()
 void TestPageCompositor::textBackgrounds()
 {
     const PartPicture page = frame(300, 100, 0x00FF00, 0x00FF00);
-    TPartRecord rec;
-    rec.Kind = pkText;
-    WriteCp932Field(rec.Text, kTextSize, QStringLiteral("Pelmora 暦"));
-    rec.Font1 = DefaultPartFont();
-    rec.Font1.Size = 16;
-    rec.Font1.Color = 0x000000;
-    rec.Param1 = 0;
-    rec.Param2 = 0x00FFFF; // yellow
+    TPartRecord rec =
+        TextPartRecord(QStringLiteral("Pelmora 暦"),
+                       {.font = DefaultFontAt(16, 0x000000), .background = 0x00FFFF}); // yellow
     const PartPicture opaque = RenderText(rec, ctx);
-    rec.Param1 = 1;
+    SetTextTransparent(rec, true);
     const PartPicture clear = RenderText(rec, ctx);
     QCOMPARE(opaque.size(), clear.size());
 

@@ -13,9 +13,8 @@
 
 #include <atomic>
 
-#include "model/Cp932.h"
+#include "PartRecords.h"
 #include "model/Document.h"
-#include "model/PartFields.h"
 #include "output/DocumentPages.h"
 #include "output/DocumentPdf.h"
 #include "render/PagePainter.h"
@@ -37,12 +36,7 @@ bool writeBmp(const QString& path, QRgb colour, const QDateTime& modified)
 
 TPartRecord photoRecord(const QString& path)
 {
-    TPartRecord rec;
-    rec.Kind = pkImage;
-    SetPathAreaBytes(rec, *ToCp932(path));
-    rec.Width = 20;
-    rec.Height = 10;
-    return rec;
+    return ImagePartRecord(path, 0, 0, 20, 10);
 }
 
 } // namespace
@@ -155,13 +149,8 @@ void TestPictureCache::photoDecodedOnceAtItsDrawnSize()
         QPainter(&photo).fillRect(5000, 3000, 1000, 1000, QColor(255, 255, 0));
         QVERIFY(photo.save(path, "JPEG", 50));
     }
-    TPageSetup setup;
-    Document doc = Document::Blank(setup, QSize(793, 1122));
-    TPartRecord rec = photoRecord(path);
-    rec.Width = 700;
-    rec.Height = 467;
-    rec.Left = 10;
-    rec.Top = 10;
+    Document doc = BlankDocument();
+    TPartRecord rec = ImagePartRecord(path, 10, 10, 700, 467);
     QVERIFY(doc.add(0, rec).ok());
     rec.Top = 600;
     QVERIFY(doc.add(0, rec).ok());
@@ -280,11 +269,8 @@ void TestPictureCache::printedPhotoKeptAtItsPrintedSize()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("print.bmp"));
     QVERIFY(writeBmp(path, qRgb(0, 0, 255), QDateTime::currentDateTime()));
-    Document doc = Document::Blank(TPageSetup(), QSize(793, 1122));
-    TPartRecord rec = photoRecord(path);
-    rec.Width = 8;
-    rec.Height = 4;
-    QVERIFY(doc.add(0, rec).ok());
+    Document doc = BlankDocument();
+    QVERIFY(doc.add(0, ImagePartRecord(path, 0, 0, 8, 4)).ok());
 
     PictureCache cache;
     PrintDevice device;

@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include <sys/resource.h>
 
 #include <QBuffer>
@@ -11,7 +9,6 @@
 
 #include "PartRecords.h"
 #include "model/Document.h"
-#include "model/PageGeometry.h"
 #include "render/PagePainter.h"
 #include "render/PartFonts.h"
 #include "render/PartRenderers.h"
@@ -121,25 +118,15 @@ constexpr long kGrowthLimitKb = 64 * 1024;
 
 TPartRecord calendar(int width, int height)
 {
-    TPartRecord r;
-    r.Kind = pkCalendar;
-    r.Width = width;
-    r.Height = height;
-    r.Param1 = 5;
-    r.Param6 = 2024;
-    r.Font1 = DefaultPartFont();
-    r.Font2 = DefaultPartFont();
-    return r;
+    return CalendarPartRecord(2024, 5,
+                              {.place = {0, 0, width, height},
+                               .dayFont = DefaultPartFont(),
+                               .weekdayFont = DefaultPartFont()});
 }
 
 TPartRecord text(int points, const char* letters)
 {
-    TPartRecord r;
-    r.Kind = pkText;
-    r.Font1 = DefaultPartFont();
-    r.Font1.Size = points;
-    std::strncpy(r.Text, letters, kTextSize - 1);
-    return r;
+    return TextPartRecord(QString::fromLatin1(letters), {.font = DefaultFontAt(points)});
 }
 
 } // namespace
@@ -284,9 +271,8 @@ private slots:
     {
         QFETCH(bool, negativeCalendarFirst);
         QFETCH(qint64, budget);
-        const TPageSetup setup;
-        Document doc = Document::Blank(setup, PageSizePixels(setup, 96, 96));
-        const auto add = [&](const TPartRecord& rec) { doc.records[0][doc.partCount[0]++] = rec; };
+        Document doc = BlankDocument();
+        const auto add = [&](const TPartRecord& rec) { PutPart(doc, 0, rec); };
         if (negativeCalendarFirst) add(calendar(-65536, -65536));
         // Three photos of 400 x 300 (480,000 bytes each decoded whole) drawn at 4 device
         // pixels per page pixel: each would want all its pixels, 1.44 MB in all.

@@ -6,6 +6,7 @@
 #include <QTextLayout>
 #include <QtTest>
 
+#include "PartRecords.h"
 #include "model/Cp932.h"
 #include "model/PartStrings.h"
 #include "render/PartFonts.h"
@@ -16,18 +17,12 @@ namespace
 
 const QRgb kWhitePixel = qRgb(255, 255, 255);
 
+// Black 20-point text on yellow, transparent.
 TPartRecord textPart(const QString& text, uint8_t style = 0)
 {
-    TPartRecord rec;
-    rec.Kind = pkText;
-    WriteCp932Field(rec.Text, kTextSize, text);
-    rec.Font1 = DefaultPartFont();
-    rec.Font1.Size = 20;
-    rec.Font1.Style = style;
-    rec.Font1.Color = 0x000000; // black
-    rec.Param1 = 1;
-    rec.Param2 = 0x00FFFF; // yellow
-    return rec;
+    return TextPartRecord(
+        text,
+        {.font = DefaultFontAt(20, 0x000000, style), .transparent = true, .background = 0x00FFFF});
 }
 
 QSet<QRgb> colours(const QImage& image)
@@ -99,7 +94,7 @@ void TestTextFrameRenderer::emptyText()
     QVERIFY(none.keyed.isNull());
 
     TPartRecord opaque = upright;
-    opaque.Param1 = 0;
+    SetTextTransparent(opaque, false);
     QVERIFY(RenderText(opaque, ctx).image.isNull());
 
     // Italic: one blank wide.
@@ -113,9 +108,9 @@ void TestTextFrameRenderer::emptyText()
 void TestTextFrameRenderer::opaqueText()
 {
     TPartRecord rec = textPart(QStringLiteral("Pelmora 暦"));
-    rec.Param1 = 0;
-    rec.Param2 = 0xFF0000;      // blue background
-    rec.Font1.Color = 0x0000FF; // red text
+    SetTextTransparent(rec, false);
+    SetTextBackground(rec, 0xFF0000); // blue background
+    rec.Font1.Color = 0x0000FF;       // red text
     const PartPicture pic = RenderText(rec, ctx);
     QVERIFY(!pic.transparent);
     QVERIFY(pic.keyed.isNull());
@@ -192,12 +187,7 @@ void TestTextFrameRenderer::frame()
     QFETCH(uint32_t, outline);
     QFETCH(QRgb, fillPixel);
     QFETCH(QRgb, outlinePixel);
-    TPartRecord rec;
-    rec.Kind = pkFrame;
-    rec.Width = 50;
-    rec.Height = 40;
-    rec.Param1 = int32_t(fill);
-    rec.Param2 = int32_t(outline);
+    TPartRecord rec = FramePartRecord(QSize(50, 40), fill, outline);
     const PartPicture pic = RenderFrame(rec);
     QVERIFY(!pic.transparent);
     QCOMPARE(pic.size(), QSize(50, 40));
@@ -220,10 +210,7 @@ void TestTextFrameRenderer::frame()
 
 void TestTextFrameRenderer::dispatch()
 {
-    TPartRecord image;
-    image.Kind = pkImage;
-    image.Width = 30;
-    image.Height = 30;
+    TPartRecord image = PlacedPartRecord(pkImage, {0, 0, 30, 30});
     QVERIFY(!RenderPartPicture(image, ctx).redrawn);
     image.Kind = 0;
     QVERIFY(!RenderPartPicture(image, ctx).redrawn);
@@ -235,11 +222,7 @@ void TestTextFrameRenderer::dispatch()
     QVERIFY(text.picture.transparent);
     QVERIFY(!text.error);
 
-    TPartRecord frame;
-    frame.Kind = pkFrame;
-    frame.Width = 20;
-    frame.Height = 10;
-    const RenderedPart f = RenderPartPicture(frame, ctx);
+    const RenderedPart f = RenderPartPicture(FramePartRecord(QSize(20, 10), 0, 0), ctx);
     QVERIFY(f.redrawn);
     QCOMPARE(f.picture.size(), QSize(20, 10));
 
@@ -251,14 +234,11 @@ void TestTextFrameRenderer::dispatch()
     table.close();
     RenderContext faulty = ctx;
     faulty.tableFolder = dir.path();
-    TPartRecord cal;
-    cal.Kind = pkCalendar;
-    cal.Width = 140;
-    cal.Height = 120;
-    cal.Font1 = cal.Font2 = DefaultPartFont();
-    cal.Param1 = 5;
-    cal.Param2 = 1;
-    cal.Param6 = 2001;
+    const TPartRecord cal = CalendarPartRecord(2001, 5,
+                                               {.place = {0, 0, 140, 120},
+                                                .dayFont = DefaultPartFont(),
+                                                .weekdayFont = DefaultPartFont(),
+                                                .grid = true});
     const RenderedPart c = RenderPartPicture(cal, faulty);
     QVERIFY(c.redrawn);
     QVERIFY(c.error);

@@ -1,69 +1,174 @@
 #pragma once
 
-// Part records as tests place them on their pages.
+// Part records and blank documents as tests and benchmarks place them. Every builder starts
+// from an empty record (all fields zero) and sets, through the model's named field accessors,
+// only what its arguments say, so a fixture states each value it depends on.
+
+#include <cstdint>
+#include <optional>
 
 #include <QRect>
+#include <QSize>
 #include <QString>
+#include <QtGlobal>
 
 #include "model/Cp932.h"
+#include "model/Document.h"
+#include "model/PageGeometry.h"
 #include "model/PartFields.h"
 #include "model/PartRecord.h"
+#include "model/PartStrings.h"
+#include "render/PageCompositor.h"
 #include "render/PartFonts.h"
 
-// An image part showing the picture at `path` (which must be cp932), at (left, top) and
-// width × height on its page.
+// How a text or a photo path goes into the record: in its fixed field alone, as files of
+// older versions hold it (a fixture's string must then fit the field whole), or as the
+// dialogs store it, with what the field cannot hold kept exactly in the part's extras.
+enum class Stored { InField, Exact };
+
+// A part font of the face `face` (which must fit the name field) at `points`, in `colour`.
+inline TPartFont PartFont(const QString& face, int32_t points, uint32_t colour, uint8_t style = 0)
+{
+    TPartFont font;
+    if (WriteCp932Field(font.Name, kFontNameSize, face) != FieldFit::Fits)
+        qFatal("PartFont: the face name does not fit the record");
+    font.Size = points;
+    font.Style = style;
+    font.Color = colour;
+    return font;
+}
+
+// The dialogs' initial font (DefaultPartFont) at `points`, in `colour`.
+inline TPartFont DefaultFontAt(int32_t points, uint32_t colour = kWindowTextColor,
+                               uint8_t style = 0)
+{
+    TPartFont font = DefaultPartFont();
+    font.Size = points;
+    font.Style = style;
+    font.Color = colour;
+    return font;
+}
+
+// The dialogs' initial font (DefaultPartFont) in `colour`.
+inline TPartFont DefaultFontIn(uint32_t colour)
+{
+    TPartFont font = DefaultPartFont();
+    font.Color = colour;
+    return font;
+}
+
+// An empty record of `kind` at `place` (taken as a record holds it, in 32 bits).
+inline TPartRecord PlacedPartRecord(int32_t kind, const PageRect& place)
+{
+    TPartRecord r;
+    r.Kind = kind;
+    r.Left = int32_t(place.left);
+    r.Top = int32_t(place.top);
+    r.Width = int32_t(place.width);
+    r.Height = int32_t(place.height);
+    return r;
+}
+
+struct CalendarFields {
+    PageRect place = {};
+    TPartFont dayFont = {};
+    TPartFont weekdayFont = {};
+    bool grid = false;
+    bool english = false; // English weekday names
+    bool red = false;     // Sundays and holidays in red
+    bool blue = false;    // Saturdays in blue
+};
+
+// A month calendar of `month` (1..12) in `year`.
+inline TPartRecord CalendarPartRecord(int year, int month, const CalendarFields& f = {})
+{
+    TPartRecord r = PlacedPartRecord(pkCalendar, f.place);
+    r.Font1 = f.dayFont;
+    r.Font2 = f.weekdayFont;
+    SetCalendarMonth(r, month);
+    SetCalendarGrid(r, f.grid);
+    SetCalendarEnglish(r, f.english);
+    SetCalendarRed(r, f.red);
+    SetCalendarBlue(r, f.blue);
+    SetCalendarYear(r, year);
+    return r;
+}
+
+struct TextFields {
+    PageRect place = {}; // a text part takes its drawn size when it is drawn
+    TPartFont font = {};
+    bool transparent = false;
+    uint32_t background = 0; // shown only when not transparent
+    Stored stored = Stored::InField;
+};
+
+// A text part showing `text`.
+inline TPartRecord TextPartRecord(const QString& text, const TextFields& f = {})
+{
+    TPartRecord r = PlacedPartRecord(pkText, f.place);
+    if (f.stored == Stored::Exact)
+        SetPartText(r, text);
+    else if (WriteCp932Field(r.Text, kTextSize, text) != FieldFit::Fits)
+        qFatal("TextPartRecord: the text does not fit the record's field");
+    r.Font1 = f.font;
+    SetTextTransparent(r, f.transparent);
+    SetTextBackground(r, f.background);
+    return r;
+}
+
+// An image part showing the picture at `path`.
+inline TPartRecord ImagePartRecord(const QString& path, const PageRect& place = {},
+                                   Stored stored = Stored::InField)
+{
+    TPartRecord r = PlacedPartRecord(pkImage, place);
+    if (stored == Stored::Exact) {
+        SetImagePath(r, path);
+    } else {
+        const std::optional<QByteArray> bytes = ToCp932(path);
+        if (!bytes || bytes->size() >= kPathAreaSize)
+            qFatal("ImagePartRecord: the path does not fit the record's path area");
+        SetPathAreaBytes(r, *bytes);
+    }
+    return r;
+}
+
 inline TPartRecord ImagePartRecord(const QString& path, int32_t left, int32_t top, int32_t width,
                                    int32_t height)
 {
-    TPartRecord r;
-    r.Kind = pkImage;
-    r.Left = left;
-    r.Top = top;
-    r.Width = width;
-    r.Height = height;
-    SetPathAreaBytes(r, ToCp932(path).value());
+    return ImagePartRecord(path, PageRect(left, top, width, height));
+}
+
+// A page frame of `size` at the page origin, filled with `fill` and outlined in `outline`.
+inline TPartRecord FramePartRecord(QSize size, uint32_t fill, uint32_t outline)
+{
+    TPartRecord r = PlacedPartRecord(pkFrame, PageRect(0, 0, size.width(), size.height()));
+    SetFrameFill(r, fill);
+    SetFrameOutline(r, outline);
     return r;
 }
 
-inline TPartRecord ImagePartRecord(const QString& path, const QRect& rect)
-{
-    return ImagePartRecord(path, rect.left(), rect.top(), rect.width(), rect.height());
-}
+struct DocumentFields {
+    TPageSetup setup = {};
+    // The frames' size; without one, the setup's page at 96 dpi, as a new document has it.
+    std::optional<QSize> frame = {};
+    uint32_t fill = kWhite;
+    uint32_t outline = kWhite;
+};
 
-// A text part of `text` (which must fit cp932) at (left, top) in the default face at `size`
-// points; text parts take their drawn size.
-inline TPartRecord TextPartRecord(const QString& text, int32_t left = 0, int32_t top = 0,
-                                  int32_t size = 20)
+// Twelve pages holding their frames only, as a new document has them.
+inline Document BlankDocument(const DocumentFields& f = {})
 {
-    TPartRecord r;
-    r.Kind = pkText;
-    r.Left = left;
-    r.Top = top;
-    r.Width = r.Height = 1;
-    WriteCp932Field(r.Text, kTextSize, text);
-    r.Font1 = DefaultPartFont();
-    r.Font1.Size = size;
-    return r;
-}
-
-// A calendar part of `month` in `year` at `rect`, in 10-point IPA Gothic, with grid lines
-// and Sundays and holidays in red.
-inline TPartRecord CalendarRecord(const QRect& rect, int year, int month)
-{
-    TPartRecord r;
-    r.Kind = pkCalendar;
-    r.Left = rect.left();
-    r.Top = rect.top();
-    r.Width = rect.width();
-    r.Height = rect.height();
-    for (TPartFont* f : {&r.Font1, &r.Font2}) {
-        const QByteArray name = ToCp932(QStringLiteral("ＭＳ ゴシック")).value();
-        std::copy(name.begin(), name.end(), f->Name);
-        f->Size = 10;
+    Document doc = Document::Blank(f.setup, f.frame.value_or(PageSizePixels(f.setup, 96, 96)));
+    for (int p = 0; p < kPageCount; ++p) {
+        SetFrameFill(doc.records[p][0], f.fill);
+        SetFrameOutline(doc.records[p][0], f.outline);
     }
-    SetCalendarMonth(r, month);
-    SetCalendarYear(r, year);
-    SetCalendarGrid(r, true);
-    SetCalendarRed(r, true);
-    return r;
+    return doc;
+}
+
+// Puts `rec` on top of `page` without the checks of Document::add, as a document file may
+// hold a record that no edit would make.
+inline void PutPart(Document& doc, int page, const TPartRecord& rec)
+{
+    doc.records[page][doc.partCount[page]++] = rec;
 }

@@ -7,8 +7,7 @@
 #include <QProcess>
 #include <QScrollArea>
 
-#include "model/Cp932.h"
-#include "model/PartFields.h"
+#include "PartRecords.h"
 #include "output/DocumentPages.h"
 #include "output/DocumentPdf.h"
 #include "render/Colors.h"
@@ -34,25 +33,17 @@ qint64 ink(const QImage& picture)
     return n;
 }
 
-TPartFont partFont(const char* face, int size, bool bold)
+TPartFont partFont(const QString& face, int size, bool bold)
 {
-    TPartFont f;
-    WriteCp932Field(f.Name, kFontNameSize, QString::fromUtf8(face));
-    f.Size = size;
-    f.Style = bold ? fsBold : 0;
-    f.Color = PackColor(kInk);
-    return f;
+    return PartFont(face, size, PackColor(kInk), bold ? fsBold : 0);
 }
 
 TPartRecord textPart(bool bold)
 {
-    TPartRecord r;
-    r.Kind = pkText;
-    r.Left = 40;
-    r.Top = 60;
-    WriteCp932Field(r.Text, kTextSize, QStringLiteral("2027年 睦月 Pelmora"));
-    r.Font1 = partFont("ＭＳ Ｐゴシック", 48, bold);
-    SetTextTransparent(r, true);
+    TPartRecord r = TextPartRecord(QStringLiteral("2027年 睦月 Pelmora"),
+                                   {.place = {40, 60, 0, 0},
+                                    .font = partFont(QStringLiteral("ＭＳ Ｐゴシック"), 48, bold),
+                                    .transparent = true});
     const QSize size = MeasureText(r, ScreenRenderContext());
     r.Width = size.width();
     r.Height = size.height();
@@ -61,20 +52,11 @@ TPartRecord textPart(bool bold)
 
 TPartRecord calendarPart(bool bold)
 {
-    TPartRecord r;
-    r.Kind = pkCalendar;
-    r.Left = 40;
-    r.Top = 200;
-    r.Width = 600;
-    r.Height = 480;
-    SetCalendarYear(r, 2027);
-    SetCalendarMonth(r, 1);
-    SetCalendarGrid(r, true);
-    SetCalendarRed(r, false);
-    SetCalendarBlue(r, false);
-    r.Font1 = partFont("ＭＳ 明朝", 28, bold);
-    r.Font2 = partFont("ＭＳ 明朝", 14, bold);
-    return r;
+    return CalendarPartRecord(2027, 1,
+                              {.place = {40, 200, 600, 480},
+                               .dayFont = partFont(QStringLiteral("ＭＳ 明朝"), 28, bold),
+                               .weekdayFont = partFont(QStringLiteral("ＭＳ 明朝"), 14, bold),
+                               .grid = true});
 }
 
 QImage rasterise(const QString& pdf, const QString& prefix, int dpi)

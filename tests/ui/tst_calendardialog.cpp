@@ -11,8 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "model/Cp932.h"
-#include "render/PartFonts.h"
+#include "PartRecords.h"
 #include "ScriptedModalUi.h"
 #include "ui/RenderPart.h"
 #include "ui/CalendarDialog.h"
@@ -20,29 +19,14 @@
 
 namespace
 {
-TPartFont makeFont(const char* face, int size, uint8_t style, uint32_t colour)
-{
-    TPartFont f;
-    WriteCp932Field(f.Name, kFontNameSize, QString::fromUtf8(face));
-    f.Size = size;
-    f.Style = style;
-    f.Color = colour;
-    return f;
-}
-
 TPartRecord calendarRecord(int width, int height, int year, int month)
 {
-    TPartRecord r;
-    r.Width = width;
-    r.Height = height;
-    r.Font1 = DefaultPartFont();
-    r.Font2 = DefaultPartFont();
-    r.Param1 = month;
-    r.Param4 = 1;
-    r.Param5 = 1;
-    r.Param6 = year;
-    r.Kind = pkCalendar;
-    return r;
+    return CalendarPartRecord(year, month,
+                              {.place = {0, 0, width, height},
+                               .dayFont = DefaultPartFont(),
+                               .weekdayFont = DefaultPartFont(),
+                               .red = true,
+                               .blue = true});
 }
 
 bool sameFont(const TPartFont& a, const TPartFont& b)
@@ -210,13 +194,15 @@ void TestCalendarDialog::recordRoundTrip()
     QFETCH(int, blue);
     QFETCH(int, style1);
 
-    TPartRecord in = calendarRecord(width, height, year, month);
-    in.Param2 = grid;
-    in.Param3 = english;
-    in.Param4 = red;
-    in.Param5 = blue;
-    in.Font1 = makeFont("ＭＳ 明朝", 14, uint8_t(style1), 0x000080FFu);
-    in.Font2 = makeFont("ＭＳ ゴシック", 8, fsBold, kWindowTextColor);
+    TPartRecord in = CalendarPartRecord(
+        year, month,
+        {.place = {0, 0, width, height},
+         .dayFont = PartFont(QStringLiteral("ＭＳ 明朝"), 14, 0x000080FFu, uint8_t(style1)),
+         .weekdayFont = PartFont(QStringLiteral("ＭＳ ゴシック"), 8, kWindowTextColor, fsBold),
+         .grid = grid != 0,
+         .english = english != 0,
+         .red = red != 0,
+         .blue = blue != 0});
     in.Left = 5;               // not carried
     std::strcpy(in.Text, "x"); // not carried
 
@@ -250,7 +236,7 @@ void TestCalendarDialog::englishWeekdaysCheckTheEnglishItem()
     ScriptedModalUi ui;
     CalendarDialog dialog(nullptr, ui);
     TPartRecord record = calendarRecord(200, 150, 2010, 4);
-    record.Param3 = 1;
+    SetCalendarEnglish(record, true);
     dialog.loadFromRecord(record);
     QVERIFY(dialog.englishAction->isChecked());
     QVERIFY(!dialog.japaneseAction->isChecked());
@@ -276,7 +262,7 @@ void TestCalendarDialog::fontDialogOkRedrawsCancelChangesNothing()
     QCOMPARE(dialog.preview->picture().image, before);
     QVERIFY(sameFont(dialog.dayFont, DefaultPartFont()));
 
-    const TPartFont big = makeFont("ＭＳ Ｐ明朝", 20, fsBold, 0x00FF0000u);
+    const TPartFont big = PartFont(QStringLiteral("ＭＳ Ｐ明朝"), 20, 0x00FF0000u, fsBold);
     ui.fonts.push_back(big);
     dialog.weekdayFontAction->trigger(); // weekday font
     QVERIFY(sameFont(dialog.weekdayFont, big));

@@ -7,7 +7,7 @@
 #include "model/CalendarOptions.h"
 #include "model/PartFields.h"
 #include "render/PartFonts.h"
-#include "CalendarRecords.h"
+#include "PartRecords.h"
 #include "ScriptedModalUi.h"
 #include "ui/CalendarDialog.h"
 #include "ui/CalendarOptionActions.h"
@@ -21,7 +21,10 @@ namespace
 
 TPartRecord calendarRecord(int width, int height)
 {
-    return CalendarPartRecord(2027, 1, width, height);
+    return CalendarPartRecord(2027, 1,
+                              {.place = {0, 0, width, height},
+                               .dayFont = DefaultPartFont(),
+                               .weekdayFont = DefaultPartFont()});
 }
 
 } // namespace

@@ -24,14 +24,8 @@ namespace
 
 TPartRecord text(const QString& s, int left, int top)
 {
-    TPartRecord r;
-    r.Kind = pkText;
-    r.Left = left;
-    r.Top = top;
-    WriteCp932Field(r.Text, kTextSize, s);
-    WriteCp932Field(r.Font1.Name, kFontNameSize, QStringLiteral("ＭＳ Ｐゴシック"));
-    r.Font1.Size = 12;
-    return r;
+    return TextPartRecord(s, {.place = {left, top, 0, 0},
+                              .font = PartFont(QStringLiteral("ＭＳ Ｐゴシック"), 12, 0x000000)});
 }
 
 QPoint placeOf(TMain& w, int page, int slot)

@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "PartRecords.h"
 #include "model/Cp932.h"
 #include "model/DocumentFile.h"
 #include "model/UserTables.h"
@@ -326,12 +327,8 @@ private slots:
         QFETCH(bool, grows);
         ScriptedModalUi ui;
         TextDialog dialog(nullptr, ui);
-        TPartRecord record;
-        record.Kind = pkText;
-        WriteCp932Field(record.Text, kTextSize, QStringLiteral("2025年 ｶﾚﾝﾀﾞｰ"));
-        record.Font1 = DefaultPartFont();
-        record.Font1.Size = points;
-        record.Param1 = 1;
+        TPartRecord record = TextPartRecord(QStringLiteral("2025年 ｶﾚﾝﾀﾞｰ"),
+                                            {.font = DefaultFontAt(points), .transparent = true});
         QSize opened;
         bool scrolls = true;
         ui.dialogs.push_back([&](QDialog& d) {
@@ -425,17 +422,9 @@ private slots:
         QVERIFY(green.save(moved + QStringLiteral("/緑.bmp"), "BMP"));
         const QString stored = QStringLiteral("D:\\写真\\緑.bmp");
 
-        auto doc = std::make_unique<Document>();
-        for (int p = 0; p < kPageCount; ++p) {
-            doc->partCount[p] = 1;
-            doc->records[p][0].Kind = pkFrame;
-        }
-        TPartRecord photo;
-        photo.Kind = pkImage;
-        photo.Width = 40;
-        photo.Height = 30;
-        SetPathAreaBytes(photo, *ToCp932(stored));
-        doc->records[0][doc->partCount[0]++] = photo;
+        auto doc = std::make_unique<Document>(
+            BlankDocument({.frame = QSize(0, 0), .fill = 0x000000, .outline = 0x000000}));
+        PutPart(*doc, 0, ImagePartRecord(stored, {0, 0, 40, 30}));
         const QString path = moved + QStringLiteral("/暦.pmr");
         QVERIFY(WriteDocumentFile(path, EncodeDocument(*doc)));
 

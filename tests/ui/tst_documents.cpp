@@ -39,37 +39,19 @@ PartControl* addPart(TMain& w, int page, const TPartRecord& rec)
 
 TPartRecord textRecord(const QString& text, int left, int top)
 {
-    TPartRecord r;
-    r.Kind = pkText;
-    r.Left = left;
-    r.Top = top;
-    WriteCp932Field(r.Text, kTextSize, text);
-    WriteCp932Field(r.Font1.Name, kFontNameSize, QStringLiteral("ＭＳ Ｐゴシック"));
-    r.Font1.Size = 12;
-    r.Font1.Color = kWindowTextColor;
-    r.Param1 = 0;
-    r.Param2 = 0x00FFFF;
-    return r;
+    return TextPartRecord(
+        text, {.place = {left, top, 0, 0}, .font = DefaultFontAt(12), .background = 0x00FFFF});
 }
 
 TPartRecord calendarRecord(int left, int top)
 {
-    TPartRecord r;
-    r.Kind = pkCalendar;
-    r.Left = left;
-    r.Top = top;
-    r.Width = 300;
-    r.Height = 200;
-    WriteCp932Field(r.Font1.Name, kFontNameSize, QStringLiteral("ＭＳ Ｐゴシック"));
-    r.Font1.Size = 9;
-    r.Font1.Color = kWindowTextColor;
-    r.Font2 = r.Font1;
-    r.Param1 = 5;
-    r.Param2 = 1;
-    r.Param4 = 1;
-    r.Param5 = 1;
-    r.Param6 = 2027;
-    return r;
+    return CalendarPartRecord(2027, 5,
+                              {.place = {left, top, 300, 200},
+                               .dayFont = DefaultPartFont(),
+                               .weekdayFont = DefaultPartFont(),
+                               .grid = true,
+                               .red = true,
+                               .blue = true});
 }
 
 } // namespace
@@ -251,16 +233,11 @@ void TestDocuments::refusedOpenChangesNothing()
 void TestDocuments::damagedKindsAndFaultyTable()
 {
     MainFixture f;
-    auto doc = std::make_unique<Document>();
-    doc->partCount.fill(1);
-    for (auto& page : doc->records)
-        page[0].Kind = pkFrame;
-    doc->partCount[0] = 4;
-    doc->records[0][1].Kind = 77;
-    doc->records[0][1].Width = 10;
-    doc->records[0][1].Height = 10;
-    doc->records[0][2] = calendarRecord(0, 0);
-    doc->records[0][3] = textRecord(QStringLiteral("after"), 0, 0);
+    auto doc = std::make_unique<Document>(
+        BlankDocument({.frame = QSize(0, 0), .fill = 0x000000, .outline = 0x000000}));
+    PutPart(*doc, 0, PlacedPartRecord(77, {0, 0, 10, 10}));
+    PutPart(*doc, 0, calendarRecord(0, 0));
+    PutPart(*doc, 0, textRecord(QStringLiteral("after"), 0, 0));
     QFile file(f.path("damaged.pmr"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(EncodeDocument(*doc));
@@ -392,7 +369,7 @@ void TestDocuments::makeYear()
 {
     MainFixture f;
     TPartRecord november = calendarRecord(10, 200);
-    november.Param1 = 11;
+    SetCalendarMonth(november, 11);
     addPart(*f.main, 10, november);
     addPart(*f.main, 10, textRecord(QStringLiteral("2027年11月"), 10, 10));
     addPart(*f.main, 2, textRecord(QStringLiteral("a"), 0, 0));

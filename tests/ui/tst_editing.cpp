@@ -239,12 +239,8 @@ void TestEditing::newPartAtVisibleTopLeft()
 void TestEditing::partLimit()
 {
     MainFixture f;
-    for (int i = 1; i < 40; ++i) {
-        TPartRecord rec;
-        rec.Kind = pkText;
-        WriteCp932Field(rec.Text, kTextSize, QString::number(i));
-        placeRecord(*f.main, 0, rec);
-    }
+    for (int i = 1; i < 40; ++i)
+        placeRecord(*f.main, 0, TextPartRecord(QString::number(i)));
     QCOMPARE(f.main->document().count(0), 40);
     findAction(f.main.get(), "Mm2_1")->trigger();
     findAction(f.main.get(), "Mm2_2")->trigger();

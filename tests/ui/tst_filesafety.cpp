@@ -27,17 +27,8 @@ QByteArray readAll(const QString& path)
 
 Document documentWith(const TPartRecord& part)
 {
-    Document d;
-    for (int p = 0; p < kPageCount; ++p) {
-        d.partCount[p] = 1;
-        d.records[p][0].Kind = pkFrame;
-        d.records[p][0].Width = 793; // A4 at 96 pixels per inch, as the window draws it
-        d.records[p][0].Height = 1122;
-        d.records[p][0].Param1 = int32_t(kWhite);
-        d.records[p][0].Param2 = int32_t(kWhite);
-    }
-    d.records[0][1] = part;
-    d.partCount[0] = 2;
+    Document d = BlankDocument(); // A4 at 96 pixels per inch, as the window draws it
+    PutPart(d, 0, part);
     return d;
 }
 

@@ -43,15 +43,16 @@ using Kind = ScriptedModalUi::Kind;
 
 TPartRecord calendarRecord(int year, int month)
 {
-    TPartRecord r;
-    r.Kind = pkCalendar;
-    r.Width = 136;
-    r.Height = 120;
-    SetCalendarYear(r, year);
-    SetCalendarMonth(r, month);
-    r.Font1 = DefaultPartFont();
-    r.Font2 = DefaultPartFont();
-    return r;
+    return CalendarPartRecord(year, month,
+                              {.place = {0, 0, 136, 120},
+                               .dayFont = DefaultPartFont(),
+                               .weekdayFont = DefaultPartFont()});
+}
+
+// A 20-point text at (left, top); text parts take their drawn size.
+TPartRecord textRecord(const QString& text, int left = 0, int top = 0)
+{
+    return TextPartRecord(text, {.place = {left, top, 1, 1}, .font = DefaultFontAt(20)});
 }
 
 // The buttons of a dialog's settings panel by the action they stand for.
@@ -150,8 +151,8 @@ private slots:
         SetProgramFolder(dir.path());
         const QString docPath = dir.filePath(QStringLiteral("家族.pmr"));
         {
-            Document doc = Document::Blank(TPageSetup{}, QSize(793, 1122));
-            doc.add(0, TextPartRecord(QStringLiteral("x")));
+            Document doc = BlankDocument();
+            doc.add(0, textRecord(QStringLiteral("x")));
             QVERIFY(WriteDocumentFile(docPath, EncodeDocument(doc)));
         }
         TMain::Options o;
@@ -362,7 +363,7 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(QByteArray, format);
         MainFixture f;
-        placeRecord(*f.main, 0, TextPartRecord(QStringLiteral("解像度 Pelmora"), 40, 40));
+        placeRecord(*f.main, 0, textRecord(QStringLiteral("解像度 Pelmora"), 40, 40));
         f.ui.files = {f.path(name)};
         if (option >= 0) f.ui.fileOptions = {option};
         findAction(f.main.get(), "Mm1_7")->trigger();
@@ -391,7 +392,7 @@ private slots:
     {
         MainFixture f;
         changePageSetup(*f.main, [](TPageSetup& s) { s.Width = s.Height = 1200.0; });
-        placeRecord(*f.main, 0, TextPartRecord(QStringLiteral("x")));
+        placeRecord(*f.main, 0, textRecord(QStringLiteral("x")));
         f.ui.files = {f.path(QStringLiteral("big.png"))};
         f.ui.fileOptions = {3};
         findAction(f.main.get(), "Mm1_7")->trigger();
@@ -463,13 +464,7 @@ private slots:
         QFETCH(bool, across);
         QFETCH(bool, popup);
         MainFixture f;
-        TPartRecord image;
-        image.Kind = pkImage;
-        image.Left = 7;
-        image.Top = 9;
-        image.Width = 101;
-        image.Height = 60;
-        PartControl* part = placeRecord(*f.main, 0, image);
+        PartControl* part = placeRecord(*f.main, 0, PlacedPartRecord(pkImage, {7, 9, 101, 60}));
         QVERIFY(part);
         if (popup)
             selectControl(*f.main, part);
@@ -492,7 +487,7 @@ private slots:
     void centringText()
     {
         MainFixture f;
-        PartControl* part = placeRecord(*f.main, 0, TextPartRecord(QStringLiteral("真ん中"), 3, 4));
+        PartControl* part = placeRecord(*f.main, 0, textRecord(QStringLiteral("真ん中"), 3, 4));
         selectControl(*f.main, part);
         findAction(f.main.get(), "EditCentreAcrossItem")->trigger();
         const int width = part->width();

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QStatusBar>
 
+#include "PartRecords.h"
 #include "model/DocumentFile.h"
 #include "TestSupport.h"
 #include "ui/RecoveryCopy.h"
@@ -32,14 +33,9 @@ QString writePicture(const MainFixture& f, const QString& name, QColor colour)
 // Page 0 holds an image, a calendar and a text part, in that slot order; page 3 a text.
 void fillDocument(MainFixture& f)
 {
-    TPartRecord image;
-    image.Kind = pkImage;
-    SetPathAreaBytes(image, writePicture(f, QStringLiteral("red.bmp"), Qt::red).toUtf8());
-    image.Left = 10;
-    image.Top = 20;
-    image.Width = 100;
-    image.Height = 80;
-    placeRecord(*f.main, 0, image);
+    placeRecord(
+        *f.main, 0,
+        ImagePartRecord(writePicture(f, QStringLiteral("red.bmp"), Qt::red), 10, 20, 100, 80));
     f.ui.dialogs.push_back(dialogScript<CalendarDialog>([](CalendarDialog&) {}));
     f.main->parts().editCalendar(0, -1);
     f.ui.dialogs.push_back(dialogScript<TextDialog>(

@@ -13,8 +13,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "PartRecords.h"
 #include "model/Cp932.h"
-#include "model/PartFields.h"
 #include "ui/PagePrinter.h"
 #include "ui/PageSetupDialog.h"
 #include "TestSupport.h"
@@ -28,13 +28,9 @@ namespace
 
 void addText(TMain& w, int page, const QString& text)
 {
-    TPartRecord r;
-    r.Kind = pkText;
-    WriteCp932Field(r.Text, kTextSize, text);
-    WriteCp932Field(r.Font1.Name, kFontNameSize, QStringLiteral("ＭＳ Ｐゴシック"));
-    r.Font1.Size = 20;
-    r.Font1.Color = 0x0000FF;
-    placeRecord(w, page, r);
+    placeRecord(
+        w, page,
+        TextPartRecord(text, {.font = PartFont(QStringLiteral("ＭＳ Ｐゴシック"), 20, 0x0000FF)}));
 }
 
 QByteArray head(const QString& path, int n)
@@ -176,44 +172,27 @@ void TestOutputCommands::windowPageMatchesExporter()
     const QString photoPath = f.path("photo.bmp");
     QVERIFY(photo.save(photoPath, "BMP"));
 
-    TPartRecord cal;
-    cal.Kind = pkCalendar;
-    cal.Left = 40;
-    cal.Top = 60;
-    cal.Width = 420;
-    cal.Height = 300;
-    WriteCp932Field(cal.Font1.Name, kFontNameSize, QStringLiteral("ＭＳ Ｐゴシック"));
-    cal.Font1.Size = 14;
-    cal.Font2 = cal.Font1;
-    cal.Font2.Size = 10;
-    SetCalendarYear(cal, 2027);
-    SetCalendarMonth(cal, 5);
-    SetCalendarGrid(cal, true);
-    SetCalendarRed(cal, true);
-    SetCalendarBlue(cal, true);
-    QVERIFY(placeRecord(*f.main, 0, cal));
+    const QString gothic = QStringLiteral("ＭＳ Ｐゴシック");
+    QVERIFY(placeRecord(*f.main, 0,
+                        CalendarPartRecord(2027, 5,
+                                           {.place = {40, 60, 420, 300},
+                                            .dayFont = PartFont(gothic, 14, 0x000000),
+                                            .weekdayFont = PartFont(gothic, 10, 0x000000),
+                                            .grid = true,
+                                            .red = true,
+                                            .blue = true})));
 
-    TPartRecord pic;
-    pic.Kind = pkImage;
-    SetPathAreaBytes(pic, *ToCp932(photoPath));
-    pic.Left = 300;
-    pic.Top = 200;
-    pic.Width = 120; // stretched from 40 x 30
-    pic.Height = 90;
-    QVERIFY(placeRecord(*f.main, 0, pic));
+    // Stretched from 40 x 30.
+    QVERIFY(placeRecord(*f.main, 0, ImagePartRecord(photoPath, 300, 200, 120, 90)));
 
     for (const bool transparent : {true, false}) {
-        TPartRecord text;
-        text.Kind = pkText;
-        text.Left = transparent ? 320 : 60;
-        text.Top = transparent ? 230 : 120;
-        WriteCp932Field(text.Text, kTextSize, QStringLiteral("五月 May 2027"));
-        WriteCp932Field(text.Font1.Name, kFontNameSize, QStringLiteral("ＭＳ Ｐゴシック"));
-        text.Font1.Size = 22;
-        text.Font1.Color = 0x0000FF;
-        SetTextTransparent(text, transparent);
-        SetTextBackground(text, 0x00FFFF);
-        QVERIFY(placeRecord(*f.main, 0, text));
+        QVERIFY(placeRecord(
+            *f.main, 0,
+            TextPartRecord(QStringLiteral("五月 May 2027"),
+                           {.place = {transparent ? 320 : 60, transparent ? 230 : 120, 0, 0},
+                            .font = PartFont(gothic, 22, 0x0000FF),
+                            .transparent = transparent,
+                            .background = 0x00FFFF})));
     }
     f.main->parts().setFrameColours(0, 0xE0F0C0, 0x8000FF);
     QScrollArea* area = f.main->pageView(0);

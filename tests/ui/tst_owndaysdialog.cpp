@@ -15,6 +15,20 @@
 #include "ui/OwnDayEditDialog.h"
 #include "ui/OwnDaysDialog.h"
 
+namespace
+{
+
+// A calendar with grid lines and Sundays and holidays in red, in 10-point ＭＳ ゴシック.
+TPartRecord calendar(const QRect& rect, int year, int month)
+{
+    const TPartFont gothic = PartFont(QStringLiteral("ＭＳ ゴシック"), 10, 0x000000);
+    return CalendarPartRecord(
+        year, month,
+        {.place = rect, .dayFont = gothic, .weekdayFont = gothic, .grid = true, .red = true});
+}
+
+} // namespace
+
 // 予定と記念日 in the window: the list edited through its dialog (each change one undo step),
 // imported from an iCalendar file (years asked when rules are expanded, bad files refused
 // with their first problem), and calendars with 予定 redrawn when the list changes.
@@ -77,7 +91,7 @@ void TestOwnDaysDialog::addEditSortDeleteAreSteps()
     MainFixture f;
     TMain& w = *f.main;
     // Sorting follows the document's first year.
-    placeRecord(w, 0, CalendarRecord(QRect(10, 10, 300, 200), 2030, 4));
+    placeRecord(w, 0, calendar(QRect(10, 10, 300, 200), 2030, 4));
     f.ui.dialogs.push_back(dialogScript<OwnDaysDialog>([](OwnDaysDialog& d) {
         d.AddButton->click();
         d.AddButton->click();
@@ -128,7 +142,7 @@ void TestOwnDaysDialog::importAsksYearsAndCounts()
 {
     MainFixture f;
     TMain& w = *f.main;
-    TPartRecord cal = CalendarRecord(QRect(10, 10, 300, 200), 2031, 4);
+    TPartRecord cal = calendar(QRect(10, 10, 300, 200), 2031, 4);
     placeRecord(w, 0, cal);
     SetCalendarYear(cal, 2032);
     placeRecord(w, 1, cal);
@@ -206,7 +220,7 @@ void TestOwnDaysDialog::calendarsFollowTheList()
     MainFixture f;
     TMain& w = *f.main;
     // The calendar dialog keeps the 予定 option and the part's other options.
-    TPartRecord cal = CalendarRecord(QRect(10, 10, 420, 300), 2027, 5);
+    TPartRecord cal = calendar(QRect(10, 10, 420, 300), 2027, 5);
     cal.Extras.insert(QStringLiteral("later"), 1);
     SetShowsDays(cal, true);
     PartControl* part = placeRecord(w, 0, cal);

@@ -338,9 +338,7 @@ void TestSelection::dropPhotos()
 void TestSelection::dropPastThePartLimit()
 {
     MainFixture f;
-    TPartRecord filler;
-    filler.Kind = pkImage;
-    filler.Width = filler.Height = 10;
+    const TPartRecord filler = PlacedPartRecord(pkImage, {0, 0, 10, 10});
     for (int i = 0; i < 38; ++i)
         QVERIFY(placeRecord(*f.main, 0, filler));
     const QString a = writePicture(f, "a.png", QSize(20, 20), "PNG");

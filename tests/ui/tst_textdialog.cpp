@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "PartRecords.h"
 #include "model/Cp932.h"
 #include "model/PartStrings.h"
 #include "render/PartFonts.h"
@@ -28,13 +29,10 @@ QString status(QSize size)
 TPartRecord textRecord(const QString& text, const TPartFont& font, bool transparent,
                        uint32_t background)
 {
-    TPartRecord r;
-    SetPartText(r, text);
-    r.Font1 = font;
-    r.Param1 = transparent ? 1 : 0;
-    r.Param2 = int32_t(background);
-    r.Kind = pkText;
-    return r;
+    return TextPartRecord(text, {.font = font,
+                                 .transparent = transparent,
+                                 .background = background,
+                                 .stored = Stored::Exact});
 }
 
 TPartFont italicFont()

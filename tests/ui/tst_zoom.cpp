@@ -7,8 +7,7 @@
 #include <QScrollBar>
 #include <QSettings>
 
-#include "model/Cp932.h"
-#include "model/PartFields.h"
+#include "PartRecords.h"
 #include "render/PagePainter.h"
 #include "render/PartFonts.h"
 #include "TestSupport.h"
@@ -28,30 +27,16 @@ PartControl* addPhoto(MainFixture& f)
     img.fill(qRgb(40, 140, 90));
     const QString path = f.path(QStringLiteral("p.bmp"));
     img.save(path, "BMP");
-    TPartRecord rec;
-    rec.Kind = pkImage;
-    SetPathAreaBytes(rec, *ToCp932(path));
-    rec.Left = rec.Top = 40;
-    rec.Width = 100;
-    rec.Height = 80;
-    return placeRecord(*f.main, 0, rec);
+    return placeRecord(*f.main, 0, ImagePartRecord(path, 40, 40, 100, 80));
 }
 
 TPartRecord calendarRecord()
 {
-    TPartRecord r;
-    r.Kind = pkCalendar;
-    r.Left = 30;
-    r.Top = 20;
-    r.Width = 300;
-    r.Height = 200;
-    r.Font1 = DefaultPartFont();
-    r.Font1.Size = 12;
-    r.Font2 = r.Font1;
-    SetCalendarYear(r, 2027);
-    SetCalendarMonth(r, 5);
-    SetCalendarGrid(r, true);
-    return r;
+    return CalendarPartRecord(2027, 5,
+                              {.place = {30, 20, 300, 200},
+                               .dayFont = DefaultFontAt(12),
+                               .weekdayFont = DefaultFontAt(12),
+                               .grid = true});
 }
 
 // Shows the page at `zoom` from its top-left corner, so the part is under the mouse.
@@ -376,12 +361,7 @@ void TestZoom::photosDecodedForTheirShownSize()
     img.fill(qRgb(200, 120, 40));
     const QString path = f.path(QStringLiteral("p.jpg"));
     QVERIFY(img.save(path, "JPEG"));
-    TPartRecord rec;
-    rec.Kind = pkImage;
-    SetPathAreaBytes(rec, *ToCp932(path));
-    rec.Width = 100;
-    rec.Height = 75;
-    PartControl* part = placeRecord(*f.main, 0, rec);
+    PartControl* part = placeRecord(*f.main, 0, ImagePartRecord(path, 0, 0, 100, 75));
     f.main->photos().waitForAll();
     QCOMPARE(part->picture().decodedAt, QSize(100, 75)); // an eighth of the file
     // Zoomed in, the photo is decoded again for its shown size in the background; the
