@@ -17,11 +17,14 @@ namespace
 
 Document threePages(const QString& missingPhoto)
 {
-    Document doc = Document::Blank(TPageSetup{}, QSize(793, 1122));
-    doc.add(0, TextPartRecord(QStringLiteral("一月"), 40, 40));
-    doc.add(2, TextPartRecord(QStringLiteral("三月"), 40, 40));
-    doc.add(2, ImagePartRecord(missingPhoto, QRect(100, 100, 60, 40)));
-    doc.add(4, TextPartRecord(QStringLiteral("五月"), 40, 40));
+    Document doc = BlankDocument();
+    doc.add(0, TextPartRecord(QStringLiteral("一月"),
+                              {.place = {40, 40, 1, 1}, .font = DefaultFontAt(20)}));
+    doc.add(2, TextPartRecord(QStringLiteral("三月"),
+                              {.place = {40, 40, 1, 1}, .font = DefaultFontAt(20)}));
+    doc.add(2, ImagePartRecord(missingPhoto, {100, 100, 60, 40}));
+    doc.add(4, TextPartRecord(QStringLiteral("五月"),
+                              {.place = {40, 40, 1, 1}, .font = DefaultFontAt(20)}));
     return doc;
 }
 
@@ -98,7 +101,7 @@ private slots:
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
         Document doc = threePages(dir.filePath(QStringLiteral("gone.jpg")));
-        doc.add(4, ImagePartRecord(photo, QRect(0, 0, 20, 20)));
+        doc.add(4, ImagePartRecord(photo, {0, 0, 20, 20}));
         ExportSettings settings;
         settings.pages = allPages();
         settings.numbered = true;
