@@ -9,6 +9,7 @@
 
 #include "model/Cp932.h"
 #include "model/PartFields.h"
+#include "model/PhotoFit.h"
 #include "render/PagePainter.h"
 #include "render/PartFonts.h"
 #include "TestSupport.h"
@@ -82,6 +83,7 @@ private slots:
     void placementAndScrolling();
     void drawnThroughThePagePainter();
     void photosDecodedForTheirShownSize();
+    void filledPhotoFramedAgainWhenResized();
     void keptInSettings_data();
     void keptInSettings();
 };
@@ -395,6 +397,30 @@ void TestZoom::photosDecodedForTheirShownSize()
     f.main->photos().waitForAll();
     QCOMPARE(part->picture().decodedAt, QSize(200, 150));
     QCOMPARE(part->size(), QSize(50, 38));
+}
+
+// A filled frame resized to another shape shows the window of that shape, as every output
+// does: the picture kept so far is not stretched into it.
+void TestZoom::filledPhotoFramedAgainWhenResized()
+{
+    MainFixture f;
+    QImage img(800, 600, QImage::Format_RGB32);
+    img.fill(qRgb(40, 120, 200));
+    const QString path = f.path(QStringLiteral("fill.jpg"));
+    QVERIFY(img.save(path, "JPEG"));
+    TPartRecord rec;
+    rec.Kind = pkImage;
+    SetPathAreaBytes(rec, *ToCp932(path));
+    rec.Width = 200;
+    rec.Height = 150;
+    SetPhotoFit(rec, PhotoFit::Fill);
+    PartControl* part = placeRecord(*f.main, 0, rec);
+    f.main->photos().waitForAll();
+    QCOMPARE(part->picture().image.size(), QSize(200, 150));
+    // Four times as wide as high: the whole photo's scale stays, the window does not.
+    placePart(*f.main, 0, part, QRect(0, 0, 200, 50));
+    f.main->photos().waitForAll();
+    QCOMPARE(part->picture().image.size(), QSize(200, 50));
 }
 
 void TestZoom::keptInSettings_data()
