@@ -122,7 +122,8 @@ PartPicture MakePartPicture(const TPartRecord& rec, const RenderContext& ctx, qi
             if (options.unloadedPictures) options.unloadedPictures->append(source.path);
         } else {
             made.picture.image = framed(made.picture.image, rec, options.pageFill, source.region);
-            if (PhotoFitOf(rec) != PhotoFit::Stretch) made.picture.framedFor = frameOf(rec).toSize();
+            if (PhotoFitOf(rec) != PhotoFit::Stretch)
+                made.picture.framedFor = frameOf(rec).toSize();
         }
         return made.picture;
     }

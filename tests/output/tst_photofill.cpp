@@ -133,14 +133,22 @@ class TestPhotoFill : public QObject
         const double w = shown.width();
         const double h = shown.height();
         switch (orientation) {
-        case 2: return {w - p.x(), p.y()};
-        case 3: return {w - p.x(), h - p.y()};
-        case 4: return {p.x(), h - p.y()};
-        case 5: return {p.y(), p.x()};
-        case 6: return {p.y(), w - p.x()};
-        case 7: return {h - p.y(), w - p.x()};
-        case 8: return {h - p.y(), p.x()};
-        default: return p;
+        case 2:
+            return {w - p.x(), p.y()};
+        case 3:
+            return {w - p.x(), h - p.y()};
+        case 4:
+            return {p.x(), h - p.y()};
+        case 5:
+            return {p.y(), p.x()};
+        case 6:
+            return {p.y(), w - p.x()};
+        case 7:
+            return {h - p.y(), w - p.x()};
+        case 8:
+            return {h - p.y(), p.x()};
+        default:
+            return p;
         }
     }
 
@@ -303,9 +311,10 @@ private slots:
             QVERIFY2(!out.image.isNull(), out.name);
             const QRect circle = yellow(out.image);
             // The photo's blue and the circle make up the frame.
-            const QRect shownFrame = boxOf(out.image, [](QRgb c) {
-                return qBlue(c) > 180 && qRed(c) < 80 && qGreen(c) < 80;
-            }) | circle;
+            const QRect shownFrame =
+                boxOf(out.image,
+                      [](QRgb c) { return qBlue(c) > 180 && qRed(c) < 80 && qGreen(c) < 80; }) |
+                circle;
             QVERIFY2(circle.width() > 8 && shownFrame.width() > 100, out.name);
             const QPointF got((circle.center().x() + 0.5 - shownFrame.x()) / shownFrame.width(),
                               (circle.center().y() + 0.5 - shownFrame.y()) / shownFrame.height());

@@ -95,7 +95,8 @@ private slots:
         for (int orientation = 1; orientation <= 8; ++orientation) {
             const QByteArray tagged = WithExifOrientation(jpeg, quint16(orientation));
             const QString name = QStringLiteral("o%1.jpg").arg(orientation);
-            QTest::addRow("jpeg orientation %d, whole size", orientation) << name << tagged << QSize();
+            QTest::addRow("jpeg orientation %d, whole size", orientation)
+                << name << tagged << QSize();
             QTest::addRow("jpeg orientation %d, a half", orientation)
                 << name << tagged << QSize(320, 240);
             QTest::addRow("jpeg orientation %d, an eighth", orientation)
@@ -134,10 +135,10 @@ private slots:
             const QImage whole = LoadPartPicture(path, kPagePictureBytes, decodeSize);
             QVERIFY(!whole.isNull());
             const auto edge = [](double at, int length) { return int(std::lround(at * length)); };
-            const QRect cut(QPoint(edge(region.left(), whole.width()),
-                                   edge(region.top(), whole.height())),
-                            QPoint(edge(region.right(), whole.width()) - 1,
-                                   edge(region.bottom(), whole.height()) - 1));
+            const QRect cut(
+                QPoint(edge(region.left(), whole.width()), edge(region.top(), whole.height())),
+                QPoint(edge(region.right(), whole.width()) - 1,
+                       edge(region.bottom(), whole.height()) - 1));
             const QImage part = LoadPartPicture(path, kPagePictureBytes, decodeSize, region);
             QCOMPARE(part.format(), QImage::Format_RGB32);
             QCOMPARE(part.size(), cut.size());
@@ -161,8 +162,8 @@ private slots:
     void windowDecodedAtItsDrawnSize()
     {
         QFETCH(double, deviceScale);
-        static const QString path = write(QStringLiteral("large.jpg"),
-                                          encoded(marked(QSize(4000, 3000)), "JPEG"));
+        static const QString path =
+            write(QStringLiteral("large.jpg"), encoded(marked(QSize(4000, 3000)), "JPEG"));
         QVERIFY(!path.isEmpty());
         const QRect frame(50, 60, 400, 300);
         const PhotoTrim trim{0.3, 0.6, 4};

@@ -21,21 +21,31 @@
 namespace
 {
 
+// A photo of `pixels` saved as `name` (in the format its name says), in a part at `bounds`
+// on page 1 shown in `fit`.
+PartControl* addPicture(MainFixture& f, const QString& name, QSize pixels, QRect bounds,
+                        PhotoFit fit = PhotoFit::Stretch)
+{
+    QImage img(pixels, QImage::Format_RGB32);
+    img.fill(qRgb(40, 140, 90));
+    const QString path = f.path(name);
+    img.save(path);
+    TPartRecord rec;
+    rec.Kind = pkImage;
+    SetPathAreaBytes(rec, *ToCp932(path));
+    rec.Left = bounds.left();
+    rec.Top = bounds.top();
+    rec.Width = bounds.width();
+    rec.Height = bounds.height();
+    SetPhotoFit(rec, fit);
+    return placeRecord(*f.main, 0, rec);
+}
+
 // A 100 x 80 photo part at (40, 40) on page 1 of a large window.
 PartControl* addPhoto(MainFixture& f)
 {
     f.main->resize(1000, 800);
-    QImage img(100, 80, QImage::Format_RGB32);
-    img.fill(qRgb(40, 140, 90));
-    const QString path = f.path(QStringLiteral("p.bmp"));
-    img.save(path, "BMP");
-    TPartRecord rec;
-    rec.Kind = pkImage;
-    SetPathAreaBytes(rec, *ToCp932(path));
-    rec.Left = rec.Top = 40;
-    rec.Width = 100;
-    rec.Height = 80;
-    return placeRecord(*f.main, 0, rec);
+    return addPicture(f, QStringLiteral("p.bmp"), QSize(100, 80), QRect(40, 40, 100, 80));
 }
 
 TPartRecord calendarRecord()
@@ -374,16 +384,9 @@ void TestZoom::drawnThroughThePagePainter()
 void TestZoom::photosDecodedForTheirShownSize()
 {
     MainFixture f;
-    QImage img(800, 600, QImage::Format_RGB32);
-    img.fill(qRgb(200, 120, 40));
-    const QString path = f.path(QStringLiteral("p.jpg"));
-    QVERIFY(img.save(path, "JPEG"));
-    TPartRecord rec;
-    rec.Kind = pkImage;
-    SetPathAreaBytes(rec, *ToCp932(path));
-    rec.Width = 100;
-    rec.Height = 75;
-    PartControl* part = placeRecord(*f.main, 0, rec);
+    PartControl* part =
+        addPicture(f, QStringLiteral("p.jpg"), QSize(800, 600), QRect(0, 0, 100, 75));
+    QVERIFY(part);
     f.main->photos().waitForAll();
     QCOMPARE(part->picture().decodedAt, QSize(100, 75)); // an eighth of the file
     // Zoomed in, the photo is decoded again for its shown size in the background; the
@@ -404,17 +407,9 @@ void TestZoom::photosDecodedForTheirShownSize()
 void TestZoom::filledPhotoFramedAgainWhenResized()
 {
     MainFixture f;
-    QImage img(800, 600, QImage::Format_RGB32);
-    img.fill(qRgb(40, 120, 200));
-    const QString path = f.path(QStringLiteral("fill.jpg"));
-    QVERIFY(img.save(path, "JPEG"));
-    TPartRecord rec;
-    rec.Kind = pkImage;
-    SetPathAreaBytes(rec, *ToCp932(path));
-    rec.Width = 200;
-    rec.Height = 150;
-    SetPhotoFit(rec, PhotoFit::Fill);
-    PartControl* part = placeRecord(*f.main, 0, rec);
+    PartControl* part = addPicture(f, QStringLiteral("p.jpg"), QSize(800, 600),
+                                   QRect(0, 0, 200, 150), PhotoFit::Fill);
+    QVERIFY(part);
     f.main->photos().waitForAll();
     QCOMPARE(part->picture().image.size(), QSize(200, 150));
     // Four times as wide as high: the whole photo's scale stays, the window does not.
