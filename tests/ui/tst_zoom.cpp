@@ -9,7 +9,6 @@
 
 #include "model/Cp932.h"
 #include "model/PartFields.h"
-#include "model/PhotoFit.h"
 #include "render/PagePainter.h"
 #include "render/PartFonts.h"
 #include "TestSupport.h"
@@ -21,31 +20,21 @@
 namespace
 {
 
-// A photo of `pixels` saved as `name` (in the format its name says), in a part at `bounds`
-// on page 1 shown in `fit`.
-PartControl* addPicture(MainFixture& f, const QString& name, QSize pixels, QRect bounds,
-                        PhotoFit fit = PhotoFit::Stretch)
-{
-    QImage img(pixels, QImage::Format_RGB32);
-    img.fill(qRgb(40, 140, 90));
-    const QString path = f.path(name);
-    img.save(path);
-    TPartRecord rec;
-    rec.Kind = pkImage;
-    SetPathAreaBytes(rec, *ToCp932(path));
-    rec.Left = bounds.left();
-    rec.Top = bounds.top();
-    rec.Width = bounds.width();
-    rec.Height = bounds.height();
-    SetPhotoFit(rec, fit);
-    return placeRecord(*f.main, 0, rec);
-}
-
 // A 100 x 80 photo part at (40, 40) on page 1 of a large window.
 PartControl* addPhoto(MainFixture& f)
 {
     f.main->resize(1000, 800);
-    return addPicture(f, QStringLiteral("p.bmp"), QSize(100, 80), QRect(40, 40, 100, 80));
+    QImage img(100, 80, QImage::Format_RGB32);
+    img.fill(qRgb(40, 140, 90));
+    const QString path = f.path(QStringLiteral("p.bmp"));
+    img.save(path, "BMP");
+    TPartRecord rec;
+    rec.Kind = pkImage;
+    SetPathAreaBytes(rec, *ToCp932(path));
+    rec.Left = rec.Top = 40;
+    rec.Width = 100;
+    rec.Height = 80;
+    return placeRecord(*f.main, 0, rec);
 }
 
 TPartRecord calendarRecord()
@@ -384,9 +373,16 @@ void TestZoom::drawnThroughThePagePainter()
 void TestZoom::photosDecodedForTheirShownSize()
 {
     MainFixture f;
-    PartControl* part =
-        addPicture(f, QStringLiteral("p.jpg"), QSize(800, 600), QRect(0, 0, 100, 75));
-    QVERIFY(part);
+    QImage img(800, 600, QImage::Format_RGB32);
+    img.fill(qRgb(200, 120, 40));
+    const QString path = f.path(QStringLiteral("p.jpg"));
+    QVERIFY(img.save(path, "JPEG"));
+    TPartRecord rec;
+    rec.Kind = pkImage;
+    SetPathAreaBytes(rec, *ToCp932(path));
+    rec.Width = 100;
+    rec.Height = 75;
+    PartControl* part = placeRecord(*f.main, 0, rec);
     f.main->photos().waitForAll();
     QCOMPARE(part->picture().decodedAt, QSize(100, 75)); // an eighth of the file
     // Zoomed in, the photo is decoded again for its shown size in the background; the
@@ -402,20 +398,20 @@ void TestZoom::photosDecodedForTheirShownSize()
     QCOMPARE(part->size(), QSize(50, 38));
 }
 
-// A filled frame resized to another shape shows the window of that shape, as every output
-// does: the picture kept so far is not stretched into it.
+// A photo filled into its frame, the frame then resized to another shape: the window of that
+// shape shows, as in every output, not the picture kept so far stretched into it.
 void TestZoom::filledPhotoFramedAgainWhenResized()
 {
     MainFixture f;
-    PartControl* part = addPicture(f, QStringLiteral("p.jpg"), QSize(800, 600),
-                                   QRect(0, 0, 200, 150), PhotoFit::Fill);
+    PartControl* part = addPhoto(f);
     QVERIFY(part);
+    f.main->selection().select(0, part->slot);
+    f.main->parts().setPhotoFit(PhotoFit::Fill);
     f.main->photos().waitForAll();
-    QCOMPARE(part->picture().image.size(), QSize(200, 150));
-    // Four times as wide as high: the whole photo's scale stays, the window does not.
-    placePart(*f.main, 0, part, QRect(0, 0, 200, 50));
+    QCOMPARE(part->picture().image.size(), QSize(100, 80));
+    placePart(*f.main, 0, part, QRect(40, 40, 100, 20));
     f.main->photos().waitForAll();
-    QCOMPARE(part->picture().image.size(), QSize(200, 50));
+    QCOMPARE(part->picture().image.size(), QSize(100, 20));
 }
 
 void TestZoom::keptInSettings_data()
