@@ -79,9 +79,9 @@ void BM_WindowDecodedAlone(benchmark::State& state)
     const PictureDecodingScope decoding;
     QSize size;
     for (auto _ : state) {
-        const QImage window = FramePhoto(
-            LoadPartPicture(photo().path, kPagePictureBytes, r.decodeSize, r.region), r.frame,
-            PhotoFit::Fill, r.trim, 0xFFFFFFFF, r.region);
+        const QImage window =
+            FramePhoto(LoadPartPicture(photo().path, kPagePictureBytes, r.decodeSize, r.region),
+                       r.frame, PhotoFit::Fill, r.trim, 0xFFFFFFFF, r.region);
         size = window.size();
     }
     state.counters["picture px"] = double(size.width()) * size.height();
