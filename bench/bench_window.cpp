@@ -10,10 +10,10 @@
 #include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "PhotoLike.h"
 #include "model/PhotoFit.h"
 #include "render/PhotoFraming.h"
 #include "render/PictureLoader.h"
@@ -31,17 +31,7 @@ Photo& photo()
 {
     static Photo p = [] {
         Photo out;
-        QImage image(6000, 4000, QImage::Format_RGB32);
-        QRandomGenerator rng{11};
-        for (int y = 0; y < image.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                const int n = int(rng.bounded(24u)) - 12;
-                line[x] = qRgb(std::clamp(60 + x * 180 / image.width() + n, 0, 255),
-                               std::clamp(120 + n, 0, 255),
-                               std::clamp(200 - y * 150 / image.height() + n, 0, 255));
-            }
-        }
+        const QImage image = PhotoLike(QSize(6000, 4000));
         out.path = out.dir.filePath(QStringLiteral("photo.jpg"));
         image.save(out.path, "JPEG", 90);
         out.header = ReadPhotoHeader(out.path);
@@ -73,33 +63,31 @@ Request request(benchmark::State& state)
     return r;
 }
 
-void BM_WindowDecodedAlone(benchmark::State& state)
+// Decoded alone, or the whole photo decoded at the window's scale and the window cut out.
+void window(benchmark::State& state, bool alone)
 {
     const Request r = request(state);
+    const QRectF region = alone ? r.region : QRectF();
     const PictureDecodingScope decoding;
     QSize size;
     for (auto _ : state) {
         const QImage window =
-            FramePhoto(LoadPartPicture(photo().path, kPagePictureBytes, r.decodeSize, r.region),
-                       r.frame, PhotoFit::Fill, r.trim, 0xFFFFFFFF, r.region);
+            FramePhoto(LoadPartPicture(photo().path, kPagePictureBytes, r.decodeSize, region),
+                       r.frame, PhotoFit::Fill, r.trim, 0xFFFFFFFF, region);
         size = window.size();
     }
     state.counters["picture px"] = double(size.width()) * size.height();
+    if (!alone) state.counters["decoded px"] = double(r.decodeSize.width()) * r.decodeSize.height();
+}
+
+void BM_WindowDecodedAlone(benchmark::State& state)
+{
+    window(state, true);
 }
 
 void BM_WindowCutFromWholePhoto(benchmark::State& state)
 {
-    const Request r = request(state);
-    const PictureDecodingScope decoding;
-    QSize size;
-    for (auto _ : state) {
-        const QImage window =
-            FramePhoto(LoadPartPicture(photo().path, kPagePictureBytes, r.decodeSize), r.frame,
-                       PhotoFit::Fill, r.trim, 0xFFFFFFFF);
-        size = window.size();
-    }
-    state.counters["picture px"] = double(size.width()) * size.height();
-    state.counters["decoded px"] = double(r.decodeSize.width()) * r.decodeSize.height();
+    window(state, false);
 }
 
 void windows(benchmark::internal::Benchmark* b)
