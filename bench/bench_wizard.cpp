@@ -10,11 +10,11 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include "ExifFiles.h"
+#include "PhotoLike.h"
 #include "model/CalendarTemplate.h"
 #include "output/CalendarMaker.h"
 #include "output/DocumentPdf.h"
@@ -36,23 +36,6 @@ QByteArray encoded(const QImage& image, int quality)
     return bytes;
 }
 
-// Gradients with noise, about as hard to decode as a photo.
-QImage photoLike(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    QRandomGenerator rng{7};
-    for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const int n = int(rng.bounded(24u)) - 12;
-            line[x] = qRgb(std::clamp(60 + x * 180 / size.width() + n, 0, 255),
-                           std::clamp(120 + n, 0, 255),
-                           std::clamp(200 - y * 150 / size.height() + n, 0, 255));
-        }
-    }
-    return image;
-}
-
 struct Photos {
     QTemporaryDir dir;
     QString withPreviews;
@@ -65,7 +48,7 @@ Photos& photos()
 {
     static Photos p = [] {
         Photos out;
-        const QImage image = photoLike(kPhotoSize);
+        const QImage image = PhotoLike(kPhotoSize);
         const QByteArray bare = encoded(image, 90);
         const QByteArray preview = encoded(image.scaled(160, 107), 80);
         out.withPreviews = out.dir.filePath(QStringLiteral("camera"));

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QImage>
+#include <QRectF>
 
 #include "render/PictureLoader.h"
 
@@ -38,8 +39,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool bmp = size > 0 && data[0] == 'B';
     const QImage image = DecodePartPicture(bytes, bmp, kBudget);
     if (image.isNull()) return 0;
-    check(image.format() == QImage::Format_RGB32);
-    check(image.width() <= kMaxPictureSide && image.height() <= kMaxPictureSide);
-    check(PictureBytes(image.width(), image.height()) <= kBudget);
+    const auto keepsToLimits = [](const QImage& picture) {
+        check(picture.format() == QImage::Format_RGB32);
+        check(picture.width() <= kMaxPictureSide && picture.height() <= kMaxPictureSide);
+        check(PictureBytes(picture.width(), picture.height()) <= kBudget);
+    };
+    keepsToLimits(image);
+    // A filled frame's window, decoded alone at a smaller scale (a JPEG through a clip of
+    // whole blocks, turned by its tag): the same limits, and a picture when the whole loads.
+    const QSize half((image.width() + 1) / 2, (image.height() + 1) / 2);
+    const QImage window =
+        DecodePartPicture(bytes, bmp, kBudget, half, QRectF(0.3, 0.55, 0.45, 0.45));
+    check(!window.isNull());
+    keepsToLimits(window);
     return 0;
 }

@@ -49,6 +49,7 @@ QRectF FillWindow(const QSizeF& photo, const QSizeF& frame, const PhotoTrim& tri
 QRectF InsideRect(const QSizeF& photo, const QSizeF& frame);
 
 // The size the whole photo is drawn at for a frame of `frame` device pixels in `fit`
-// mode: what a decode must reach so the part shows as many pixels as it covers.
+// mode: the scale a decode must reach so the part shows as many pixels as it covers (a
+// filled frame's photo is decoded only for its window, at this scale).
 QSizeF WholePhotoDrawnSize(const QSizeF& photo, const QSizeF& frame, PhotoFit fit,
                            const PhotoTrim& trim);

@@ -174,8 +174,8 @@ DecodedPhotos DecodePhotos(const QList<PhotoRequest>& requests, int threads)
     std::atomic<qsizetype> next{0};
     const auto work = [&] {
         for (qsizetype i = next++; i < distinct.size(); i = next++)
-            images[size_t(i)] =
-                LoadPartPicture(distinct[i].path, kPagePictureBytes, distinct[i].atMost);
+            images[size_t(i)] = LoadPartPicture(distinct[i].path, kPagePictureBytes,
+                                                distinct[i].atMost, distinct[i].region);
     };
     std::vector<std::thread> workers;
     for (qsizetype i = 1; i < std::min<qsizetype>(threads, distinct.size()); ++i)
@@ -189,12 +189,12 @@ DecodedPhotos DecodePhotos(const QList<PhotoRequest>& requests, int threads)
     return photos;
 }
 
-std::function<QImage(const QString&, qint64, QSize)> PhotoLoaderOf(const DecodedPhotos& photos)
+std::function<QImage(const PhotoRequest&, qint64)> PhotoLoaderOf(const DecodedPhotos& photos)
 {
-    return [&photos](const QString& photo, qint64 budget, QSize atMost) {
-        const QImage found = photos.value(PhotoRequestKey(PhotoRequest{photo, atMost}));
+    return [&photos](const PhotoRequest& photo, qint64 budget) {
+        const QImage found = photos.value(PhotoRequestKey(photo));
         if (!found.isNull() && PictureBytes(found.width(), found.height()) <= budget) return found;
-        return LoadPartPicture(photo, budget, atMost);
+        return LoadPartPicture(photo.path, budget, photo.atMost, photo.region);
     };
 }
 

@@ -66,14 +66,14 @@ bool ComposeDocumentPageAt(const Document& doc, int page, const RenderContext& c
 QImage DrawPageScaled(const Document& doc, int page, const RenderContext& ctx, QSize size,
                       double scale, PagePaint options = {});
 
-// Photos decoded before a page is painted, by file and decoded size.
+// Photos decoded before a page is painted, by file, decoded size and region (PhotoRequestKey).
 using DecodedPhotos = QHash<QString, QImage>;
 // Decodes every distinct photo of `requests` (PagePhotoRequests) on up to `threads` threads
 // at once. The caller holds a PictureDecodingScope while it runs.
 DecodedPhotos DecodePhotos(const QList<PhotoRequest>& requests, int threads);
 // A PagePaint::loadPhoto that takes the photos from `photos` (which must outlive it) and
 // reads any other, or one beyond the budget, as painting would (saying no just as before).
-std::function<QImage(const QString&, qint64, QSize)> PhotoLoaderOf(const DecodedPhotos& photos);
+std::function<QImage(const PhotoRequest&, qint64)> PhotoLoaderOf(const DecodedPhotos& photos);
 
 // Decodes the photos of the pages an output of several pages writes ahead of it, each page
 // on a thread of its own, while the output composes and writes the current one: with two

@@ -31,7 +31,7 @@ bool withinBudget(const PartPicture& picture, qint64 budget)
 PictureCache::Made makePhoto(const PhotoSource& source, qint64 budget)
 {
     PictureCache::Made made;
-    made.picture.image = LoadPartPicture(source.path, budget, source.decodeSize);
+    made.picture.image = LoadPartPicture(source.path, budget, source.decodeSize, source.region);
     made.failed = made.picture.image.isNull();
     made.picture.decodedAt = source.decodeSize;
     return made;
@@ -50,11 +50,27 @@ PictureCache::Made makeDrawn(const TPartRecord& rec, const RenderContext& ctx, q
     return made;
 }
 
-// The photo as its frame shows it in the part's fit mode.
-QImage framed(const QImage& decoded, const TPartRecord& rec, QRgb pageFill)
+QSizeF frameOf(const TPartRecord& rec)
 {
-    return FramePhoto(decoded, QSizeF(std::max(0, rec.Width), std::max(0, rec.Height)),
-                      PhotoFitOf(rec), PhotoTrimOf(rec), pageFill);
+    return QSizeF(std::max(0, rec.Width), std::max(0, rec.Height));
+}
+
+// The photo as its frame shows it in the part's fit mode; `region` is what was decoded of it.
+QImage framed(const QImage& decoded, const TPartRecord& rec, QRgb pageFill, const QRectF& region)
+{
+    return FramePhoto(decoded, frameOf(rec), PhotoFitOf(rec), PhotoTrimOf(rec), pageFill, region);
+}
+
+// The part of its photo a part shows, in fractions of the photo as shown: a filled frame's
+// window, decoded alone; null (the whole photo) for the other modes or an unreadable header.
+QRectF shownRegion(const TPartRecord& rec, const PhotoHeader& header)
+{
+    if (PhotoFitOf(rec) != PhotoFit::Fill || !header.isValid()) return QRectF();
+    const QSizeF photo = header.shown();
+    const QRectF window = FillWindow(photo, frameOf(rec), PhotoTrimOf(rec));
+    if (window.isEmpty()) return QRectF();
+    return QRectF(window.x() / photo.width(), window.y() / photo.height(),
+                  window.width() / photo.width(), window.height() / photo.height());
 }
 
 // The size the whole photo is drawn at so that its part, `drawn` device pixels, shows as
@@ -84,10 +100,8 @@ PhotoSource PhotoSourceOf(const TPartRecord& rec, const RenderContext& ctx, doub
     source.path = LocatePhoto(ImagePath(rec), ctx.documentFolder);
     const PhotoHeader header = cache ? cache->header(source.path) : ReadPhotoHeader(source.path);
     const double scale = photoScale > 0 ? photoScale : 1.0;
-    source.decodeSize = PhotoDecodeSize(
-        header,
-        wholeDrawn(rec, header,
-                   QSizeF(std::max(0, rec.Width) * scale, std::max(0, rec.Height) * scale)));
+    source.decodeSize = PhotoDecodeSize(header, wholeDrawn(rec, header, frameOf(rec) * scale));
+    source.region = shownRegion(rec, header);
     return source;
 }
 
@@ -97,16 +111,19 @@ PartPicture MakePartPicture(const TPartRecord& rec, const RenderContext& ctx, qi
     PictureCache::Made made;
     if (rec.Kind == pkImage) {
         const PhotoSource source = PhotoSourceOf(rec, ctx, options.photoScale, options.cache);
-        made = options.cache ? options.cache->findOrMake(
-                                   PictureCache::PhotoKeyOf(source.path, source.decodeSize),
-                                   [&] { return makePhoto(source, kPagePictureBytes); })
-                             : makePhoto(source, budget);
+        made = options.cache
+                   ? options.cache->findOrMake(
+                         PictureCache::PhotoKeyOf(source.path, source.decodeSize, source.region),
+                         [&] { return makePhoto(source, kPagePictureBytes); })
+                   : makePhoto(source, budget);
         if (made.failed || !withinBudget(made.picture, budget)) {
             made.picture = PartPicture();
             made.picture.image = ErrorPicture();
             if (options.unloadedPictures) options.unloadedPictures->append(source.path);
         } else {
-            made.picture.image = framed(made.picture.image, rec, options.pageFill);
+            made.picture.image = framed(made.picture.image, rec, options.pageFill, source.region);
+            if (PhotoFitOf(rec) != PhotoFit::Stretch)
+                made.picture.framedFor = frameOf(rec).toSize();
         }
         return made.picture;
     }
@@ -217,6 +234,7 @@ QList<PhotoRequest> planDevicePhotos(const Document& doc, int page, const Render
         QString path;
         PhotoHeader header;
         QSizeF drawn; // the whole photo, as its fit mode draws it
+        QRectF region;
     };
     QList<Planned> photos;
     qint64 others = 0;
@@ -226,8 +244,8 @@ QList<PhotoRequest> planDevicePhotos(const Document& doc, int page, const Render
         if (rec.Kind == pkImage) {
             const QString path = photoPath(rec, ctx);
             const PhotoHeader header = headerOf(path, cache);
-            photos.append(
-                Planned{path, header, wholeDrawn(rec, header, drawnOnDevice(rec, scale))});
+            photos.append(Planned{path, header, wholeDrawn(rec, header, drawnOnDevice(rec, scale)),
+                                  shownRegion(rec, header)});
         } else if (rec.Kind == pkCalendar || rec.Kind == pkText || rec.Kind == pkFrame) {
             others += drawnPartBytes(rec, ctx);
         }
@@ -240,12 +258,13 @@ QList<PhotoRequest> planDevicePhotos(const Document& doc, int page, const Render
         qint64 total = 0;
         for (const Planned& p : photos) {
             const QSize size = DeviceDecodeSize(p.header, p.drawn, reduce);
-            requests.append(PhotoRequest{p.path, size});
+            requests.append(PhotoRequest{p.path, size, p.region});
             const QString key = PhotoRequestKey(requests.last());
             // A photo that cannot be read is the small error picture, whatever its size.
             if (p.header.isValid() && !counted.contains(key)) {
                 counted.insert(key);
-                total += PictureBytes(size.width(), size.height());
+                const QSize kept = RegionPictureSize(p.header, size, p.region);
+                total += PictureBytes(kept.width(), kept.height());
             }
         }
         return total;
@@ -266,17 +285,18 @@ void paintPhotoOnDevice(QPainter& painter, const TPartRecord& rec, const PhotoRe
     if (counted) budget = kPagePictureBytes;
     PartPicture picture;
     if (options.loadPhoto) {
-        picture.image = options.loadPhoto(photo.path, budget, photo.atMost);
+        picture.image = options.loadPhoto(photo, budget);
     } else if (options.cache) {
-        // Kept like the screen's pictures, by file and decoded size: the next print of the
-        // same page, or the same photo on another part, decodes nothing.
-        const PictureCache::Made made =
-            options.cache->findOrMake(PictureCache::PhotoKeyOf(photo.path, photo.atMost), [&] {
-                return makePhoto(PhotoSource{photo.path, photo.atMost}, kPagePictureBytes);
+        // Kept like the screen's pictures, by file, decoded size and region: the next print of
+        // the same page, or the same photo on another part, decodes nothing.
+        const PictureCache::Made made = options.cache->findOrMake(
+            PictureCache::PhotoKeyOf(photo.path, photo.atMost, photo.region), [&] {
+                return makePhoto(PhotoSource{photo.path, photo.atMost, photo.region},
+                                 kPagePictureBytes);
             });
         if (!made.failed && withinBudget(made.picture, budget)) picture.image = made.picture.image;
     } else {
-        picture.image = LoadPartPicture(photo.path, budget, photo.atMost);
+        picture.image = LoadPartPicture(photo.path, budget, photo.atMost, photo.region);
     }
     if (picture.image.isNull()) {
         picture.image = ErrorPicture();
@@ -287,7 +307,7 @@ void paintPhotoOnDevice(QPainter& painter, const TPartRecord& rec, const PhotoRe
             charged.insert(key);
             used += PictureMemory(picture);
         }
-        picture.image = framed(picture.image, rec, options.pageFill);
+        picture.image = framed(picture.image, rec, options.pageFill, photo.region);
     }
     PageLayer layer;
     layer.picture = &picture;
@@ -380,13 +400,16 @@ void PaintPartOnDevice(QPainter& painter, const TPartRecord& rec, const RenderCo
         const QString path = photoPath(rec, ctx);
         const PhotoHeader header = headerOf(path, options.cache);
         const QSizeF drawn = wholeDrawn(rec, header, drawnOnDevice(rec, options.deviceScale));
+        const QRectF region = shownRegion(rec, header);
         const auto bytesAt = [&](double reduce) {
-            const QSize size = DeviceDecodeSize(header, drawn, reduce);
-            return PictureBytes(size.width(), size.height());
+            const QSize kept =
+                RegionPictureSize(header, DeviceDecodeSize(header, drawn, reduce), region);
+            return PictureBytes(kept.width(), kept.height());
         };
         const QSize size = DeviceDecodeSize(header, drawn, fittingFactor(bytesAt, budget));
         QSet<QString> charged;
-        paintPhotoOnDevice(painter, rec, PhotoRequest{path, size}, budget, options, used, charged);
+        paintPhotoOnDevice(painter, rec, PhotoRequest{path, size, region}, budget, options, used,
+                           charged);
     } else if (rec.Kind == pkCalendar || rec.Kind == pkText || rec.Kind == pkFrame)
         paintPartOnDevice(painter, rec, ctx, nullptr, budget, options, used);
     painter.restore();
@@ -394,10 +417,8 @@ void PaintPartOnDevice(QPainter& painter, const TPartRecord& rec, const RenderCo
 
 QString PhotoRequestKey(const PhotoRequest& request)
 {
-    return QStringLiteral("%1\n%2x%3")
-        .arg(request.path)
-        .arg(request.atMost.width())
-        .arg(request.atMost.height());
+    return request.path + QLatin1Char('\n') +
+           QString::fromLatin1(PictureCache::DecodeKeyOf(request.atMost, request.region));
 }
 
 QList<PhotoRequest> PagePhotoRequests(const Document& doc, int page, const RenderContext& ctx,

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QRectF>
 #include <QStringList>
 
 #include "model/Document.h"
@@ -18,6 +19,15 @@ class PictureCache;
 // saving it as a picture, printing, the command-line exporter) draws the page from the
 // document through PaintPage, so they cannot differ. Part pictures come from the picture
 // makers (PartRenderers.h, PictureLoader.h) and, when a cache is given, are kept there.
+
+// A photo that painting a page with a deviceScale decodes: its file, the size (in its stored
+// orientation) the whole photo is decoded at, and for a filled frame the window it shows (in
+// fractions of the photo as shown; null: the whole photo), the only part decoded.
+struct PhotoRequest {
+    QString path;
+    QSize atMost;
+    QRectF region;
+};
 
 // How a page is painted and where its problems go.
 struct PagePaint {
@@ -43,23 +53,19 @@ struct PagePaint {
     // photos together brought down evenly to what pageBudget allows (PagePhotoRequests). Placement,
     // stacking and what the colour keys hide stay exactly the pictures'.
     double deviceScale = 0;
-    // With a deviceScale: where photos come from (path, budget, at most this size), in place
+    // With a deviceScale: where photos come from (the request, within the budget), in place
     // of LoadPartPicture; a writer may decode the next page's photos while this one is drawn.
-    std::function<QImage(const QString&, qint64, QSize)> loadPhoto;
+    std::function<QImage(const PhotoRequest&, qint64)> loadPhoto;
 };
 
-// A photo that painting a page with a deviceScale decodes: its file and the size (in its
-// stored orientation) it is decoded at.
-struct PhotoRequest {
-    QString path;
-    QSize atMost;
-};
-// One text for a photo request's file and size: the same picture, wherever it is asked for.
+// One text for a photo request's file, size and region: the same picture, wherever it is
+// asked for.
 QString PhotoRequestKey(const PhotoRequest& request);
 // The photos PaintPage with `deviceScale` decodes for `page`, one per photo part in slot
-// order: each at the device's pixels of its drawn size (DeviceDecodeSize), at most its own,
-// all brought down by one factor when together with the page's other parts they would pass
-// `pageBudget` (the same file at the same size counted once), so that every photo is drawn at
+// order: each at the device's pixels of its drawn size (DeviceDecodeSize), at most its own (a
+// filled frame's photo only its window, counted at the window's pixels), all brought down by
+// one factor when together with the page's other parts they would pass `pageBudget` (the
+// same picture of the same file counted once), so that every photo is drawn at
 // the best resolution the budget allows and none becomes the error picture for want of room.
 QList<PhotoRequest> PagePhotoRequests(const Document& doc, int page, const RenderContext& ctx,
                                       double deviceScale, qint64 pageBudget = kPagePictureBytes,
@@ -72,11 +78,13 @@ QList<PhotoRequest> PagePhotoRequests(const Document& doc, int page, const Rende
 PartPicture MakePartPicture(const TPartRecord& rec, const RenderContext& ctx, qint64 budget,
                             const PagePaint& options = {});
 
-// Where the photo of an image part is read from, and the size (in the stored orientation)
-// it is decoded at for the part drawn at `photoScale` device pixels per page pixel.
+// Where the photo of an image part is read from, the size (in the stored orientation) the
+// whole photo is decoded at for the part drawn at `photoScale` device pixels per page pixel,
+// and for a filled frame the window of it that is decoded (see PhotoRequest).
 struct PhotoSource {
     QString path;
     QSize decodeSize;
+    QRectF region;
 };
 PhotoSource PhotoSourceOf(const TPartRecord& rec, const RenderContext& ctx, double photoScale,
                           PictureCache* cache = nullptr);

@@ -12,6 +12,9 @@ struct PartPicture {
     QRgb transparentColor = 0xFFFFFFFF; // pixels of exactly this colour are left out
     QImage keyed;                       // valid when transparent
     QSize decodedAt; // a photo: the size it was decoded at, in the file's stored orientation
+    // A photo filled into or shown inside its frame: the frame (page pixels) it was framed
+    // for, whose shape it has; invalid for a photo stretched to any frame.
+    QSize framedFor;
 
     // Rebuilds `keyed` from `image`, `transparent` and `transparentColor`.
     void updateKeyed();

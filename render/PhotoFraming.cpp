@@ -37,17 +37,27 @@ QImage framedInside(const QImage& decoded, const QSizeF& frame, QRgb pageFill)
 } // namespace
 
 QImage FramePhoto(const QImage& decoded, const QSizeF& frame, PhotoFit fit, const PhotoTrim& trim,
-                  QRgb pageFill)
+                  QRgb pageFill, const QRectF& holds)
 {
     if (decoded.isNull() || frame.width() <= 0 || frame.height() <= 0 || fit == PhotoFit::Stretch)
         return decoded;
     if (fit == PhotoFit::Inside) return framedInside(decoded, frame, pageFill);
-    const QRectF window = FillWindow(decoded.size(), frame, trim);
+    const QRectF covers = holds.isEmpty() ? QRectF(0, 0, 1, 1) : holds;
+    // The whole photo at the picture's scale, and the window on it.
+    const QSizeF photo(decoded.width() / covers.width(), decoded.height() / covers.height());
+    const QRectF window =
+        FillWindow(photo, frame, trim)
+            .translated(-covers.x() * photo.width(), -covers.y() * photo.height());
     // Whole pixels: the window's shape may differ from the frame's by under a pixel, far
     // less than a pixel of the drawn part when the photo was decoded for its drawn size.
     const QRect pixels = QRect(int(std::lround(window.x())), int(std::lround(window.y())),
                                std::max(1, int(std::lround(window.width()))),
                                std::max(1, int(std::lround(window.height()))))
                              .intersected(decoded.rect());
-    return pixels.isEmpty() ? decoded : decoded.copy(pixels);
+    if (pixels.isEmpty()) return decoded;
+    // A picture decoded for the window alone is that window, rounding aside.
+    const QMargins off(pixels.left(), pixels.top(), decoded.width() - 1 - pixels.right(),
+                       decoded.height() - 1 - pixels.bottom());
+    if (std::max({off.left(), off.top(), off.right(), off.bottom()}) <= 1) return decoded;
+    return decoded.copy(pixels);
 }

@@ -48,10 +48,21 @@ QByteArray PictureCache::KeyOf(const TPartRecord& rec, const RenderContext& ctx)
     return key;
 }
 
-QByteArray PictureCache::PhotoKeyOf(const QString& path, const QSize& decodeSize)
+QByteArray PictureCache::PhotoKeyOf(const QString& path, const QSize& decodeSize,
+                                    const QRectF& region)
 {
-    return QByteArrayLiteral("photo\0") + fileIdentity(path) +
-           QByteArray::number(decodeSize.width()) + 'x' + QByteArray::number(decodeSize.height());
+    return QByteArrayLiteral("photo\0") + fileIdentity(path) + DecodeKeyOf(decodeSize, region);
+}
+
+QByteArray PictureCache::DecodeKeyOf(const QSize& decodeSize, const QRectF& region)
+{
+    QByteArray key =
+        QByteArray::number(decodeSize.width()) + 'x' + QByteArray::number(decodeSize.height());
+    // Exact: parts with the same window compute the same numbers.
+    if (!region.isNull())
+        for (const double v : {region.x(), region.y(), region.width(), region.height()})
+            key += ' ' + QByteArray::number(v, 'g', 17);
+    return key;
 }
 
 std::optional<PartPicture> PictureCache::find(const QByteArray& key)

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -24,7 +25,8 @@ inline constexpr qint64 kPictureCacheBytes = qint64(256) << 20;
 // redraw, a page copy, an undo, printing after the screen, the next page of an export)
 // neither decodes a photo nor draws a calendar again. A photo is found by its file (path,
 // size, modification time) and the size it was decoded at, so the same file on many parts
-// or pages is decoded once for each size it is drawn at, and a changed file is read again.
+// or pages is decoded once for each size it is drawn at, and a changed file is read again;
+// a filled frame's window is found by its region as well.
 // Other pictures are found by the record's bytes, the context's resolution and folders
 // and, for a calendar, the holiday table file. Only pictures made without failure are
 // kept; the least recently used go first once the pictures together would pass the byte
@@ -37,8 +39,12 @@ public:
 
     // The key of `rec` drawn in `ctx` (not for photos, see PhotoKeyOf).
     static QByteArray KeyOf(const TPartRecord& rec, const RenderContext& ctx);
-    // The key of the photo at `path` decoded at `decodeSize`.
-    static QByteArray PhotoKeyOf(const QString& path, const QSize& decodeSize);
+    // The key of the photo at `path` decoded at `decodeSize`, only `region` of it when that is
+    // not null (see LoadPartPicture): two windows on one photo are two pictures.
+    static QByteArray PhotoKeyOf(const QString& path, const QSize& decodeSize,
+                                 const QRectF& region = QRectF());
+    // The part of that key that tells the decode: the size and the region.
+    static QByteArray DecodeKeyOf(const QSize& decodeSize, const QRectF& region);
 
     std::optional<PartPicture> find(const QByteArray& key);
     void insert(const QByteArray& key, const PartPicture& picture);

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
+#include <QTransform>
 
 #include "model/FileNames.h"
 #include "model/RegularFile.h"
@@ -67,7 +68,115 @@ QImage ScaledWithin(QImage image, QSize atMost)
     return image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+const QRectF kWholePhoto(0, 0, 1, 1);
+
+// A region to cut, or the null rectangle for the whole photo: one of no area, off the photo
+// or not finite is no region to cut.
+QRectF usableRegion(const QRectF& region)
+{
+    if (!std::isfinite(region.x()) || !std::isfinite(region.y()) ||
+        !std::isfinite(region.width()) || !std::isfinite(region.height()))
+        return QRectF();
+    const QRectF on = region.normalized().intersected(kWholePhoto);
+    return on.isEmpty() || on == kWholePhoto ? QRectF() : on;
+}
+
+// The whole pixels `region` (fractions) covers on a picture of `size`: each edge rounded, at
+// least one pixel, on the picture.
+QRect regionPixels(const QRectF& region, QSize size)
+{
+    const auto span = [](double from, double to, int length) {
+        const int a = std::clamp(int(std::lround(from * length)), 0, std::max(0, length - 1));
+        const int b = std::clamp(int(std::lround(to * length)), a + 1, std::max(a + 1, length));
+        return std::pair(a, b - a);
+    };
+    const auto [x, w] = span(region.left(), region.right(), size.width());
+    const auto [y, h] = span(region.top(), region.bottom(), size.height());
+    return QRect(x, y, w, h);
+}
+
+// `region` of the photo (as shown) out of a picture that shows `covers` of it, at `want`
+// pixels. A picture already at about that scale is only cut, whole pixels; a finer one is cut
+// and brought down.
+QImage cutRegion(const QImage& picture, const QRectF& covers, const QRectF& region, QSize want)
+{
+    const QRectF within((region.x() - covers.x()) / covers.width(),
+                        (region.y() - covers.y()) / covers.height(),
+                        region.width() / covers.width(), region.height() / covers.height());
+    const QSizeF span(within.width() * picture.width(), within.height() * picture.height());
+    if (want.width() <= picture.width() && want.height() <= picture.height() &&
+        std::abs(span.width() - want.width()) <= 1 &&
+        std::abs(span.height() - want.height()) <= 1) {
+        const auto start = [](double at, int length, int whole) {
+            return std::clamp(int(std::lround(at * whole)), 0, whole - length);
+        };
+        const QRect cut(start(within.x(), want.width(), picture.width()),
+                        start(within.y(), want.height(), picture.height()), want.width(),
+                        want.height());
+        return cut == picture.rect() ? picture : picture.copy(cut);
+    }
+    return picture.copy(regionPixels(within, picture.size()))
+        .scaled(want, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// Stored fractions to shown fractions: Qt mirrors and flips first, then turns a quarter
+// clockwise (a turn of three quarters is both of those and a quarter).
+QTransform shownFromStored(QImageIOHandler::Transformations orientation)
+{
+    QTransform t;
+    if (orientation.testFlag(QImageIOHandler::TransformationMirror))
+        t *= QTransform(-1, 0, 0, 1, 1, 0);
+    if (orientation.testFlag(QImageIOHandler::TransformationFlip))
+        t *= QTransform(1, 0, 0, -1, 0, 1);
+    if (orientation.testFlag(QImageIOHandler::TransformationRotate90))
+        t *= QTransform(0, 1, -1, 0, 1, 0);
+    return t;
+}
+
+// The clip that a JPEG decode of `region` (stored fractions) reads: the region's stored
+// pixels widened to libjpeg's 8-pixel blocks, so that the reader can still scale the DCT (it
+// gives up scaling for a clip off the blocks). At the photo's right and bottom edges the
+// blocks reach past a photo whose sides are not whole blocks; the reader keeps to the photo.
+QRect blockClip(const QRectF& region, QSize stored)
+{
+    constexpr int kBlock = 8;
+    const auto span = [](double from, double to, int length) {
+        const int blocks = (length + kBlock - 1) / kBlock;
+        const int a = std::clamp(int(std::floor(from * length / kBlock)), 0, blocks - 1);
+        const int b = std::clamp(int(std::ceil(to * length / kBlock)), a + 1, blocks);
+        return std::pair(a * kBlock, (b - a) * kBlock);
+    };
+    const auto [x, w] = span(region.left(), region.right(), stored.width());
+    const auto [y, h] = span(region.top(), region.bottom(), stored.height());
+    return QRect(x, y, w, h);
+}
+
+QRectF fractionsOf(const QRect& pixels, QSize size)
+{
+    return QRectF(double(pixels.x()) / size.width(), double(pixels.y()) / size.height(),
+                  double(pixels.width()) / size.width(), double(pixels.height()) / size.height());
+}
+
 } // namespace
+
+QRectF StoredRegion(const QRectF& region, QImageIOHandler::Transformations orientation)
+{
+    return shownFromStored(orientation).inverted().mapRect(region);
+}
+
+QRectF ShownRegion(const QRectF& region, QImageIOHandler::Transformations orientation)
+{
+    return shownFromStored(orientation).mapRect(region);
+}
+
+QSize RegionPictureSize(const PhotoHeader& header, const QSize& decodeSize, const QRectF& region)
+{
+    if (!header.isValid()) return QSize();
+    const QSize decoded = targetSize(header.stored, decodeSize);
+    const QSize shown = header.turned ? decoded.transposed() : decoded;
+    const QRectF part = usableRegion(region);
+    return part.isNull() ? shown : regionPixels(part, shown).size();
+}
 
 // Raises QImageReader's process-wide allocation limit while part pictures are read and
 // puts the old limit back once the last of them is done, so only part pictures get the
@@ -176,17 +285,20 @@ QSize DeviceDecodeSize(const PhotoHeader& header, const QSizeF& drawn, double re
     return QSize(side(full.width() * reduce), side(full.height() * reduce));
 }
 
-QImage LoadPartPicture(const QString& path, qint64 budget, const QSize& decodeSize)
+QImage LoadPartPicture(const QString& path, qint64 budget, const QSize& decodeSize,
+                       const QRectF& region)
 {
     // Whatever the path names (a device, a FIFO, a file growing without end) is read only
     // when it is a regular file under the limit.
     RegularFileRead file = ReadRegularFile(path, kMaxFileBytes);
     if (!file.ok()) return QImage();
-    if (HasPngExtension(path)) return DecodePngPicture(std::move(file.bytes), budget, decodeSize);
-    return DecodePartPicture(std::move(file.bytes), HasBmpExtension(path), budget, decodeSize);
+    if (HasPngExtension(path))
+        return DecodePngPicture(std::move(file.bytes), budget, decodeSize, region);
+    return DecodePartPicture(std::move(file.bytes), HasBmpExtension(path), budget, decodeSize,
+                             region);
 }
 
-QImage DecodePngPicture(QByteArray data, qint64 budget, const QSize& atMost)
+QImage DecodePngPicture(QByteArray data, qint64 budget, const QSize& atMost, const QRectF& region)
 {
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
@@ -196,19 +308,25 @@ QImage DecodePngPicture(QByteArray data, qint64 budget, const QSize& atMost)
     const QSize size = reader.size();
     if (!size.isValid()) return QImage();
     const int depth = bytesPerPixelOf(reader);
+    const QRectF part = usableRegion(region);
     const QSize target = targetSize(size, atMost);
-    // The picture is decoded whole at its own depth, then brought down to the drawn size.
+    const QSize kept = part.isNull() ? target : regionPixels(part, target).size();
+    // The picture is decoded whole at its own depth, then cut and brought down to the drawn
+    // size.
     if (!PictureFits(size.width(), size.height(), kPagePictureBytes, false, depth) ||
-        !PictureFits(target.width(), target.height(), budget))
+        !PictureFits(kept.width(), kept.height(), budget))
         return QImage();
+    const QSize cut = part.isNull() ? QSize() : regionPixels(part, size).size();
     const DecodingMemory decoding(PictureBytes(size.width(), size.height(), false, depth) +
-                                  PictureBytes(target.width(), target.height(), false, depth));
+                                  PictureBytes(cut.width(), cut.height(), false, depth) +
+                                  PictureBytes(kept.width(), kept.height(), false, depth));
     QImage image;
     {
         const AllocationLimit limit(kAllocationLimitMb);
         if (!reader.read(&image) || image.isNull()) return QImage();
     }
-    image = ScaledWithin(std::move(image), target);
+    image = part.isNull() ? ScaledWithin(std::move(image), target)
+                          : cutRegion(image, kWholePhoto, part, kept);
     // A photo part is drawn opaque: see-through pixels show the white of paper.
     QImage opaque(image.size(), QImage::Format_RGB32);
     if (opaque.isNull()) return QImage();
@@ -219,7 +337,8 @@ QImage DecodePngPicture(QByteArray data, qint64 budget, const QSize& atMost)
     return opaque;
 }
 
-QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget, const QSize& decodeSize)
+QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget, const QSize& decodeSize,
+                         const QRectF& region)
 {
     BmpLayout layout;
     if (bmp) {
@@ -240,8 +359,14 @@ QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget, const QSize& 
     // the stored orientation; the orientation tag is applied afterwards); a BMP is decoded
     // whole, or a row at a time when run-length coded, and brought down to it.
     const QSize decoded = targetSize(stored, decodeSize);
-    if (!bmp && decoded != stored) reader.setScaledSize(decoded);
-    if (!PictureFits(decoded.width(), decoded.height(), budget)) return QImage();
+    // A region is cut at the scale of the whole photo decoded so; `kept` is its picture.
+    const QRectF part = usableRegion(region);
+    const QImageIOHandler::Transformations orientation =
+        bmp ? QImageIOHandler::TransformationNone : reader.transformation();
+    const bool turned = orientation.testFlag(QImageIOHandler::TransformationRotate90);
+    const QSize shownDecoded = turned ? decoded.transposed() : decoded;
+    const QSize kept = part.isNull() ? decoded : regionPixels(part, shownDecoded).size();
+    if (!PictureFits(kept.width(), kept.height(), budget)) return QImage();
     // A photo too large to be decoded whole is refused however small it is drawn: the same
     // file would otherwise show on the screen and fail at a printer's resolution, and such
     // a header on a small file is damage, not a photo.
@@ -252,20 +377,45 @@ QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget, const QSize& 
     QImage image;
     if (layout.kind == BmpLayout::RunLength) {
         image = DecodeRunLengthBmp(data, layout, decoded);
+        if (!part.isNull() && !image.isNull()) image = cutRegion(image, kWholePhoto, part, kept);
     } else if (bmp) {
         const int depth = bytesPerPixelOf(reader);
         const qint64 whole = PictureBytes(stored.width(), stored.height(), false, depth);
-        // Decoded whole, then made RGB32 and brought down: all of it is held for a moment.
+        const QSize cut = part.isNull() ? QSize() : regionPixels(part, stored).size();
+        // Decoded whole, then made RGB32, cut and brought down: all of it is held for a moment.
         const DecodingMemory decoding(
-            whole + (depth == 4 ? 0 : PictureBytes(stored.width(), stored.height())));
+            whole + (depth == 4 ? 0 : PictureBytes(stored.width(), stored.height())) +
+            PictureBytes(cut.width(), cut.height()));
         const AllocationLimit limit(kAllocationLimitMb);
         if (!reader.read(&image) || image.isNull()) return QImage();
         if (image.format() != QImage::Format_RGB32)
             image = image.convertToFormat(QImage::Format_RGB32);
-        image = ScaledWithin(std::move(image), decoded);
-    } else {
+        image = part.isNull() ? ScaledWithin(std::move(image), decoded)
+                              : cutRegion(image, kWholePhoto, part, kept);
+    } else if (part.isNull()) {
+        if (decoded != stored) reader.setScaledSize(decoded);
         const AllocationLimit limit(kAllocationLimitMb);
         if (!reader.read(&image)) return QImage();
+    } else {
+        // Only the blocks around the region are read, at the whole decode's scale; what they
+        // hold beyond the region is cut off once it is shown the right way round.
+        const QRect clip = blockClip(StoredRegion(part, orientation), stored);
+        const QRect read = clip.intersected(QRect(QPoint(0, 0), stored));
+        reader.setClipRect(clip);
+        // The pixels of the clip at the whole decode's scale: at a scale libjpeg makes, exactly
+        // what it makes of the clip's blocks (⌈w/s⌉ × ⌈h/s⌉ for the whole photo), so nothing
+        // is resampled; at any other, in proportion.
+        const auto scaled = [](int from, int to, int decodedSide, int storedSide) {
+            for (const int s : {8, 4, 2, 1})
+                if (decodedSide == (storedSide + s - 1) / s) return (to + s - 1) / s - from / s;
+            return std::max(1, int(std::lround(double(to - from) * decodedSide / storedSide)));
+        };
+        reader.setScaledSize(
+            QSize(scaled(read.left(), read.right() + 1, decoded.width(), stored.width()),
+                  scaled(read.top(), read.bottom() + 1, decoded.height(), stored.height())));
+        const AllocationLimit limit(kAllocationLimitMb);
+        if (!reader.read(&image) || image.isNull()) return QImage();
+        image = cutRegion(image, ShownRegion(fractionsOf(read, stored), orientation), part, kept);
     }
     if (image.isNull()) return QImage();
     if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QImageIOHandler>
+#include <QRectF>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
@@ -18,6 +20,10 @@
 // of the stored size for little more than the cost of reading the file; BMP and PNG are
 // decoded whole (run-length BMPs a row at a time) and brought down to it at once, the whole
 // decode held under a DecodingMemory. A JPEG that libjpeg finds damaged fails (JpegCheck.h).
+// A filled frame shows only a window of its photo: given a region, only that part is kept,
+// and a JPEG decodes only the rows and blocks down to it (Qt's clip rectangle, in the stored
+// orientation, aligned to libjpeg's 8-pixel blocks so the DCT scaling still applies), so a
+// window zoomed in on a large photo costs about the pixels it is drawn at, not the photo's.
 // A picture larger than the limits of PictureBudget.h (at the bytes per pixel it decodes to)
 // or than `budget` bytes as kept is refused from its header, before anything is decoded.
 // Failure gives a null image; callers show ErrorPicture() instead.
@@ -38,6 +44,18 @@ struct PhotoHeader {
 // cannot be read.
 PhotoHeader ReadPhotoHeader(const QString& path);
 
+// A part of a photo in fractions of its width and height as shown (after the orientation
+// tag): a filled frame's window. The null rectangle stands for the whole photo.
+// Where `region` of the photo as shown lies on it as stored, for the orientation a reader
+// reports (mirrored and turned ones alike); ShownRegion is the way back.
+QRectF StoredRegion(const QRectF& region, QImageIOHandler::Transformations orientation);
+QRectF ShownRegion(const QRectF& region, QImageIOHandler::Transformations orientation);
+
+// The size of the picture a decode of `region` gives (in the shown orientation) when the
+// whole photo is decoded at `decodeSize` (in its stored orientation): the region's pixels at
+// that scale, each edge rounded to whole pixels. The whole photo for a null region.
+QSize RegionPictureSize(const PhotoHeader& header, const QSize& decodeSize, const QRectF& region);
+
 // The size to decode a photo at, in its stored orientation, so that it is shown at least
 // `drawn` device pixels each way (`drawn` is in the shown orientation): for JPEG ⌈w/s⌉ ×
 // ⌈h/s⌉ of the stored w × h for the largest s of 8, 4, 2 and 1 that still does so (a JPEG
@@ -53,13 +71,15 @@ QSize PhotoDecodeSize(const PhotoHeader& header, const QSizeF& drawn);
 QSize DeviceDecodeSize(const PhotoHeader& header, const QSizeF& drawn, double reduce = 1.0);
 
 // Loads the picture at `path`, decoded at `decodeSize` (in the stored orientation, as
-// PhotoDecodeSize gives it; invalid: the stored size). Only JPEG is decoded scaled.
+// PhotoDecodeSize gives it; invalid: the stored size). Only JPEG is decoded scaled. With a
+// `region`, only that part of the photo (as shown), at the scale of the whole photo decoded
+// at `decodeSize`: a picture of RegionPictureSize. The budget counts the picture kept.
 QImage LoadPartPicture(const QString& path, qint64 budget = kPagePictureBytes,
-                       const QSize& decodeSize = QSize());
+                       const QSize& decodeSize = QSize(), const QRectF& region = QRectF());
 
 // The same for bytes already read.
 QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget = kPagePictureBytes,
-                         const QSize& decodeSize = QSize());
+                         const QSize& decodeSize = QSize(), const QRectF& region = QRectF());
 
 class AllocationLimit;
 // Holds the decoder's allocation limit at what part pictures need while it lives, so that
@@ -79,9 +99,10 @@ private:
 };
 
 // The same for PNG bytes; a valid `atMost` brings the picture down to no more than that
-// many pixels each way. A 16-bit PNG counts at the 8 bytes a pixel it decodes to.
+// many pixels each way (the whole picture's; a `region` is then cut at that scale). A 16-bit
+// PNG counts at the 8 bytes a pixel it decodes to.
 QImage DecodePngPicture(QByteArray data, qint64 budget = kPagePictureBytes,
-                        const QSize& atMost = QSize());
+                        const QSize& atMost = QSize(), const QRectF& region = QRectF());
 
 // The 32 x 32 placeholder: a red disc with a white diagonal cross on white.
 QImage ErrorPicture();

@@ -1,5 +1,7 @@
 #include "ui/PhotoLoader.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
@@ -105,8 +107,13 @@ void PhotoLoader::ensureSize(PartControl& part, const RenderContext& ctx, double
     if (part.kind != pkImage || !part.picture().decodedAt.isValid()) return;
     const PhotoSource source = PhotoSourceOf(part.record, ctx, scale, &Pictures);
     const QSize have = part.picture().decodedAt;
-    // The picture drawn so far stays until the larger one arrives.
-    if (source.decodeSize.width() > have.width() || source.decodeSize.height() > have.height()) {
+    // A frame resized to another shape shows another window of its photo, or other bars.
+    const QSize framedFor = part.picture().framedFor;
+    const bool reframe = framedFor.isValid() && framedFor != QSize(std::max(0, part.record.Width),
+                                                                   std::max(0, part.record.Height));
+    // The picture drawn so far stays until the larger or reframed one arrives.
+    if (source.decodeSize.width() > have.width() || source.decodeSize.height() > have.height() ||
+        reframe) {
         ++part.photoRequest;
         request(part, part.record, ctx, scale, pageFill, 1);
     }

@@ -36,7 +36,8 @@ public:
     void draw(PartControl& part, const TPartRecord& rec, const RenderContext& ctx, double scale,
               QRgb pageFill, bool background, int priority);
     // Decodes the photo again in the background when `part` now shows it larger than it was
-    // decoded (after a zoom or a resize).
+    // decoded (after a zoom or a resize), or frames it again when the part, filled or showing
+    // its photo inside, now has another size.
     void ensureSize(PartControl& part, const RenderContext& ctx, double scale, QRgb pageFill);
     // Photos asked for and not yet shown, and none dropped that is still being decoded.
     bool loading() const;

@@ -13,6 +13,7 @@
 #include "output/DocumentPages.h"
 #include "output/DocumentPdf.h"
 #include "render/PagePainter.h"
+#include "render/PictureCache.h"
 
 // A photo of a yellow circle on blue, in a frame of any shape, drawn by every output: the
 // circle stays a circle when the photo fills its frame or shows whole inside it.
@@ -96,6 +97,59 @@ class TestPhotoFill : public QObject
                     QStringLiteral("-png"), path, prefix});
         tool.waitForFinished(60000);
         return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Printing at 300 dpi onto an A4 sheet's printable area, through a cache as the window
+    // prints.
+    QImage printed(const Document& doc)
+    {
+        PrintDevice device;
+        device.printable = QSize(2480, 3508);
+        device.dpiX = device.dpiY = 300;
+        QImage sheet(device.printable, QImage::Format_RGB32);
+        sheet.fill(Qt::white);
+        PictureCache cache;
+        QPainter p(&sheet);
+        if (!PaintPrintedPage(p, doc, 0, context(), device, nullptr, nullptr, &cache)) return {};
+        return sheet;
+    }
+
+    // The bounding box of the pixels `match` takes.
+    template <typename Match> static QRect boxOf(const QImage& image, const Match& match)
+    {
+        QRect box;
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if (match(row[x])) box |= QRect(x, y, 1, 1);
+        }
+        return box;
+    }
+
+    // Where a point of a photo shown `shown` lies on the photo as stored, for each Exif
+    // orientation (the tag says how the stored picture is turned and mirrored to be shown).
+    static QPointF storedPoint(QPointF p, QSizeF shown, int orientation)
+    {
+        const double w = shown.width();
+        const double h = shown.height();
+        switch (orientation) {
+        case 2:
+            return {w - p.x(), p.y()};
+        case 3:
+            return {w - p.x(), h - p.y()};
+        case 4:
+            return {p.x(), h - p.y()};
+        case 5:
+            return {p.y(), p.x()};
+        case 6:
+            return {p.y(), w - p.x()};
+        case 7:
+            return {h - p.y(), w - p.x()};
+        case 8:
+            return {h - p.y(), p.x()};
+        default:
+            return p;
+        }
     }
 
 private slots:
@@ -197,6 +251,82 @@ private slots:
             const QColor fineTop(
                 fine.pixel(int((frameAt.x() + 75) * k), int((frameAt.y() + 3) * k)));
             QVERIFY2(fineTop.blue() > 200 && fineTop.red() < 60, qPrintable(fineTop.name()));
+        }
+    }
+
+    // A window off the photo's centre, on a JPEG in each of the orientations its tag can
+    // give: the screen, a picture at 300 dpi, printing and the PDF all show the circle where
+    // the window puts it in the frame, at the size it has there.
+    void trimmedWindowInEveryOutput_data()
+    {
+        QTest::addColumn<int>("orientation");
+        for (int o = 1; o <= 8; ++o)
+            QTest::addRow("orientation %d", o) << o;
+    }
+    void trimmedWindowInEveryOutput()
+    {
+        QFETCH(int, orientation);
+        const QSizeF shown(800, 600);
+        const QPointF centre(300, 220);
+        const double radius = 60;
+        QImage image(orientation >= 5 ? QSize(600, 800) : QSize(800, 600), QImage::Format_RGB32);
+        image.fill(QColor(0, 0, 255));
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(255, 255, 0));
+            p.drawEllipse(storedPoint(centre, shown, orientation), radius, radius);
+        }
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG", 95);
+        const QString path = dir.filePath(QStringLiteral("window%1.jpg").arg(orientation));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(WithExifOrientation(jpeg, quint16(orientation)));
+        file.close();
+
+        const QSizeF frame(300, 200);
+        const PhotoTrim trim{0.4, 0.4, 2};
+        TPartRecord rec = ImagePartRecord(path, QRect(frameAt.topLeft(), frame.toSize()));
+        SetPhotoFit(rec, PhotoFit::Fill);
+        SetPhotoTrim(rec, trim);
+        const Document doc = documentWith(rec);
+        // Where the circle lies in the frame, in fractions of it.
+        const QRectF window = FillWindow(shown, frame, trim);
+        const QPointF wantCentre((centre.x() - window.x()) / window.width(),
+                                 (centre.y() - window.y()) / window.height());
+        const double wantWidth = 2 * radius / window.width();
+
+        const struct {
+            const char* name;
+            QImage image;
+        } outputs[] = {{"screen", screen(doc)},
+                       {"png 300 dpi", png300(doc)},
+                       {"print", printed(doc)},
+                       {"pdf", pdf(doc)}};
+        for (const auto& out : outputs) {
+            QVERIFY2(!out.image.isNull(), out.name);
+            const QRect circle = yellow(out.image);
+            // The photo's blue and the circle make up the frame.
+            const QRect shownFrame =
+                boxOf(out.image,
+                      [](QRgb c) { return qBlue(c) > 180 && qRed(c) < 80 && qGreen(c) < 80; }) |
+                circle;
+            QVERIFY2(circle.width() > 8 && shownFrame.width() > 100, out.name);
+            const QPointF got((circle.center().x() + 0.5 - shownFrame.x()) / shownFrame.width(),
+                              (circle.center().y() + 0.5 - shownFrame.y()) / shownFrame.height());
+            const double gotWidth = double(circle.width()) / shownFrame.width();
+            const QString seen = QStringLiteral("%1: centre %2, %3 width %4")
+                                     .arg(QLatin1String(out.name))
+                                     .arg(got.x())
+                                     .arg(got.y())
+                                     .arg(gotWidth);
+            QVERIFY2(std::abs(got.x() - wantCentre.x()) < 0.02, qPrintable(seen));
+            QVERIFY2(std::abs(got.y() - wantCentre.y()) < 0.02, qPrintable(seen));
+            QVERIFY2(std::abs(gotWidth - wantWidth) < 0.03, qPrintable(seen));
         }
     }
 

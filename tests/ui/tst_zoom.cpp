@@ -67,6 +67,7 @@ private slots:
     void placementAndScrolling();
     void drawnThroughThePagePainter();
     void photosDecodedForTheirShownSize();
+    void filledPhotoFramedAgainWhenResized();
     void keptInSettings_data();
     void keptInSettings();
 };
@@ -375,6 +376,22 @@ void TestZoom::photosDecodedForTheirShownSize()
     f.main->photos().waitForAll();
     QCOMPARE(part->picture().decodedAt, QSize(200, 150));
     QCOMPARE(part->size(), QSize(50, 38));
+}
+
+// A photo filled into its frame, the frame then resized to another shape: the window of that
+// shape shows, as in every output, not the picture kept so far stretched into it.
+void TestZoom::filledPhotoFramedAgainWhenResized()
+{
+    MainFixture f;
+    PartControl* part = addPhoto(f);
+    QVERIFY(part);
+    f.main->selection().select(0, part->slot);
+    f.main->parts().setPhotoFit(PhotoFit::Fill);
+    f.main->photos().waitForAll();
+    QCOMPARE(part->picture().image.size(), QSize(100, 80));
+    placePart(*f.main, 0, part, QRect(40, 40, 100, 20));
+    f.main->photos().waitForAll();
+    QCOMPARE(part->picture().image.size(), QSize(100, 20));
 }
 
 void TestZoom::keptInSettings_data()
