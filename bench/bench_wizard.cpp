@@ -5,6 +5,8 @@
 // `pelmora-export --new` and then `pelmora-export year.pdf` do. Build in Release to read
 // the numbers; the goals are well within a second for the list and 3 s for the PDF.
 
+#include <memory>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
@@ -94,27 +96,37 @@ RenderContext context()
     return ctx;
 }
 
-// A fresh dialog each round, so no thumbnail is kept from the round before.
-void photoList(benchmark::State& state, bool previews)
+// A fresh dialog each round, so no thumbnail is kept from the round before: the time until
+// the row lists the photos (their thumbnails then coming in from the dialog's threads), or
+// until every thumbnail is in.
+void photoList(benchmark::State& state, bool previews, bool allThumbnails)
 {
     const QString folder = previews ? photos().withPreviews : photos().plain;
     NoDialogs ui;
     const TemplateList templates = LoadCalendarTemplates();
     const PaperTable papers(BuiltInPaperRows());
     for (auto _ : state) {
-        CalendarWizard wizard(nullptr, ui, templates, papers, context());
-        wizard.setPhotoFolder(folder);
-        benchmark::DoNotOptimize(wizard.photos().size());
+        auto wizard = std::make_unique<CalendarWizard>(nullptr, ui, templates, papers, context());
+        wizard->setPhotoFolder(folder);
+        if (allThumbnails) wizard->waitForThumbnails();
+        benchmark::DoNotOptimize(wizard->photos().size());
+        state.PauseTiming();
+        wizard.reset();
+        state.ResumeTiming();
     }
 }
 
 void BM_PhotoListWithPreviews(benchmark::State& state)
 {
-    photoList(state, true);
+    photoList(state, true, true);
+}
+void BM_PhotoListDecodedSmallShown(benchmark::State& state)
+{
+    photoList(state, false, false);
 }
 void BM_PhotoListDecodedSmall(benchmark::State& state)
 {
-    photoList(state, false);
+    photoList(state, false, true);
 }
 
 void BM_NewYearThenPdf(benchmark::State& state)
@@ -142,6 +154,10 @@ void BM_NewYearThenPdf(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_PhotoListWithPreviews)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PhotoListDecodedSmallShown)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 BENCHMARK(BM_PhotoListDecodedSmall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_NewYearThenPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

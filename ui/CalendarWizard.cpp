@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -23,6 +24,7 @@
 #include "model/PageGeometry.h"
 #include "render/PagePainter.h"
 #include "render/PictureLoader.h"
+#include "render/PhotoThumbnail.h"
 #include "ui/CalendarOptionActions.h"
 #include "ui/ModalUi.h"
 
@@ -327,25 +329,46 @@ void CalendarWizard::setPhotos(const QStringList& paths)
     updatePreview();
 }
 
+CalendarWizard::~CalendarWizard()
+{
+    // A thumbnail thread must not outlive the dialog it reports to; what it would post after
+    // this is dropped with the dialog.
+    ThumbnailThreads.clear();
+    ThumbnailThreads.waitForDone();
+}
+
 QImage CalendarWizard::thumbnail(const QString& path)
 {
     if (const auto kept = Thumbnails.constFind(path); kept != Thumbnails.constEnd()) return *kept;
-    // The camera's own preview when there is one; else the photo decoded small (a JPEG at an
-    // eighth of its size by libjpeg's scaling).
-    QImage image;
-    const PhotoHeader header = ReadPhotoHeader(path);
-    if (header.jpeg) {
-        const ExifData exif = ReadExifFile(path);
-        if (!exif.thumbnail.isEmpty() && !header.turned)
-            image = QImage::fromData(exif.thumbnail, "JPEG");
+    if (!ThumbnailsAsked.contains(path)) {
+        ThumbnailsAsked.insert(path);
+        // Camera photos without a preview take a tenth of a second or more each: the row
+        // lists them at once and each thumbnail comes in as it is made.
+        ThumbnailThreads.start([this, path] {
+            const QImage image = PhotoThumbnail(path, kThumbnailSide);
+            QMetaObject::invokeMethod(
+                this, [this, path, image] { thumbnailMade(path, image); }, Qt::QueuedConnection);
+        });
     }
-    if (image.isNull() && header.isValid())
-        image = LoadPartPicture(path, kPagePictureBytes,
-                                PhotoDecodeSize(header, QSizeF(kThumbnailSide, kThumbnailSide)));
-    if (image.isNull()) image = ErrorPicture();
-    image = scaledThumbnail(image);
+    QImage blank(kThumbnailSide, kThumbnailSide, QImage::Format_RGB32);
+    blank.fill(palette().color(QPalette::Midlight));
+    return blank;
+}
+
+void CalendarWizard::thumbnailMade(const QString& path, const QImage& made)
+{
+    const QImage image = made.isNull() ? scaledThumbnail(ErrorPicture()) : made;
     Thumbnails.insert(path, image);
-    return image;
+    const QIcon icon(QPixmap::fromImage(image));
+    for (int i = 0; i < PhotoList->count(); ++i)
+        if (PhotoList->item(i)->data(kPathRole).toString() == path)
+            PhotoList->item(i)->setIcon(icon);
+}
+
+void CalendarWizard::waitForThumbnails()
+{
+    ThumbnailThreads.waitForDone();
+    QCoreApplication::sendPostedEvents(this);
 }
 
 void CalendarWizard::chooseFolder()

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QSet>
+#include <QThreadPool>
 #include <QImage>
 
 #include "model/CalendarTemplate.h"
@@ -28,6 +30,8 @@ class CalendarWizard final : public QDialog
 public:
     CalendarWizard(QWidget* parent, ModalUi& ui, const TemplateList& templates,
                    const PaperTable& papers, const RenderContext& ctx);
+    // Waits for the thumbnails still being made; none arrives afterwards.
+    ~CalendarWizard() override;
 
     // What the dialog shows now, as the document would be made from it.
     CalendarPlan plan() const;
@@ -36,6 +40,9 @@ public:
     void setPhotoFolder(const QString& folder);
     void setPhotos(const QStringList& paths);
     QStringList photos() const;
+    // Blocks until every thumbnail asked for is made and shown in the photo row (they are
+    // made on threads of their own while the row already lists the photos).
+    void waitForThumbnails();
     // The preview of the first page, as last drawn.
     QImage previewImage() const { return Preview; }
 
@@ -45,7 +52,10 @@ private:
     void chooseFont(int which);
     void layoutChosen();
     void updatePreview();
+    // The photo's thumbnail when made; otherwise a blank square, and the thumbnail is asked
+    // for on the dialog's threads (thumbnailMade shows it).
     QImage thumbnail(const QString& path);
+    void thumbnailMade(const QString& path, const QImage& image);
 
     ModalUi& Ui;
     QList<CalendarTemplate> Templates;
@@ -53,6 +63,8 @@ private:
     RenderContext Ctx;
     TPartFont Fonts[3]; // title, day numbers, weekdays
     QHash<QString, QImage> Thumbnails;
+    QSet<QString> ThumbnailsAsked;
+    QThreadPool ThumbnailThreads;
     PictureCache PreviewPhotos{qint64(64) << 20}; // a redrawn preview decodes nothing again
     QImage Preview;
 

@@ -127,6 +127,37 @@ private slots:
         QVERIFY(!f.main->controller().history().canUndo());
     }
 
+    // The row lists the photos at once, in order; each thumbnail comes in from the dialog's
+    // threads in the photo's own colours, and the dialog closes with thumbnails still coming.
+    void thumbnailsComeIn()
+    {
+        MainFixture f;
+        const QString folder = photoFolder(f, 3);
+        QListWidget* row = nullptr;
+        const auto hueNear = [](const QImage& icon, int hue) {
+            const int d =
+                std::abs(icon.pixelColor(icon.width() / 2, icon.height() / 2).hsvHue() - hue) % 360;
+            return std::min(d, 360 - d) <= 6;
+        };
+        f.ui.dialogs.push_back(dialogScript<CalendarWizard>(
+            [&](CalendarWizard& w) {
+                w.setPhotoFolder(folder);
+                row = w.findChild<QListWidget*>(QStringLiteral("PhotoList"));
+                QCOMPARE(row->count(), 3);
+                QCOMPARE(row->item(0)->text(), QStringLiteral("p01.jpg"));
+                w.waitForThumbnails();
+                for (int i = 0; i < 3; ++i) {
+                    QVERIFY(hueNear(row->item(i)->icon().pixmap(QSize(96, 96)).toImage(), i * 30));
+                }
+                w.setPhotoFolder(folder); // kept: nothing is asked again
+                QVERIFY(hueNear(row->item(2)->icon().pixmap(QSize(96, 96)).toImage(), 60));
+                w.setPhotos({folder + QStringLiteral("/p03.jpg")});
+            },
+            QDialog::Rejected));
+        f.main->documents().makeCalendar();
+        QVERIFY(row);
+    }
+
     // Pages that hold parts are named in a question first; No leaves them as they were.
     void asksBeforeReplacingParts()
     {

@@ -1,0 +1,52 @@
+#include "render/PhotoThumbnail.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include "model/ExifData.h"
+#include "model/RegularFile.h"
+#include "render/PictureBudget.h"
+#include "render/PictureLoader.h"
+
+namespace
+{
+
+constexpr qint64 kMaxPhotoFileBytes = qint64(1024) * 1024 * 1024;
+
+// A JPEG decoded at `size` (its stored orientation) and turned as its tag says.
+QImage decodeJpegSmall(const QString& path, const QSize& size)
+{
+    RegularFileRead file = ReadRegularFile(path, kMaxPhotoFileBytes);
+    if (!file.ok()) return QImage();
+    QBuffer buffer(&file.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, QByteArrayLiteral("jpeg"));
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoTransform(true);
+    reader.setScaledSize(size);
+    return reader.read();
+}
+
+} // namespace
+
+QImage PhotoThumbnail(const QString& path, int side)
+{
+    const PhotoHeader header = ReadPhotoHeader(path);
+    if (!header.isValid()) return QImage();
+    // Decoded at least at the thumbnail's own size, proportions kept.
+    const QSize size =
+        PhotoDecodeSize(header, QSizeF(header.shown()).scaled(side, side, Qt::KeepAspectRatio));
+    QImage image;
+    if (header.jpeg) {
+        const ExifData exif = ReadExifFile(path);
+        if (!exif.thumbnail.isEmpty() && !header.turned)
+            image = QImage::fromData(exif.thumbnail, "JPEG");
+        if (image.isNull() && PictureFits(size.width(), size.height(), kPagePictureBytes))
+            image = decodeJpegSmall(path, size);
+    } else {
+        image = LoadPartPicture(path, kPagePictureBytes, size);
+    }
+    if (image.isNull()) return image;
+    return image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
