@@ -16,6 +16,8 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -238,14 +240,21 @@ CalendarWizard::CalendarWizard(QWidget* parent, ModalUi& ui, const TemplateList&
     left->addWidget(new QLabel(QStringLiteral("ﾚｲｱｳﾄ"), this));
     left->addWidget(LayoutList, 1);
     left->addWidget(look);
+    // The photos sit under the preview, beside the settings rather than below them, so the
+    // dialog keeps within a laptop's 768-pixel-high screen.
+    auto* right = new QVBoxLayout;
+    right->addWidget(PreviewLabel, 1);
+    right->addWidget(photos);
     auto* top = new QHBoxLayout;
     top->addLayout(left, 1);
-    top->addWidget(PreviewLabel, 1);
+    top->addLayout(right, 1);
     auto* all = new QVBoxLayout(this);
     all->addLayout(top, 1);
-    all->addWidget(photos);
     all->addWidget(buttons);
-    resize(960, 760);
+    QSize size(960, 700);
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableSize()).expandedTo(minimumSizeHint());
+    resize(size);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -71,8 +71,8 @@ private slots:
         QTest::newRow("png") << "p.png" << encoded(filled(QSize(300, 100), Qt::green), "PNG")
                              << QSize(96, 32) << qRgb(0, 255, 0);
         // Cut after its first rows: the top shows, as a list shows it.
-        QTest::newRow("cut short") << "p.jpg" << red.left(red.size() * 2 / 3) << QSize(96, 72)
-                                   << qRgb(255, 0, 0);
+        QTest::newRow("cut short")
+            << "p.jpg" << red.left(red.size() * 2 / 3) << QSize(96, 72) << qRgb(255, 0, 0);
         QTest::newRow("no picture") << "p.jpg" << QByteArray("not a photo") << QSize() << QRgb();
     }
 
