@@ -141,6 +141,10 @@ private slots:
         };
         f.ui.dialogs.push_back(dialogScript<CalendarWizard>(
             [&](CalendarWizard& w) {
+                // The whole dialog, buttons included, fits a laptop's 768-pixel-high screen
+                // less its panel and the title bar.
+                QVERIFY2(w.minimumSizeHint().height() <= 700,
+                         qPrintable(QString::number(w.minimumSizeHint().height())));
                 w.setPhotoFolder(folder);
                 row = w.findChild<QListWidget*>(QStringLiteral("PhotoList"));
                 QCOMPARE(row->count(), 3);
