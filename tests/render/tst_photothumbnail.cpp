@@ -5,6 +5,7 @@
 
 #include "render/PhotoThumbnail.h"
 #include "ExifFiles.h"
+#include "PictureFiles.h"
 
 // The photo row's thumbnails: the camera's preview when there is one, otherwise the photo
 // decoded small, turned as its tag says; what could be read of a damaged JPEG; nothing for
@@ -13,32 +14,11 @@
 namespace
 {
 
-QByteArray encoded(const QImage& image, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
 QImage filled(QSize size, Qt::GlobalColor colour)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
     return image;
-}
-
-// `jpeg` with an orientation tag (APP1 with IFD0's 0x0112) right after its SOI.
-QByteArray withOrientation(const QByteArray& jpeg, int orientation)
-{
-    QByteArray tiff("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 18);
-    tiff += char(orientation);
-    tiff += QByteArray("\0\0\0\0\0\0", 6);
-    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
-    const int length = int(body.size()) + 2;
-    return jpeg.left(2) + QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) +
-           body + jpeg.mid(2);
 }
 
 bool near(QRgb a, QRgb b)
@@ -56,19 +36,19 @@ class TestPhotoThumbnail : public QObject
 private slots:
     void thumbnails_data()
     {
-        const QByteArray red = encoded(filled(QSize(800, 600), Qt::red), "JPEG");
+        const QByteArray red = EncodedPicture(filled(QSize(800, 600), Qt::red), "JPEG");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QRgb>("colour");
         QTest::newRow("camera preview")
             << "p.jpg"
-            << WithExif(red, {false, {}, encoded(filled(QSize(160, 120), Qt::blue), "JPEG")})
+            << WithExif(red, {false, {}, EncodedPicture(filled(QSize(160, 120), Qt::blue), "JPEG")})
             << QSize(96, 72) << qRgb(0, 0, 255);
         QTest::newRow("decoded small") << "p.jpg" << red << QSize(96, 72) << qRgb(255, 0, 0);
         QTest::newRow("turned by its tag")
-            << "p.jpg" << withOrientation(red, 6) << QSize(72, 96) << qRgb(255, 0, 0);
-        QTest::newRow("png") << "p.png" << encoded(filled(QSize(300, 100), Qt::green), "PNG")
+            << "p.jpg" << WithExifOrientation(red, 6) << QSize(72, 96) << qRgb(255, 0, 0);
+        QTest::newRow("png") << "p.png" << EncodedPicture(filled(QSize(300, 100), Qt::green), "PNG")
                              << QSize(96, 32) << qRgb(0, 255, 0);
         // Cut after its first rows: the top shows, as a list shows it.
         QTest::newRow("cut short")

@@ -35,15 +35,6 @@ QImage noise(int w, int h)
     return img;
 }
 
-QByteArray encode(const QImage& image, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -95,7 +86,7 @@ void TestPictureLoader::initTestCase()
 {
     QVERIFY(dir.isValid());
     defaultLimit = QImageReader::allocationLimit();
-    jpeg = encode(quarters(64, 48), "jpeg");
+    jpeg = EncodedPicture(quarters(64, 48), "jpeg");
     QVERIFY(jpeg.startsWith("\xFF\xD8"));
 }
 
@@ -138,10 +129,10 @@ void TestPictureLoader::wrongContent_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     const QImage image = quarters(16, 16);
-    QTest::newRow("BMP named .jpg") << "bmp.jpg" << encode(image, "bmp");
-    QTest::newRow("PNG named .jpg") << "png.jpg" << encode(image, "png");
-    QTest::newRow("JPEG named .bmp") << "jpeg.bmp" << encode(image, "jpeg");
-    QTest::newRow("JPEG named .png") << "jpeg.png" << encode(image, "jpeg");
+    QTest::newRow("BMP named .jpg") << "bmp.jpg" << EncodedPicture(image, "bmp");
+    QTest::newRow("PNG named .jpg") << "png.jpg" << EncodedPicture(image, "png");
+    QTest::newRow("JPEG named .bmp") << "jpeg.bmp" << EncodedPicture(image, "jpeg");
+    QTest::newRow("JPEG named .png") << "jpeg.png" << EncodedPicture(image, "jpeg");
     QTest::newRow("text named .jpg") << "text.jpg" << QByteArray("not a picture");
 }
 
@@ -158,7 +149,7 @@ void TestPictureLoader::damagedFiles_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
-    const QByteArray photo = encode(noise(200, 150), "jpeg");
+    const QByteArray photo = EncodedPicture(noise(200, 150), "jpeg");
     const QByteArray progressive = [] {
         QByteArray bytes;
         QBuffer buffer(&bytes);
@@ -168,7 +159,7 @@ void TestPictureLoader::damagedFiles_data()
         writer.write(noise(200, 150));
         return bytes;
     }();
-    const QByteArray bmp = encode(noise(200, 150), "bmp");
+    const QByteArray bmp = EncodedPicture(noise(200, 150), "bmp");
     QTest::newRow("JPEG cut in its scan") << "cut.jpg" << photo.left(photo.size() * 6 / 10);
     QTest::newRow("JPEG without its end marker") << "noend.jpg" << photo.left(photo.size() - 2);
     QTest::newRow("JPEG cut in its header") << "head.jpg" << photo.left(100);
@@ -179,7 +170,7 @@ void TestPictureLoader::damagedFiles_data()
     QTest::newRow("BMP cut") << "cut.bmp" << bmp.left(bmp.size() / 2);
     QTest::newRow("BMP header only") << "head.bmp" << bmp.left(20);
     QTest::newRow("empty file") << "empty.jpg" << QByteArray();
-    QByteArray huge = encode(quarters(16, 16), "jpeg");
+    QByteArray huge = EncodedPicture(quarters(16, 16), "jpeg");
     // Claim 60000 x 60000 pixels in the frame header: far beyond what memory may hold.
     const qsizetype sof = huge.indexOf("\xFF\xC0");
     huge[sof + 5] = char(0xEA);
@@ -228,7 +219,7 @@ void TestPictureLoader::png()
 void TestPictureLoader::exifOrientation()
 {
     // Orientation 6: the stored 40 x 20 picture is shown turned a quarter clockwise.
-    const QByteArray plain = encode(quarters(40, 20), "jpeg");
+    const QByteArray plain = EncodedPicture(quarters(40, 20), "jpeg");
     const QByteArray tagged = WithExifOrientation(plain, 6);
     const QString path = dir.filePath("turned.jpg");
     writeFile(path, tagged);
@@ -307,7 +298,7 @@ void TestPictureLoader::decodedScaled()
 {
     // The header gives the size as stored and as shown, without decoding.
     const QString turnedPath = dir.filePath("turned-scaled.jpg");
-    const QByteArray plain = encode(quarters(40, 20), "jpeg");
+    const QByteArray plain = EncodedPicture(quarters(40, 20), "jpeg");
     writeFile(turnedPath, WithExifOrientation(plain, 6));
     const PhotoHeader header = ReadPhotoHeader(turnedPath);
     QCOMPARE(header.stored, QSize(40, 20));
@@ -324,12 +315,12 @@ void TestPictureLoader::decodedScaled()
     QVERIFY(near(img.pixel(2, 2), qRgb(0, 0, 255)));
 
     // Damaged files stay damaged at any size.
-    const QByteArray photo = encode(noise(400, 300), "jpeg");
+    const QByteArray photo = EncodedPicture(noise(400, 300), "jpeg");
     const QString cut = dir.filePath("cut-scaled.jpg");
     writeFile(cut, photo.left(photo.size() / 2));
     QVERIFY(LoadPartPicture(cut, kPagePictureBytes, QSize(50, 38)).isNull());
     // 60000 x 60000 would need only 7500 x 7500 at 1/8, but no photo that large is decoded.
-    QByteArray huge = encode(quarters(16, 16), "jpeg");
+    QByteArray huge = EncodedPicture(quarters(16, 16), "jpeg");
     const qsizetype sof = huge.indexOf("\xFF\xC0");
     huge.replace(sof + 5, 4, QByteArray("\xEA\x60\xEA\x60", 4));
     const QString hugePath = dir.filePath("huge-scaled.jpg");
@@ -385,7 +376,7 @@ void TestPictureLoader::jpegJudgedByLibjpeg_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QSize>("decodeSize");
     QTest::addColumn<bool>("loads");
-    const QByteArray photo = encode(noise(400, 300), "jpeg");
+    const QByteArray photo = EncodedPicture(noise(400, 300), "jpeg");
     const qsizetype scan = photo.indexOf("\xFF\xDA");
     QVERIFY(scan > 0);
     QTest::newRow("whole") << photo << QSize() << true;
@@ -428,21 +419,21 @@ void TestPictureLoader::wholeDecodesAreCounted_data()
     const QImage picture = quarters(300, 200);
     QImage deep = picture.convertToFormat(QImage::Format_RGBA64);
     QTest::newRow("16-bit PNG: 8 bytes a pixel, whole and brought down")
-        << "deep.png" << encode(deep, "png") << QSize(30, 20)
+        << "deep.png" << EncodedPicture(deep, "png") << QSize(30, 20)
         << qint64(300 * 200 * 8 + 30 * 20 * 8);
     QTest::newRow("8-bit PNG: 4 bytes a pixel")
-        << "plain.png" << encode(picture, "png") << QSize(30, 20)
+        << "plain.png" << EncodedPicture(picture, "png") << QSize(30, 20)
         << qint64(300 * 200 * 4 + 30 * 20 * 4);
     QTest::newRow("24-bit BMP: RGB32")
-        << "plain.bmp" << encode(picture, "bmp") << QSize(30, 20) << qint64(300 * 200 * 4);
+        << "plain.bmp" << EncodedPicture(picture, "bmp") << QSize(30, 20) << qint64(300 * 200 * 4);
     QTest::newRow("palette BMP: a byte a pixel, then RGB32")
-        << "palette.bmp" << encode(picture.convertToFormat(QImage::Format_Indexed8), "bmp")
+        << "palette.bmp" << EncodedPicture(picture.convertToFormat(QImage::Format_Indexed8), "bmp")
         << QSize(30, 20) << qint64(300 * 200 * (1 + 4));
     // Decoded a row at a time: 8000 x 8000 never exists whole.
     QTest::newRow("run-length BMP: nothing whole")
         << "runs.bmp" << RunLengthBmp(8000, 8000) << QSize(200, 150) << qint64(0);
     QTest::newRow("JPEG: decoded at its size")
-        << "scaled.jpg" << encode(picture, "jpeg") << QSize(30, 20) << qint64(0);
+        << "scaled.jpg" << EncodedPicture(picture, "jpeg") << QSize(30, 20) << qint64(0);
 }
 
 void TestPictureLoader::wholeDecodesAreCounted()

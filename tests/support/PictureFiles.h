@@ -5,9 +5,21 @@
 
 #include <algorithm>
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
 #include <QRgb>
 #include <QtEndian>
+
+// `image` encoded as `format` ("JPEG", "PNG", "BMP") in memory.
+inline QByteArray EncodedPicture(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
 
 // An RLE8 BMP of w x h pixels: palette entry 0 is `background`, entry 1 `stripe`; the
 // bottom row has a run of `stripe` across it, every other pixel is left to entry 0 by the
