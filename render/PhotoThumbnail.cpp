@@ -28,6 +28,18 @@ QImage decodeJpegSmall(const QString& path, const QSize& size)
     return reader.read();
 }
 
+// `image` turned as a reader applies `orientation`: mirrored and flipped first, then turned
+// a quarter clockwise.
+QImage oriented(const QImage& image, QImageIOHandler::Transformations orientation)
+{
+    if (image.isNull()) return image;
+    QImage out = image.mirrored(orientation.testFlag(QImageIOHandler::TransformationMirror),
+                                orientation.testFlag(QImageIOHandler::TransformationFlip));
+    if (orientation.testFlag(QImageIOHandler::TransformationRotate90))
+        out = out.transformed(QTransform().rotate(90));
+    return out;
+}
+
 } // namespace
 
 QImage PhotoThumbnail(const QString& path, int side)
@@ -40,8 +52,9 @@ QImage PhotoThumbnail(const QString& path, int side)
     QImage image;
     if (header.jpeg) {
         const ExifData exif = ReadExifFile(path);
-        if (!exif.thumbnail.isEmpty() && !header.turned)
-            image = QImage::fromData(exif.thumbnail, "JPEG");
+        // The camera's preview is stored as the photo is, so it is turned as the photo is.
+        if (!exif.thumbnail.isEmpty())
+            image = oriented(QImage::fromData(exif.thumbnail, "JPEG"), header.orientation);
         if (image.isNull() && PictureFits(size.width(), size.height(), kPagePictureBytes))
             image = decodeJpegSmall(path, size);
     } else {

@@ -6,8 +6,8 @@
 // Small pictures of photo files for lists (the calendar wizard's photo row). Made on any
 // thread: they read the file once and touch no shared state.
 
-// The photo at `path` within `side` × `side` pixels, proportions kept: the camera's own
-// preview when the JPEG carries one (and its orientation tag does not turn it), otherwise
+// The photo at `path` within `side` × `side` pixels, proportions kept and turned as its
+// orientation tag says: the camera's own preview when the JPEG carries one, otherwise
 // the photo decoded small (a JPEG by libjpeg's scaling to an eighth, a quarter or a half).
 // A list shows what could be read of a damaged JPEG instead of checking the whole file
 // first, as a page's picture does. Null when the file is no picture that can be read within

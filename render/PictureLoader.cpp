@@ -239,8 +239,8 @@ PhotoHeader ReadPhotoHeader(const QString& path)
         header.stored = reader.size();
         header.jpeg = format == "jpeg";
         // Only a JPEG's orientation tag is applied when it is loaded.
-        header.turned = header.jpeg &&
-                        reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+        if (header.jpeg) header.orientation = reader.transformation();
+        header.turned = header.orientation.testFlag(QImageIOHandler::TransformationRotate90);
         return header.isValid();
     };
     // A header beyond the first bytes (large segments before a JPEG's frame) takes the file.

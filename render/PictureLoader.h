@@ -32,7 +32,9 @@
 struct PhotoHeader {
     QSize stored;        // as stored in the file
     bool turned = false; // the orientation tag turns it a quarter (orientations 5 to 8)
-    bool jpeg = false;   // read as JPEG (by its name), so it can be decoded scaled
+    // What a JPEG's orientation tag does to it (none for other formats).
+    QImageIOHandler::Transformations orientation = QImageIOHandler::TransformationNone;
+    bool jpeg = false; // read as JPEG (by its name), so it can be decoded scaled
 
     bool isValid() const { return stored.width() > 0 && stored.height() > 0; }
     // The size as shown, after the orientation tag.

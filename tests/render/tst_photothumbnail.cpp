@@ -45,6 +45,15 @@ private slots:
             << "p.jpg"
             << WithExif(red, {false, {}, EncodedPicture(filled(QSize(160, 120), Qt::blue), "JPEG")})
             << QSize(96, 72) << qRgb(0, 0, 255);
+        // Held upside down: the preview is stored as the photo is, and turned with it.
+        QImage halves(160, 120, QImage::Format_RGB32);
+        halves.fill(Qt::blue);
+        for (int y = 60; y < 120; ++y)
+            for (int x = 0; x < 160; ++x)
+                halves.setPixel(x, y, qRgb(255, 255, 0));
+        QTest::newRow("camera preview, upside down")
+            << "p.jpg" << WithExif(red, {false, {}, EncodedPicture(halves, "JPEG"), 3})
+            << QSize(96, 72) << qRgb(255, 255, 0);
         QTest::newRow("decoded small") << "p.jpg" << red << QSize(96, 72) << qRgb(255, 0, 0);
         QTest::newRow("turned by its tag")
             << "p.jpg" << WithExifOrientation(red, 6) << QSize(72, 96) << qRgb(255, 0, 0);

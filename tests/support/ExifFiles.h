@@ -8,8 +8,9 @@
 
 struct ExifBuild {
     bool bigEndian = false;
-    QString taken;      // DateTimeOriginal, empty for none
-    QByteArray preview; // IFD1's JPEG, empty for none
+    QString taken;       // DateTimeOriginal, empty for none
+    QByteArray preview;  // IFD1's JPEG, empty for none
+    int orientation = 0; // IFD0's orientation tag (1 to 8), 0 for none
 };
 
 inline QByteArray ExifTiff(const ExifBuild& e)
@@ -36,19 +37,28 @@ inline QByteArray ExifTiff(const ExifBuild& e)
         u32(count);
         u32(value);
     };
-    // Layout: header 8, IFD0 (1 entry) 18 at 8, ExifIFD (1 entry) 18 at 26, IFD1 (2 entries)
-    // 30 at 44, date 20 at 74, preview at 94.
+    // Layout: header 8, IFD0 (1 entry, 2 with the orientation) 18 (30) at 8, then ExifIFD
+    // (1 entry) 18, IFD1 (2 entries) 30, the date 20 and the preview.
+    const quint32 at = e.orientation ? 12 : 0; // what the orientation entry moves on
     t += e.bigEndian ? "MM" : "II";
     u16(42);
     u32(8);
-    u16(1);
-    entry(0x8769, 4, 1, 26);
-    u32(e.preview.isEmpty() ? 0 : 44);
+    u16(e.orientation ? 2 : 1);
+    if (e.orientation) {
+        // A SHORT sits in the first two bytes of the value field.
+        u16(0x0112);
+        u16(3);
+        u32(1);
+        u16(e.orientation);
+        u16(0);
+    }
+    entry(0x8769, 4, 1, 26 + at);
+    u32(e.preview.isEmpty() ? 0 : 44 + at);
     u16(e.taken.isEmpty() ? 0 : 1);
-    entry(0x9003, 2, 20, 74);
+    entry(0x9003, 2, 20, 74 + at);
     u32(0);
     u16(2);
-    entry(0x0201, 4, 1, 94);
+    entry(0x0201, 4, 1, 94 + at);
     entry(0x0202, 4, 1, quint32(e.preview.size()));
     u32(0);
     QByteArray date = e.taken.toLatin1().leftJustified(19, ' ', true);
