@@ -8,13 +8,13 @@
 #include <memory>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "PictureFiles.h"
 #include "ExifFiles.h"
 #include "PhotoLike.h"
 #include "model/CalendarTemplate.h"
@@ -29,15 +29,6 @@ namespace
 
 constexpr QSize kPhotoSize(6000, 4000); // 24 megapixels
 
-QByteArray encoded(const QImage& image, int quality)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", quality);
-    return bytes;
-}
-
 struct Photos {
     QTemporaryDir dir;
     QString withPreviews;
@@ -51,8 +42,8 @@ Photos& photos()
     static Photos p = [] {
         Photos out;
         const QImage image = PhotoLike(kPhotoSize);
-        const QByteArray bare = encoded(image, 90);
-        const QByteArray preview = encoded(image.scaled(160, 107), 80);
+        const QByteArray bare = EncodedPicture(image, "JPEG", 90);
+        const QByteArray preview = EncodedPicture(image.scaled(160, 107), "JPEG", 80);
         out.withPreviews = out.dir.filePath(QStringLiteral("camera"));
         out.plain = out.dir.filePath(QStringLiteral("plain"));
         QDir().mkpath(out.withPreviews);

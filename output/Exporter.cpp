@@ -182,18 +182,19 @@ QList<int> pagesToWrite(const Document& doc, const QString& output, const Export
     return pages;
 }
 
-} // namespace
-
-QStringList ExportOutputFiles(const Document& doc, const QString& output,
-                              const ExportSettings& settings)
+// The files written for `pages` (pagesToWrite).
+QStringList outputNames(const QString& output, const ExportSettings& settings,
+                        const QList<int>& pages)
 {
     if (ExportsPdf(output, settings) || !settings.numbered || settings.thumbnail > 0)
         return {output};
     QStringList names;
-    for (int p : pagesToWrite(doc, output, settings))
+    for (int p : pages)
         names.append(NumberedPageName(output, p + 1));
     return names;
 }
+
+} // namespace
 
 ExportResult ExportDocument(const Document& doc, const RenderContext& ctx, const QString& output,
                             const ExportSettings& settings)
@@ -207,7 +208,7 @@ ExportResult ExportDocument(const Document& doc, const RenderContext& ctx, const
     if (pages.isEmpty()) return result; // NothingToWrite
     // The files the document depends on, worked out once for every output name.
     const QStringList inputs = DocumentInputFiles(doc, settings.documentPaths, ctx.documentFolder);
-    for (const QString& name : ExportOutputFiles(doc, output, settings)) {
+    for (const QString& name : outputNames(output, settings, pages)) {
         const QString overwritten = OverwrittenInput(name, inputs);
         if (overwritten.isEmpty()) continue;
         refuse(result, ExportRefusal::OntoInput);

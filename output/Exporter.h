@@ -92,11 +92,6 @@ struct ExportResult {
 // True when `settings` (or, with no format, the name) asks for a PDF.
 bool ExportsPdf(const QString& output, const ExportSettings& settings);
 
-// The files an export to `output` writes: the numbered pictures of the pages with parts, or
-// the output itself.
-QStringList ExportOutputFiles(const Document& doc, const QString& output,
-                              const ExportSettings& settings);
-
 // Writes the pages of `doc` to `output` as `settings` say. `ctx` carries the document's
 // folder (where photos are looked for) and the tables.
 ExportResult ExportDocument(const Document& doc, const RenderContext& ctx, const QString& output,

@@ -11,8 +11,6 @@
 namespace
 {
 
-constexpr qint64 kMaxPhotoFileBytes = qint64(1024) * 1024 * 1024;
-
 // A JPEG decoded at `size` (its stored orientation) and turned as its tag says.
 QImage decodeJpegSmall(const QString& path, const QSize& size)
 {

@@ -22,7 +22,6 @@ namespace
 constexpr int kAllocationLimitMb = int(kMaxPicturePixels * 4 >> 20);
 
 // Files of this size or more are no picture a page can use; reading them would only eat memory.
-constexpr qint64 kMaxFileBytes = qint64(1024) * 1024 * 1024;
 
 // A photo's header lies in its first bytes; a JPEG's Exif block and other segments before its
 // frame header are at most a few 64 KB segments.
@@ -247,7 +246,7 @@ PhotoHeader ReadPhotoHeader(const QString& path)
     const bool cut = file.bytes.size() >= kHeaderBytes;
     if (!read(std::move(file.bytes)) && cut) {
         header = PhotoHeader();
-        file = ReadRegularFile(path, kMaxFileBytes);
+        file = ReadRegularFile(path, kMaxPhotoFileBytes);
         if (file.ok()) read(std::move(file.bytes));
     }
     return header;
@@ -290,7 +289,7 @@ QImage LoadPartPicture(const QString& path, qint64 budget, const QSize& decodeSi
 {
     // Whatever the path names (a device, a FIFO, a file growing without end) is read only
     // when it is a regular file under the limit.
-    RegularFileRead file = ReadRegularFile(path, kMaxFileBytes);
+    RegularFileRead file = ReadRegularFile(path, kMaxPhotoFileBytes);
     if (!file.ok()) return QImage();
     if (HasPngExtension(path))
         return DecodePngPicture(std::move(file.bytes), budget, decodeSize, region);

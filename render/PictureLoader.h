@@ -28,6 +28,9 @@
 // or than `budget` bytes as kept is refused from its header, before anything is decoded.
 // Failure gives a null image; callers show ErrorPicture() instead.
 
+// The largest photo file that is read.
+inline constexpr qint64 kMaxPhotoFileBytes = qint64(1024) * 1024 * 1024;
+
 // What a photo file's header says, read without decoding the picture.
 struct PhotoHeader {
     QSize stored;        // as stored in the file

@@ -355,7 +355,6 @@ ExitCode exportDocument(const Document& doc, const Options& opt, const RenderCon
     } else {
         settings.pages = {opt.page - 1};
     }
-    settings.format = pdf ? QByteArray("pdf") : PictureFormatOf(output);
     settings.numbered = opt.all;
     settings.dpi = opt.dpi;
     settings.thumbnail = opt.thumbnail;
@@ -413,7 +412,14 @@ ExitCode exportDocument(const Document& doc, const Options& opt, const RenderCon
     case ExportRefusal::NotDrawn:
         printError(QStringLiteral("the thumbnail could not be drawn; nothing written"));
         return exitUsage;
-    case ExportRefusal::UnusablePage: // checked before
+    case ExportRefusal::UnusablePage:
+        printError(UnusablePageSetupMessage());
+        printError(QStringLiteral("the page setup gives a page of %1 x %2 mm; each side must be "
+                                  "above 0 and at most %3 mm")
+                       .arg(doc.setup.Width)
+                       .arg(doc.setup.Height)
+                       .arg(kMaxPageLength));
+        return exitUsage;
     case ExportRefusal::None:
         break;
     }
@@ -499,15 +505,6 @@ int run(const Options& opt)
     setTables(ctx, opt);
     ctx.documentFolder = QFileInfo(opt.files[0]).absolutePath();
 
-    if (!PageSetupDrawable(doc.setup, ctx)) {
-        printError(UnusablePageSetupMessage());
-        printError(QStringLiteral("the page setup gives a page of %1 x %2 mm; each side must be "
-                                  "above 0 and at most %3 mm")
-                       .arg(doc.setup.Width)
-                       .arg(doc.setup.Height)
-                       .arg(kMaxPageLength));
-        return exitUsage;
-    }
     return exportDocument(doc, opt, ctx);
 }
 

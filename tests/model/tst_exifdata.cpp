@@ -1,7 +1,7 @@
-#include <QBuffer>
 #include <QImage>
 #include <QTest>
 
+#include "PictureFiles.h"
 #include "ExifFiles.h"
 #include "model/ExifData.h"
 
@@ -13,11 +13,7 @@ class TestExifData : public QObject
     {
         QImage image(16, 8, QImage::Format_RGB32);
         image.fill(colour);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPEG");
-        return bytes;
+        return EncodedPicture(image, "JPEG");
     }
 
 private slots:

@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "TestFiles.h"
 #include "model/Cp932.h"
 #include "model/HolidayLaw.h"
 #include "model/HolidayList.h"
@@ -33,13 +34,6 @@ QStringList holidaysOf(const THolidayList& list)
         }
     }
     return out;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 } // namespace
@@ -295,19 +289,19 @@ void TestHolidayList::fileLoading()
     QVERIFY(!QFile::exists(missing));
 
     const QString empty = dir.filePath("empty.tbl");
-    writeFile(empty, QByteArray());
+    WriteTestFile(empty, QByteArray());
     THolidayList none(empty);
     QVERIFY(!none.BuildYear(2001));
     QVERIFY(none.rows().isEmpty());
     QVERIFY(!none.IsHoliday(1, 1));
 
     const QString comments = dir.filePath("comments.tbl");
-    writeFile(comments, ";only a comment\r\n");
+    WriteTestFile(comments, ";only a comment\r\n");
     QVERIFY(THolidayList(comments).rows().isEmpty());
 
     // Line ends of every kind, a comment between rows, cp932 names.
     const QString mixed = dir.filePath("mixed.tbl");
-    writeFile(mixed, sj("  1, 1, 0, 0,元日\r\n;注\n 1, 0, 2, 2,成人の日\r 5,5,0,0\r\n"));
+    WriteTestFile(mixed, sj("  1, 1, 0, 0,元日\r\n;注\n 1, 0, 2, 2,成人の日\r 5,5,0,0\r\n"));
     THolidayList table(mixed);
     QCOMPARE(table.rows().size(), 3);
     QVERIFY(!table.BuildYear(2027));
@@ -342,7 +336,7 @@ void TestHolidayList::nulRowsInAFile()
     // A NUL is a fault of its row only: the rows after it still count.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.tbl"));
-    writeFile(path, QByteArray("\0\r\n1,1,0,0,a\r\n5,5\0,0,0,b\r\n6,6,0,0,c\r\n", 35));
+    WriteTestFile(path, QByteArray("\0\r\n1,1,0,0,a\r\n5,5\0,0,0,b\r\n6,6,0,0,c\r\n", 35));
     THolidayList list(path);
     const auto fault = list.BuildYear(2001);
     QVERIFY(fault);
@@ -368,14 +362,14 @@ void TestHolidayList::editedTableIsReadAgain()
     QFETCH(QString, expected);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("祭日設定.tbl"));
-    writeFile(path, "5,8,0,0,x");
+    WriteTestFile(path, "5,8,0,0,x");
     for (int i = 0; i < 2; ++i) {
         THolidayList list(path);
         QVERIFY(!list.BuildYear(2029));
         QCOMPARE(holidaysOf(list).join(' '), QStringLiteral("5/8"));
     }
     const QDateTime written = QFileInfo(path).lastModified();
-    writeFile(path, edited);
+    WriteTestFile(path, edited);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.setFileTime(written.addSecs(2), QFileDevice::FileModificationTime));
@@ -438,7 +432,7 @@ void TestHolidayList::lawSwitch()
     QFETCH(bool, law);
     QTemporaryDir dir;
     const QString path = dir.filePath("t.tbl");
-    writeFile(path, file);
+    WriteTestFile(path, file);
     THolidayList list(path);
     QCOMPARE(list.followsLaw(), law);
     QCOMPARE(list.rows().size(), 1); // the switch is a comment like any other
@@ -516,7 +510,8 @@ void TestHolidayList::utf8Names()
     // Saved as UTF-8 with a BOM before the first comment; 2027-12-26 is a Sunday.
     QTemporaryDir dir;
     const QString path = dir.filePath("t.tbl");
-    writeFile(path, "\xEF\xBB\xBF;" + QStringLiteral("説明\n;@祝日法\n12,26,0,0,年末\n").toUtf8());
+    WriteTestFile(path,
+                  "\xEF\xBB\xBF;" + QStringLiteral("説明\n;@祝日法\n12,26,0,0,年末\n").toUtf8());
     THolidayList list(path);
     QVERIFY(!list.BuildYear(2027));
     const QList<THolidayDate> days = list.Holidays();

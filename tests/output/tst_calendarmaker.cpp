@@ -1,4 +1,3 @@
-#include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -6,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "PictureFiles.h"
 #include "ExifFiles.h"
 #include "model/DocumentFile.h"
 #include "model/PartFields.h"
@@ -37,11 +37,7 @@ class TestCalendarMaker : public QObject
     {
         QImage image(40, 30, QImage::Format_RGB32);
         image.fill(Qt::darkGreen);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPEG");
-        return bytes;
+        return EncodedPicture(image, "JPEG");
     }
 
     // `n` photos in a new folder, named p01.jpg …

@@ -230,10 +230,7 @@ private slots:
     {
         QImage image(800, 600, QImage::Format_RGB32);
         image.fill(QColor(0, 0, 255));
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPEG", 95);
+        const QByteArray jpeg = EncodedPicture(image, "JPEG", 95);
         const QString path = dir.filePath(QStringLiteral("turned.jpg"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));

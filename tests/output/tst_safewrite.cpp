@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "TestFiles.h"
 #include "model/DocumentFile.h"
 #include "model/SafeFile.h"
 #include "output/ImageExport.h"
@@ -41,13 +42,6 @@ QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 QByteArray formatOf(const QString& name)
@@ -179,7 +173,7 @@ private slots:
         {
             QTemporaryDir dir;
             const QString path = dir.filePath(name);
-            writeFile(path, old);
+            WriteTestFile(path, old);
             const WriteStage disk = [room](QIODevice& file) {
                 return std::make_unique<FillingDisk>(file, room);
             };
@@ -192,7 +186,7 @@ private slots:
         {
             QTemporaryDir dir;
             const QString path = dir.filePath(name);
-            writeFile(path, old);
+            WriteTestFile(path, old);
             QVERIFY(
                 !withFileSizeLimit(rlim_t(room), [&] { return WritePicture(page, path, format); }));
             QCOMPARE(readAll(path), old);
@@ -215,11 +209,11 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("p.bmp"));
         QString target = path;
-        if (how != u"new") writeFile(path, old);
+        if (how != u"new") WriteTestFile(path, old);
         const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
         if (how == u"over") QVERIFY(QFile::setPermissions(path, permissions));
         if (how == u"stale") {
-            writeFile(SafeFile::temporaryName(path), "half a picture");
+            WriteTestFile(SafeFile::temporaryName(path), "half a picture");
             QVERIFY(QFile::setPermissions(SafeFile::temporaryName(path), QFile::ReadOwner));
         }
         if (how == u"link") {
@@ -253,7 +247,7 @@ private slots:
         const QString folder = dir.filePath(QStringLiteral("closed"));
         QVERIFY(QDir().mkpath(folder));
         const QString path = QDir(folder).filePath(name);
-        writeFile(path, old);
+        WriteTestFile(path, old);
         const QByteArray document(kDocumentSize, 'd');
         const bool isDocument = name.endsWith(u".pmr");
         const auto write = [&] {
@@ -268,7 +262,7 @@ private slots:
 
         // Without a file to rewrite, the closed folder takes nothing.
         const QString absent = QDir(folder).filePath(QStringLiteral("new.jpg"));
-        writeFile(absent, old);
+        WriteTestFile(absent, old);
         QVERIFY(QFile::remove(absent));
         QVERIFY(!withClosedFolder(folder, absent, [&] { return WritePageImage(page, absent); }));
         QVERIFY(!QFile::exists(absent));
@@ -381,7 +375,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("d.pmr"));
         const QString other = dir.filePath(QStringLiteral("other name.pmr"));
-        writeFile(path, old);
+        WriteTestFile(path, old);
         const QByteArray native = QFile::encodeName(path);
         if (how == u"owner") {
             if (geteuid() != 0) QSKIP("only root can give a file to another user");
@@ -433,7 +427,7 @@ private slots:
         QFETCH(QString, name);
         QTemporaryDir dir;
         const QString path = dir.filePath(name);
-        writeFile(path, old);
+        WriteTestFile(path, old);
         const QString temporary = SafeFile::temporaryName(path);
         QCOMPARE(QFileInfo(temporary).path(), dir.path());
         const QString temporaryName = QFileInfo(temporary).fileName();
@@ -472,8 +466,8 @@ private slots:
         QFETCH(bool, overwrites);
         QTemporaryDir dir;
         const QString document = dir.filePath(QStringLiteral("d.pmr"));
-        writeFile(document, old);
-        writeFile(dir.filePath(QStringLiteral("copy.pmr")), old);
+        WriteTestFile(document, old);
+        WriteTestFile(dir.filePath(QStringLiteral("copy.pmr")), old);
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("sub"))));
         QCOMPARE(::link(QFile::encodeName(document).constData(),
                         QFile::encodeName(dir.filePath(QStringLiteral("hard.pmr"))).constData()),

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include "TestFiles.h"
 #include "PictureFiles.h"
 #include "render/PictureLoader.h"
 
@@ -33,13 +34,6 @@ QImage noise(int w, int h)
         for (int x = 0; x < w; ++x)
             img.setPixel(x, y, gen.generate() | 0xFF000000u);
     return img;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 bool near(QRgb a, QRgb b)
@@ -116,7 +110,7 @@ void TestPictureLoader::jpegByName()
     QFETCH(QString, name);
     const QString path = dir.filePath(name);
     QDir().mkpath(QFileInfo(path).path());
-    writeFile(path, jpeg);
+    WriteTestFile(path, jpeg);
     const QImage img = LoadPartPicture(path);
     QCOMPARE(img.size(), QSize(64, 48));
     QCOMPARE(img.format(), QImage::Format_RGB32);
@@ -141,7 +135,7 @@ void TestPictureLoader::wrongContent()
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     const QString path = dir.filePath(name);
-    writeFile(path, bytes);
+    WriteTestFile(path, bytes);
     QVERIFY(LoadPartPicture(path).isNull());
 }
 
@@ -185,7 +179,7 @@ void TestPictureLoader::damagedFiles()
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     const QString path = dir.filePath(name);
-    writeFile(path, bytes);
+    WriteTestFile(path, bytes);
     QVERIFY(LoadPartPicture(path).isNull());
 
     // Missing files and folders are no pictures either.
@@ -222,7 +216,7 @@ void TestPictureLoader::exifOrientation()
     const QByteArray plain = EncodedPicture(quarters(40, 20), "jpeg");
     const QByteArray tagged = WithExifOrientation(plain, 6);
     const QString path = dir.filePath("turned.jpg");
-    writeFile(path, tagged);
+    WriteTestFile(path, tagged);
     const QImage img = LoadPartPicture(path);
     QCOMPARE(img.size(), QSize(20, 40));
     QCOMPARE(ReadPhotoHeader(path).shown(), QSize(20, 40)); // from the header, turned as shown
@@ -299,7 +293,7 @@ void TestPictureLoader::decodedScaled()
     // The header gives the size as stored and as shown, without decoding.
     const QString turnedPath = dir.filePath("turned-scaled.jpg");
     const QByteArray plain = EncodedPicture(quarters(40, 20), "jpeg");
-    writeFile(turnedPath, WithExifOrientation(plain, 6));
+    WriteTestFile(turnedPath, WithExifOrientation(plain, 6));
     const PhotoHeader header = ReadPhotoHeader(turnedPath);
     QCOMPARE(header.stored, QSize(40, 20));
     QCOMPARE(header.shown(), QSize(20, 40));
@@ -317,14 +311,14 @@ void TestPictureLoader::decodedScaled()
     // Damaged files stay damaged at any size.
     const QByteArray photo = EncodedPicture(noise(400, 300), "jpeg");
     const QString cut = dir.filePath("cut-scaled.jpg");
-    writeFile(cut, photo.left(photo.size() / 2));
+    WriteTestFile(cut, photo.left(photo.size() / 2));
     QVERIFY(LoadPartPicture(cut, kPagePictureBytes, QSize(50, 38)).isNull());
     // 60000 x 60000 would need only 7500 x 7500 at 1/8, but no photo that large is decoded.
     QByteArray huge = EncodedPicture(quarters(16, 16), "jpeg");
     const qsizetype sof = huge.indexOf("\xFF\xC0");
     huge.replace(sof + 5, 4, QByteArray("\xEA\x60\xEA\x60", 4));
     const QString hugePath = dir.filePath("huge-scaled.jpg");
-    writeFile(hugePath, huge);
+    WriteTestFile(hugePath, huge);
     QCOMPARE(ReadPhotoHeader(hugePath).stored, QSize(60000, 60000));
     QVERIFY(LoadPartPicture(hugePath, kPagePictureBytes, QSize(7500, 7500)).isNull());
 }
@@ -404,7 +398,7 @@ void TestPictureLoader::jpegJudgedByLibjpeg()
     QFETCH(QSize, decodeSize);
     QFETCH(bool, loads);
     const QString path = dir.filePath(QStringLiteral("judged.jpg"));
-    writeFile(path, bytes);
+    WriteTestFile(path, bytes);
     const QImage image = LoadPartPicture(path, kPagePictureBytes, decodeSize);
     QCOMPARE(!image.isNull(), loads);
     if (loads) QCOMPARE(image.size(), decodeSize.isValid() ? decodeSize : QSize(400, 300));
@@ -443,7 +437,7 @@ void TestPictureLoader::wholeDecodesAreCounted()
     QFETCH(QSize, decodeSize);
     QFETCH(qint64, wholeBytes);
     const QString path = dir.filePath(name);
-    writeFile(path, bytes);
+    WriteTestFile(path, bytes);
     DecodingMemory::ResetPeak();
     const QImage image = LoadPartPicture(path, kPagePictureBytes, decodeSize);
     QCOMPARE(image.size(), decodeSize);

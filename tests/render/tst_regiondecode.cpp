@@ -1,4 +1,3 @@
-#include <QBuffer>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -38,11 +37,7 @@ class TestRegionDecode : public QObject
 
     static QByteArray encoded(const QImage& image, const char* format)
     {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, format, 92);
-        return bytes;
+        return EncodedPicture(image, format, 92);
     }
 
     QString write(const QString& name, const QByteArray& bytes)

@@ -11,13 +11,14 @@
 #include <QRgb>
 #include <QtEndian>
 
-// `image` encoded as `format` ("JPEG", "PNG", "BMP") in memory.
-inline QByteArray EncodedPicture(const QImage& image, const char* format)
+// `image` encoded as `format` ("JPEG", "PNG", "BMP") in memory, at the encoder's `quality`
+// (-1: its default).
+inline QByteArray EncodedPicture(const QImage& image, const char* format, int quality = -1)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
+    image.save(&buffer, format, quality);
     return bytes;
 }
 

@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "TestFiles.h"
 #include "PartRecords.h"
 #include "model/Cp932.h"
 #include "model/DocumentFile.h"
@@ -45,14 +46,6 @@ using Kind = ScriptedModalUi::Kind;
 
 namespace
 {
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QByteArray readFile(const QString& path)
 {
@@ -189,7 +182,7 @@ private slots:
         wide.fill(Qt::red);
         const QString jpeg = dir.filePath(QStringLiteral("写真.jpg"));
         QVERIFY(wide.save(jpeg, "JPEG"));
-        writeFile(dir.filePath(QStringLiteral("text.jpg")), "not a picture");
+        WriteTestFile(dir.filePath(QStringLiteral("text.jpg")), "not a picture");
 
         PictureFileDialog dialog(nullptr, QStringLiteral("画像を開く"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("画像を開く"));
@@ -360,7 +353,7 @@ private slots:
     {
         MainFixture f;
         const QByteArray shipped("1, 1, 0, 0,元日\r\n");
-        writeFile(f.path(QStringLiteral("祭日設定.tbl")), shipped);
+        WriteTestFile(f.path(QStringLiteral("祭日設定.tbl")), shipped);
         QAction* item = findAction(f.main.get(), QStringLiteral("Mm3_6"));
         QVERIFY(item && item->isEnabled());
         QCOMPARE(item->text(), QStringLiteral("祭日設定を編集"));
@@ -375,7 +368,7 @@ private slots:
         QCOMPARE(ScreenRenderContext().holidayTablePath(), copy);
 
         // An edited copy is never replaced; without an editor the path is shown.
-        writeFile(copy, "edited");
+        WriteTestFile(copy, "edited");
         f.ui.opensUrls = false;
         item->trigger();
         QCOMPARE(readFile(copy), QByteArray("edited"));
@@ -401,10 +394,10 @@ private slots:
     void paperTableFromUserFolder()
     {
         MainFixture f;
-        writeFile(f.path(QStringLiteral("用紙設定.tbl")),
-                  *ToCp932(QStringLiteral("ﾕｰｻﾞｰ定義,1,1\r\nProgram,100,100\r\n")));
-        writeFile(Config->filePath(QStringLiteral("Pelmora/用紙設定.tbl")),
-                  *ToCp932(QStringLiteral("ﾕｰｻﾞｰ定義,1,1\r\nMine,120,90\r\n")));
+        WriteTestFile(f.path(QStringLiteral("用紙設定.tbl")),
+                      *ToCp932(QStringLiteral("ﾕｰｻﾞｰ定義,1,1\r\nProgram,100,100\r\n")));
+        WriteTestFile(Config->filePath(QStringLiteral("Pelmora/用紙設定.tbl")),
+                      *ToCp932(QStringLiteral("ﾕｰｻﾞｰ定義,1,1\r\nMine,120,90\r\n")));
         QString listed;
         f.ui.dialogs.push_back(dialogScript<PageSetupDialog>(
             [&](PageSetupDialog& d) { listed = d.paperList->itemText(1); }, QDialog::Rejected));

@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include "TestFiles.h"
 #include "PartRecords.h"
 #include "TestSupport.h"
 #include "model/OwnDays.h"
@@ -77,13 +78,6 @@ QStringList texts(const TMain& w)
     return out;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 } // namespace
 
 void TestOwnDaysDialog::addEditSortDeleteAreSteps()
@@ -147,13 +141,13 @@ void TestOwnDaysDialog::importAsksYearsAndCounts()
     SetCalendarYear(cal, 2032);
     placeRecord(w, 1, cal);
     const QString path = f.path(QStringLiteral("school.ics"));
-    writeFile(path,
-              "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\n"
-              "BEGIN:VEVENT\r\nUID:a@t\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:隔週の習い事\r\n"
-              "DTSTART;VALUE=DATE:20300107\r\nRRULE:FREQ=WEEKLY;INTERVAL=2\r\nEND:VEVENT\r\n"
-              "BEGIN:VEVENT\r\nUID:b@t\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:誕生日\r\n"
-              "DTSTART;VALUE=DATE:20100503\r\nRRULE:FREQ=YEARLY\r\nEND:VEVENT\r\n"
-              "END:VCALENDAR\r\n");
+    WriteTestFile(path,
+                  "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\n"
+                  "BEGIN:VEVENT\r\nUID:a@t\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:隔週の習い事\r\n"
+                  "DTSTART;VALUE=DATE:20300107\r\nRRULE:FREQ=WEEKLY;INTERVAL=2\r\nEND:VEVENT\r\n"
+                  "BEGIN:VEVENT\r\nUID:b@t\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:誕生日\r\n"
+                  "DTSTART;VALUE=DATE:20100503\r\nRRULE:FREQ=YEARLY\r\nEND:VEVENT\r\n"
+                  "END:VCALENDAR\r\n");
     // The question defaults to the document's years, and Enter takes them.
     int shownFirst = 0;
     int shownLast = 0;
@@ -203,7 +197,7 @@ void TestOwnDaysDialog::badFilesChangeNothing()
     MainFixture f;
     TMain& w = *f.main;
     const QString path = f.path(QStringLiteral("bad.ics"));
-    writeFile(path, file);
+    WriteTestFile(path, file);
     f.ui.dialogs.push_back(
         dialogScript<OwnDaysDialog>([](OwnDaysDialog& d) { d.CloseButton->click(); }));
     w.parts().showOwnDays(path);
