@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 
+#include "model/CalendarOptions.h"
 #include "model/FileNames.h"
 #include "model/NewPartDefaults.h"
 #include "model/OwnDays.h"
@@ -121,6 +122,14 @@ void PartCommands::editInDialog(int page, int s, bool (*show)(Dialog&, TPartReco
                 showOwnDays();
                 return DocumentDaysOf(Window.document());
             };
+            dialog.applyToAllCalendars = [this](const CalendarOptions& options) {
+                const TMain::EditOutcome out = Window.edit(
+                    [&](Document& doc) {
+                        return ChangeCalendarOptions(doc, [&](CalendarOptions& o) { o = options; });
+                    },
+                    {QStringLiteral("すべてのｶﾚﾝﾀﾞｰに適用")});
+                if (!out.drawingError.isEmpty()) Window.showRenderError(out.drawingError);
+            };
         }
         if (!show(dialog, rec)) return;
     }
@@ -200,6 +209,18 @@ void PartCommands::showOwnDays(const QString& importPath)
                 Window.edit([&](Document& doc) { return SetDays(doc, days); }, {step});
             if (!out.drawingError.isEmpty()) Window.showRenderError(out.drawingError);
         });
+    dialog.daysHidden = [this] {
+        const CalendarCount count = CountCalendars(Window.document());
+        return count.calendars > 0 && count.showingDays == 0;
+    };
+    dialog.showDaysEverywhere = [this] {
+        const TMain::EditOutcome out = Window.edit(
+            [](Document& doc) {
+                return ChangeCalendarOptions(doc, [](CalendarOptions& o) { o.ownDays = true; });
+            },
+            {QStringLiteral("予定を表示")});
+        if (!out.drawingError.isEmpty()) Window.showRenderError(out.drawingError);
+    };
     if (!importPath.isEmpty()) dialog.importPath(importPath);
     Window.modalUi().runDialog(dialog);
 }
