@@ -118,8 +118,13 @@ void PartCommands::editInDialog(int page, int s, bool (*show)(Dialog&, TPartReco
         if constexpr (std::is_same_v<Dialog, CalendarDialog>) {
             // The preview draws the document's days and opens their dialog from its menu.
             dialog.documentDays = DocumentDaysOf(Window.document());
-            dialog.editOwnDays = [this] {
+            dialog.editOwnDays = [this, &dialog, page, s] {
+                const bool shown = s != -1 && ShowsDays(Window.document().part(page, s));
                 showOwnDays();
+                // Days just put in every calendar are shown in this one too, not taken
+                // back by its OK.
+                if (s != -1 && !shown && ShowsDays(Window.document().part(page, s)))
+                    dialog.ownDaysAction->setChecked(true);
                 return DocumentDaysOf(Window.document());
             };
             dialog.applyToAllCalendars = [this](const CalendarOptions& options) {

@@ -50,6 +50,7 @@ private slots:
     void calendarsFollowTheList();
     void offersToShowNewDays_data();
     void offersToShowNewDays();
+    void shownFromTheCalendarDialog();
 };
 
 namespace
@@ -318,6 +319,31 @@ void TestOwnDaysDialog::offersToShowNewDays()
             QVERIFY(!ShowsDays(w.document().part(i, 1)));
         QVERIFY(!DaysOf(w.document()).isEmpty());
     }
+}
+
+// The list opened from a calendar's dialog: Yes to the question shows the days in the
+// calendar being edited too, and its OK keeps them shown.
+void TestOwnDaysDialog::shownFromTheCalendarDialog()
+{
+    MainFixture f;
+    TMain& w = *f.main;
+    placeRecord(w, 0, calendar(QRect(10, 10, 420, 300), 2027, 5));
+    placeRecord(w, 1, calendar(QRect(10, 10, 420, 300), 2027, 6));
+    bool checkedAfter = false;
+    f.ui.dialogs.push_back(dialogScript<CalendarDialog>([&](CalendarDialog& d) {
+        QVERIFY(!d.ownDaysAction->isChecked());
+        d.ownDaysListAction->trigger();
+        checkedAfter = d.ownDaysAction->isChecked();
+    }));
+    f.ui.dialogs.push_back(
+        dialogScript<OwnDaysDialog>([](OwnDaysDialog& d) { d.AddButton->click(); }));
+    f.ui.dialogs.push_back(entry(QStringLiteral("遠足"), DayRepeat::Once,
+                                 [](OwnDayEditDialog& d) { d.Date->setDate(QDate(2027, 5, 11)); }));
+    f.ui.yesNo.push_back(true);
+    w.parts().editCalendar(0, 1);
+    QVERIFY(checkedAfter);
+    QVERIFY(ShowsDays(w.document().part(0, 1)));
+    QVERIFY(ShowsDays(w.document().part(1, 1)));
 }
 
 QTEST_MAIN(TestOwnDaysDialog)
