@@ -10,6 +10,7 @@
 #include "render/PartFonts.h"
 #include "PartRecords.h"
 #include "ScriptedModalUi.h"
+#include "ui/ActionPanel.h"
 #include "ui/CalendarDialog.h"
 #include "ui/CalendarOptionActions.h"
 #include "ui/PartControl.h"

@@ -312,7 +312,9 @@ void TestOwnDaysDialog::offersToShowNewDays()
     for (int i = 0; i < calendars; ++i)
         QCOMPARE(ShowsDays(w.document().part(i, 1)), shown || (oneShows && i == 1));
     if (shown) {
-        // One step over every calendar; the days themselves stay with the step before.
+        // One step over every calendar (before the second addition, when two were made);
+        // the days themselves stay with the step before.
+        if (!import) w.actions().undo->trigger();
         QCOMPARE(w.controller().history().undoName(), QStringLiteral("予定を表示"));
         w.actions().undo->trigger();
         for (int i = 0; i < calendars; ++i)
