@@ -1,6 +1,8 @@
 #include "model/CalendarOptions.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include <QCborMap>
 #include <QCborValue>
@@ -10,21 +12,18 @@
 namespace
 {
 
-// Option keys in the entry, in the order they are written.
-struct Flag {
-    const char* key;
-    bool CalendarOptions::*member;
+// The options in the order they are written and offered.
+constexpr CalendarOptionRow kFlags[] = {
+    {"holidayNames", "holiday-names", "祝日名", &CalendarOptions::holidayNames},
+    {"rokuyo", "rokuyo", "六曜", &CalendarOptions::rokuyo},
+    {"lunarDate", "kyureki", "旧暦", &CalendarOptions::lunarDate},
+    {"solarTerms", "sekki", "二十四節気・雑節", &CalendarOptions::solarTerms},
+    {"moonPhases", "moon", "月相", &CalendarOptions::moonPhases},
+    {"mondayFirst", "monday-first", "月曜始まり", &CalendarOptions::mondayFirst},
+    {"neighbourDays", "other-months", "前後の月", &CalendarOptions::neighbourDays},
+    {"days", "own-days", "予定", &CalendarOptions::ownDays},
 };
-constexpr Flag kFlags[] = {
-    {"holidayNames", &CalendarOptions::holidayNames},
-    {"rokuyo", &CalendarOptions::rokuyo},
-    {"lunarDate", &CalendarOptions::lunarDate},
-    {"solarTerms", &CalendarOptions::solarTerms},
-    {"moonPhases", &CalendarOptions::moonPhases},
-    {"mondayFirst", &CalendarOptions::mondayFirst},
-    {"neighbourDays", &CalendarOptions::neighbourDays},
-    {"days", &CalendarOptions::ownDays},
-};
+using Flag = CalendarOptionRow;
 constexpr char kSmallFontKey[] = "smallFont";
 
 bool sameFont(const TPartFont& a, const TPartFont& b)
@@ -70,6 +69,36 @@ std::optional<TPartFont> fontFromEntry(const QCborValue& value)
 
 } // namespace
 
+std::span<const CalendarOptionRow> CalendarOptionRows()
+{
+    return kFlags;
+}
+
+QStringList CalendarOptionNames()
+{
+    QStringList names;
+    for (const Flag& f : kFlags)
+        names.append(QLatin1String(f.name));
+    return names;
+}
+
+std::optional<CalendarOptions> CalendarOptionsNamed(const QString& list, QString* unknown)
+{
+    CalendarOptions options;
+    for (const QString& part : list.split(u',', Qt::SkipEmptyParts)) {
+        const QString name = part.trimmed();
+        if (name.isEmpty()) continue;
+        const auto row = std::find_if(std::begin(kFlags), std::end(kFlags),
+                                      [&](const Flag& f) { return name == QLatin1String(f.name); });
+        if (row == std::end(kFlags)) {
+            if (unknown) *unknown = name;
+            return std::nullopt;
+        }
+        options.*row->member = true;
+    }
+    return options;
+}
+
 bool CalendarOptions::operator==(const CalendarOptions& other) const
 {
     for (const Flag& f : kFlags)
@@ -100,4 +129,52 @@ void SetCalendarOptions(TPartRecord& rec, const CalendarOptions& options)
         rec.Extras.remove(QLatin1String(kCalendarOptionsKey));
     else
         rec.Extras.insert(QLatin1String(kCalendarOptionsKey), m);
+}
+
+EditResult ChangeCalendarOptions(Document& doc, const std::function<void(CalendarOptions&)>& change)
+{
+    EditResult result;
+    for (int p = 0; p < kPageCount; ++p)
+        for (int s = 1; s < std::clamp(doc.partCount[p], 0, kSlotsPerPage); ++s) {
+            TPartRecord& rec = doc.records[p][s];
+            if (rec.Kind != pkCalendar) continue;
+            const CalendarOptions before = CalendarOptionsOf(rec);
+            CalendarOptions after = before;
+            change(after);
+            if (after == before) continue;
+            SetCalendarOptions(rec, after);
+            result.changed.set(p);
+        }
+    return result;
+}
+
+CalendarCount CountCalendars(const Document& doc)
+{
+    CalendarCount count;
+    for (int p = 0; p < kPageCount; ++p)
+        for (int s = 1; s < std::clamp(doc.partCount[p], 0, kSlotsPerPage); ++s) {
+            const TPartRecord& rec = doc.records[p][s];
+            if (rec.Kind != pkCalendar) continue;
+            ++count.calendars;
+            count.showingDays += CalendarOptionsOf(rec).ownDays;
+        }
+    return count;
+}
+
+std::optional<uint32_t> CalendarPanel(const TPartRecord& rec)
+{
+    const QCborValue value = rec.Extras.value(QLatin1String(kCalendarPanelKey));
+    if (!value.isInteger()) return std::nullopt;
+    const qint64 colour = value.toInteger();
+    // A system colour or anything beyond 24 bits is no panel colour.
+    if (colour < 0 || colour > 0xFFFFFF) return std::nullopt;
+    return uint32_t(colour);
+}
+
+void SetCalendarPanel(TPartRecord& rec, std::optional<uint32_t> colour)
+{
+    if (colour)
+        rec.Extras.insert(QLatin1String(kCalendarPanelKey), qint64(*colour & 0xFFFFFFu));
+    else
+        rec.Extras.remove(QLatin1String(kCalendarPanelKey));
 }

@@ -1,7 +1,14 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 
+#include <QString>
+#include <QStringList>
+
+#include "model/Document.h"
 #include "model/PartRecord.h"
 
 // The cell options of a calendar part, beyond the fixed record's grid and colours: what each
@@ -33,6 +40,45 @@ struct CalendarOptions {
     bool operator==(const CalendarOptions& other) const;
 };
 
+// One row per cell option: its key in the part's extras, its name on the command line
+// (`pelmora-export --new --cells`) and its caption in the dialogs (UTF-8). The dialog's
+// pop-up, the wizard and the command line are built from these rows, so a new option is
+// one row here and its drawing.
+struct CalendarOptionRow {
+    const char* key;
+    const char* name;
+    const char* caption;
+    bool CalendarOptions::*member;
+};
+std::span<const CalendarOptionRow> CalendarOptionRows();
+
+// The options named in `list` (comma-separated command-line names, spaces around a name
+// ignored; an empty list turns every option off); nullopt with the first unknown name in
+// `unknown`.
+std::optional<CalendarOptions> CalendarOptionsNamed(const QString& list, QString* unknown);
+// Every command-line name, in the rows' order.
+QStringList CalendarOptionNames();
+
 CalendarOptions CalendarOptionsOf(const TPartRecord& rec);
 // Stores `options` in the extras; all off (and no small font) removes the entry.
 void SetCalendarOptions(TPartRecord& rec, const CalendarOptions& options);
+
+// Changes the options of every calendar part of `doc` through `change`: the pages whose
+// calendars changed.
+EditResult ChangeCalendarOptions(Document& doc,
+                                 const std::function<void(CalendarOptions&)>& change);
+// Calendar parts in `doc`, and of them those that show the document's own days.
+struct CalendarCount {
+    int calendars = 0;
+    int showingDays = 0;
+};
+CalendarCount CountCalendars(const Document& doc);
+
+// A light panel drawn under a calendar's grid and numbers (a calendar over a photo), as a
+// colour of the record (0x00BBGGRR); kept in the part's extras beside its options, so the
+// calendar dialog keeps it. None: the calendar is transparent, as it always was.
+inline constexpr char kCalendarPanelKey[] = "panel";
+// Never the pure white that a part picture takes as its transparent colour.
+inline constexpr uint32_t kLightPanelColour = 0x00F5FAFAu;
+std::optional<uint32_t> CalendarPanel(const TPartRecord& rec);
+void SetCalendarPanel(TPartRecord& rec, std::optional<uint32_t> colour);

@@ -79,6 +79,16 @@ bool readPart(const QJsonObject& o, int index, TemplatePart& part, QString& erro
         }
         part.size = s;
     }
+    const QJsonValue panel = o.value(QLatin1String("panel"));
+    if (!panel.isUndefined()) {
+        if (!panel.isBool() || (panel.toBool() && part.kind == TemplatePartKind::Photo)) {
+            error = QStringLiteral("part %1: \"panel\" must be true or false, on a calendar or "
+                                   "a title")
+                        .arg(index + 1);
+            return false;
+        }
+        part.panel = panel.toBool();
+    }
     return true;
 }
 

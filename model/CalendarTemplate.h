@@ -14,9 +14,10 @@ enum class TemplatePartKind { Photo, Calendar, Title };
 
 struct TemplatePart {
     TemplatePartKind kind = TemplatePartKind::Photo;
-    QRectF rect;     // in fractions of the printable area, within 0..1
-    int month = 0;   // calendars and titles: months after the page's first
-    double size = 0; // calendars: day-number height in fractions of a row; titles: of the rect
+    QRectF rect;        // in fractions of the printable area, within 0..1
+    int month = 0;      // calendars and titles: months after the page's first
+    double size = 0;    // calendars: day-number height in fractions of a row; titles: of the rect
+    bool panel = false; // calendars and titles: drawn on a light panel (over a photo)
 };
 
 struct CalendarTemplate {

@@ -93,6 +93,7 @@ TPartRecord calendarPart(const CalendarPlan& plan, const TemplatePart& part, con
     rec.Font2 = plan.weekdayFont;
     rec.Font2.Size = points(std::min(day * 0.75, row * 0.6));
     SetCalendarOptions(rec, plan.cellOptions);
+    if (part.panel) SetCalendarPanel(rec, kLightPanelColour);
     return rec;
 }
 
@@ -104,8 +105,9 @@ TPartRecord titlePart(const CalendarPlan& plan, const TemplatePart& part, const 
     SetPartText(rec, MonthTitle(plan.titleStyle, year, month));
     rec.Font1 = plan.titleFont;
     rec.Font1.Size = points(r.height() * (part.size > 0 ? part.size : kDefaultTitleSize));
-    SetTextTransparent(rec, true);
-    SetTextBackground(rec, kWhite);
+    // A title on a panel is an opaque text of the panel's colour, as the calendar below it.
+    SetTextTransparent(rec, !part.panel);
+    SetTextBackground(rec, part.panel ? kLightPanelColour : kWhite);
     // Too wide a title for its frame is brought down until it fits.
     QSize size = MeasureText(rec, ctx);
     while (size.width() > r.width() && rec.Font1.Size > 4) {

@@ -184,6 +184,10 @@ std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const 
     const double cellWidth = grid.cellWidth;
     const int rowHeight = grid.rowHeight;
 
+    // A calendar over a photo may stand on a light panel of its own.
+    if (const std::optional<uint32_t> panel = CalendarPanel(rec))
+        p.fillRect(QRect(0, 0, w, h), ResolveColor(*panel));
+
     if (CalendarGrid(rec)) {
         verticalLine(p, 0, h);
         verticalLine(p, w - 1, h);

@@ -152,8 +152,14 @@ CalendarDialog::CalendarDialog(QWidget* owner, ModalUi& ui)
     cellMenu->addSeparator();
     cellMenu->addAction(cellOptions->smallFontAction);
     cellMenu->addAction(ownDaysListAction);
+    cellMenu->addSeparator();
+    cellMenu->addAction(applyToAllAction);
     settingsPanel->addSpacing(6);
     settingsPanel->addMenuButton(QStringLiteral("暦の表示…"), cellMenu);
+    // The caption is wider than the column: its button takes two lines.
+    settingsPanel->addAction(applyToAllAction, QStringLiteral("すべての\nｶﾚﾝﾀﾞｰに適用"));
+    if (auto* button = settingsPanel->findChild<QWidget*>(QStringLiteral("applyToAllActionButton")))
+        button->setFixedHeight(2 * ActionPanel::kButtonHeight);
 
     connect(yearList, &QComboBox::editTextChanged, this, [this] { dateChanged(); });
     connect(monthList, &QComboBox::currentIndexChanged, this, [this] { dateChanged(); });
@@ -198,6 +204,14 @@ void CalendarDialog::buildMenu()
     connect(cellOptions, &CalendarOptionActions::changed, this, [this] { redrawPreview(); });
     connect(cellOptions->smallFontAction, &QAction::triggered, this,
             [this] { menuAction(cellOptions->smallFontAction); });
+
+    applyToAllAction = new QAction(QStringLiteral("すべてのｶﾚﾝﾀﾞｰに適用"), this);
+    applyToAllAction->setObjectName(QStringLiteral("applyToAllAction"));
+    applyToAllAction->setToolTip(QStringLiteral("暦の表示をこの文書のすべてのｶﾚﾝﾀﾞｰに適用"));
+    applyToAllAction->setEnabled(false); // until the window says how
+    connect(applyToAllAction, &QAction::triggered, this, [this] {
+        if (applyToAllCalendars) applyToAllCalendars(shownCellOptions());
+    });
 
     for (QAction* action :
          {fontAction, japaneseAction, englishAction, holidaysRedAction, saturdaysBlueAction,
@@ -278,6 +292,13 @@ void CalendarDialog::saveToRecord(TPartRecord& record) const
     SetShowsDays(record, ownDaysAction->isChecked());
 }
 
+CalendarOptions CalendarDialog::shownCellOptions() const
+{
+    CalendarOptions options = cellOptions->options();
+    options.ownDays = ownDaysAction->isChecked();
+    return options;
+}
+
 void CalendarDialog::redrawPreview()
 {
     preview->setGeometry(previewFrame->contentsRect());
@@ -355,6 +376,7 @@ void CalendarDialog::buttonClicked(QPushButton* sender)
 
 void CalendarDialog::prepareToShow()
 {
+    applyToAllAction->setEnabled(bool(applyToAllCalendars));
     dateChanged();
 }
 

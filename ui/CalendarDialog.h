@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "model/CalendarOptions.h"
 #include "model/OwnDays.h"
 #include "model/PartRecord.h"
 
@@ -96,6 +97,12 @@ public:
     // the days as they are afterwards); the window sets both.
     std::shared_ptr<const DocumentDays> documentDays;
     std::function<std::shared_ptr<const DocumentDays>()> editOwnDays;
+    // すべてのｶﾚﾝﾀﾞｰに適用: the cell options shown (予定 and the small lines' font with
+    // them) put on every calendar of the document at once; the window sets how (one step).
+    QAction* applyToAllAction;
+    std::function<void(const CalendarOptions&)> applyToAllCalendars;
+    // The cell options as the dialog shows them now.
+    CalendarOptions shownCellOptions() const;
 
     PartControl* preview;
     TPartRecord previewRecord;

@@ -1,5 +1,7 @@
 #include "ui/CalendarWizard.h"
 
+#include <cstring>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -17,10 +19,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QGuiApplication>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "model/Cp932.h"
 #include "model/ExifData.h"
 #include "model/FileNames.h"
 #include "model/PageGeometry.h"
@@ -29,6 +33,7 @@
 #include "render/PhotoThumbnail.h"
 #include "ui/CalendarOptionActions.h"
 #include "ui/ModalUi.h"
+#include "ui/WindowSettings.h"
 
 namespace
 {
@@ -44,7 +49,84 @@ QImage scaledThumbnail(const QImage& image)
                                          Qt::SmoothTransformation);
 }
 
+constexpr const char* kFontKeys[3] = {"TitleFont", "DayFont", "WeekdayFont"};
+
+// A font kept as "face,size,style,colour"; one that cannot be used is not taken.
+QString fontText(const TPartFont& f)
+{
+    return QStringLiteral("%1,%2,%3,%4")
+        .arg(ReadCp932Field(f.Name, kFontNameSize))
+        .arg(f.Size)
+        .arg(f.Style)
+        .arg(f.Color);
+}
+
+std::optional<TPartFont> fontFromText(const QString& text)
+{
+    // The face may hold a comma itself: the numbers are the last three fields.
+    QStringList parts = text.split(u',');
+    if (parts.size() < 4) return std::nullopt;
+    const QStringList numbers = parts.mid(parts.size() - 3);
+    parts.resize(parts.size() - 3);
+    const QString face = parts.join(u',');
+    if (face.trimmed().isEmpty()) return std::nullopt;
+    bool okSize = false, okStyle = false, okColour = false;
+    const int size = numbers[0].toInt(&okSize);
+    const int style = numbers[1].toInt(&okStyle);
+    const uint colour = numbers[2].toUInt(&okColour);
+    if (!okSize || !okStyle || !okColour || size < 1 || size > 1000 || style < 0 || style > 15)
+        return std::nullopt;
+    TPartFont f;
+    const QByteArray name = Cp932Fallback(face, kFontNameSize - 1);
+    std::memcpy(f.Name, name.constData(), size_t(name.size()));
+    f.Size = size;
+    f.Style = uint8_t(style);
+    f.Color = colour;
+    return f;
+}
+
 } // namespace
+
+WizardChoices LoadWizardChoices(const QString& settingsPath)
+{
+    WizardChoices c;
+    const CalendarPlan defaults;
+    c.fonts[0] = defaults.titleFont;
+    c.fonts[1] = defaults.dayFont;
+    c.fonts[2] = defaults.weekdayFont;
+    // QSettings reads the whole file: only a regular file (or none) is read.
+    if (settingsPath.isEmpty() || !SettingsFileUsable(settingsPath)) return c;
+    QSettings s(settingsPath, QSettings::IniFormat);
+    s.beginGroup(QStringLiteral("Wizard"));
+    if (!s.contains(QStringLiteral("Layout"))) return c;
+    c.kept = true;
+    c.layout = s.value(QStringLiteral("Layout")).toString();
+    c.folder = s.value(QStringLiteral("Folder")).toString();
+    for (int i = 0; i < 3; ++i)
+        if (const auto f = fontFromText(s.value(QLatin1String(kFontKeys[i])).toString()))
+            c.fonts[i] = *f;
+    if (const auto cells =
+            CalendarOptionsNamed(s.value(QStringLiteral("Cells")).toString(), nullptr))
+        c.cells = *cells;
+    return c;
+}
+
+void SaveWizardChoices(const QString& settingsPath, const WizardChoices& c)
+{
+    if (settingsPath.isEmpty() || !SettingsFileUsable(settingsPath)) return;
+    QSettings s(settingsPath, QSettings::IniFormat);
+    s.beginGroup(QStringLiteral("Wizard"));
+    s.setValue(QStringLiteral("Layout"), c.layout);
+    s.setValue(QStringLiteral("Folder"), c.folder);
+    for (int i = 0; i < 3; ++i)
+        s.setValue(QLatin1String(kFontKeys[i]), fontText(c.fonts[i]));
+    QStringList cells;
+    for (const CalendarOptionRow& row : CalendarOptionRows())
+        if (c.cells.*row.member) cells.append(QLatin1String(row.name));
+    s.setValue(QStringLiteral("Cells"), cells.join(u','));
+    s.endGroup();
+    s.sync();
+}
 
 QImage DrawLayoutIcon(const CalendarTemplate& layout, QSize size)
 {
@@ -128,12 +210,14 @@ CalendarWizard::CalendarWizard(QWidget* parent, ModalUi& ui, const TemplateList&
     LayoutList->setWordWrap(true);
     LayoutList->setGridSize(QSize(150, 120));
     LayoutList->setMinimumHeight(2 * 120 + 8); // two rows of layouts with their names
+    int first = 0;
     for (const CalendarTemplate& t : Templates) {
         auto* item = new QListWidgetItem(
             QIcon(QPixmap::fromImage(DrawLayoutIcon(t, QSize(72, 72)))), t.title, LayoutList);
         item->setToolTip(t.name);
+        if (t.name == QLatin1String(kFirstWizardLayout)) first = LayoutList->count() - 1;
     }
-    LayoutList->setCurrentRow(0);
+    LayoutList->setCurrentRow(first);
 
     // 3. photos
     FolderEdit = new QLineEdit(this);
@@ -187,15 +271,10 @@ CalendarWizard::CalendarWizard(QWidget* parent, ModalUi& ui, const TemplateList&
     BlueBox->setChecked(defaults.blue);
     // The cell options start from those of the calendar confirmed last.
     const CalendarOptions cells = CalendarOptionActions::lastConfirmed();
-    const std::pair<const char*, bool> cellChoices[] = {
-        {"祝日名", cells.holidayNames},   {"六曜", cells.rokuyo},
-        {"旧暦", cells.lunarDate},        {"二十四節気・雑節", cells.solarTerms},
-        {"月相", cells.moonPhases},       {"月曜始まり", cells.mondayFirst},
-        {"前後の月", cells.neighbourDays}};
-    for (const auto& [caption, on] : cellChoices) {
-        auto* box = new QCheckBox(QString::fromUtf8(caption), this);
+    for (const CalendarOptionRow& row : CalendarOptionRows()) {
+        auto* box = new QCheckBox(QString::fromUtf8(row.caption), this);
         box->setObjectName(QStringLiteral("CellBox%1").arg(CellBoxes.size()));
-        box->setChecked(on);
+        box->setChecked(cells.*row.member);
         CellBoxes.append(box);
     }
     auto* titleFont = new QPushButton(QStringLiteral("月名のﾌｫﾝﾄ..."), this);
@@ -303,13 +382,50 @@ CalendarPlan CalendarWizard::plan() const
     plan.englishWeekdays = EnglishBox->isChecked();
     plan.red = RedBox->isChecked();
     plan.blue = BlueBox->isChecked();
-    bool* cells[] = {&plan.cellOptions.holidayNames, &plan.cellOptions.rokuyo,
-                     &plan.cellOptions.lunarDate,    &plan.cellOptions.solarTerms,
-                     &plan.cellOptions.moonPhases,   &plan.cellOptions.mondayFirst,
-                     &plan.cellOptions.neighbourDays};
+    const auto rows = CalendarOptionRows();
     for (int i = 0; i < CellBoxes.size(); ++i)
-        *cells[i] = CellBoxes[i]->isChecked();
+        plan.cellOptions.*rows[size_t(i)].member = CellBoxes[i]->isChecked();
     return plan;
+}
+
+void CalendarWizard::offer(const WizardChoices& last, bool documentHasDays)
+{
+    if (last.kept) {
+        for (int i = 0; i < Templates.size(); ++i)
+            if (Templates.at(i).name == last.layout) LayoutList->setCurrentRow(i);
+        for (int i = 0; i < 3; ++i)
+            Fonts[i] = last.fonts[i];
+        const auto rows = CalendarOptionRows();
+        for (int i = 0; i < CellBoxes.size(); ++i) {
+            const QSignalBlocker block(CellBoxes[i]);
+            CellBoxes[i]->setChecked(last.cells.*rows[size_t(i)].member);
+        }
+    }
+    if (documentHasDays) {
+        const auto rows = CalendarOptionRows();
+        for (int i = 0; i < CellBoxes.size(); ++i)
+            if (rows[size_t(i)].member == &CalendarOptions::ownDays) {
+                const QSignalBlocker block(CellBoxes[i]);
+                CellBoxes[i]->setChecked(true);
+            }
+    }
+    if (last.kept && !last.folder.isEmpty() && QFileInfo(last.folder).isDir())
+        setPhotoFolder(last.folder); // draws the preview
+    else
+        updatePreview();
+}
+
+WizardChoices CalendarWizard::choices() const
+{
+    WizardChoices c;
+    c.kept = true;
+    const int layout = LayoutList->currentRow();
+    if (layout >= 0 && layout < Templates.size()) c.layout = Templates.at(layout).name;
+    c.folder = QDir::fromNativeSeparators(FolderEdit->text());
+    for (int i = 0; i < 3; ++i)
+        c.fonts[i] = Fonts[i];
+    c.cells = plan().cellOptions;
+    return c;
 }
 
 QStringList CalendarWizard::photos() const

@@ -20,6 +20,22 @@ class QLineEdit;
 class QListWidget;
 class QSpinBox;
 
+// What one run of the dialog chose that the next run offers again: the layout (by name),
+// the photo folder, the three fonts and the cell options. Kept in the program's settings
+// file, section "Wizard"; `kept` is false before the first calendar made.
+struct WizardChoices {
+    bool kept = false;
+    QString layout;
+    QString folder;
+    TPartFont fonts[3]; // title, day numbers, weekdays
+    CalendarOptions cells;
+};
+WizardChoices LoadWizardChoices(const QString& settingsPath);
+void SaveWizardChoices(const QString& settingsPath, const WizardChoices& choices);
+
+// The layout a first run offers: a photo above its month, readable on any paper.
+inline constexpr char kFirstWizardLayout[] = "photo-above";
+
 // The "ｶﾚﾝﾀﾞｰを作る" dialog: the year and first month, the paper, a layout, the photos (one
 // a month, in the order shown, dragged to reorder) and the titles and calendar options,
 // with the first page drawn live by the page painter. It only collects a CalendarPlan; the
@@ -35,6 +51,12 @@ public:
 
     // What the dialog shows now, as the document would be made from it.
     CalendarPlan plan() const;
+
+    // Offers the choices of the last run (a layout or folder no longer there is passed
+    // over); `documentHasDays`: the document holds own days, so 予定 starts ticked.
+    void offer(const WizardChoices& last, bool documentHasDays);
+    // The choices shown now, to be offered next time.
+    WizardChoices choices() const;
 
     // Takes the photos of `folder`, ordered by the date taken and then by name.
     void setPhotoFolder(const QString& folder);
@@ -80,7 +102,7 @@ private:
     QCheckBox* EnglishBox;
     QCheckBox* RedBox;
     QCheckBox* BlueBox;
-    // 祝日名, 六曜, 旧暦, 二十四節気・雑節, 月相, 月曜始まり, 前後の月, in CalendarOptions' order.
+    // One per row of CalendarOptionRows(), in its order (祝日名 … 前後の月, 予定).
     QList<QCheckBox*> CellBoxes;
     QLabel* PreviewLabel;
 };

@@ -8,6 +8,7 @@
 #include "model/DocumentFile.h"
 #include "model/FileNames.h"
 #include "model/NewPartDefaults.h"
+#include "model/OwnDays.h"
 #include "model/PageGeometry.h"
 #include "model/PartFields.h"
 #include "output/CalendarMaker.h"
@@ -71,7 +72,10 @@ void DocumentCommands::makeCalendar()
     RenderContext ctx = ScreenRenderContext();
     ctx.dpiX = ctx.dpiY = 96.0; // the document's own pixels
     CalendarWizard wizard(&Window, ui, templates, PaperTable(LoadPaperRows(ProgramFolder())), ctx);
+    wizard.offer(LoadWizardChoices(Window.settingsPath()),
+                 Window.hasDocument() && !DaysOf(Window.document()).isEmpty());
     if (ui.runDialog(wizard) != QDialog::Accepted) return;
+    SaveWizardChoices(Window.settingsPath(), wizard.choices());
     const CalendarPlan plan = wizard.plan();
     if (!Window.hasDocument()) {
         if (!confirmSave()) return;

@@ -199,6 +199,7 @@ void OwnDaysDialog::addDay()
     days << *day;
     change(days, QStringLiteral("予定の追加"));
     Table->selectRow(int(Days.size()) - 1);
+    offerToShowDays();
 }
 
 void OwnDaysDialog::editDay()
@@ -246,6 +247,18 @@ void OwnDaysDialog::importPath(const QString& path)
     Status->setText(report);
     if (added->isEmpty()) return;
     change(Days + *added, QStringLiteral("予定の読み込み"));
+    offerToShowDays();
+}
+
+void OwnDaysDialog::offerToShowDays()
+{
+    if (ShowOffered || !daysHidden || !showDaysEverywhere || Days.isEmpty() || !daysHidden())
+        return;
+    ShowOffered = true;
+    // Days that no calendar shows look lost; Yes (the default button) shows them everywhere.
+    if (Ui.askYesNo(this, QStringLiteral("どのｶﾚﾝﾀﾞｰにも予定が表示されていません。\n"
+                                         "すべてのｶﾚﾝﾀﾞｰに予定を表示しますか？")))
+        showDaysEverywhere();
 }
 
 void OwnDaysDialog::exportFile()

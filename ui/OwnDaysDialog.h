@@ -47,15 +47,24 @@ public:
     QPushButton* CloseButton;
     QLabel* Status;
 
+    // Set by the window: whether the document has calendars and none of them shows its
+    // days, and showing them in all its calendars (one step). With both set, adding or
+    // importing days into such a document asks once whether to show them.
+    std::function<bool()> daysHidden;
+    std::function<void()> showDaysEverywhere;
+
 private:
     void change(const OwnDayList& days, const QString& step);
     void fill();
     std::optional<OwnDay> editEntry(const OwnDay& day);
+    // After days were added: the question whether to show them where nothing shows them.
+    void offerToShowDays();
 
     ModalUi& Ui;
     OwnDayList Days;
     std::pair<int, int> Years;
     Apply ApplyChange;
+    bool ShowOffered = false; // asked once a run: a No is not asked again
 };
 
 // The question of which years to expand imported rules for: two years, the document's by

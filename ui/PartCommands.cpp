@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 
+#include "model/CalendarOptions.h"
 #include "model/FileNames.h"
 #include "model/NewPartDefaults.h"
 #include "model/OwnDays.h"
@@ -117,9 +118,22 @@ void PartCommands::editInDialog(int page, int s, bool (*show)(Dialog&, TPartReco
         if constexpr (std::is_same_v<Dialog, CalendarDialog>) {
             // The preview draws the document's days and opens their dialog from its menu.
             dialog.documentDays = DocumentDaysOf(Window.document());
-            dialog.editOwnDays = [this] {
+            dialog.editOwnDays = [this, &dialog, page, s] {
+                const bool shown = s != -1 && ShowsDays(Window.document().part(page, s));
                 showOwnDays();
+                // Days just put in every calendar are shown in this one too, not taken
+                // back by its OK.
+                if (s != -1 && !shown && ShowsDays(Window.document().part(page, s)))
+                    dialog.ownDaysAction->setChecked(true);
                 return DocumentDaysOf(Window.document());
+            };
+            dialog.applyToAllCalendars = [this](const CalendarOptions& options) {
+                const TMain::EditOutcome out = Window.edit(
+                    [&](Document& doc) {
+                        return ChangeCalendarOptions(doc, [&](CalendarOptions& o) { o = options; });
+                    },
+                    {QStringLiteral("すべてのｶﾚﾝﾀﾞｰに適用")});
+                if (!out.drawingError.isEmpty()) Window.showRenderError(out.drawingError);
             };
         }
         if (!show(dialog, rec)) return;
@@ -200,6 +214,18 @@ void PartCommands::showOwnDays(const QString& importPath)
                 Window.edit([&](Document& doc) { return SetDays(doc, days); }, {step});
             if (!out.drawingError.isEmpty()) Window.showRenderError(out.drawingError);
         });
+    dialog.daysHidden = [this] {
+        const CalendarCount count = CountCalendars(Window.document());
+        return count.calendars > 0 && count.showingDays == 0;
+    };
+    dialog.showDaysEverywhere = [this] {
+        const TMain::EditOutcome out = Window.edit(
+            [](Document& doc) {
+                return ChangeCalendarOptions(doc, [](CalendarOptions& o) { o.ownDays = true; });
+            },
+            {QStringLiteral("予定を表示")});
+        if (!out.drawingError.isEmpty()) Window.showRenderError(out.drawingError);
+    };
     if (!importPath.isEmpty()) dialog.importPath(importPath);
     Window.modalUi().runDialog(dialog);
 }

@@ -18,6 +18,7 @@
 #include "model/Almanac.h"
 #include "model/DocumentFile.h"
 #include "model/FileNames.h"
+#include "model/ICalendar.h"
 #include "model/OwnDays.h"
 #include "model/PartStrings.h"
 #include "model/PageGeometry.h"
@@ -46,7 +47,7 @@ enum ExitCode {
     exitPhotoMissing = 4
 };
 
-constexpr const char* kUsage =
+constexpr const char* kUsageTemplate =
     "Usage:\n"
     "  pelmora-export [--page N | --all] [--dpi N] [--strict] [--tables DIR] DOCUMENT.pmr\n"
     "                 OUTPUT\n"
@@ -57,7 +58,8 @@ constexpr const char* kUsage =
     "  pelmora-export --thumbnail SIZE [--tables DIR] DOCUMENT.pmr OUTPUT.png\n"
     "  pelmora-export --templates\n"
     "  pelmora-export --new YEAR[/MONTH] --template NAME [--photos DIR] [--paper INDEX]\n"
-    "                 [--landscape] [--tables DIR] OUTPUT.pmr\n"
+    "                 [--landscape] [--cells LIST] [--days-from FILE.ics] [--tables DIR]\n"
+    "                 OUTPUT.pmr\n"
     "  pelmora-export --help | --version\n"
     "\n"
     "Writes a page of a Pelmora document as a picture, composed as the program's\n"
@@ -95,6 +97,13 @@ constexpr const char* kUsage =
     "                --photos DIR (JPEG, PNG, BMP) ordered by the date taken and then by\n"
     "                name, paper row INDEX of the paper table (default 1), the layout's\n"
     "                own orientation or --landscape\n"
+    "  --cells LIST  with --new: what every calendar's cells show, as the dialog's\n"
+    "                cell options (default: none; own-days when --days-from is\n"
+    "                given); LIST is a comma-separated subset of:\n"
+    "%CELLS%"
+    "  --days-from FILE.ics  with --new: the own days (予定と記念日) of an iCalendar\n"
+    "                file, read as the program's 読み込み… reads them; repeats the list\n"
+    "                cannot hold are expanded over the years of the calendar's months\n"
     "\n"
     "DOCUMENT and OUTPUT may also be given as file:// URIs.\n"
     "\n"
@@ -118,6 +127,26 @@ constexpr const char* kUsage =
     "or an OUTPUT that would overwrite the document or its pictures, 3 the file could\n"
     "not be written, 4 with --strict a photo is missing or cannot be read (nothing\n"
     "written).\n";
+
+// The usage with the cell options' names from the model's table, wrapped under --cells.
+QByteArray withCellNames(const char* text)
+{
+    QByteArray names;
+    QByteArray line = "                  ";
+    const QStringList all = CalendarOptionNames();
+    for (int i = 0; i < all.size(); ++i) {
+        const QByteArray name = all[i].toLatin1() + (i + 1 < all.size() ? "," : "");
+        if (line.size() + name.size() > 78 && line.trimmed().size() > 0) {
+            names += line + '\n';
+            line = "                  ";
+        }
+        line += name;
+    }
+    names += line + '\n';
+    return QByteArray(text).replace("%CELLS%", names);
+}
+const QByteArray kUsageText = withCellNames(kUsageTemplate);
+const char* const kUsage = kUsageText.constData();
 
 void printError(const QString& text)
 {
@@ -511,6 +540,8 @@ int run(const Options& opt)
 } // namespace
 
 struct NewOptions {
+    std::optional<CalendarOptions> cells; // --cells
+    QString daysFrom;                     // --days-from
     int year = 0;
     int month = 1;
     QString layout;
@@ -529,6 +560,22 @@ bool parseNewArguments(const QStringList& args, NewOptions& opt, QString& error)
         const QString& a = args[i];
         if (a == u"--landscape") {
             opt.landscape = true;
+            continue;
+        }
+        if (a == u"--cells" || a == u"--days-from") {
+            QString value;
+            if (!takeValue(args, i, given, value, error)) return false;
+            if (a == u"--days-from") {
+                opt.daysFrom = localPath(value);
+                continue;
+            }
+            QString unknown;
+            opt.cells = CalendarOptionsNamed(value, &unknown);
+            if (!opt.cells) {
+                error = QStringLiteral("--cells: unknown cell option \"%1\" (known: %2)")
+                            .arg(unknown, CalendarOptionNames().join(u','));
+                return false;
+            }
             continue;
         }
         if (a == u"--new" || a == u"--template" || a == u"--photos" || a == u"--paper" ||
@@ -613,6 +660,28 @@ int listTemplates()
     return exitOk;
 }
 
+// The own days of --days-from, read as the window's 読み込み… reads them; repeats that the
+// list cannot hold are expanded over the years of the calendar's twelve months. False, with
+// the reason on standard error, when the file cannot be used.
+bool readOwnDays(const NewOptions& opt, OwnDayList& days)
+{
+    const int lastYear = opt.year + (opt.month - 1 + 11) / 12;
+    const ICalImport imported = ImportICalendarFile(opt.daysFrom, [&](int) {
+        return std::optional<YearRange>(YearRange{opt.year, lastYear});
+    });
+    if (!imported.ok()) {
+        printError(QStringLiteral("pelmora-export: --days-from %1: %2")
+                       .arg(opt.daysFrom, imported.error.simplified()));
+        return false;
+    }
+    if (imported.shortened > 0)
+        printError(QStringLiteral("warning: --days-from: %1 texts shortened to %2 characters")
+                       .arg(imported.shortened)
+                       .arg(kMaxDayText));
+    days = imported.days;
+    return true;
+}
+
 // Writes the document the calendar dialog makes with its defaults.
 int writeNewCalendar(const NewOptions& opt)
 {
@@ -638,11 +707,17 @@ int writeNewCalendar(const NewOptions& opt)
         return exitUsage;
     }
     if (opt.photosGiven) plan.photos = OrderPhotosByDate(PhotosInFolder(opt.photos));
+    OwnDayList days;
+    if (!opt.daysFrom.isEmpty() && !readOwnDays(opt, days)) return exitUsage;
+    // Own days read are shown, as the calendar dialog ticks 予定 for a document that has them.
+    plan.cellOptions = opt.cells.value_or(CalendarOptions{});
+    if (!opt.cells && !days.isEmpty()) plan.cellOptions.ownDays = true;
     RenderContext ctx;
     ctx.dpiX = ctx.dpiY = 96.0;
     ctx.tableFolder = folder;
     ctx.userTables = opt.tables.isEmpty();
-    const Document doc = MakeCalendarDocument(plan, ctx);
+    Document doc = MakeCalendarDocument(plan, ctx);
+    if (!days.isEmpty()) SetDays(doc, days);
     if (!WriteDocumentFile(opt.output, EncodeDocument(doc))) {
         printError(DocumentWriteMessage());
         printError(opt.output);

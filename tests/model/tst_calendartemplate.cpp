@@ -35,6 +35,11 @@ private slots:
         QCOMPARE(find("year-on-page").monthsPerPage(), 12);
         QCOMPARE(find("two-photos").photosPerPage(), 2);
         QCOMPARE(find("writing").photosPerPage(), 0);
+        // Only the full-page photo puts its title and calendar on a panel.
+        for (const CalendarTemplate& t : list.templates)
+            for (const TemplatePart& part : t.parts)
+                QCOMPARE(part.panel,
+                         t.name == u"full-photo" && part.kind != TemplatePartKind::Photo);
     }
 
     // A file that cannot be used is left out and named with its reason; the others load,
@@ -66,6 +71,15 @@ private slots:
                           R"({"kind":"calendar","rect":[0,0.3,1,0.1],"month":3},)"
                           R"({"kind":"calendar","rect":[0,0.4,1,0.1],"month":4}]})")
             << "divide twelve";
+        QTest::newRow("panel not a truth value")
+            << QByteArray(R"({"orientation":"portrait","parts":[)"
+                          R"({"kind":"calendar","rect":[0,0,1,1],"panel":"yes"}]})")
+            << "\"panel\"";
+        QTest::newRow("panel under a photo")
+            << QByteArray(R"({"orientation":"portrait","parts":[)"
+                          R"({"kind":"photo","rect":[0,0,1,1],"panel":true},)"
+                          R"({"kind":"calendar","rect":[0,0,1,1]}]})")
+            << "\"panel\"";
         QTest::newRow("no orientation")
             << QByteArray(R"({"parts":[{"kind":"calendar","rect":[0,0,1,1]}]})") << "orientation";
     }

@@ -7,11 +7,13 @@
 
 #include "PictureFiles.h"
 #include "ExifFiles.h"
+#include "model/CalendarOptions.h"
 #include "model/DocumentFile.h"
 #include "model/PartFields.h"
 #include "model/PartStrings.h"
 #include "model/PhotoFit.h"
 #include "output/CalendarMaker.h"
+#include "output/DocumentPages.h"
 
 class TestCalendarMaker : public QObject
 {
@@ -58,13 +60,49 @@ class TestCalendarMaker : public QObject
     int runExporter(const QStringList& args)
     {
         QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(exporter(), args);
         p.waitForFinished(120000);
         LastOutput = p.readAllStandardOutput();
+        LastError = p.readAllStandardError();
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
     QByteArray LastOutput;
+    QByteArray LastError;
+
+    // A family's days: a birthday every year, every other Monday (a rule the list cannot
+    // hold, expanded into dates), and one school trip.
+    QString familyDays()
+    {
+        const QString path = dir.filePath(QStringLiteral("family.ics"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\n"
+                "BEGIN:VEVENT\r\nUID:a@t\r\nDTSTAMP:20240101T000000Z\r\n"
+                "SUMMARY:おばあちゃん誕生日\r\nDTSTART;VALUE=DATE:19500607\r\n"
+                "RRULE:FREQ=YEARLY\r\nEND:VEVENT\r\n"
+                "BEGIN:VEVENT\r\nUID:b@t\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:習い事\r\n"
+                "DTSTART;VALUE=DATE:20270104\r\nRRULE:FREQ=WEEKLY;INTERVAL=2\r\nEND:VEVENT\r\n"
+                "BEGIN:VEVENT\r\nUID:c@t\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:遠足\r\n"
+                "DTSTART;VALUE=DATE:20270511\r\nEND:VEVENT\r\n"
+                "END:VCALENDAR\r\n");
+        return path;
+    }
+
+    // The options of every calendar of `doc`, which must all be alike.
+    static std::optional<CalendarOptions> sharedOptions(const Document& doc)
+    {
+        std::optional<CalendarOptions> shared;
+        int calendars = 0;
+        for (int p = 0; p < kPageCount; ++p)
+            for (int s = 1; s < doc.count(p); ++s) {
+                if (doc.part(p, s).Kind != pkCalendar) continue;
+                ++calendars;
+                const CalendarOptions o = CalendarOptionsOf(doc.part(p, s));
+                if (shared && !(*shared == o)) return std::nullopt;
+                shared = o;
+            }
+        return calendars == 12 ? shared : std::nullopt;
+    }
 
 private slots:
     void initTestCase() { shipped = LoadCalendarTemplates(dir.filePath(QStringLiteral("none"))); }
@@ -198,6 +236,59 @@ private slots:
         QVERIFY(!QFile::exists(out + QStringLiteral(".tmp~")));
     }
 
+    // --cells and --days-from make the calendar the dialog makes with those options and
+    // the family's file imported: every month with the options, the days in the document,
+    // the every-other-Monday rule expanded over the calendar's months (April 2027 to March
+    // 2028). Without --cells the days read are shown.
+    void commandLineCellsAndDays_data()
+    {
+        QTest::addColumn<QString>("cells");
+        QTest::addColumn<QString>("expected"); // letters: h r k s m f o d
+        QTest::newRow("three") << "rokuyo,sekki,own-days"
+                               << "rsd";
+        QTest::newRow("every one") << "holiday-names,rokuyo,kyureki,sekki,moon,monday-first,"
+                                      "other-months,own-days"
+                                   << "hrksmfod";
+        QTest::newRow("spaces, no days shown") << " moon , other-months"
+                                               << "mo";
+        QTest::newRow("days without --cells") << QString() << "d";
+    }
+    void commandLineCellsAndDays()
+    {
+        QFETCH(QString, cells);
+        QFETCH(QString, expected);
+        const QString out = dir.filePath(QStringLiteral("cells.pmr"));
+        QStringList args{"--new", "2027/4", "--template", "photo-above"};
+        if (!cells.isNull()) args << "--cells" << cells;
+        args << "--days-from" << familyDays() << out;
+        QCOMPARE(runExporter(args), 0);
+        const DecodedDocument doc = ReadDocumentFile(out);
+        QVERIFY(doc.doc);
+        const std::optional<CalendarOptions> options = sharedOptions(*doc.doc);
+        QVERIFY(options);
+        const auto rows = CalendarOptionRows();
+        for (size_t i = 0; i < rows.size(); ++i)
+            QVERIFY2((*options).*rows[i].member == expected.contains(QLatin1Char("hrksmfod"[i])),
+                     rows[i].name);
+
+        QCOMPARE(runExporter({QStringLiteral("--days"), QStringLiteral("2028"), out}), 0);
+        QVERIFY(LastOutput.contains("2028-06-07\tおばあちゃん誕生日\t\n"));
+        QVERIFY2(LastOutput.contains("2028-03-13\t習い事\t\n"), LastOutput.constData());
+        QCOMPARE(runExporter({QStringLiteral("--days"), QStringLiteral("2027"), out}), 0);
+        QVERIFY(LastOutput.contains("2027-05-11\t遠足\t\n"));
+        QVERIFY(LastOutput.contains("2027-04-12\t習い事\t\n"));
+    }
+
+    // --help and the usage name every cell option of the model's table and --days-from.
+    void helpListsTheCellOptions()
+    {
+        QCOMPARE(runExporter({QStringLiteral("--help")}), 0);
+        for (const QString& name : CalendarOptionNames())
+            QVERIFY2(LastOutput.contains(name.toLatin1()), qPrintable(name));
+        QVERIFY(LastOutput.contains("--cells LIST"));
+        QVERIFY(LastOutput.contains("--days-from FILE.ics"));
+    }
+
     void commandLineRefuses_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -210,12 +301,75 @@ private slots:
         QTest::newRow("paper") << QStringList{"--new",   "2027", "--template", "writing",
                                               "--paper", "99",   out};
         QTest::newRow("no output") << QStringList{"--new", "2027", "--template", "writing"};
+        QTest::newRow("unknown cell option") << QStringList{
+            "--new", "2027", "--template", "writing", "--cells", "rokuyo,lunar", out};
+        QTest::newRow("cells twice") << QStringList{
+            "--new", "2027", "--template", "writing", "--cells", "rokuyo", "--cells", "moon", out};
+        QTest::newRow("days file missing") << QStringList{
+            "--new", "2027", "--template", "writing", "--days-from", dir.filePath("missing.ics"),
+            out};
+        QTest::newRow("days file no calendar") << QStringList{
+            "--new",   "2027",        "--template",
+            "writing", "--days-from", QString::fromUtf8(PELMORA_PROGRAM_DIR "/pelmora-export"),
+            out};
     }
     void commandLineRefuses()
     {
         QFETCH(QStringList, args);
         QCOMPARE(runExporter(args), 2);
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("refused.pmr"))));
+        // The reason is one line naming what was wrong.
+        QByteArray first;
+        for (const QByteArray& line : LastError.split('\n'))
+            if (line.startsWith("pelmora-export: ")) {
+                first = line;
+                break;
+            }
+        if (args.contains(QStringLiteral("rokuyo,lunar")))
+            QVERIFY2(first.contains("\"lunar\"") && first.contains("--cells"), first.constData());
+        if (args.contains(QStringLiteral("--days-from")))
+            QVERIFY2(first.contains("--days-from"), first.constData());
+    }
+
+    // The full-page photo's calendar and title stand on a light panel: a dark, busy photo
+    // no longer shows through the calendar's cells, where red and blue numbers must be read.
+    void fullPhotoCalendarOnAPanel()
+    {
+        const QString photo = dir.filePath(QStringLiteral("dark.png"));
+        QImage busy(400, 300, QImage::Format_RGB32);
+        for (int y = 0; y < busy.height(); ++y)
+            for (int x = 0; x < busy.width(); ++x)
+                busy.setPixel(x, y, ((x / 7 + y / 5) % 2) ? qRgb(20, 40, 30) : qRgb(90, 30, 120));
+        QVERIFY(busy.save(photo));
+        CalendarPlan plan;
+        plan.year = 2027;
+        plan.layout = layout(QStringLiteral("full-photo"));
+        plan.setup = TPageSetup{};
+        plan.photos = {photo};
+        const Document doc = MakeCalendarDocument(plan, context());
+        QImage page;
+        RenderContext ctx = context();
+        QVERIFY(ComposeDocumentPage(doc, 0, ctx, page));
+        int checked = 0;
+        for (int s = 1; s < doc.count(0); ++s) {
+            const TPartRecord& r = doc.part(0, s);
+            if (r.Kind == pkImage) continue;
+            ++checked;
+            if (r.Kind == pkCalendar) QCOMPARE(CalendarPanel(r), std::optional(kLightPanelColour));
+            // Most of the part's pixels are light: the panel, not the photo (the title's box
+            // is tight around its bold letters).
+            int light = 0, all = 0;
+            for (int y = r.Top + 1; y < r.Top + r.Height - 1; y += 2)
+                for (int x = r.Left + 1; x < r.Left + r.Width - 1; x += 2, ++all)
+                    light += qGray(page.pixel(x, y)) > 200;
+            QVERIFY2(light * 2 > all, qPrintable(QStringLiteral("%1 of %2").arg(light).arg(all)));
+        }
+        QCOMPARE(checked, 2);
+        // Other layouts keep their calendars transparent.
+        plan.layout = layout(QStringLiteral("photo-above"));
+        const Document other = MakeCalendarDocument(plan, context());
+        for (int s = 1; s < other.count(0); ++s)
+            QVERIFY(!CalendarPanel(other.part(0, s)));
     }
 };
 

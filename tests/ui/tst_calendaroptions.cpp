@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -9,6 +10,7 @@
 #include "render/PartFonts.h"
 #include "PartRecords.h"
 #include "ScriptedModalUi.h"
+#include "ui/ActionPanel.h"
 #include "ui/CalendarDialog.h"
 #include "ui/CalendarOptionActions.h"
 #include "ui/PartControl.h"
@@ -201,6 +203,52 @@ private slots:
         QCOMPARE(f.main->document().count(0), 1);
         f.main->actions().redo->trigger();
         QCOMPARE(CalendarOptionsOf(f.main->document().part(0, 1)), expected);
+    }
+
+    // すべてのｶﾚﾝﾀﾞｰに適用 in the dialog of one calendar puts the options shown (予定 with
+    // them) on every calendar of the document at once, kept when the dialog is then
+    // cancelled, and one undo takes them all back. A dialog the window did not open for a
+    // document offers no such button.
+    void applyToEveryCalendar()
+    {
+        MainFixture f;
+        TMain& w = *f.main;
+        for (int page : {0, 1, 5})
+            placeRecord(w, page,
+                        CalendarPartRecord(2027, page + 1,
+                                           {.place = {10, 10, 300, 240},
+                                            .dayFont = DefaultPartFont(),
+                                            .weekdayFont = DefaultPartFont()}));
+        const Document before = w.document();
+        bool enabled = false;
+        f.ui.dialogs.push_back(dialogScript<CalendarDialog>(
+            [&](CalendarDialog& d) {
+                enabled = d.applyToAllAction->isEnabled();
+                d.cellOptions->rokuyoAction->trigger();
+                d.cellOptions->holidayNamesAction->trigger();
+                d.ownDaysAction->trigger();
+                auto* button = d.settingsPanel->findChild<QAbstractButton*>(
+                    QStringLiteral("applyToAllActionButton"));
+                QVERIFY(button && button->isVisible());
+                button->click();
+            },
+            QDialog::Rejected));
+        w.parts().editCalendar(1, 1);
+        QVERIFY(enabled);
+        CalendarOptions expected;
+        expected.rokuyo = expected.holidayNames = expected.ownDays = true;
+        for (int page : {0, 1, 5})
+            QCOMPARE(CalendarOptionsOf(w.document().part(page, 1)), expected);
+        QCOMPARE(w.controller().history().undoName(), QStringLiteral("すべてのｶﾚﾝﾀﾞｰに適用"));
+        w.actions().undo->trigger();
+        QVERIFY(w.document() == before);
+
+        ScriptedModalUi ui;
+        CalendarDialog alone(nullptr, ui);
+        alone.loadFromRecord(calendarRecord(300, 240));
+        alone.show();
+        QVERIFY(!alone.applyToAllAction->isEnabled());
+        alone.reject();
     }
 
     // "小さい文字のﾌｫﾝﾄ" chooses the small lines' font; cancelling keeps the default.

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include "PartRecords.h"
 #include "TestSupport.h"
 #include "model/CalendarOptions.h"
+#include "model/OwnDays.h"
 #include "model/PartStrings.h"
 #include "model/PhotoFit.h"
 #include "ui/CalendarWizard.h"
@@ -207,6 +209,105 @@ private slots:
                     ++calendars;
                 }
         QCOMPARE(calendars, 12);
+    }
+
+    // A first run offers the photo above its month; a second offers the layout, folder,
+    // fonts and cell options of the first, kept in the program's settings file, so a
+    // window started afresh on the same settings offers them too.
+    void remembersTheLastChoices()
+    {
+        MainFixture f;
+        const QString folder = photoFolder(f, 3);
+        TPartFont title = CalendarPlan().titleFont;
+        title.Size = 30;
+        title.Color = 0x000000FFu;
+        f.ui.fonts.push_back(title);
+        QString firstLayout;
+        f.ui.dialogs.push_back(dialogScript<CalendarWizard>([&](CalendarWizard& w) {
+            auto* list = w.findChild<QListWidget*>(QStringLiteral("LayoutList"));
+            firstLayout = list->currentItem()->toolTip();
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->toolTip() == u"two-photos") list->setCurrentRow(i);
+            w.setPhotoFolder(folder);
+            w.findChild<QPushButton*>(QStringLiteral("TitleFontButton"))->click();
+            w.findChild<QCheckBox*>(QStringLiteral("CellBox1"))->setChecked(true); // 六曜
+            w.findChild<QCheckBox*>(QStringLiteral("CellBox6"))->setChecked(true); // 前後の月
+        }));
+        f.main->documents().makeCalendar();
+        QCOMPARE(firstLayout, QStringLiteral("photo-above"));
+
+        for (int run = 0; run < 2; ++run) {
+            // The second time in a new window on the same settings file.
+            std::unique_ptr<TMain> other;
+            TMain* window = f.main.get();
+            if (run == 1) {
+                TMain::Options o;
+                o.ui = &f.ui;
+                o.settingsPath = f.path(QStringLiteral("pelmora.ini"));
+                o.recoveryFolder = f.path(QStringLiteral("recovery"));
+                other = std::make_unique<TMain>(o);
+                window = other.get();
+            }
+            CalendarPlan offered;
+            QString layout, shownFolder;
+            f.ui.dialogs.push_back(dialogScript<CalendarWizard>(
+                [&](CalendarWizard& w) {
+                    layout = w.findChild<QListWidget*>(QStringLiteral("LayoutList"))
+                                 ->currentItem()
+                                 ->toolTip();
+                    shownFolder = QDir::fromNativeSeparators(
+                        w.findChild<QLineEdit*>(QStringLiteral("FolderEdit"))->text());
+                    offered = w.plan();
+                },
+                QDialog::Rejected));
+            window->documents().makeCalendar();
+            QCOMPARE(layout, QStringLiteral("two-photos"));
+            QCOMPARE(shownFolder, folder);
+            QCOMPARE(offered.photos.size(), 3);
+            QCOMPARE(offered.titleFont.Size, 30);
+            QCOMPARE(offered.titleFont.Color, 0x000000FFu);
+            QCOMPARE(QByteArray(offered.titleFont.Name), QByteArray(title.Name));
+            CalendarOptions expected;
+            expected.rokuyo = expected.neighbourDays = true;
+            QCOMPARE(offered.cellOptions, expected);
+        }
+    }
+
+    // 予定 is one of the cell options, ticked when the document holds own days, so the
+    // days imported before the calendar is made show in every month made.
+    void ownDaysTickedWhenTheDocumentHasThem()
+    {
+        MainFixture f;
+        bool tickedWithout = true;
+        f.ui.dialogs.push_back(dialogScript<CalendarWizard>(
+            [&](CalendarWizard& w) {
+                auto* box = w.findChild<QCheckBox*>(QStringLiteral("CellBox7"));
+                QVERIFY(box);
+                QCOMPARE(box->text(), QStringLiteral("予定"));
+                tickedWithout = box->isChecked();
+            },
+            QDialog::Rejected));
+        f.main->documents().makeCalendar();
+        QVERIFY(!tickedWithout);
+
+        OwnDay birthday;
+        birthday.text = QStringLiteral("おばあちゃん誕生日");
+        birthday.repeat = DayRepeat::Yearly;
+        birthday.date = QDate(2000, 6, 7);
+        f.main->edit([&](Document& doc) { return SetDays(doc, {birthday}); }, {});
+        bool ticked = false;
+        f.ui.dialogs.push_back(dialogScript<CalendarWizard>([&](CalendarWizard& w) {
+            ticked = w.findChild<QCheckBox*>(QStringLiteral("CellBox7"))->isChecked();
+        }));
+        f.main->documents().makeCalendar();
+        QVERIFY(ticked);
+        QCOMPARE(DaysOf(f.main->document()).size(), 1);
+        const Document& doc = f.main->document();
+        int showing = 0;
+        for (int p = 0; p < kPageCount; ++p)
+            for (int s = 1; s < doc.count(p); ++s)
+                showing += ShowsDays(doc.part(p, s));
+        QCOMPARE(showing, 12);
     }
 
     // A cancelled dialog changes nothing; the hint on a new document's empty page opens it.

@@ -48,6 +48,9 @@ private slots:
     void badFilesChangeNothing_data();
     void badFilesChangeNothing();
     void calendarsFollowTheList();
+    void offersToShowNewDays_data();
+    void offersToShowNewDays();
+    void shownFromTheCalendarDialog();
 };
 
 namespace
@@ -111,7 +114,8 @@ void TestOwnDaysDialog::addEditSortDeleteAreSteps()
             d.HasFirst->setChecked(true);
             d.First->setDate(QDate(2030, 5, 1));
         }));
-    f.ui.yesNo.push_back(true); // delete
+    f.ui.yesNo.push_back(false); // not shown in the calendar (asked at the first addition)
+    f.ui.yesNo.push_back(true);  // delete
     action(w, "Mm3_12")->trigger();
 
     // Added twice, edited, sorted (April 6 before May), the second deleted.
@@ -241,6 +245,107 @@ void TestOwnDaysDialog::calendarsFollowTheList()
     w.actions().undo->trigger();
     QVERIFY(texts(w).isEmpty());
     QCOMPARE(w.control(0, 1)->picture().image, plain);
+}
+
+// Days added or imported into a document whose calendars all leave them out: the dialog asks
+// once whether to show them in every calendar; Yes is one more step over all of them, No
+// leaves the calendars as they are and is not asked again. Nothing is asked where a calendar
+// shows the days already or where there is no calendar.
+void TestOwnDaysDialog::offersToShowNewDays_data()
+{
+    QTest::addColumn<bool>("import");
+    QTest::addColumn<int>("calendars"); // on pages 1, 2, …
+    QTest::addColumn<bool>("oneShows");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("import, yes") << true << 3 << false << true << true;
+    QTest::newRow("import, no") << true << 3 << false << false << true;
+    QTest::newRow("added, yes") << false << 2 << false << true << true;
+    QTest::newRow("added, no") << false << 2 << false << false << true;
+    QTest::newRow("one shows them") << true << 3 << true << true << false;
+    QTest::newRow("no calendar") << true << 0 << false << true << false;
+}
+
+void TestOwnDaysDialog::offersToShowNewDays()
+{
+    QFETCH(bool, import);
+    QFETCH(int, calendars);
+    QFETCH(bool, oneShows);
+    QFETCH(bool, yes);
+    QFETCH(bool, asked);
+    MainFixture f;
+    TMain& w = *f.main;
+    for (int i = 0; i < calendars; ++i) {
+        TPartRecord cal = calendar(QRect(10, 10, 300, 200), 2027, i + 1);
+        if (i == 1 && oneShows) SetShowsDays(cal, true);
+        placeRecord(w, i, cal);
+    }
+    const QString path = f.path(QStringLiteral("family.ics"));
+    WriteTestFile(path, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\n"
+                        "BEGIN:VEVENT\r\nUID:a@t\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:誕生日\r\n"
+                        "DTSTART;VALUE=DATE:20100203\r\nRRULE:FREQ=YEARLY\r\nEND:VEVENT\r\n"
+                        "END:VCALENDAR\r\n");
+    f.ui.dialogs.push_back(dialogScript<OwnDaysDialog>([&](OwnDaysDialog& d) {
+        if (import) {
+            d.importPath(path);
+        } else {
+            d.AddButton->click();
+            d.AddButton->click(); // a second day: not asked again
+        }
+        d.CloseButton->click();
+    }));
+    if (!import) {
+        for (const char* text : {"遠足", "運動会"})
+            f.ui.dialogs.push_back(
+                entry(QString::fromUtf8(text), DayRepeat::Once,
+                      [](OwnDayEditDialog& d) { d.Date->setDate(QDate(2027, 1, 12)); }));
+    }
+    f.ui.yesNo.push_back(yes);
+    w.parts().showOwnDays();
+    QCOMPARE(f.ui.count(ScriptedModalUi::Kind::Question), asked ? 1 : 0);
+    if (asked)
+        QCOMPARE(f.ui.last(ScriptedModalUi::Kind::Question)->text,
+                 QStringLiteral("どのｶﾚﾝﾀﾞｰにも予定が表示されていません。\n"
+                                "すべてのｶﾚﾝﾀﾞｰに予定を表示しますか？"));
+    QVERIFY(!DaysOf(w.document()).isEmpty());
+    const bool shown = asked && yes;
+    for (int i = 0; i < calendars; ++i)
+        QCOMPARE(ShowsDays(w.document().part(i, 1)), shown || (oneShows && i == 1));
+    if (shown) {
+        // One step over every calendar (before the second addition, when two were made);
+        // the days themselves stay with the step before.
+        if (!import) w.actions().undo->trigger();
+        QCOMPARE(w.controller().history().undoName(), QStringLiteral("予定を表示"));
+        w.actions().undo->trigger();
+        for (int i = 0; i < calendars; ++i)
+            QVERIFY(!ShowsDays(w.document().part(i, 1)));
+        QVERIFY(!DaysOf(w.document()).isEmpty());
+    }
+}
+
+// The list opened from a calendar's dialog: Yes to the question shows the days in the
+// calendar being edited too, and its OK keeps them shown.
+void TestOwnDaysDialog::shownFromTheCalendarDialog()
+{
+    MainFixture f;
+    TMain& w = *f.main;
+    placeRecord(w, 0, calendar(QRect(10, 10, 420, 300), 2027, 5));
+    placeRecord(w, 1, calendar(QRect(10, 10, 420, 300), 2027, 6));
+    bool checkedAfter = false;
+    f.ui.dialogs.push_back(dialogScript<CalendarDialog>([&](CalendarDialog& d) {
+        QVERIFY(!d.ownDaysAction->isChecked());
+        d.ownDaysListAction->trigger();
+        checkedAfter = d.ownDaysAction->isChecked();
+    }));
+    f.ui.dialogs.push_back(
+        dialogScript<OwnDaysDialog>([](OwnDaysDialog& d) { d.AddButton->click(); }));
+    f.ui.dialogs.push_back(entry(QStringLiteral("遠足"), DayRepeat::Once,
+                                 [](OwnDayEditDialog& d) { d.Date->setDate(QDate(2027, 5, 11)); }));
+    f.ui.yesNo.push_back(true);
+    w.parts().editCalendar(0, 1);
+    QVERIFY(checkedAfter);
+    QVERIFY(ShowsDays(w.document().part(0, 1)));
+    QVERIFY(ShowsDays(w.document().part(1, 1)));
 }
 
 QTEST_MAIN(TestOwnDaysDialog)
