@@ -154,19 +154,20 @@ void PartCommands::editImage(int page, int s)
     PictureFolder = FolderOf(*chosen);
     // A newly chosen picture shows at its natural size, which its header gives. It is
     // decoded at that size here, once: drawing the new part finds it in the cache.
-    TPartRecord rec;
-    SetImagePath(rec, *chosen);
-    rec.Kind = pkImage;
     PictureCache& pictures = Window.photos().cache();
     const QSize natural = pictures.header(*chosen).shown();
-    // A new photo larger than the page is brought down to fit it; a changed file keeps the
-    // part's frame: it is fitted inside the part's box with its own proportions.
-    const QRect box = s == -1 ? QRect() : RecordBounds(doc.part(page, s));
-    const QSize size = natural.isEmpty() ? natural
-                       : s == -1         ? newPhotoSize(page, natural)
-                                         : FitInside(natural, box.size());
-    rec.Width = size.width();
-    rec.Height = size.height();
+    TPartRecord rec;
+    if (s == -1) {
+        // A new photo larger than the page is brought down to fit it.
+        SetImagePath(rec, *chosen);
+        rec.Kind = pkImage;
+        const QSize size = natural.isEmpty() ? natural : newPhotoSize(page, natural);
+        rec.Width = size.width();
+        rec.Height = size.height();
+    } else {
+        // A changed file keeps the part's frame and fit, as a drop onto it does.
+        rec = ReplacedPhoto(doc.part(page, s), *chosen, natural);
+    }
     PageView* view = Window.pageView(page);
     PagePaint options;
     options.cache = &pictures;
@@ -176,16 +177,19 @@ void PartCommands::editImage(int page, int s)
         picture = MakePartPicture(
             rec, view->photoContext(),
             PictureBudgetLeft(*view->content(), s == -1 ? nullptr : view->control(s)), options);
-    if (!picture.decodedAt.isValid()) { // the placeholder, at its own size
+    if (!picture.decodedAt.isValid()) { // the placeholder, a new part at its own size
         picture = PartPicture();
         picture.image = ErrorPicture();
-        rec.Width = picture.image.width();
-        rec.Height = picture.image.height();
+        if (s == -1) {
+            rec.Width = picture.image.width();
+            rec.Height = picture.image.height();
+        }
     }
-    // A changed picture stands centred in the box the part had.
-    const QPoint shift =
-        s == -1 ? QPoint() : QPoint((box.width() - rec.Width) / 2, (box.height() - rec.Height) / 2);
-    const EditResult placed = placePart(page, s, rec, nullptr, shift);
+    const EditResult placed = s == -1 ? placePart(page, s, rec, nullptr)
+                                      : Window.edit(
+                                                [&](Document& d) { return d.replace(page, s, rec); },
+                                                {QStringLiteral("変更")})
+                                            .result;
     // The same file chosen again is read again: it may have changed since.
     if (placed.ok() && s != -1) view->control(placed.slot)->setPicture(picture);
 }
@@ -280,16 +284,16 @@ void PartCommands::trimPhoto()
 
 bool PartCommands::replacePhotoAt(int page, QPoint at, const QString& path)
 {
-    // The topmost photo under the drop point takes the picture; its frame and fit stay.
+    // The topmost photo under the drop point takes the picture; its frame and fit stay
+    // (a stretched photo is fitted inside its frame).
     const Document& doc = Window.document();
     for (int s = doc.count(page) - 1; s >= 1; --s) {
         const TPartRecord& under = doc.part(page, s);
         if (under.Kind != pkImage || !RecordBounds(under).contains(at)) continue;
         const QString absolute = QFileInfo(path).absoluteFilePath();
         if (!storablePicturePath(absolute)) return true;
-        TPartRecord rec = under;
-        SetImagePath(rec, absolute);
-        SetPhotoTrim(rec, PhotoTrim()); // centred on the new picture
+        const TPartRecord rec =
+            ReplacedPhoto(under, absolute, Window.photos().cache().header(absolute).shown());
         Window.edit([&](Document& d) { return d.replace(page, s, rec); },
                     {QStringLiteral("画像の差し替え")});
         return true;
