@@ -129,8 +129,8 @@ TPartRecord ReplacedPhoto(const TPartRecord& rec, const QString& path, QSize sho
     out.Height = size.height();
     // Centred in the old box (kept within 32 bits for a record placed far out).
     const auto centred = [](int32_t from, int boxSide, int side) {
-        return int32_t(std::clamp<qint64>(qint64(from) + (qint64(boxSide) - side) / 2, INT32_MIN,
-                                          INT32_MAX));
+        return int32_t(
+            std::clamp<qint64>(qint64(from) + (qint64(boxSide) - side) / 2, INT32_MIN, INT32_MAX));
     };
     out.Left = centred(rec.Left, box.width(), size.width());
     out.Top = centred(rec.Top, box.height(), size.height());

@@ -45,6 +45,22 @@ bool isPictureName(const QString& path)
     return false;
 }
 
+// The text part `old` as the text dialog handed it back in `edited`, a record of what the
+// dialog shows: the values it does not show (the anchor, values of later versions) stay
+// with the part, and it keeps its extent until it is sized for the new text, so that its
+// anchor holds.
+TPartRecord editedText(const TPartRecord& old, TPartRecord edited)
+{
+    QCborMap extras = old.Extras;
+    extras.remove(QLatin1String(kTextKey)); // the dialog's own: set again when needed
+    for (auto it = edited.Extras.begin(); it != edited.Extras.end(); ++it)
+        extras.insert(it.key(), it.value());
+    edited.Extras = extras;
+    edited.Width = old.Width;
+    edited.Height = old.Height;
+    return edited;
+}
+
 } // namespace
 
 int PartCommands::findFreeSlot(int page, int s)
@@ -124,6 +140,8 @@ void PartCommands::editInDialog(int page, int s, bool (*show)(Dialog&, TPartReco
         }
         if (!show(dialog, rec)) return;
     }
+    if (s != -1 && rec.Kind == pkText && Window.document().part(page, s).Kind == pkText)
+        rec = editedText(Window.document().part(page, s), rec);
     // A part whose calendar cannot be drawn keeps its new record, and that is a step like
     // any other, so it can be taken back.
     QString error;
@@ -185,13 +203,14 @@ void PartCommands::editImage(int page, int s)
             rec.Height = picture.image.height();
         }
     }
-    const EditResult placed = s == -1 ? placePart(page, s, rec, nullptr)
-                                      : Window.edit(
-                                                [&](Document& d) { return d.replace(page, s, rec); },
-                                                {QStringLiteral("変更")})
-                                            .result;
+    if (s == -1) {
+        placePart(page, s, rec, nullptr);
+        return;
+    }
+    const TMain::EditOutcome out =
+        Window.edit([&](Document& d) { return d.replace(page, s, rec); }, {QStringLiteral("変更")});
     // The same file chosen again is read again: it may have changed since.
-    if (placed.ok() && s != -1) view->control(placed.slot)->setPicture(picture);
+    if (out.result.ok()) view->control(out.result.slot)->setPicture(picture);
 }
 
 void PartCommands::showOwnDays(const QString& importPath)

@@ -125,8 +125,7 @@ TrimDialog::TrimDialog(QWidget* parent, const QImage& photo, const QSizeF& frame
     all->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(ZoomSlider, &QSlider::valueChanged, this,
-            [this](int v) { setZoom(ZoomAtSlider(v)); });
+    connect(ZoomSlider, &QSlider::valueChanged, this, [this](int v) { setZoom(ZoomAtSlider(v)); });
     setTrim(trim);
 }
 

@@ -195,8 +195,8 @@ private slots:
         QTest::addColumn<int>("anchor");
         QTest::newRow("centre") << QCborValue(1) << int(TextAnchor::Centre);
         QTest::newRow("a later anchor") << QCborValue(2) << int(TextAnchor::Left);
-        QTest::newRow("not a number") << QCborValue(QStringLiteral("centre"))
-                                      << int(TextAnchor::Left);
+        QTest::newRow("not a number")
+            << QCborValue(QStringLiteral("centre")) << int(TextAnchor::Left);
     }
     void anchorRoundTrip()
     {

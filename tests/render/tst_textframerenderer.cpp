@@ -184,14 +184,14 @@ void TestTextFrameRenderer::sizingKeepsTheAnchor_data()
     const int centre = int(TextAnchor::Centre), left = int(TextAnchor::Left);
     QTest::newRow("title grows") << centre << QStringLiteral("2027年2月")
                                  << QStringLiteral("2027年2月 陽翔くん8歳") << 20;
-    QTest::newRow("title shrinks") << centre << QStringLiteral("2027年12月")
-                                   << QStringLiteral("1月") << 20;
-    QTest::newRow("title by one letter") << centre << QStringLiteral("1月")
-                                         << QStringLiteral("11月") << 20;
-    QTest::newRow("title in a larger font") << centre << QStringLiteral("2月")
-                                            << QStringLiteral("2月") << 37;
-    QTest::newRow("text grows to the right") << left << QStringLiteral("メモ")
-                                             << QStringLiteral("メモ: ごみの日") << 20;
+    QTest::newRow("title shrinks")
+        << centre << QStringLiteral("2027年12月") << QStringLiteral("1月") << 20;
+    QTest::newRow("title by one letter")
+        << centre << QStringLiteral("1月") << QStringLiteral("11月") << 20;
+    QTest::newRow("title in a larger font")
+        << centre << QStringLiteral("2月") << QStringLiteral("2月") << 37;
+    QTest::newRow("text grows to the right")
+        << left << QStringLiteral("メモ") << QStringLiteral("メモ: ごみの日") << 20;
 }
 
 void TestTextFrameRenderer::sizingKeepsTheAnchor()

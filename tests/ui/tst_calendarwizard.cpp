@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
@@ -397,12 +398,18 @@ private slots:
         QVERIFY(f.main->document().part(11, s).Width > before.Width);
         QVERIFY(std::abs(centre(f.main->document().part(11, s)) - centre(before)) <= 1);
 
-        // A text of the user's own grows to the right, as texts always did.
-        placeRecord(*f.main, 0, TextPartRecord(QStringLiteral("メモ"), {.place = {30, 700, 0, 0}, .font = DefaultFontAt(16)}));
+        // A text of the user's own grows to the right, as texts always did; a value of a
+        // later version stays with it through the dialog.
+        TPartRecord memoRecord = TextPartRecord(
+            QStringLiteral("メモ"), {.place = {30, 700, 0, 0}, .font = DefaultFontAt(16)});
+        memoRecord.Extras.insert(QStringLiteral("later"), 7);
+        placeRecord(*f.main, 0, memoRecord);
         const int memo = f.main->document().count(0) - 1;
         retitle(0, memo, QStringLiteral("メモ: ごみの日を忘れない"));
         QCOMPARE(f.main->document().part(0, memo).Left, 30);
         QCOMPARE(TextAnchorOf(f.main->document().part(0, memo)), TextAnchor::Left);
+        QCOMPARE(f.main->document().part(0, memo).Extras.value(QStringLiteral("later")),
+                 QCborValue(7));
     }
 
     // 12か月作成 moves the model's title on a month on each page, centred where the model's
@@ -411,8 +418,12 @@ private slots:
     {
         MainFixture f;
         placeRecord(*f.main, 0, CalendarPartRecord(2027, 1, {.place = {20, 300, 500, 300}}));
-        placeRecord(*f.main, 0, TextPartRecord(QStringLiteral("1月"), {.place = {300, 40, 0, 0}, .font = DefaultFontAt(24)}));
-        placeRecord(*f.main, 0, TextPartRecord(QStringLiteral("家族"), {.place = {30, 20, 0, 0}, .font = DefaultFontAt(12)}));
+        placeRecord(*f.main, 0,
+                    TextPartRecord(QStringLiteral("1月"),
+                                   {.place = {300, 40, 0, 0}, .font = DefaultFontAt(24)}));
+        placeRecord(*f.main, 0,
+                    TextPartRecord(QStringLiteral("家族"),
+                                   {.place = {30, 20, 0, 0}, .font = DefaultFontAt(12)}));
         const TPartRecord model = f.main->document().part(0, 2);
         f.main->setActivePage(0);
         f.main->parts().makeYear();
@@ -422,7 +433,7 @@ private slots:
         QVERIFY(october.Width > model.Width);
         QVERIFY(std::abs((2 * october.Left + october.Width) - (2 * model.Left + model.Width)) <= 1);
         QCOMPARE(TextAnchorOf(doc.part(9, 3)), TextAnchor::Left); // not a title: as it was
-        QCOMPARE(doc.part(0, 2).Left, 300); // the model stays
+        QCOMPARE(doc.part(0, 2).Left, 300);                       // the model stays
     }
 };
 
