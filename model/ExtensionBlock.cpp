@@ -10,6 +10,7 @@
 
 #include "model/BoundedCbor.h"
 #include "model/LittleEndian.h"
+#include "model/PartFields.h"
 #include "model/PartStrings.h"
 
 namespace
@@ -37,6 +38,7 @@ QString keyName(const QCborValue& key)
 {
     if (key == QCborValue(QLatin1String(kTextKey))) return QStringLiteral("元の表記の文字");
     if (key == QCborValue(QLatin1String(kPathKey))) return QStringLiteral("画像のﾌｧｲﾙ名");
+    if (key == QCborValue(QLatin1String(kAnchorKey))) return QStringLiteral("文字の中央合わせ");
     return key.isString() ? key.toString() : key.toDiagnosticNotation();
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+
+#include <QCborValue>
+#include <QLatin1String>
 
 #include "model/PartRecord.h"
 
@@ -75,6 +79,45 @@ inline uint32_t TextBackground(const TPartRecord& r)
 inline void SetTextBackground(TPartRecord& r, uint32_t colour)
 {
     r.Param2 = int32_t(colour);
+}
+
+// Which point of a text part stays put when its text is sized anew (a new text, font or
+// style): its left edge, as texts always did, or its centre, which the month titles made
+// with a whole calendar or year keep so that a longer title grows both ways. An extra of
+// the part (see docs/file-format.md): absent for the left edge.
+enum class TextAnchor {
+    Left = 0,
+    Centre = 1,
+};
+inline constexpr char kAnchorKey[] = "anchor";
+inline TextAnchor TextAnchorOf(const TPartRecord& r)
+{
+    return r.Extras.value(QLatin1String(kAnchorKey)).toInteger(0) == int(TextAnchor::Centre)
+               ? TextAnchor::Centre
+               : TextAnchor::Left;
+}
+inline void SetTextAnchor(TPartRecord& r, TextAnchor anchor)
+{
+    if (anchor == TextAnchor::Left)
+        r.Extras.remove(QLatin1String(kAnchorKey));
+    else
+        r.Extras.insert(QLatin1String(kAnchorKey), int(anchor));
+}
+// The text part at its measured `width` × `height`, its anchor kept in place. An odd
+// change drops its half pixel toward the old place, alike both ways, so a text changed and
+// changed back stands where it stood.
+inline void SetTextSize(TPartRecord& r, int32_t width, int32_t height)
+{
+    if (TextAnchorOf(r) == TextAnchor::Centre) {
+        const auto centred = [](int32_t from, int32_t oldSide, int32_t newSide) {
+            return int32_t(std::clamp<int64_t>(int64_t(from) + (int64_t(oldSide) - newSide) / 2,
+                                               INT32_MIN, INT32_MAX));
+        };
+        r.Left = centred(r.Left, r.Width, width);
+        r.Top = centred(r.Top, r.Height, height);
+    }
+    r.Width = width;
+    r.Height = height;
 }
 
 // ---- page frames ----

@@ -6,6 +6,9 @@
 #include <QCborArray>
 #include <QCborMap>
 
+#include "model/PageGeometry.h"
+#include "model/PartStrings.h"
+
 namespace
 {
 
@@ -111,4 +114,25 @@ QSizeF WholePhotoDrawnSize(const QSizeF& photo, const QSizeF& frame, PhotoFit fi
     if (fit == PhotoFit::Inside) return InsideRect(photo, frame).size();
     const QRectF window = FillWindow(photo, frame, trim);
     return photo * (frame.width() / window.width());
+}
+
+TPartRecord ReplacedPhoto(const TPartRecord& rec, const QString& path, QSize shown)
+{
+    TPartRecord out = rec;
+    SetImagePath(out, path);
+    SetPhotoTrim(out, PhotoTrim());
+    if (PhotoFitOf(rec) != PhotoFit::Stretch || shown.isEmpty()) return out;
+    const QSize box(rec.Width, rec.Height);
+    if (box.isEmpty()) return out;
+    const QSize size = FitInside(shown, box);
+    out.Width = size.width();
+    out.Height = size.height();
+    // Centred in the old box (kept within 32 bits for a record placed far out).
+    const auto centred = [](int32_t from, int boxSide, int side) {
+        return int32_t(
+            std::clamp<qint64>(qint64(from) + (qint64(boxSide) - side) / 2, INT32_MIN, INT32_MAX));
+    };
+    out.Left = centred(rec.Left, box.width(), size.width());
+    out.Top = centred(rec.Top, box.height(), size.height());
+    return out;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QRectF>
+#include <QSize>
 #include <QSizeF>
+#include <QString>
 
 #include "model/PartRecord.h"
 
@@ -53,3 +55,11 @@ QRectF InsideRect(const QSizeF& photo, const QSizeF& frame);
 // filled frame's photo is decoded only for its window, at this scale).
 QSizeF WholePhotoDrawnSize(const QSizeF& photo, const QSizeF& frame, PhotoFit fit,
                            const PhotoTrim& trim);
+
+// `rec` showing the picture at `path` (of `shown` pixels as shown) in place of its own, as
+// 変更 and a drop onto the photo both make it: the frame, the fit and every other value of
+// the part stay and the trimming is centred again on the new picture. Only a stretched
+// photo, which would be distorted in a frame of another shape, is fitted with its own
+// proportions inside the frame it had (never enlarged), centred there. An empty `shown`
+// keeps the frame.
+TPartRecord ReplacedPhoto(const TPartRecord& rec, const QString& path, QSize shown);

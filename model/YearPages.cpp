@@ -213,8 +213,11 @@ EditResult MakeYearFromPage(Document& doc, int model)
                 SetCalendarMonth(rec, to.month);
             } else if (rec.Kind == pkText && titled && titled->month >= 1 && titled->month <= 12) {
                 const QString text = PartText(rec);
-                if (const auto title = AdvanceMonthTitle(text, titled->year, titled->month, by))
+                if (const auto title = AdvanceMonthTitle(text, titled->year, titled->month, by)) {
                     SetPartText(rec, *title);
+                    // "10月" stands where "1月" did, centred on it, not growing to the right.
+                    SetTextAnchor(rec, TextAnchor::Centre);
+                }
             }
         }
         result.changed.set(size_t(p));

@@ -26,6 +26,7 @@ QList<int> PagesReplacedByYear(const Document& doc, int model);
 
 // Page n becomes the model page with each calendar's month moved on by n − model (the
 // year rolling over either way) and each text that names the model's month (that of its
-// first calendar) moved on the same way; images, other texts and the frame are copied as
-// they are. Reports every page but the model as changed.
+// first calendar) moved on the same way, keeping the model title's centre when sized;
+// images, other texts and the frame are copied as they are. Reports every page but the
+// model as changed.
 EditResult MakeYearFromPage(Document& doc, int model);

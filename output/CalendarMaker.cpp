@@ -119,6 +119,8 @@ TPartRecord titlePart(const CalendarPlan& plan, const TemplatePart& part, const 
     rec.Top = r.y() + (r.height() - size.height()) / 2;
     rec.Width = size.width();
     rec.Height = size.height();
+    // Centred in its frame, it stays centred there when the user writes a longer title.
+    SetTextAnchor(rec, TextAnchor::Centre);
     return rec;
 }
 

@@ -43,7 +43,8 @@ QSize MeasureTextOnly(const TPartRecord& rec, const RenderContext& ctx);
 PartPicture RenderText(const TPartRecord& rec, const RenderContext& ctx,
                        qint64 budget = kPagePictureBytes);
 // A text part is as large as its text: the records of the text parts on `pages` take the
-// size MeasureText gives, the size the page painter draws them at, so the file keeps it.
+// size MeasureText gives, the size the page painter draws them at, so the file keeps it;
+// each keeps its anchor (its left edge, or for a month title its centre) in place.
 void SizeTextParts(Document& doc, PageSet pages, const RenderContext& ctx);
 
 // A page frame has the page's size, which the page setup bounds: only the single-picture

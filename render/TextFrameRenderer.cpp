@@ -52,8 +52,7 @@ void SizeTextParts(Document& doc, PageSet pages, const RenderContext& ctx)
             TPartRecord& rec = doc.records[p][s];
             if (rec.Kind != pkText) continue;
             const QSize size = MeasureText(rec, ctx);
-            rec.Width = size.width();
-            rec.Height = size.height();
+            SetTextSize(rec, size.width(), size.height());
         }
     }
 }

@@ -46,6 +46,22 @@ bool isPictureName(const QString& path)
     return false;
 }
 
+// The text part `old` as the text dialog handed it back in `edited`, a record of what the
+// dialog shows: the values it does not show (the anchor, values of later versions) stay
+// with the part, and it keeps its extent until it is sized for the new text, so that its
+// anchor holds.
+TPartRecord editedText(const TPartRecord& old, TPartRecord edited)
+{
+    QCborMap extras = old.Extras;
+    extras.remove(QLatin1String(kTextKey)); // the dialog's own: set again when needed
+    for (auto it = edited.Extras.begin(); it != edited.Extras.end(); ++it)
+        extras.insert(it.key(), it.value());
+    edited.Extras = extras;
+    edited.Width = old.Width;
+    edited.Height = old.Height;
+    return edited;
+}
+
 } // namespace
 
 int PartCommands::findFreeSlot(int page, int s)
@@ -138,6 +154,8 @@ void PartCommands::editInDialog(int page, int s, bool (*show)(Dialog&, TPartReco
         }
         if (!show(dialog, rec)) return;
     }
+    if (s != -1 && rec.Kind == pkText && Window.document().part(page, s).Kind == pkText)
+        rec = editedText(Window.document().part(page, s), rec);
     // A part whose calendar cannot be drawn keeps its new record, and that is a step like
     // any other, so it can be taken back.
     QString error;
@@ -168,19 +186,20 @@ void PartCommands::editImage(int page, int s)
     PictureFolder = FolderOf(*chosen);
     // A newly chosen picture shows at its natural size, which its header gives. It is
     // decoded at that size here, once: drawing the new part finds it in the cache.
-    TPartRecord rec;
-    SetImagePath(rec, *chosen);
-    rec.Kind = pkImage;
     PictureCache& pictures = Window.photos().cache();
     const QSize natural = pictures.header(*chosen).shown();
-    // A new photo larger than the page is brought down to fit it; a changed file keeps the
-    // part's frame: it is fitted inside the part's box with its own proportions.
-    const QRect box = s == -1 ? QRect() : RecordBounds(doc.part(page, s));
-    const QSize size = natural.isEmpty() ? natural
-                       : s == -1         ? newPhotoSize(page, natural)
-                                         : FitInside(natural, box.size());
-    rec.Width = size.width();
-    rec.Height = size.height();
+    TPartRecord rec;
+    if (s == -1) {
+        // A new photo larger than the page is brought down to fit it.
+        SetImagePath(rec, *chosen);
+        rec.Kind = pkImage;
+        const QSize size = natural.isEmpty() ? natural : newPhotoSize(page, natural);
+        rec.Width = size.width();
+        rec.Height = size.height();
+    } else {
+        // A changed file keeps the part's frame and fit, as a drop onto it does.
+        rec = ReplacedPhoto(doc.part(page, s), *chosen, natural);
+    }
     PageView* view = Window.pageView(page);
     PagePaint options;
     options.cache = &pictures;
@@ -190,18 +209,22 @@ void PartCommands::editImage(int page, int s)
         picture = MakePartPicture(
             rec, view->photoContext(),
             PictureBudgetLeft(*view->content(), s == -1 ? nullptr : view->control(s)), options);
-    if (!picture.decodedAt.isValid()) { // the placeholder, at its own size
+    if (!picture.decodedAt.isValid()) { // the placeholder, a new part at its own size
         picture = PartPicture();
         picture.image = ErrorPicture();
-        rec.Width = picture.image.width();
-        rec.Height = picture.image.height();
+        if (s == -1) {
+            rec.Width = picture.image.width();
+            rec.Height = picture.image.height();
+        }
     }
-    // A changed picture stands centred in the box the part had.
-    const QPoint shift =
-        s == -1 ? QPoint() : QPoint((box.width() - rec.Width) / 2, (box.height() - rec.Height) / 2);
-    const EditResult placed = placePart(page, s, rec, nullptr, shift);
+    if (s == -1) {
+        placePart(page, s, rec, nullptr);
+        return;
+    }
+    const TMain::EditOutcome out =
+        Window.edit([&](Document& d) { return d.replace(page, s, rec); }, {QStringLiteral("変更")});
     // The same file chosen again is read again: it may have changed since.
-    if (placed.ok() && s != -1) view->control(placed.slot)->setPicture(picture);
+    if (out.result.ok()) view->control(out.result.slot)->setPicture(picture);
 }
 
 void PartCommands::showOwnDays(const QString& importPath)
@@ -306,16 +329,16 @@ void PartCommands::trimPhoto()
 
 bool PartCommands::replacePhotoAt(int page, QPoint at, const QString& path)
 {
-    // The topmost photo under the drop point takes the picture; its frame and fit stay.
+    // The topmost photo under the drop point takes the picture; its frame and fit stay
+    // (a stretched photo is fitted inside its frame).
     const Document& doc = Window.document();
     for (int s = doc.count(page) - 1; s >= 1; --s) {
         const TPartRecord& under = doc.part(page, s);
         if (under.Kind != pkImage || !RecordBounds(under).contains(at)) continue;
         const QString absolute = QFileInfo(path).absoluteFilePath();
         if (!storablePicturePath(absolute)) return true;
-        TPartRecord rec = under;
-        SetImagePath(rec, absolute);
-        SetPhotoTrim(rec, PhotoTrim()); // centred on the new picture
+        const TPartRecord rec =
+            ReplacedPhoto(under, absolute, Window.photos().cache().header(absolute).shown());
         Window.edit([&](Document& d) { return d.replace(page, s, rec); },
                     {QStringLiteral("画像の差し替え")});
         return true;

@@ -38,8 +38,9 @@ public:
     void setPhotoFit(PhotoFit fit);
     // ﾄﾘﾐﾝｸﾞ of the selected photo in its dialog, one step; a trimmed photo fills its frame.
     void trimPhoto();
-    // A single picture dropped onto a photo replaces its picture, keeping its frame and fit
-    // (the trimming centred again); false when no photo is under `at` (page coordinates).
+    // A single picture dropped onto a photo replaces its picture as 変更 does (ReplacedPhoto:
+    // frame and fit kept, the trimming centred again, a stretched photo fitted inside its
+    // frame); false when no photo is under `at` (page coordinates).
     bool replacePhotoAt(int page, QPoint at, const QString& path);
     void sendToBack();
     // Asks, then deletes the selected part.

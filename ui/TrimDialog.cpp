@@ -1,5 +1,6 @@
 #include "ui/TrimDialog.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QDialogButtonBox>
@@ -16,8 +17,20 @@
 namespace
 {
 constexpr int kViewSide = 480;
-constexpr int kSliderSteps = 100; // per unit of zoom
 } // namespace
+
+double ZoomAtSlider(int position)
+{
+    const double travel = double(std::clamp(position, 0, kZoomSliderSteps)) / kZoomSliderSteps;
+    return std::pow(kMaxTrimZoom, travel);
+}
+
+int SliderAtZoom(double zoom)
+{
+    if (!(zoom > 1)) return 0; // also NaN
+    if (zoom >= kMaxTrimZoom) return kZoomSliderSteps;
+    return int(std::lround(std::log(zoom) / std::log(kMaxTrimZoom) * kZoomSliderSteps));
+}
 
 // Draws the photo fitted into the view, dims what lies outside the window, and turns drags
 // and wheel turns into moves and zooms of the dialog's trim.
@@ -92,7 +105,10 @@ TrimDialog::TrimDialog(QWidget* parent, const QImage& photo, const QSizeF& frame
     Canvas = new View(*this);
     ZoomSlider = new QSlider(Qt::Horizontal, this);
     ZoomSlider->setObjectName(QStringLiteral("ZoomSlider"));
-    ZoomSlider->setRange(kSliderSteps, int(kMaxTrimZoom * kSliderSteps));
+    ZoomSlider->setRange(0, kZoomSliderSteps);
+    // An arrow key is about 3 % more or less, a page step about a third.
+    ZoomSlider->setSingleStep(10);
+    ZoomSlider->setPageStep(100);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)
         ->setObjectName(QStringLiteral("OkButton"));
@@ -109,8 +125,7 @@ TrimDialog::TrimDialog(QWidget* parent, const QImage& photo, const QSizeF& frame
     all->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(ZoomSlider, &QSlider::valueChanged, this,
-            [this](int v) { setZoom(double(v) / kSliderSteps); });
+    connect(ZoomSlider, &QSlider::valueChanged, this, [this](int v) { setZoom(ZoomAtSlider(v)); });
     setTrim(trim);
 }
 
@@ -141,6 +156,6 @@ void TrimDialog::setTrim(const PhotoTrim& trim)
 {
     Trim = ClampedTrim(trim, Photo.size(), Frame);
     const QSignalBlocker block(ZoomSlider);
-    ZoomSlider->setValue(int(std::lround(Trim.zoom * kSliderSteps)));
+    ZoomSlider->setValue(SliderAtZoom(Trim.zoom));
     Canvas->update();
 }

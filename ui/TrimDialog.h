@@ -7,6 +7,14 @@
 
 class QSlider;
 
+// The zoom slider runs from 0 (zoom 1, the largest window) to kZoomSliderSteps (zoom
+// kMaxTrimZoom) on a logarithmic scale: equal steps of the slider are equal ratios of zoom,
+// so its travel is as fine near the whole photo as far in.
+inline constexpr int kZoomSliderSteps = 1000;
+double ZoomAtSlider(int position);
+// The slider position nearest to `zoom` (ends for zooms beyond them or not a number).
+int SliderAtZoom(double zoom);
+
 // The "ﾄﾘﾐﾝｸﾞ" dialog: the whole photo with the window its frame shows lit and the rest
 // dimmed. Dragging moves the window, the wheel or the slider zooms it (never wider than the
 // photo allows for the frame's shape); the window never leaves the photo. Takes the photo

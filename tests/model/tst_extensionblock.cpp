@@ -186,6 +186,41 @@ private slots:
         QVERIFY(*read.doc == d);
     }
 
+    // A month title's centre anchor is its part's "anchor" value in the block: saved, read
+    // back and saved again the same; a value this version does not know reads as the left
+    // edge and is still written back as it was.
+    void anchorRoundTrip_data()
+    {
+        QTest::addColumn<QCborValue>("stored");
+        QTest::addColumn<int>("anchor");
+        QTest::newRow("centre") << QCborValue(1) << int(TextAnchor::Centre);
+        QTest::newRow("a later anchor") << QCborValue(2) << int(TextAnchor::Left);
+        QTest::newRow("not a number")
+            << QCborValue(QStringLiteral("centre")) << int(TextAnchor::Left);
+    }
+    void anchorRoundTrip()
+    {
+        QFETCH(QCborValue, stored);
+        QFETCH(int, anchor);
+        Document d = BlankDocument();
+        TPartRecord title = textPart(QStringLiteral("2027年2月"), 300);
+        title.Extras.insert(QLatin1String(kAnchorKey), stored);
+        d.add(0, textPart(QStringLiteral("メモ"), 10));
+        d.add(0, title);
+        const QByteArray bytes = EncodeDocument(d);
+        const QCborArray parts =
+            QCborValue::fromCbor(bodyOf(bytes)).toMap().value(QLatin1String(kPartsKey)).toArray();
+        QCOMPARE(parts.size(), 1);
+        QCOMPARE(parts.at(0).toMap().value(QStringLiteral("slot")).toInteger(), 2);
+        QCOMPARE(parts.at(0).toMap().value(QStringLiteral("anchor")), stored);
+        const DecodedDocument decoded = DecodeDocument(bytes);
+        QVERIFY(decoded.doc);
+        QCOMPARE(decoded.warnings, QStringList());
+        QCOMPARE(int(TextAnchorOf(decoded.doc->part(0, 2))), anchor);
+        QCOMPARE(TextAnchorOf(decoded.doc->part(0, 1)), TextAnchor::Left);
+        QCOMPARE(EncodeDocument(*decoded.doc), bytes);
+    }
+
     // The first 186440 bytes alone are the whole document for a reader of the fixed layout.
     void fixedPartAlone()
     {

@@ -136,12 +136,16 @@ private slots:
             QVERIFY(SameRecord(doc.part(p, 3), before.part(0, 3)));
             QCOMPARE(textOf(doc, p, 4), QStringLiteral("Happy New Year"));
             QCOMPARE(FrameFill(doc.frame(p)), 0x00CCEEFFu);
+            // The titles it writes keep their centre when sized; the other text its edge.
+            QCOMPARE(TextAnchorOf(doc.part(p, 2)), TextAnchor::Centre);
+            QCOMPARE(TextAnchorOf(doc.part(p, 4)), TextAnchor::Left);
             // Everything but the month fields and the title is the model's.
             QCOMPARE(doc.part(p, 1).Left, 20);
             QCOMPARE(doc.part(p, 2).Left, 40);
         }
         for (int s = 0; s < kSlotsPerPage; ++s)
             QCOMPARE(EncodeRecord(doc.records[0][s]), EncodeRecord(before.records[0][s]));
+        QCOMPARE(TextAnchorOf(doc.part(0, 2)), TextAnchor::Left); // the model is left alone
     }
 
     // The distance runs both ways from the model, and the year rolls over.

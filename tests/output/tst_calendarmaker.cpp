@@ -165,6 +165,8 @@ private slots:
                 } else {
                     QCOMPARE(r.Kind, int(pkText));
                     QVERIFY(PartText(r).endsWith(u'月'));
+                    // Centred in its frame, a title keeps that centre when edited.
+                    QCOMPARE(TextAnchorOf(r), TextAnchor::Centre);
                 }
             }
         }

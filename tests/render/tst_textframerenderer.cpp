@@ -8,6 +8,7 @@
 
 #include "PartRecords.h"
 #include "model/Cp932.h"
+#include "model/PartFields.h"
 #include "model/PartStrings.h"
 #include "render/PartFonts.h"
 #include "render/PartRenderers.h"
@@ -53,6 +54,8 @@ private slots:
     void opaqueText();
     void transparentText();
     void sizeFollowsFont();
+    void sizingKeepsTheAnchor_data();
+    void sizingKeepsTheAnchor();
     void frame_data();
     void frame();
     void dispatch();
@@ -167,6 +170,63 @@ void TestTextFrameRenderer::sizeFollowsFont()
     RenderContext hi = ctx;
     hi.dpiY = 192;
     QVERIFY(RenderText(rec, hi).size().height() > large.height() * 3 / 2);
+}
+
+// A part sized anew for its new text keeps its anchor in place: a month title its centre
+// (both ways, so it never runs off the page to the right), any other text its left edge;
+// sized back for the old text, it stands exactly where it stood.
+void TestTextFrameRenderer::sizingKeepsTheAnchor_data()
+{
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("points"); // the new text's size
+    const int centre = int(TextAnchor::Centre), left = int(TextAnchor::Left);
+    QTest::newRow("title grows") << centre << QStringLiteral("2027年2月")
+                                 << QStringLiteral("2027年2月 陽翔くん8歳") << 20;
+    QTest::newRow("title shrinks")
+        << centre << QStringLiteral("2027年12月") << QStringLiteral("1月") << 20;
+    QTest::newRow("title by one letter")
+        << centre << QStringLiteral("1月") << QStringLiteral("11月") << 20;
+    QTest::newRow("title in a larger font")
+        << centre << QStringLiteral("2月") << QStringLiteral("2月") << 37;
+    QTest::newRow("text grows to the right")
+        << left << QStringLiteral("メモ") << QStringLiteral("メモ: ごみの日") << 20;
+}
+
+void TestTextFrameRenderer::sizingKeepsTheAnchor()
+{
+    QFETCH(int, anchor);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, points);
+    Document doc = BlankDocument();
+    TPartRecord rec = textPart(from);
+    rec.Left = 300;
+    rec.Top = 40;
+    SetTextAnchor(rec, TextAnchor(anchor));
+    QVERIFY(doc.add(0, rec).ok());
+    const PageSet first = PageSet().set(0);
+    SizeTextParts(doc, first, ctx);
+    const TPartRecord sized = doc.part(0, 1);
+
+    TPartRecord& part = doc.records[0][1];
+    SetPartText(part, to);
+    part.Font1.Size = points;
+    SizeTextParts(doc, first, ctx);
+    const TPartRecord changed = doc.part(0, 1);
+    QVERIFY(changed.Width != sized.Width);
+    if (anchor == int(TextAnchor::Centre)) {
+        QVERIFY(std::abs((2 * changed.Left + changed.Width) - (2 * sized.Left + sized.Width)) <= 1);
+        QVERIFY(std::abs((2 * changed.Top + changed.Height) - (2 * sized.Top + sized.Height)) <= 1);
+    } else {
+        QCOMPARE(QPoint(changed.Left, changed.Top), QPoint(sized.Left, sized.Top));
+    }
+
+    SetPartText(part, from);
+    part.Font1.Size = 20;
+    SizeTextParts(doc, first, ctx);
+    QCOMPARE(RecordBounds(doc.part(0, 1)), RecordBounds(sized));
 }
 
 void TestTextFrameRenderer::frame_data()

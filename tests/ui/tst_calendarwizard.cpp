@@ -17,6 +17,7 @@
 #include "model/PartStrings.h"
 #include "model/PhotoFit.h"
 #include "ui/CalendarWizard.h"
+#include "ui/TextDialog.h"
 #include "ui/TrimDialog.h"
 
 // The calendar maker and the photo commands in the window, driven through the modal seam.
@@ -386,6 +387,153 @@ private slots:
         QCOMPARE(ImagePath(f.main->document().part(0, 1)), first);
         f.main->parts().dropPhotos(0, QPoint(400, 400), {second});
         QCOMPARE(f.main->document().count(0), 3);
+    }
+
+    // 変更 on a photo keeps its frame as a drop onto it does, through one rule: a filled or
+    // whole photo keeps its box and its fit, the trimming centred again on the new picture;
+    // only a stretched photo is fitted inside the box it had, centred there.
+    void changedPhotoKeepsItsFrame_data()
+    {
+        QTest::addColumn<int>("fit");
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<QRect>("bounds");
+        const QRect box(40, 50, 714, 583);
+        for (const bool dropped : {false, true}) {
+            const char* how = dropped ? "dropped" : "chosen";
+            QTest::addRow("filled, %s", how) << int(PhotoFit::Fill) << dropped << box;
+            QTest::addRow("whole, %s", how) << int(PhotoFit::Inside) << dropped << box;
+            // 800×600 comes down to 714×536, its own 4:3, in the middle of the 583 rows.
+            QTest::addRow("stretched, %s", how)
+                << int(PhotoFit::Stretch) << dropped << QRect(40, 50 + 23, 714, 536);
+        }
+    }
+    void changedPhotoKeepsItsFrame()
+    {
+        QFETCH(int, fit);
+        QFETCH(bool, dropped);
+        QFETCH(QRect, bounds);
+        MainFixture f;
+        const QString first = f.path(QStringLiteral("first.png"));
+        const QString second = f.path(QStringLiteral("second.png"));
+        writePhoto(first, QSize(60, 49), Qt::red);
+        writePhoto(second, QSize(800, 600), Qt::green);
+        TPartRecord rec = ImagePartRecord(first, 40, 50, 714, 583);
+        SetPhotoFit(rec, PhotoFit(fit));
+        SetPhotoTrim(rec, PhotoTrim{0.3, 0.5, 2});
+        placeRecord(*f.main, 0, rec);
+        if (dropped) {
+            f.main->parts().dropPhotos(0, QPoint(100, 100), {second});
+        } else {
+            f.ui.files.push_back(second);
+            f.main->parts().editImage(0, 1);
+        }
+        const Document& doc = f.main->document();
+        QCOMPARE(doc.count(0), 2);
+        const TPartRecord& changed = doc.part(0, 1);
+        QCOMPARE(ImagePath(changed), second);
+        QCOMPARE(RecordBounds(changed), bounds);
+        QCOMPARE(PhotoFitOf(changed), PhotoFit(fit));
+        QCOMPARE(PhotoTrimOf(changed), PhotoTrim());
+        QCOMPARE(f.main->control(0, 1)->size(), bounds.size());
+        f.main->actions().undo->trigger();
+        QCOMPARE(ImagePath(f.main->document().part(0, 1)), first);
+        QCOMPARE(RecordBounds(f.main->document().part(0, 1)), QRect(40, 50, 714, 583));
+    }
+
+    // A month title the calendar maker made keeps its centre when its text grows or shrinks,
+    // after an undo, a save and an open, a copy and a page copy; a text the user added keeps
+    // its left edge.
+    void titlesKeepTheirCentre()
+    {
+        MainFixture f;
+        f.ui.dialogs.push_back(wizardScript(2027, 2, QStringLiteral("writing"), false, {}));
+        f.main->documents().makeCalendar();
+        const auto titleOn = [&](int page) {
+            for (int s = 1; s < f.main->document().count(page); ++s)
+                if (f.main->document().part(page, s).Kind == pkText) return s;
+            return -1;
+        };
+        const auto retitle = [&](int page, int slot, const QString& text) {
+            f.ui.dialogs.push_back(
+                dialogScript<TextDialog>([text](TextDialog& d) { d.textEdit->setText(text); }));
+            f.main->parts().editText(page, slot);
+        };
+        // Twice the centre, in whole pixels.
+        const auto centre = [](const TPartRecord& r) { return 2 * r.Left + r.Width; };
+        const int s = titleOn(0);
+        QVERIFY(s > 0);
+        const TPartRecord made = f.main->document().part(0, s);
+        QCOMPARE(PartText(made), QStringLiteral("2027年2月"));
+
+        retitle(0, s, QStringLiteral("2027年2月 陽翔くん8歳"));
+        const TPartRecord longer = f.main->document().part(0, s);
+        QVERIFY2(longer.Width > made.Width + 40, qPrintable(QString::number(longer.Width)));
+        QVERIFY(std::abs(centre(longer) - centre(made)) <= 1);
+        QCOMPARE(longer.Top, made.Top);
+        QVERIFY(longer.Left + longer.Width <= f.main->document().frame(0).Width);
+        QCOMPARE(f.main->control(0, s)->x(), longer.Left);
+        f.main->actions().undo->trigger();
+        QCOMPARE(RecordBounds(f.main->document().part(0, s)), RecordBounds(made));
+        f.main->actions().redo->trigger();
+        QCOMPARE(RecordBounds(f.main->document().part(0, s)), RecordBounds(longer));
+
+        const QString file = f.path(QStringLiteral("2027.pmr"));
+        QVERIFY(f.main->documents().saveTo(file));
+        QVERIFY(f.main->documents().openFile(file));
+        QCOMPARE(TextAnchorOf(f.main->document().part(0, s)), TextAnchor::Centre);
+        retitle(0, s, QStringLiteral("2月"));
+        QVERIFY(std::abs(centre(f.main->document().part(0, s)) - centre(made)) <= 2);
+
+        // A copy on another page and a copied page keep the anchor with the part.
+        f.main->setActivePage(0);
+        f.main->parts().copy(s);
+        f.main->setActivePage(7);
+        const int pasted = f.main->parts().paste();
+        QVERIFY(pasted > 0);
+        QCOMPARE(TextAnchorOf(f.main->document().part(7, pasted)), TextAnchor::Centre);
+        f.main->edit([](Document& doc) { return doc.copyPage(0, 11); },
+                     DocumentController::Step{QStringLiteral("ﾍﾟｰｼﾞｺﾋﾟｰ")});
+        const TPartRecord before = f.main->document().part(11, s);
+        retitle(11, s, QStringLiteral("2027年 如月"));
+        QVERIFY(f.main->document().part(11, s).Width > before.Width);
+        QVERIFY(std::abs(centre(f.main->document().part(11, s)) - centre(before)) <= 1);
+
+        // A text of the user's own grows to the right, as texts always did; a value of a
+        // later version stays with it through the dialog.
+        TPartRecord memoRecord = TextPartRecord(
+            QStringLiteral("メモ"), {.place = {30, 700, 0, 0}, .font = DefaultFontAt(16)});
+        memoRecord.Extras.insert(QStringLiteral("later"), 7);
+        placeRecord(*f.main, 0, memoRecord);
+        const int memo = f.main->document().count(0) - 1;
+        retitle(0, memo, QStringLiteral("メモ: ごみの日を忘れない"));
+        QCOMPARE(f.main->document().part(0, memo).Left, 30);
+        QCOMPARE(TextAnchorOf(f.main->document().part(0, memo)), TextAnchor::Left);
+        QCOMPARE(f.main->document().part(0, memo).Extras.value(QStringLiteral("later")),
+                 QCborValue(7));
+    }
+
+    // 12か月作成 moves the model's title on a month on each page, centred where the model's
+    // stands: "10月" does not grow to the right of "1月".
+    void yearTitlesKeepTheModelsCentre()
+    {
+        MainFixture f;
+        placeRecord(*f.main, 0, CalendarPartRecord(2027, 1, {.place = {20, 300, 500, 300}}));
+        placeRecord(*f.main, 0,
+                    TextPartRecord(QStringLiteral("1月"),
+                                   {.place = {300, 40, 0, 0}, .font = DefaultFontAt(24)}));
+        placeRecord(*f.main, 0,
+                    TextPartRecord(QStringLiteral("家族"),
+                                   {.place = {30, 20, 0, 0}, .font = DefaultFontAt(12)}));
+        const TPartRecord model = f.main->document().part(0, 2);
+        f.main->setActivePage(0);
+        f.main->parts().makeYear();
+        const Document& doc = f.main->document();
+        QCOMPARE(PartText(doc.part(9, 2)), QStringLiteral("10月"));
+        const TPartRecord& october = doc.part(9, 2);
+        QVERIFY(october.Width > model.Width);
+        QVERIFY(std::abs((2 * october.Left + october.Width) - (2 * model.Left + model.Width)) <= 1);
+        QCOMPARE(TextAnchorOf(doc.part(9, 3)), TextAnchor::Left); // not a title: as it was
+        QCOMPARE(doc.part(0, 2).Left, 300);                       // the model stays
     }
 };
 
