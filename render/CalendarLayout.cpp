@@ -17,21 +17,9 @@ namespace
 
 constexpr double kFloorPoints = 5.0;
 
-// What a cell of the calendar usually says, to size the calendar's lines by.
-CellContent typicalCell(const CalendarOptions& options, const QFontMetrics& day)
-{
-    CellContent c;
-    c.numberWidth = day.horizontalAdvance(QStringLiteral("30"));
-    c.numberHeight = day.height();
-    c.numberAscent = day.ascent();
-    if (options.rokuyo) c.corner = QStringLiteral("先負");
-    c.moon = options.moonPhases;
-    if (options.holidayNames) c.lines << QStringLiteral("春分の日");
-    if (options.ownDays) c.lines << QStringLiteral("誕生日会");
-    if (options.solarTerms) c.lines << QStringLiteral("土用入り");
-    if (options.lunarDate) c.lines << QStringLiteral("旧12/30");
-    return c;
-}
+// The share of the month's days whose lines the calendar's line size holds without shrinking;
+// the other days' cells shrink theirs.
+constexpr double kUsualDays = 0.75;
 
 } // namespace
 
@@ -100,15 +88,10 @@ MonthCells LayOutMonthCells(const TPartRecord& rec, const CalendarOptions& optio
     out.sizes.smallest = std::min(largest, CellLineFloorPixels(ctx.dpiY));
     const FontLineMeasure measure(out.lineFont);
 
-    // The narrowest and lowest cell of the grid.
-    const QSizeF typicalInside(std::max(0.0, std::floor(out.grid.cellWidth) - kCellInset - 1),
-                               std::max(0, out.grid.rowHeight - kCellInset - 1));
-    out.sizes.largest = LayOutCell(typicalCell(options, day), typicalInside,
-                                   {largest, out.sizes.smallest}, measure)
-                            .pixelSize;
-
+    out.sizes.largest = largest;
     out.cells = CalendarDayCells(year, month, options, holidays, holidayColour,
                                  ctx.days ? &ctx.days->list : nullptr);
+    QList<CellContent> contents;
     int row = 1;
     for (int d = 1; d <= out.cells.size(); ++d) {
         const int c = out.grid.column(DayOfWeek(year, month, d));
@@ -122,9 +105,30 @@ MonthCells LayOutMonthCells(const TPartRecord& rec, const CalendarOptions& optio
         content.moon = cell.phase != DayPhase::None;
         for (const CellLine& line : cell.lines)
             content.lines << line.text;
-        out.layouts << LayOutCell(content, out.grid.inside(c, row).size(), out.sizes, measure);
+        contents << content;
         out.places << QPoint(c, row);
         if (c == 6) ++row;
+    }
+    // Each day's own largest size, then the calendar's: the size most days hold, so that a
+    // few crowded days do not make every line small. A day that holds more is laid out again
+    // at the calendar's size.
+    QList<int> best; // of the days that say anything besides their number
+    for (int i = 0; i < contents.size(); ++i) {
+        const QPoint place = out.places[i];
+        const CellContent& content = contents[i];
+        out.layouts << LayOutCell(content, out.grid.inside(place.x(), place.y()).size(), out.sizes,
+                                  measure);
+        if (!content.lines.isEmpty() || !content.corner.isEmpty() || content.moon)
+            best << out.layouts.last().pixelSize;
+    }
+    if (best.isEmpty()) return out;
+    std::sort(best.begin(), best.end());
+    out.sizes.largest = best[qsizetype(std::floor((1 - kUsualDays) * best.size()))];
+    for (int i = 0; i < contents.size(); ++i) {
+        if (out.layouts[i].pixelSize <= out.sizes.largest) continue;
+        const QPoint place = out.places[i];
+        out.layouts[i] = LayOutCell(contents[i], out.grid.inside(place.x(), place.y()).size(),
+                                    out.sizes, measure);
     }
     return out;
 }

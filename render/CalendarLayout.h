@@ -50,19 +50,20 @@ int CellLineFloorPixels(double dpiY);
 
 struct MonthCells {
     CalendarCellGrid grid;
-    QFont lineFont;  // the lines' face and style; each cell sets its own size
-    CellSizes sizes; // the calendar's line size (largest) and the floor (smallest)
-    QList<DayCell> cells;       // days 1.., index day − 1
-    QList<CellLayout> layouts;  // the same days
-    QList<QPoint> places;       // each day's column and row
-    int hiddenLines() const;    // over the month
-    int crowdedDays() const;    // days with lines not shown
+    QFont lineFont;            // the lines' face and style; each cell sets its own size
+    CellSizes sizes;           // the calendar's line size (largest) and the floor (smallest)
+    QList<DayCell> cells;      // days 1.., index day − 1
+    QList<CellLayout> layouts; // the same days
+    QList<QPoint> places;      // each day's column and row
+    int hiddenLines() const;   // over the month
+    int crowdedDays() const;   // days with lines not shown
 };
 
-// The calendar's line size: the largest size, up to the day numbers' size (or the chosen
-// small font's), at which a cell of the calendar holds what its options usually put there
-// (a two-digit number, 六曜 and the Moon beside it, one line of four characters for each of
-// 祝日名, 予定, 節気 and 旧暦); each day's cell then fits its own lines at that size or below.
+// The calendar's line size: each day's cell that says anything besides its number is
+// measured for the largest size, up to the day numbers' size (or the chosen small font's),
+// at which it holds all its lines; the calendar takes the size three quarters of those days
+// hold, and every cell is laid out at that size or below (down to the floor), so the lines
+// of a calendar look alike and only crowded cells shrink.
 MonthCells LayOutMonthCells(const TPartRecord& rec, const CalendarOptions& options,
                             const RenderContext& ctx, const THolidayList& holidays,
                             std::optional<QColor> holidayColour);

@@ -242,9 +242,8 @@ std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const 
     };
 
     const QColor smallColour = options.smallFont ? ResolveColor(options.smallFont->Color) : plain;
-    const MonthCells monthCells =
-        LayOutMonthCells(rec, options, ctx, holidays,
-                         CalendarRed(rec) ? std::optional<QColor>(kRed) : std::nullopt);
+    const MonthCells monthCells = LayOutMonthCells(
+        rec, options, ctx, holidays, CalendarRed(rec) ? std::optional<QColor>(kRed) : std::nullopt);
     const CellPainter cells{p, monthCells, dayMetrics, dayFont, smallColour, target};
 
     // A day's number centred in its cell, or at its top left with the cell's lines.

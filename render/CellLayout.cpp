@@ -266,16 +266,17 @@ QFont FontLineMeasure::at(int pixelSize) const
 const QFontMetricsF& FontLineMeasure::metrics(int pixelSize) const
 {
     auto found = Metrics.find(pixelSize);
-    if (found == Metrics.end()) found = Metrics.emplace(pixelSize, QFontMetricsF(at(pixelSize))).first;
+    if (found == Metrics.end())
+        found = Metrics.emplace(pixelSize, QFontMetricsF(at(pixelSize))).first;
     return found->second;
 }
 
 QList<int> CellLayout::shownLines() const
 {
     QList<int> out;
-    const bool corner = !moon.isEmpty() || std::any_of(texts.begin(), texts.end(), [](const CellText& t) {
-                            return t.line == kCornerLine;
-                        });
+    const bool corner =
+        !moon.isEmpty() || std::any_of(texts.begin(), texts.end(),
+                                       [](const CellText& t) { return t.line == kCornerLine; });
     if (corner) out << kCornerLine;
     for (const CellText& t : texts)
         if (!out.contains(t.line)) out << t.line;

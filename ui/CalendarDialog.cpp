@@ -314,12 +314,11 @@ void CalendarDialog::showCellsFit(const RenderContext& ctx)
         sparePanel->setToolTip(hidden);
         return;
     }
-    sparePanel->setText(QStringLiteral("%1×%2 で全部入ります")
-                          .arg(fit.fitsAt.width())
-                          .arg(fit.fitsAt.height()));
+    sparePanel->setText(
+        QStringLiteral("%1×%2 で全部入ります").arg(fit.fitsAt.width()).arg(fit.fitsAt.height()));
     sparePanel->setToolTip(hidden + QStringLiteral("W:%1  H:%2 以上にすると全部表示されます。")
-                                      .arg(fit.fitsAt.width())
-                                      .arg(fit.fitsAt.height()));
+                                        .arg(fit.fitsAt.width())
+                                        .arg(fit.fitsAt.height()));
 }
 
 void CalendarDialog::reportRenderError(const QString& text)

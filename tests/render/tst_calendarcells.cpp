@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QPainter>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -110,8 +111,7 @@ QImage drawOnDevice(const TPartRecord& rec, const RenderContext& ctx, double sca
 }
 
 // The box of the pixels within `area` that `ink` accepts.
-template <typename Ink>
-QRect inkBox(const QImage& image, const QRect& area, Ink ink)
+template <typename Ink> QRect inkBox(const QImage& image, const QRect& area, Ink ink)
 {
     QRect box;
     const QRect r = area & image.rect();
@@ -404,7 +404,7 @@ private slots:
         QTest::newRow("9-character birthday on a rubbish day")
             << 6 << 7 << 1 << QStringList{"燃えるゴミ", "おばあちゃん誕生日"};
         QTest::newRow("birthday on 秋分の日")
-            << 9 << 23 << 2 << QStringList{"秋分の日", "陽翔くん誕生日", "秋分・彼岸"};
+            << 9 << 23 << 2 << QStringList{"秋分の日", "陽翔くん誕生日", "秋分"};
     }
     void crowdedDaysShowEveryLine()
     {
@@ -510,8 +510,8 @@ private slots:
             QVERIFY(std::abs(size.width() - onDevice.first().width()) <= 1);
             QVERIFY(std::abs(size.height() - onDevice.first().height()) <= 1);
             QVERIFY2(std::abs(size.width() - onPicture.first().width() * scale) <= scale + 1,
-                     qPrintable(QStringLiteral("%1 %2").arg(size.width()).arg(
-                         onPicture.first().width())));
+                     qPrintable(
+                         QStringLiteral("%1 %2").arg(size.width()).arg(onPicture.first().width())));
         }
     }
 
@@ -522,7 +522,8 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("least"); // the own day's ink height, at least
         QTest::newRow("804 x 622, 20-point numbers") << QSize(804, 622) << 14;
-        QTest::newRow("400 x 300") << QSize(400, 300) << 8;
+        // A small calendar with large numbers: the lines at the floor, 7 pixels.
+        QTest::newRow("400 x 300") << QSize(400, 300) << 5;
     }
     void linesSizedToTheCell()
     {
@@ -553,8 +554,8 @@ private slots:
         QVERIFY(cells.layouts[15].complete());
 
         const QRgb mark = DayColour(2).rgb();
-        const QRect ink = inkBox(draw(rec, withDays), dayRect(rec, 16),
-                                 [mark](QRgb c) { return c == mark; });
+        const QRect ink =
+            inkBox(draw(rec, withDays), dayRect(rec, 16), [mark](QRgb c) { return c == mark; });
         QVERIFY2(ink.height() >= least, qPrintable(QString::number(ink.height())));
         QVERIFY(ink.height() <= day);
     }

@@ -45,6 +45,8 @@ QString joinedRows(const CellLayout& layout, int line)
 
 } // namespace
 
+Q_DECLARE_METATYPE(CellContent)
+
 class TestCellLayout : public QObject
 {
     Q_OBJECT
@@ -97,9 +99,8 @@ private slots:
             << QList<int>{-1} << "+1" << false;
         // A cell of a 2 x 2 cm calendar (7 x 10 inside, a 12-pixel number): not even the
         // mark has room; the corner triangle says that 六曜 and the holiday are hidden.
-        QTest::newRow("2 x 2 cm calendar")
-            << cellWith(12, "先勝", false, {"元日"}) << QSizeF(7, 10) << 7 << 7 << false
-            << QList<int>{} << QString() << true;
+        QTest::newRow("2 x 2 cm calendar") << cellWith(12, "先勝", false, {"元日"}) << QSizeF(7, 10)
+                                           << 7 << 7 << false << QList<int>{} << QString() << true;
     }
     void crowdedCells()
     {
@@ -116,7 +117,8 @@ private slots:
         QCOMPARE(layout.pixelSize, pixelSize);
         QCOMPARE(layout.cornerOnTop, cornerOnTop);
         QCOMPARE(layout.shownLines(), shown);
-        const int lines = int(content.lines.size()) + (content.corner.isEmpty() && !content.moon ? 0 : 1);
+        const int lines =
+            int(content.lines.size()) + (content.corner.isEmpty() && !content.moon ? 0 : 1);
         QCOMPARE(layout.hidden, lines - int(shown.size()));
         QCOMPARE(layout.mark, mark);
         QCOMPARE(!layout.hiddenSign.isEmpty(), sign);
@@ -178,8 +180,8 @@ private slots:
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("fits") << "ピアノ" << 30.0 << QStringList{"ピアノ"};
         QTest::newRow("words") << "piano lesson" << 40.0 << QStringList{"piano", "lesson"};
-        QTest::newRow("a word wider than the row") << "abcdefghij" << 20.0
-                                                   << QStringList{"abcd", "efgh", "ij"};
+        QTest::newRow("a word wider than the row")
+            << "abcdefghij" << 20.0 << QStringList{"abcd", "efgh", "ij"};
         QTest::newRow("one character too wide") << "誕" << 5.0 << QStringList{"誕"};
     }
     void wrapping()
@@ -205,8 +207,6 @@ private slots:
             QVERIFY(!row.startsWith(QChar(u'ゃ')));
     }
 };
-
-Q_DECLARE_METATYPE(CellContent)
 
 QTEST_MAIN(TestCellLayout)
 #include "tst_celllayout.moc"
