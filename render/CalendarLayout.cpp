@@ -71,66 +71,100 @@ int MonthCells::crowdedDays() const
                              [](const CellLayout& l) { return !l.complete(); }));
 }
 
-MonthCells LayOutMonthCells(const TPartRecord& rec, const CalendarOptions& options,
-                            const RenderContext& ctx, const THolidayList& holidays,
-                            std::optional<QColor> holidayColour)
+namespace
 {
-    MonthCells out;
+
+// What the month's cells say and how their lines measure, whatever the calendar's size.
+struct MonthContent {
+    QFont lineFont;
+    CellSizes sizes; // largest: the chosen font's or the day numbers' size
+    QList<DayCell> cells;
+    QList<CellContent> contents;
+    QList<QPoint> places;
+};
+
+MonthContent contentOf(const TPartRecord& rec, const CalendarOptions& options,
+                       const RenderContext& ctx, const THolidayList& holidays,
+                       std::optional<QColor> holidayColour)
+{
+    MonthContent out;
     const int year = CalendarYear(rec);
     const int month = CalendarMonth(rec);
-    out.grid = CalendarCellGrid::of(rec.Width, rec.Height, year, month, options.mondayFirst);
-    if (!options.cellLines()) return out;
-
     const QFont dayFont = MakePartFont(rec.Font1, ctx.dpiY);
     const QFontMetrics day(dayFont);
     out.lineFont = options.smallFont ? MakePartFont(*options.smallFont, ctx.dpiY) : dayFont;
-    const int largest = out.lineFont.pixelSize();
-    out.sizes.smallest = std::min(largest, CellLineFloorPixels(ctx.dpiY));
-    const FontLineMeasure measure(out.lineFont);
-
-    out.sizes.largest = largest;
+    out.sizes.largest = out.lineFont.pixelSize();
+    out.sizes.smallest = std::min(out.sizes.largest, CellLineFloorPixels(ctx.dpiY));
     out.cells = CalendarDayCells(year, month, options, holidays, holidayColour,
                                  ctx.days ? &ctx.days->list : nullptr);
-    QList<CellContent> contents;
+    const CalendarCellGrid grid = CalendarCellGrid::of(1, 1, year, month, options.mondayFirst);
     int row = 1;
     for (int d = 1; d <= out.cells.size(); ++d) {
-        const int c = out.grid.column(DayOfWeek(year, month, d));
+        const int c = grid.column(DayOfWeek(year, month, d));
         const DayCell& cell = out.cells[d - 1];
         CellContent content;
-        const QString number = QString::number(d);
-        content.numberWidth = day.horizontalAdvance(number);
+        content.numberWidth = day.horizontalAdvance(QString::number(d));
         content.numberHeight = day.height();
         content.numberAscent = day.ascent();
         content.corner = cell.corner;
         content.moon = cell.phase != DayPhase::None;
         for (const CellLine& line : cell.lines)
             content.lines << line.text;
-        contents << content;
+        out.contents << content;
         out.places << QPoint(c, row);
         if (c == 6) ++row;
     }
-    // Each day's own largest size, then the calendar's: the size most days hold, so that a
-    // few crowded days do not make every line small. A day that holds more is laid out again
-    // at the calendar's size.
-    QList<int> best; // of the days that say anything besides their number
-    for (int i = 0; i < contents.size(); ++i) {
+    return out;
+}
+
+// The month's cells laid out in `grid`. Each day that says anything besides its number is
+// measured for its own largest size; the calendar takes the size most of them hold, and a
+// day that holds more is laid out again at that size.
+MonthCells layOut(const MonthContent& content, const CalendarCellGrid& grid,
+                  const LineMeasure& measure)
+{
+    MonthCells out;
+    out.grid = grid;
+    out.lineFont = content.lineFont;
+    out.sizes = content.sizes;
+    out.cells = content.cells;
+    out.places = content.places;
+    QList<int> best;
+    for (int i = 0; i < content.contents.size(); ++i) {
+        const CellContent& cell = content.contents[i];
         const QPoint place = out.places[i];
-        const CellContent& content = contents[i];
-        out.layouts << LayOutCell(content, out.grid.inside(place.x(), place.y()).size(), out.sizes,
+        out.layouts << LayOutCell(cell, grid.inside(place.x(), place.y()).size(), out.sizes,
                                   measure);
-        if (!content.lines.isEmpty() || !content.corner.isEmpty() || content.moon)
+        if (!cell.lines.isEmpty() || !cell.corner.isEmpty() || cell.moon)
             best << out.layouts.last().pixelSize;
     }
     if (best.isEmpty()) return out;
     std::sort(best.begin(), best.end());
     out.sizes.largest = best[qsizetype(std::floor((1 - kUsualDays) * best.size()))];
-    for (int i = 0; i < contents.size(); ++i) {
+    for (int i = 0; i < content.contents.size(); ++i) {
         if (out.layouts[i].pixelSize <= out.sizes.largest) continue;
         const QPoint place = out.places[i];
-        out.layouts[i] = LayOutCell(contents[i], out.grid.inside(place.x(), place.y()).size(),
+        out.layouts[i] = LayOutCell(content.contents[i], grid.inside(place.x(), place.y()).size(),
                                     out.sizes, measure);
     }
     return out;
+}
+
+} // namespace
+
+MonthCells LayOutMonthCells(const TPartRecord& rec, const CalendarOptions& options,
+                            const RenderContext& ctx, const THolidayList& holidays,
+                            std::optional<QColor> holidayColour)
+{
+    const CalendarCellGrid grid = CalendarCellGrid::of(rec.Width, rec.Height, CalendarYear(rec),
+                                                       CalendarMonth(rec), options.mondayFirst);
+    if (!options.cellLines()) {
+        MonthCells out;
+        out.grid = grid;
+        return out;
+    }
+    const MonthContent content = contentOf(rec, options, ctx, holidays, holidayColour);
+    return layOut(content, grid, FontLineMeasure(content.lineFont));
 }
 
 CalendarCellsFit FitCalendarCells(const TPartRecord& rec, const RenderContext& ctx)
@@ -143,11 +177,13 @@ CalendarCellsFit FitCalendarCells(const TPartRecord& rec, const RenderContext& c
         return fit;
     THolidayList holidays(ctx.holidayTablePath());
     (void)holidays.BuildYear(year); // a faulty row is the painter's to report
+    const MonthContent content = contentOf(rec, options, ctx, holidays, std::nullopt);
+    const FontLineMeasure measure(content.lineFont);
     const auto hiddenAt = [&](int width, int height) {
-        TPartRecord sized = rec;
-        sized.Width = width;
-        sized.Height = height;
-        return LayOutMonthCells(sized, options, ctx, holidays, std::nullopt);
+        return layOut(
+            content,
+            CalendarCellGrid::of(width, height, year, CalendarMonth(rec), options.mondayFirst),
+            measure);
     };
     const MonthCells now = hiddenAt(rec.Width, rec.Height);
     fit.hiddenLines = now.hiddenLines();

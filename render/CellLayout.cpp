@@ -243,7 +243,12 @@ CellLayout layOutCrowded(const CellContent& content, const QSizeF& inside, int s
 
 double FontLineMeasure::advance(const QString& text, int pixelSize) const
 {
-    return metrics(pixelSize).horizontalAdvance(text);
+    const std::pair<int, QString> key(pixelSize, text);
+    const auto found = Advances.constFind(key);
+    if (found != Advances.constEnd()) return *found;
+    const double advance = metrics(pixelSize).horizontalAdvance(text);
+    Advances.insert(key, advance);
+    return advance;
 }
 
 double FontLineMeasure::ascent(int pixelSize) const

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
@@ -34,7 +35,8 @@ public:
     virtual double height(int pixelSize) const = 0; // of one row
 };
 
-// The measure of a font's own metrics (not a device's), kept per size.
+// The measure of a font's own metrics (not a device's), kept per size, with the advances it
+// measured: a month's cells measure the same texts at the same sizes many times.
 class FontLineMeasure final : public LineMeasure
 {
 public:
@@ -49,6 +51,7 @@ private:
     const QFontMetricsF& metrics(int pixelSize) const;
     QFont Font;
     mutable std::map<int, QFontMetricsF> Metrics;
+    mutable QHash<std::pair<int, QString>, double> Advances;
 };
 
 // What a cell holds besides its number.
