@@ -12,9 +12,10 @@
 
 class THolidayList;
 
-// What a calendar's day cell says besides its number, as one list of lines per day: the
-// renderer draws whatever lines it is given, in order, under the number, so a new kind of
-// line only has to be added here.
+// What a calendar's day cell says besides its number: its corner (六曜 and the Moon's phase,
+// on the number's line) and one list of lines per day. The cell layout (CellLayout.h) places
+// whatever lines it is given, in order, under the number, so a new kind of line only has to
+// be added here.
 
 // One line under a day's number: its text, and its own colour (else the small font's).
 struct CellLine {
