@@ -71,6 +71,12 @@ private slots:
         QTest::newRow("holiday + 節気 + 六曜 + three own days, large cell")
             << cellWith(27, "大安", false, crowded) << QSizeF(107, 93) << 20 << 11 << true
             << QList<int>{-1, 0, 1, 2, 3, 4} << QString() << false;
+        // The same cell in a small calendar (60 x 44 inside, 12-pixel numbers): at the floor
+        // four rows under the number hold the holiday, two own days and the 9-character one
+        // wrapped onto two rows; ピアノ and 雨水 are hidden, "+2" after the last row.
+        QTest::newRow("holiday + 節気 + 六曜 + three own days, small cell")
+            << cellWith(12, "大安", false, crowded) << QSizeF(60, 44) << 9 << 7 << true
+            << QList<int>{-1, 0, 1, 2} << "+2" << false;
         // Everything fits at the calendar's size: nothing shrinks.
         QTest::newRow("one holiday, room to spare")
             << cellWith(16, "大安", true, {"秋分の日"}) << QSizeF(100, 80) << 12 << 12 << true
