@@ -315,7 +315,7 @@ void CalendarDialog::showCellsFit(const RenderContext& ctx)
         return;
     }
     sparePanel->setText(
-        QStringLiteral("%1×%2 で全部入ります").arg(fit.fitsAt.width()).arg(fit.fitsAt.height()));
+        QStringLiteral("%1×%2 で全部表示").arg(fit.fitsAt.width()).arg(fit.fitsAt.height()));
     sparePanel->setToolTip(hidden + QStringLiteral("W:%1  H:%2 以上にすると全部表示されます。")
                                         .arg(fit.fitsAt.width())
                                         .arg(fit.fitsAt.height()));

@@ -452,9 +452,8 @@ void TestCalendarDialog::tooSmallForItsLinesSaysWhichSizeHoldsThem()
     const CalendarCellsFit fit = FitCalendarCells(dialog.previewRecord, ScreenRenderContext());
     QVERIFY(fit.hiddenLines > 0);
     QVERIFY(!fit.fitsAt.isEmpty());
-    QCOMPARE(
-        dialog.fitText(),
-        QStringLiteral("%1×%2 で全部入ります").arg(fit.fitsAt.width()).arg(fit.fitsAt.height()));
+    QCOMPARE(dialog.fitText(),
+             QStringLiteral("%1×%2 で全部表示").arg(fit.fitsAt.width()).arg(fit.fitsAt.height()));
     QVERIFY(dialog.sparePanel->toolTip().contains(QString::number(fit.hiddenLines)));
 
     dialog.resize(dialog.width() + fit.fitsAt.width() - 136,
