@@ -459,6 +459,58 @@ private slots:
         QVERIFY(daysThatDiffer(with, draw(rec, lessDays), rec, false).contains(day));
     }
 
+    // The screen at 100 % draws the part's picture; zoomed views, exports, print and PDF
+    // draw it through a scaled painter. Both lay the cells out alike: each day's ink covers
+    // the same box, within a pixel or two of the picture's.
+    void sameCellsOnEveryDevice_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("zoomed to 200 %") << 2.0;
+        QTest::newRow("300 dpi") << 300.0 / 96.0;
+    }
+    void sameCellsOnEveryDevice()
+    {
+        QFETCH(double, scale);
+        TPartRecord rec = CalendarPartRecord(2027, 6,
+                                             {.place = {0, 0, 683, 348},
+                                              .dayFont = DefaultFontAt(14, packed(kNumbers)),
+                                              .weekdayFont = DefaultFontAt(10, packed(kNumbers))});
+        CalendarOptions options = optionsOf(QStringLiteral("hrlsmd"));
+        options.smallFont.reset();
+        SetCalendarOptions(rec, options);
+        SetShowsDays(rec, true);
+        Document doc;
+        SetDays(doc, familyDays());
+        RenderContext withDays = ctx;
+        withDays.days = DocumentDaysOf(doc);
+        const QImage picture = draw(rec, withDays);
+        const QImage device = drawOnDevice(rec, withDays, scale);
+        const auto dark = [](QRgb c) { return qGray(c) < 128; };
+        for (int d = 1; d <= 30; ++d) {
+            const QRect r = dayRect(rec, d).adjusted(1, 1, -1, -1);
+            const QRect onPicture = inkBox(picture, r, dark);
+            const QRect scaled(int(r.x() * scale), int(r.y() * scale), int(r.width() * scale),
+                               int(r.height() * scale));
+            const QRect onDevice = inkBox(device, scaled, dark);
+            const QRectF back(onDevice.x() / scale, onDevice.y() / scale, onDevice.width() / scale,
+                              onDevice.height() / scale);
+            const QString where = QStringLiteral("day %1: %2,%3 %4x%5 / %6,%7 %8x%9")
+                                      .arg(d)
+                                      .arg(onPicture.x())
+                                      .arg(onPicture.y())
+                                      .arg(onPicture.width())
+                                      .arg(onPicture.height())
+                                      .arg(back.x())
+                                      .arg(back.y())
+                                      .arg(back.width())
+                                      .arg(back.height());
+            QVERIFY2(std::abs(back.left() - onPicture.left()) <= 2, qPrintable(where));
+            QVERIFY2(std::abs(back.top() - onPicture.top()) <= 2, qPrintable(where));
+            QVERIFY2(std::abs(back.right() - onPicture.right() - 1) <= 2, qPrintable(where));
+            QVERIFY2(std::abs(back.bottom() - onPicture.bottom() - 1) <= 2, qPrintable(where));
+        }
+    }
+
     // A calendar too small for its lines marks every cell that hides some: the 136 x 120
     // preview with 六曜 showed none and said nothing.
     void hiddenLinesAreMarked()
