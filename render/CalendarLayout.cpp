@@ -171,7 +171,7 @@ CalendarCellsFit FitCalendarCells(const TPartRecord& rec, const RenderContext& c
 {
     CalendarCellsFit fit;
     CalendarOptions options = CalendarOptionsOf(rec);
-    if (!ctx.days || !ShowsDays(rec)) options.ownDays = false;
+    if (!ctx.days) options.ownDays = false; // as the painter: without days it changes nothing
     const int year = CalendarYear(rec);
     if (!options.cellLines() || year < 1 || year > 9999 || rec.Width <= 0 || rec.Height <= 0)
         return fit;
