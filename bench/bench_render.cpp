@@ -1,6 +1,6 @@
 // Redraw and composition costs of the picture makers: a calendar at a small and a large
-// size (holiday table file read included), a text part, and a full A4 page of 39 parts, at
-// 100 % and as the window draws it zoomed.
+// size (holiday table file read included), a month plain and with crowded cells, a text
+// part, and a full A4 page of 39 parts, at 100 % and as the window draws it zoomed.
 
 #include <cmath>
 
@@ -15,7 +15,10 @@
 #include "BenchParts.h"
 #include "model/Cp932.h"
 #include "model/HolidayList.h"
+#include "model/CalendarOptions.h"
 #include "model/Document.h"
+#include "model/OwnDays.h"
+#include "render/CalendarLayout.h"
 #include "render/PageCompositor.h"
 #include "render/PagePainter.h"
 #include "render/PictureCache.h"
@@ -57,6 +60,81 @@ void BM_CalendarRedraw(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CalendarRedraw)->Args({136, 120})->Args({800, 600})->Unit(benchmark::kMillisecond);
+
+// The A4 photo-above calendar (804 x 622, 20-point day numbers) of June 2027 drawn plain
+// (argument 0) and with every cell option and three own days on every day (argument 1): what
+// laying out the crowded cells costs a redraw. Argument 2 draws the crowded month through a
+// painter at 300 dpi, as export, print and PDF draw it.
+// The calendar of BM_CalendarMonthCells at w x h, plain or crowded, and its context.
+std::pair<TPartRecord, RenderContext> monthCells(bool crowded, int w = 804, int h = 622)
+{
+    static const std::shared_ptr<const DocumentDays> days = [] {
+        Document doc;
+        OwnDayList list;
+        for (const QString& text :
+             {QStringLiteral("燃えるゴミ"), QStringLiteral("おばあちゃん誕生日"),
+              QStringLiteral("ピアノ")}) {
+            OwnDay day;
+            day.text = text;
+            day.repeat = DayRepeat::Weekly;
+            day.weekdays = 127;
+            list << day;
+        }
+        SetDays(doc, list);
+        return DocumentDaysOf(doc);
+    }();
+    TPartRecord rec = CalendarPartRecord(2027, 6,
+                                         {.place = {0, 0, w, h},
+                                          .dayFont = DefaultFontAt(20),
+                                          .weekdayFont = DefaultFontAt(12),
+                                          .grid = true,
+                                          .red = true,
+                                          .blue = true});
+    RenderContext ctx = tables().ctx;
+    if (crowded) {
+        CalendarOptions options;
+        options.holidayNames = options.rokuyo = options.lunarDate = options.solarTerms = true;
+        options.moonPhases = options.neighbourDays = options.ownDays = true;
+        SetCalendarOptions(rec, options);
+        SetShowsDays(rec, true);
+        ctx.days = days;
+    }
+    return {rec, ctx};
+}
+
+void BM_CalendarMonthCells(benchmark::State& state)
+{
+    const auto [rec, ctx] = monthCells(state.range(0) > 0);
+    const double scale = 300.0 / 96.0;
+    QImage device;
+    if (state.range(0) == 2)
+        device = QImage(int(std::ceil(804 * scale)), int(std::ceil(622 * scale)),
+                        QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        if (state.range(0) == 2) {
+            device.fill(Qt::white);
+            QPainter painter(&device);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(scale, scale);
+            benchmark::DoNotOptimize(PaintCalendar(painter, rec, ctx, PaintTarget::OnPage));
+        } else {
+            CalendarPicture pic = RenderCalendar(rec, ctx);
+            benchmark::DoNotOptimize(pic.picture.keyed.constBits());
+        }
+    }
+}
+BENCHMARK(BM_CalendarMonthCells)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// What the calendar dialog measures on each redraw: the crowded month's cells laid out at
+// 804 x 622, where every line shows (argument 0), and at 400 x 300, where lines are hidden and
+// the size that shows them is searched for (argument 1).
+void BM_CalendarCellsFit(benchmark::State& state)
+{
+    const auto [rec, ctx] = state.range(0) ? monthCells(true, 400, 300) : monthCells(true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FitCalendarCells(rec, ctx).fitsAt);
+}
+BENCHMARK(BM_CalendarCellsFit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A year built from a table that switches the law on and adds one row of its own: what
 // every calendar redraw pays for its holidays, table file read included.

@@ -29,12 +29,10 @@ QList<DayCell> CalendarDayCells(int year, int month, const CalendarOptions& opti
         DayCell& cell = cells[d - 1];
         if (options.solarTerms && !almanac->terms.isEmpty())
             cell.lines.append({almanac->terms.join(QStringLiteral("・")), std::nullopt});
-        QStringList calendarLine;
-        if (options.rokuyo) calendarLine << RokuyoName(almanac->rokuyo);
-        if (options.lunarDate) calendarLine << QStringLiteral("旧") + LunarDateText(almanac->lunar);
-        if (!calendarLine.isEmpty())
-            cell.lines.append({calendarLine.join(QLatin1Char(' ')), std::nullopt});
-        if (options.moonPhases) cell.mark = PhaseSymbol(almanac->phase);
+        if (options.lunarDate)
+            cell.lines.append({QStringLiteral("旧") + LunarDateText(almanac->lunar), std::nullopt});
+        if (options.rokuyo) cell.corner = RokuyoName(almanac->rokuyo);
+        if (options.moonPhases) cell.phase = almanac->phase;
     }
     return cells;
 }

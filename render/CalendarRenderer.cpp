@@ -6,11 +6,13 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
 
 #include "render/Colors.h"
 #include "model/HolidayList.h"
 #include "render/PartFonts.h"
 #include "render/CalendarCells.h"
+#include "render/CalendarLayout.h"
 #include "model/CalendarOptions.h"
 
 namespace
@@ -71,27 +73,6 @@ int CalendarRowCount(int year, int month, bool mondayFirst)
 namespace
 {
 
-// Where the calendar's cells are: seven columns of a fractional width, rows of whole pixels.
-struct CellGrid {
-    int width;
-    int height;
-    int rows;
-    double cellWidth;
-    int rowHeight;
-    bool mondayFirst;
-
-    int column(int weekday) const { return (weekday - (mondayFirst ? 2 : 1) + 7) % 7; }
-    // The cell's inside: from its left and top lines (included) to the next lines (not), the
-    // picture's own right and bottom lines kept out.
-    int left(int c) const { return int(c * cellWidth); }
-    int right(int c) const { return c == 6 ? width - 1 : int((c + 1) * cellWidth); }
-    int top(int r) const { return r * rowHeight; }
-    int bottom(int r) const
-    {
-        return r == rows - 1 ? std::min((r + 1) * rowHeight, height - 1) : (r + 1) * rowHeight;
-    }
-};
-
 // A colour as the neighbouring months' days show it: most of the way to white.
 QColor paleTint(const QColor& c)
 {
@@ -99,64 +80,89 @@ QColor paleTint(const QColor& c)
     return QColor(toWhite(c.red()), toWhite(c.green()), toWhite(c.blue()));
 }
 
-// The small lines' font: the chosen one, or the day numbers' at 40 % (6 pixels at least).
-QFont smallLineFont(const TPartRecord& rec, const CalendarOptions& options, double dpiY)
+// The Moon's phase as a shape in `box`: the new moon a disc, the full moon a ring, the
+// quarters a ring with the dark half filled (the lit side is the right one at the first
+// quarter), alike on every device whatever the fonts hold.
+void paintMoon(QPainter& p, const QRectF& box, DayPhase phase, const QColor& colour,
+               PaintTarget target)
 {
-    if (options.smallFont) return MakePartFont(*options.smallFont, dpiY);
-    QFont f = MakePartFont(rec.Font1, dpiY);
-    const int least = int(std::lround(6 * dpiY / 96.0));
-    f.setPixelSize(std::max(least, int(std::lround(f.pixelSize() * 0.4))));
-    return f;
+    if (box.isEmpty() || phase == DayPhase::None) return;
+    if (target == PaintTarget::OnPage && colour.rgb() == kPictureKey) return;
+    p.save();
+    const double pen = std::max(1.0, std::round(box.width() / 10));
+    QPainterPath dark;
+    if (phase == DayPhase::New) {
+        dark.addEllipse(box);
+    } else if (phase != DayPhase::Full) {
+        dark.moveTo(box.center().x(), box.top());
+        dark.arcTo(box, 90, phase == DayPhase::FirstQuarter ? 180 : -180);
+        dark.closeSubpath();
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawPath(dark);
+    if (phase != DayPhase::New) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(colour, pen));
+        p.drawEllipse(box.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2));
+    }
+    p.restore();
 }
 
-// A day number at the top left of its cell, its mark beside it and its lines under it. A
-// line that would cross the cell's edges is left out whole.
+// A small triangle filling the bottom right half of `box`: lines are hidden here.
+void paintHiddenSign(QPainter& p, const QRectF& box, const QColor& colour, PaintTarget target)
+{
+    if (box.isEmpty()) return;
+    if (target == PaintTarget::OnPage && colour.rgb() == kPictureKey) return;
+    QPainterPath sign;
+    sign.moveTo(box.right(), box.top());
+    sign.lineTo(box.right(), box.bottom());
+    sign.lineTo(box.left(), box.bottom());
+    sign.closeSubpath();
+    p.fillPath(sign, colour);
+}
+
+// A day number at the top left of its cell and the cell's texts where its layout puts them.
 struct CellPainter {
     QPainter& p;
-    const CellGrid& grid;
+    const MonthCells& month;
     const QFontMetrics& dayMetrics;
     QFont dayFont;
-    QFont smallFont;
-    QFontMetrics smallMetrics;
-    QFont markFont;
-    QFontMetrics markMetrics;
     QColor smallColour;
     PaintTarget target;
-    static constexpr int kInset = 2; // from the cell's lines
 
-    void paint(int c, int r, const QString& number, const QColor& colour, const DayCell* cell) const
+    void paint(int c, int r, const QString& number, const QColor& colour, int day) const
     {
-        const int x = grid.left(c) + kInset;
-        int y = grid.top(r) + kInset;
+        const QRectF inside = month.grid.inside(c, r);
         p.setFont(dayFont);
         p.setPen(colour);
-        textOut(p, dayMetrics, x, y, number, target);
-        if (!cell) return;
-        if (!cell->mark.isEmpty()) {
-            // On the number's baseline.
-            const int markLeft = x + dayMetrics.horizontalAdvance(number) + 1;
-            const int markTop = y + dayMetrics.ascent() - markMetrics.ascent();
-            if (fits(markMetrics, markLeft, markTop, cell->mark, c, r)) {
-                p.setFont(markFont);
-                p.setPen(smallColour);
-                textOut(p, markMetrics, markLeft, markTop, cell->mark, target);
-            }
+        textOut(p, dayMetrics, inside.x(), inside.y(), number, target);
+        if (day < 1 || day > month.layouts.size()) return;
+        const CellLayout& layout = month.layouts[day - 1];
+        const DayCell& cell = month.cells[day - 1];
+        QFont font = month.lineFont;
+        font.setPixelSize(std::max(1, layout.pixelSize));
+        const QFontMetrics metrics(font);
+        if (target == PaintTarget::OnPage) font.setStyleStrategy(QFont::PreferAntialias);
+        p.setFont(font);
+        for (const CellText& t : layout.texts) {
+            const bool corner = t.line == kCornerLine;
+            p.setPen(corner ? smallColour : cell.lines[t.line].colour.value_or(smallColour));
+            textOut(p, metrics, inside.x() + t.box.x(), inside.y() + t.box.y(), t.text, target);
         }
-        p.setFont(smallFont);
-        y += dayMetrics.height();
-        for (const CellLine& line : cell->lines) {
-            if (y + smallMetrics.height() > grid.bottom(r)) break;
-            if (!fits(smallMetrics, x, y, line.text, c, r)) continue;
-            p.setPen(line.colour.value_or(smallColour));
-            textOut(p, smallMetrics, x, y, line.text, target);
-            y += smallMetrics.height();
+        if (!layout.moon.isEmpty()) {
+            // Whole pixels, so that the shape is the same on the picture and on every device.
+            const QRectF moon(std::floor(inside.x() + layout.moon.x()),
+                              std::floor(inside.y() + layout.moon.y()), layout.moon.width(),
+                              layout.moon.height());
+            paintMoon(p, moon, cell.phase, smallColour, target);
         }
-    }
-
-    bool fits(const QFontMetrics& metrics, int x, int y, const QString& text, int c, int r) const
-    {
-        return x + metrics.horizontalAdvance(text) <= grid.right(c) && y >= grid.top(r) + kInset &&
-               y + metrics.height() <= grid.bottom(r);
+        if (!layout.mark.isEmpty()) {
+            p.setPen(smallColour);
+            textOut(p, metrics, inside.x() + layout.markBox.x(), inside.y() + layout.markBox.y(),
+                    layout.mark, target);
+        }
+        paintHiddenSign(p, layout.hiddenSign.translated(inside.topLeft()), smallColour, target);
     }
 };
 
@@ -179,8 +185,8 @@ std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const 
     const int h = rec.Height;
     const int year = CalendarYear(rec);
     const int month = CalendarMonth(rec);
-    const int rows = CalendarRowCount(year, month, options.mondayFirst);
-    const CellGrid grid{w, h, rows, w / 7.0, h / rows, options.mondayFirst};
+    const CalendarCellGrid grid = CalendarCellGrid::of(w, h, year, month, options.mondayFirst);
+    const int rows = grid.rows;
     const double cellWidth = grid.cellWidth;
     const int rowHeight = grid.rowHeight;
 
@@ -239,29 +245,16 @@ std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const 
         return plain;
     };
 
-    QFont smallFont = smallLineFont(rec, options, ctx.dpiY);
-    const QFontMetrics smallMetrics(smallFont);
-    if (target == PaintTarget::OnPage) smallFont.setStyleStrategy(QFont::PreferAntialias);
     const QColor smallColour = options.smallFont ? ResolveColor(options.smallFont->Color) : plain;
-    // The Moon's phase beside the number: a symbol needs more than the small lines' size.
-    QFont markFont = MakePartFont(rec.Font1, ctx.dpiY);
-    markFont.setPixelSize(
-        std::max(smallFont.pixelSize(), int(std::lround(markFont.pixelSize() * 0.6))));
-    const QFontMetrics markMetrics(markFont);
-    if (target == PaintTarget::OnPage) markFont.setStyleStrategy(QFont::PreferAntialias);
-    const CellPainter cells{p,        grid,        dayMetrics,  dayFont, smallFont, smallMetrics,
-                            markFont, markMetrics, smallColour, target};
-    QList<DayCell> dayCells;
-    if (options.cellLines())
-        dayCells = CalendarDayCells(year, month, options, holidays,
-                                    CalendarRed(rec) ? std::optional<QColor>(kRed) : std::nullopt,
-                                    ctx.days ? &ctx.days->list : nullptr);
+    const MonthCells monthCells = LayOutMonthCells(
+        rec, options, ctx, holidays, CalendarRed(rec) ? std::optional<QColor>(kRed) : std::nullopt);
+    const CellPainter cells{p, monthCells, dayMetrics, dayFont, smallColour, target};
 
     // A day's number centred in its cell, or at its top left with the cell's lines.
-    const auto paintDay = [&](int c, int row, int d, const QColor& colour, const DayCell* cell) {
+    const auto paintDay = [&](int c, int row, int d, const QColor& colour, bool ofMonth) {
         const QString text = QString::number(d);
         if (options.cellLines()) {
-            cells.paint(c, row, text, colour, cell);
+            cells.paint(c, row, text, colour, ofMonth ? d : 0);
             return;
         }
         const double x = c * cellWidth + (cellWidth - dayMetrics.horizontalAdvance(text)) / 2.0;
@@ -275,11 +268,10 @@ std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const 
     for (int d = 1; IsValidDate(year, month, d); ++d) {
         const int weekday = DayOfWeek(year, month, d);
         const int c = grid.column(weekday);
-        const DayCell* cell = d <= dayCells.size() ? &dayCells[d - 1] : nullptr;
         const QList<DayLine> own = DayLinesOfCell(rec, ctx, year, month, d);
         const bool ownOff =
             std::any_of(own.begin(), own.end(), [](const DayLine& l) { return l.off; });
-        paintDay(c, row, d, dayColour(weekday, holidays.IsHoliday(month, d) || ownOff), cell);
+        paintDay(c, row, d, dayColour(weekday, holidays.IsHoliday(month, d) || ownOff), true);
         lastColumn = c;
         if (c == 6) ++row;
     }
@@ -295,7 +287,7 @@ std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const 
             const THolidayList& table = y == year ? holidays : other;
             for (int d = fromDay, c = fromColumn; d <= toDay; ++d, ++c) {
                 const bool holiday = table.IsHoliday(m, d);
-                paintDay(c, inRow, d, paleTint(dayColour(DayOfWeek(y, m, d), holiday)), nullptr);
+                paintDay(c, inRow, d, paleTint(dayColour(DayOfWeek(y, m, d), holiday)), false);
             }
         };
         const int firstColumn = grid.column(DayOfWeek(year, month, 1));

@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include "render/CalendarLayout.h"
 #include "render/PartFonts.h"
 #include "model/CalendarOptions.h"
 #include "ui/CalendarOptionActions.h"
@@ -129,9 +130,11 @@ CalendarDialog::CalendarDialog(QWidget* owner, ModalUi& ui)
     sizePanel = new QLabel(statusLine);
     sizePanel->setFixedWidth(84);
     sparePanel = new QLabel(statusLine);
-    sparePanel->setFixedWidth(50);
+    sparePanel->setMinimumWidth(50);
+    // A long hint is cut at the dialog's edge, the whole of it in the tooltip.
+    sparePanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusLine->addWidget(sizePanel);
-    statusLine->addWidget(sparePanel);
+    statusLine->addWidget(sparePanel, 1);
 
     buildMenu();
     settingsPanel = new ActionPanel(this);
@@ -224,9 +227,10 @@ void CalendarDialog::arrangeControls()
 {
     const int w = width() - ActionPanel::kWidth;
     const int h = height();
-    settingsPanel->setGeometry(w, 0, ActionPanel::kWidth, h);
+    // The status line runs under the buttons too, so that a size hint has room to be read.
+    settingsPanel->setGeometry(w, 0, ActionPanel::kWidth, h - kStatusHeight);
     datePanel->setGeometry(0, 0, w, kPanel1Height);
-    statusLine->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
+    statusLine->setGeometry(0, h - kStatusHeight, width(), kStatusHeight);
     buttonPanel->setGeometry(0, h - kStatusHeight - kPanel3Height, w, kPanel3Height);
     previewFrame->setGeometry(0, kPanel1Height, w,
                               std::max(0, h - kPanel1Height - kPanel3Height - kStatusHeight));
@@ -312,6 +316,30 @@ void CalendarDialog::redrawPreview()
         return;
     }
     sizePanel->setText(QString::asprintf("W:%d  H:%d", preview->width(), preview->height()));
+    showCellsFit(ctx);
+}
+
+void CalendarDialog::showCellsFit(const RenderContext& ctx)
+{
+    const CalendarCellsFit fit = FitCalendarCells(previewRecord, ctx);
+    if (fit.hiddenLines == 0) {
+        sparePanel->clear();
+        sparePanel->setToolTip(QString());
+        return;
+    }
+    const QString hidden = QStringLiteral("小さすぎて %1 日の %2 行が表示されません。")
+                               .arg(fit.crowdedDays)
+                               .arg(fit.hiddenLines);
+    if (fit.fitsAt.isEmpty()) {
+        sparePanel->setText(QStringLiteral("入りきらない行があります"));
+        sparePanel->setToolTip(hidden);
+        return;
+    }
+    sparePanel->setText(
+        QStringLiteral("%1×%2 で全部表示").arg(fit.fitsAt.width()).arg(fit.fitsAt.height()));
+    sparePanel->setToolTip(hidden + QStringLiteral("W:%1  H:%2 以上にすると全部表示されます。")
+                                        .arg(fit.fitsAt.width())
+                                        .arg(fit.fitsAt.height()));
 }
 
 void CalendarDialog::reportRenderError(const QString& text)
@@ -383,6 +411,11 @@ void CalendarDialog::prepareToShow()
 QString CalendarDialog::statusText() const
 {
     return sizePanel->text();
+}
+
+QString CalendarDialog::fitText() const
+{
+    return sparePanel->text();
 }
 
 void CalendarDialog::showEvent(QShowEvent* event)

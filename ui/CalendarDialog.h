@@ -14,6 +14,7 @@
 #include "model/CalendarOptions.h"
 #include "model/OwnDays.h"
 #include "model/PartRecord.h"
+#include "render/RenderContext.h"
 
 class ActionPanel;
 class ModalUi;
@@ -54,6 +55,9 @@ public:
     ModalUi& modalUi() const { return Ui; }
     // Text of the status bar's first panel ("W:%d  H:%d").
     QString statusText() const;
+    // Text of the panel that says when the calendar is too small for its cells' lines, and at
+    // which size they all show; empty while every line shows.
+    QString fitText() const;
     // First year of the year list and the number of years after it.
     static constexpr int kFirstYear = 2000;
     static int lastListedYear();
@@ -76,7 +80,7 @@ public:
     QPushButton* cancelButton;
     QStatusBar* statusLine;
     QLabel* sizePanel;
-    QLabel* sparePanel;
+    QLabel* sparePanel; // the cells' lines hidden, and the size that shows them
     QMenu* previewMenu;
     QAction* fontAction;
     QMenu* weekdayMenu;
@@ -119,6 +123,7 @@ private:
     void buildMenu();
     void arrangeControls();
     void reportRenderError(const QString& text);
+    void showCellsFit(const RenderContext& ctx);
 
     ModalUi& Ui;
     QActionGroup* WeekdayGroup;

@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QPainter>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -13,6 +14,7 @@
 #include "model/HolidayList.h"
 #include "model/OwnDays.h"
 #include "render/CalendarCells.h"
+#include "render/CalendarLayout.h"
 #include "render/PartFonts.h"
 #include "render/PartRenderers.h"
 
@@ -92,6 +94,59 @@ QImage draw(const TPartRecord& rec, const RenderContext& ctx)
 {
     const CalendarPicture picture = RenderCalendar(rec, ctx);
     return picture.picture.image.convertToFormat(QImage::Format_RGB32);
+}
+
+// The part drawn on a page at `scale` device pixels per page pixel, as export, print and PDF
+// draw it.
+QImage drawOnDevice(const TPartRecord& rec, const RenderContext& ctx, double scale)
+{
+    QImage image(int(std::ceil(rec.Width * scale)), int(std::ceil(rec.Height * scale)),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
+    PaintCalendar(p, rec, ctx, PaintTarget::OnPage);
+    return image;
+}
+
+// The box of the pixels within `area` that `ink` accepts.
+template <typename Ink> QRect inkBox(const QImage& image, const QRect& area, Ink ink)
+{
+    QRect box;
+    const QRect r = area & image.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (ink(image.pixel(x, y))) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// The cell of `day` in a Sunday-first grid.
+QRect dayRect(const TPartRecord& rec, int day)
+{
+    const int year = CalendarYear(rec);
+    const int month = CalendarMonth(rec);
+    const int first = DayOfWeek(year, month, 1) - 1;
+    const int index = first + day - 1;
+    return cellRect(rec, CalendarRowCount(year, month), index % 7, 1 + index / 7);
+}
+
+// The family's own days: rubbish on Mondays and Tuesdays, a birthday on 6/7, one on 9/23.
+OwnDayList familyDays()
+{
+    OwnDay rubbish;
+    rubbish.text = QStringLiteral("燃えるゴミ");
+    rubbish.repeat = DayRepeat::Weekly;
+    rubbish.weekdays = 1 << 1 | 1 << 2;
+    OwnDay grandma;
+    grandma.text = QStringLiteral("おばあちゃん誕生日");
+    grandma.repeat = DayRepeat::Yearly;
+    grandma.date = QDate(2027, 6, 7);
+    OwnDay son;
+    son.text = QStringLiteral("陽翔くん誕生日");
+    son.repeat = DayRepeat::Yearly;
+    son.date = QDate(2027, 9, 23);
+    return {rubbish, grandma, son};
 }
 
 } // namespace
@@ -332,6 +387,258 @@ private slots:
         QCOMPARE(colours(with, 6, 5), QSet<QRgb>{qRgb(153, 153, 255)});
         // The month's own days are drawn as before.
         QCOMPARE(colours(with, 1, 1), colours(without, 1, 1));
+    }
+
+    // The A4 photo-above calendar (683 x 348, 14-point numbers) with 祝日名, 六曜, 節気,
+    // 旧暦, 月相 and 予定: in the cells the family found crowded every line shows, 六曜 at
+    // the top right; the own day's line is drawn (its cell differs from the calendar without
+    // the entry).
+    void crowdedDaysShowEveryLine_data()
+    {
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("day");
+        QTest::addColumn<int>("entry"); // in familyDays(), left out for the comparison
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("天皇誕生日 on a rubbish day")
+            << 2 << 23 << 0 << QStringList{"天皇誕生日", "燃えるゴミ"};
+        QTest::newRow("9-character birthday on a rubbish day")
+            << 6 << 7 << 1 << QStringList{"燃えるゴミ", "おばあちゃん誕生日"};
+        QTest::newRow("birthday on 秋分の日")
+            << 9 << 23 << 2 << QStringList{"秋分の日", "陽翔くん誕生日", "秋分"};
+    }
+    void crowdedDaysShowEveryLine()
+    {
+        QFETCH(int, month);
+        QFETCH(int, day);
+        QFETCH(int, entry);
+        QFETCH(QStringList, lines);
+        TPartRecord rec = CalendarPartRecord(2027, month,
+                                             {.place = {0, 0, 683, 348},
+                                              .dayFont = DefaultFontAt(14, packed(kNumbers)),
+                                              .weekdayFont = DefaultFontAt(10, packed(kNumbers)),
+                                              .grid = true});
+        CalendarOptions options = optionsOf(QStringLiteral("hrlsmd"));
+        options.smallFont.reset(); // the lines sized to the cell
+        SetCalendarOptions(rec, options);
+        SetShowsDays(rec, true);
+        Document doc;
+        SetDays(doc, familyDays());
+        RenderContext withDays = ctx;
+        withDays.days = DocumentDaysOf(doc);
+        THolidayList holidays(ctx.holidayTablePath());
+        QVERIFY(!holidays.BuildYear(2027));
+
+        const MonthCells cells = LayOutMonthCells(rec, options, withDays, holidays, std::nullopt);
+        const DayCell& cell = cells.cells[day - 1];
+        const CellLayout& layout = cells.layouts[day - 1];
+        QStringList texts;
+        for (const CellLine& line : cell.lines)
+            texts << line.text;
+        for (const QString& line : lines)
+            QVERIFY2(texts.contains(line), qPrintable(texts.join(u',')));
+        QVERIFY2(layout.complete(), qPrintable(QString::number(layout.hidden)));
+        QVERIFY(layout.cornerOnTop);
+        QVERIFY(!cell.corner.isEmpty());
+        QCOMPARE(layout.shownLines().size(), cell.lines.size() + 1);
+        QVERIFY(layout.pixelSize >= CellLineFloorPixels(96));
+
+        // 六曜 on the number's line at the top right: ink in the cell's right half, above
+        // the second line of the number's height.
+        const QImage with = draw(rec, withDays);
+        const QRect r = dayRect(rec, day);
+        const QRect topRight(r.center().x(), r.top() + 1, r.right() - r.center().x(),
+                             QFontMetrics(MakePartFont(rec.Font1, 96)).height());
+        QVERIFY(!inkBox(with, topRight, [](QRgb c) { return c != kWhitePixel; }).isEmpty());
+
+        OwnDayList without = familyDays();
+        without.removeAt(entry);
+        Document other;
+        SetDays(other, without);
+        RenderContext lessDays = ctx;
+        lessDays.days = DocumentDaysOf(other);
+        QVERIFY(daysThatDiffer(with, draw(rec, lessDays), rec, false).contains(day));
+    }
+
+    // The screen at 100 % draws the part's picture; zoomed views, exports, print and PDF
+    // draw it through a scaled painter. Both lay the cells out alike: each day's ink covers
+    // the same box, within a pixel or two of the picture's.
+    void sameCellsOnEveryDevice_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("zoomed to 200 %") << 2.0;
+        QTest::newRow("300 dpi") << 300.0 / 96.0;
+    }
+    void sameCellsOnEveryDevice()
+    {
+        QFETCH(double, scale);
+        TPartRecord rec = CalendarPartRecord(2027, 6,
+                                             {.place = {0, 0, 683, 348},
+                                              .dayFont = DefaultFontAt(14, packed(kNumbers)),
+                                              .weekdayFont = DefaultFontAt(10, packed(kNumbers))});
+        CalendarOptions options = optionsOf(QStringLiteral("hrlsmd"));
+        options.smallFont.reset();
+        SetCalendarOptions(rec, options);
+        SetShowsDays(rec, true);
+        Document doc;
+        SetDays(doc, familyDays());
+        RenderContext withDays = ctx;
+        withDays.days = DocumentDaysOf(doc);
+        const QImage picture = draw(rec, withDays);
+        const QImage device = drawOnDevice(rec, withDays, scale);
+        const auto dark = [](QRgb c) { return qGray(c) < 128; };
+        for (int d = 1; d <= 30; ++d) {
+            const QRect r = dayRect(rec, d).adjusted(1, 1, -1, -1);
+            const QRect onPicture = inkBox(picture, r, dark);
+            const QRect scaled(int(r.x() * scale), int(r.y() * scale), int(r.width() * scale),
+                               int(r.height() * scale));
+            const QRect onDevice = inkBox(device, scaled, dark);
+            const QRectF back(onDevice.x() / scale, onDevice.y() / scale, onDevice.width() / scale,
+                              onDevice.height() / scale);
+            const QString where = QStringLiteral("day %1: %2,%3 %4x%5 / %6,%7 %8x%9")
+                                      .arg(d)
+                                      .arg(onPicture.x())
+                                      .arg(onPicture.y())
+                                      .arg(onPicture.width())
+                                      .arg(onPicture.height())
+                                      .arg(back.x())
+                                      .arg(back.y())
+                                      .arg(back.width())
+                                      .arg(back.height());
+            QVERIFY2(std::abs(back.left() - onPicture.left()) <= 2, qPrintable(where));
+            QVERIFY2(std::abs(back.top() - onPicture.top()) <= 2, qPrintable(where));
+            QVERIFY2(std::abs(back.right() - onPicture.right() - 1) <= 2, qPrintable(where));
+            QVERIFY2(std::abs(back.bottom() - onPicture.bottom() - 1) <= 2, qPrintable(where));
+        }
+    }
+
+    // A calendar too small for its lines marks every cell that hides some: the 136 x 120
+    // preview with 六曜 showed none and said nothing.
+    void hiddenLinesAreMarked()
+    {
+        TPartRecord rec = calendar(2027, 1, 136, 120);
+        const CalendarOptions options = optionsOf(QStringLiteral("r"));
+        SetCalendarOptions(rec, options);
+        THolidayList holidays(ctx.holidayTablePath());
+        QVERIFY(!holidays.BuildYear(2027));
+        const MonthCells cells = LayOutMonthCells(rec, options, ctx, holidays, std::nullopt);
+        QCOMPARE(cells.layouts.size(), 31);
+        for (const CellLayout& layout : cells.layouts) {
+            QCOMPARE(layout.hidden, 1);
+            QVERIFY(!layout.mark.isEmpty() || !layout.hiddenSign.isEmpty());
+        }
+        // Drawn: every day's cell holds the mark or the sign, in the lines' colour.
+        const QImage image = draw(rec, ctx);
+        for (int d = 1; d <= 31; ++d)
+            QVERIFY2(!inkBox(image, dayRect(rec, d), [](QRgb c) { return c == kLines; }).isEmpty(),
+                     qPrintable(QString::number(d)));
+    }
+
+    // The Moon's four phases are shapes of one size, on the picture and at 300 dpi alike.
+    void moonPhasesAtOneSize()
+    {
+        TPartRecord rec = calendar(2027, 1, 700, 600);
+        SetCalendarOptions(rec, optionsOf(QStringLiteral("m")));
+        const double scale = 300.0 / 96.0;
+        const QImage picture = draw(rec, ctx);
+        const QImage device = drawOnDevice(rec, ctx, scale);
+        QList<QSize> onPicture;
+        QList<QSize> onDevice;
+        for (int day : {8, 16, 22, 29}) { // 新月, 上弦, 満月, 下弦
+            const QRect r = dayRect(rec, day);
+            const QRect right(r.center().x(), r.top() + 1, r.right() - r.center().x(),
+                              r.height() / 2);
+            onPicture << inkBox(picture, right, [](QRgb c) { return c == kLines; }).size();
+            const QRect scaled(int(right.x() * scale), int(right.y() * scale),
+                               int(right.width() * scale), int(right.height() * scale));
+            onDevice << inkBox(device, scaled, [](QRgb c) {
+                            return qGreen(c) < 200 && qRed(c) < 128;
+                        }).size();
+        }
+        for (const QSize& size : onPicture) {
+            QVERIFY(!size.isEmpty());
+            QCOMPARE(size, onPicture.first());
+        }
+        for (const QSize& size : onDevice) {
+            QVERIFY(std::abs(size.width() - onDevice.first().width()) <= 1);
+            QVERIFY(std::abs(size.height() - onDevice.first().height()) <= 1);
+            QVERIFY2(std::abs(size.width() - onPicture.first().width() * scale) <= scale + 1,
+                     qPrintable(
+                         QStringLiteral("%1 %2").arg(size.width()).arg(onPicture.first().width())));
+        }
+    }
+
+    // The lines are sized from the cell: a large calendar has large lines, at most the day
+    // numbers' size, never under the floor (5 points).
+    void linesSizedToTheCell_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("least"); // the own day's ink height, at least
+        QTest::newRow("804 x 622, 20-point numbers") << QSize(804, 622) << 14;
+        // A small calendar with large numbers: the lines at the floor, 7 pixels.
+        QTest::newRow("400 x 300") << QSize(400, 300) << 5;
+    }
+    void linesSizedToTheCell()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, least);
+        TPartRecord rec = CalendarPartRecord(2027, 6,
+                                             {.place = {0, 0, size.width(), size.height()},
+                                              .dayFont = DefaultFontAt(20, packed(kNumbers)),
+                                              .weekdayFont = DefaultFontAt(10, packed(kNumbers))});
+        CalendarOptions options;
+        options.ownDays = options.holidayNames = true;
+        SetCalendarOptions(rec, options);
+        SetShowsDays(rec, true);
+        OwnDay piano;
+        piano.text = QStringLiteral("ピアノ");
+        piano.date = QDate(2027, 6, 16);
+        piano.colour = 2;
+        Document doc;
+        SetDays(doc, {piano});
+        RenderContext withDays = ctx;
+        withDays.days = DocumentDaysOf(doc);
+        THolidayList holidays(ctx.holidayTablePath());
+        QVERIFY(!holidays.BuildYear(2027));
+        const MonthCells cells = LayOutMonthCells(rec, options, withDays, holidays, std::nullopt);
+        const int day = PointsToPixels(20, 96);
+        QVERIFY(cells.sizes.largest <= day);
+        QVERIFY(cells.sizes.smallest == CellLineFloorPixels(96));
+        QVERIFY(cells.layouts[15].complete());
+
+        const QRgb mark = DayColour(2).rgb();
+        const QRect ink =
+            inkBox(draw(rec, withDays), dayRect(rec, 16), [mark](QRgb c) { return c == mark; });
+        QVERIFY2(ink.height() >= least, qPrintable(QString::number(ink.height())));
+        QVERIFY(ink.height() <= day);
+    }
+
+    // The dialog's measure: a calendar too small for its lines is told so with the size at
+    // which they all show, in the part's proportions; at that size none is hidden and one
+    // pixel narrower some are.
+    void sizeAtWhichTheLinesFit()
+    {
+        TPartRecord rec = calendar(2027, 1, 136, 120);
+        CalendarOptions options = optionsOf(QStringLiteral("hr"));
+        options.smallFont.reset();
+        SetCalendarOptions(rec, options);
+        const CalendarCellsFit small = FitCalendarCells(rec, ctx);
+        QVERIFY(small.hiddenLines >= 31);
+        QCOMPARE(small.crowdedDays, 31);
+        QVERIFY(small.fitsAt.width() > 136);
+        QVERIFY(std::abs(small.fitsAt.height() - small.fitsAt.width() * 120.0 / 136) < 1);
+        TPartRecord enlarged = rec;
+        enlarged.Width = small.fitsAt.width();
+        enlarged.Height = small.fitsAt.height();
+        const CalendarCellsFit fits = FitCalendarCells(enlarged, ctx);
+        QCOMPARE(fits.hiddenLines, 0);
+        QVERIFY(fits.fitsAt.isEmpty());
+        enlarged.Width -= 1;
+        enlarged.Height = int(std::lround(enlarged.Width * 120.0 / 136));
+        QVERIFY(FitCalendarCells(enlarged, ctx).hiddenLines > 0);
+
+        // Without lines there is nothing to fit.
+        SetCalendarOptions(rec, optionsOf(QStringLiteral("Mn")));
+        QCOMPARE(FitCalendarCells(rec, ctx).hiddenLines, 0);
     }
 
     // Every option off draws the calendar as it always was, and stores nothing.

@@ -14,7 +14,10 @@
 #include "PartRecords.h"
 #include "ScriptedModalUi.h"
 #include "ui/RenderPart.h"
+#include "model/CalendarOptions.h"
+#include "render/CalendarLayout.h"
 #include "ui/CalendarDialog.h"
+#include "ui/CalendarOptionActions.h"
 #include "ui/PartControl.h"
 
 namespace
@@ -67,6 +70,7 @@ private slots:
     void storedYearOutsideListShownAsNumber();
     void yearListRunsTenYearsAhead();
     void faultyHolidayTableReportedOnceAndStatusKept();
+    void tooSmallForItsLinesSaysWhichSizeHoldsThem();
 
 private:
     QTemporaryDir Folder;
@@ -429,6 +433,39 @@ void TestCalendarDialog::faultyHolidayTableReportedOnceAndStatusKept()
     QFile::remove(table.fileName());
     dialog.resize(dialog.width() + 1, dialog.height());
     QCOMPARE(dialog.statusText(), QStringLiteral("W:187  H:170"));
+    dialog.reject();
+}
+
+// The 136 x 120 preview with 六曜 ticked showed no 六曜 and said nothing: the status line
+// says the lines do not fit and at which size they do; grown to that size it says nothing.
+void TestCalendarDialog::tooSmallForItsLinesSaysWhichSizeHoldsThem()
+{
+    ScriptedModalUi ui;
+    CalendarDialog dialog(nullptr, ui);
+    TPartRecord record = calendarRecord(136, 120, 2027, 1);
+    CalendarOptions options;
+    options.rokuyo = true;
+    SetCalendarOptions(record, options);
+    dialog.loadFromRecord(record);
+    dialog.show();
+    QCOMPARE(dialog.statusText(), QStringLiteral("W:136  H:120"));
+    const CalendarCellsFit fit = FitCalendarCells(dialog.previewRecord, ScreenRenderContext());
+    QVERIFY(fit.hiddenLines > 0);
+    QVERIFY(!fit.fitsAt.isEmpty());
+    QCOMPARE(dialog.fitText(),
+             QStringLiteral("%1×%2 で全部表示").arg(fit.fitsAt.width()).arg(fit.fitsAt.height()));
+    QVERIFY(dialog.sparePanel->toolTip().contains(QString::number(fit.hiddenLines)));
+
+    dialog.resize(dialog.width() + fit.fitsAt.width() - 136,
+                  dialog.height() + fit.fitsAt.height() - 120);
+    QCOMPARE(dialog.preview->size(), fit.fitsAt);
+    QCOMPARE(dialog.fitText(), QString());
+    // Lines off: nothing to say at the small size either.
+    dialog.resize(dialog.width() - fit.fitsAt.width() + 136,
+                  dialog.height() - fit.fitsAt.height() + 120);
+    QVERIFY(!dialog.fitText().isEmpty());
+    dialog.cellOptions->rokuyoAction->trigger();
+    QCOMPARE(dialog.fitText(), QString());
     dialog.reject();
 }
 
