@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QStatusBar>
 
 #include "model/FileNames.h"
 #include "model/NewPartDefaults.h"
@@ -24,6 +25,7 @@
 #include "ui/DocumentCommands.h"
 #include "ui/HelpWindow.h"
 #include "ui/ModalUi.h"
+#include "ui/OutputNotice.h"
 #include "ui/PagePrinter.h"
 #include "ui/PageSetupDialog.h"
 #include "ui/PhotoLoader.h"
@@ -62,11 +64,12 @@ bool OutputCommands::renderPage(int page, QImage& dest) const
                                kPagePictureBytes, &Window.photos().cache());
 }
 
-void OutputCommands::saveImage()
+std::optional<QString> OutputCommands::choosePictureFile(const QString& title,
+                                                         bool confirmOverwrite)
 {
     ModalUi::FileRequest r;
     r.save = true;
-    r.title = QStringLiteral("画像としてｲﾒｰｼﾞの保存");
+    r.title = title;
     r.filter = QStringLiteral("JPEGｲﾒｰｼﾞ (*.jpg)|*.jpg;*.jpeg|PNGｲﾒｰｼﾞ (*.png)|*.png|"
                               "ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)|*.bmp|全てのﾌｧｲﾙ (*.*)|*.*");
     r.defaultSuffix = QStringLiteral("jpg");
@@ -74,7 +77,7 @@ void OutputCommands::saveImage()
     const QString own = Window.controller().path();
     r.directory = FolderOf(ImageFileName.isEmpty() ? own : ImageFileName);
     r.fileName = SuggestedDocumentName(Window.document(), own);
-    r.confirmOverwrite = true;
+    r.confirmOverwrite = confirmOverwrite;
     r.picturePreview = true;
     // The resolution beside the file name; the last one chosen is offered again.
     r.optionLabel = QStringLiteral("解像度:");
@@ -84,12 +87,41 @@ void OutputCommands::saveImage()
     }
     int chosenDpi = r.option;
     r.chosenOption = &chosenDpi;
-    if (const auto path = Window.modalUi().chooseFile(&Window, r)) {
-        ImageFileName = *path;
-        ImageDpi =
-            kOfferedPictureDpis[std::clamp<int>(chosenDpi, 0, std::size(kOfferedPictureDpis) - 1)];
+    const auto path = Window.modalUi().chooseFile(&Window, r);
+    if (!path) return std::nullopt;
+    ImageFileName = *path;
+    ImageDpi =
+        kOfferedPictureDpis[std::clamp<int>(chosenDpi, 0, std::size(kOfferedPictureDpis) - 1)];
+    return path;
+}
+
+void OutputCommands::saveImage()
+{
+    if (const auto path = choosePictureFile(QStringLiteral("画像としてｲﾒｰｼﾞの保存"), true))
         savePageImage(Window.activePage(), *path, ImageDpi);
+}
+
+void OutputCommands::saveAllImages()
+{
+    // The dialog's name is the pattern of the files; those it would write over are asked
+    // about here, since the name itself is not written.
+    const auto path = choosePictureFile(QStringLiteral("全ﾍﾟｰｼﾞを画像で保存"), false);
+    if (!path) return;
+    QStringList existing;
+    for (int page : PagesWithParts(Window.document())) {
+        const QString name = NumberedPageName(*path, page + 1);
+        if (QFileInfo::exists(name)) existing.append(FileNameOf(name));
     }
+    if (!existing.isEmpty()) {
+        constexpr int kListed = 4;
+        QString names = QStringList(existing.mid(0, kListed)).join(u'\n');
+        if (existing.size() > kListed)
+            names += QStringLiteral("\n…ほか%1個").arg(existing.size() - kListed);
+        if (!Window.modalUi().askYesNo(
+                &Window, QStringLiteral("次のﾌｧｲﾙは既に有ります。上書きしますか？\n%1").arg(names)))
+            return;
+    }
+    writeImages(PagesWithParts(Window.document()), *path, ImageDpi, true);
 }
 
 ExportSettings OutputCommands::exportSettings(QList<int> pages) const
@@ -103,15 +135,33 @@ ExportSettings OutputCommands::exportSettings(QList<int> pages) const
 
 void OutputCommands::savePageImage(int page, const QString& path, int dpi)
 {
-    ExportSettings settings = exportSettings({page});
+    writeImages({page}, path, dpi, false);
+}
+
+void OutputCommands::writeImages(const QList<int>& pages, const QString& path, int dpi,
+                                 bool numbered)
+{
+    ExportSettings settings = exportSettings(pages);
     settings.dpi = dpi;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const ExportResult result = ExportDocument(Window.document(), outputContext(), path, settings);
-    QApplication::restoreOverrideCursor();
+    settings.numbered = numbered;
+    ExportResult result;
+    {
+        // Photos decoded for a finer resolution than the screen's go with the export.
+        OutputPictures finer;
+        if (dpi != kMinPageDpi) settings.cache = finer.cache();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        result = ExportDocument(Window.document(), outputContext(), path, settings);
+        QApplication::restoreOverrideCursor();
+    }
     // Photos drawn as the placeholder were shown when the page was drawn on screen.
     QString warning;
     switch (result.status) {
     case ExportStatus::Written:
+        announceWritten(result.written.size() > 1
+                            ? QStringLiteral("画像を%1個保存しました").arg(result.written.size())
+                            : QStringLiteral("画像を保存しました"),
+                        result.written);
+        return;
     case ExportStatus::Cancelled:
         return;
     case ExportStatus::NothingToWrite:
@@ -127,6 +177,11 @@ void OutputCommands::savePageImage(int page, const QString& path, int dpi)
         break;
     }
     Window.modalUi().showWarning(&Window, warning);
+}
+
+void OutputCommands::announceWritten(const QString& what, const QStringList& files)
+{
+    OutputNotice::of(*Window.statusBar(), Window.modalUi()).announce(what, files);
 }
 
 void OutputCommands::print()
@@ -211,6 +266,8 @@ void OutputCommands::saveDocumentPdf(const QString& path)
     ReturnFreedMemory();
     switch (result.status) {
     case ExportStatus::Written:
+        announceWritten(QStringLiteral("PDFを保存しました"), result.written);
+        break;
     case ExportStatus::Cancelled:
         break;
     case ExportStatus::NothingToWrite:

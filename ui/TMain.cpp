@@ -240,6 +240,7 @@ void TMain::connectCommands()
     on(a.saveAs, [this] { Documents->save(true); });
     on(a.saveImage, [this] { Output->saveImage(); });
     on(a.savePdf, [this] { Output->savePdf(); });
+    on(a.saveAllImages, [this] { Output->saveAllImages(); });
     on(a.pageSetup, [this] { Output->pageSetup(); });
     on(a.print, [this] { Output->print(); });
     on(a.printPreview, [this] { Output->printPreview(); });
@@ -423,6 +424,7 @@ void TMain::updateStartHint()
     if (!hint) {
         if (hasDocument()) return;
         StartHint::Commands commands;
+        commands.makeCalendar = [this] { Actions->makeCalendar->trigger(); };
         commands.newDocument = [this] { Actions->newDocument->trigger(); };
         commands.open = [this] { Actions->open->trigger(); };
         commands.openRecent = [this](int index) { Documents->openRecent(index); };
@@ -520,9 +522,8 @@ void TMain::setZoom(int percent, std::optional<QPoint> anchor)
     for (int p = 0; p < kPageCount; ++p) {
         const PageView* view = pageView(p);
         at[p] = anchor && p == activePage() ? *anchor : view->viewport()->rect().center();
-        const QPoint scroll(view->horizontalScrollBar()->value(),
-                            view->verticalScrollBar()->value());
-        held[p] = QPointF(scroll + at[p]) * 100.0 / Zoom;
+        // Through the content widget: a page narrower than the view stands centred in it.
+        held[p] = QPointF(view->widget()->mapFrom(view->viewport(), at[p])) * 100.0 / Zoom;
     }
     Zoom = percent;
     for (int p = 0; p < kPageCount; ++p) {
