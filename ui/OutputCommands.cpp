@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QStatusBar>
 
 #include "model/FileNames.h"
@@ -36,6 +37,21 @@ namespace
 {
 // Said when an export or a print run writes nothing because its pages hold only frames.
 const QString kEmptyPageMessage = QStringLiteral("このﾍﾟｰｼﾞには部品がありません。");
+
+// What a printer made for the moment takes over from `from`: the paper, the margins and
+// the job's settings, so it draws pages as `from` would print them.
+void TakePrinterSettings(QPrinter& to, const QPrinter& from)
+{
+    if (from.outputFormat() == QPrinter::PdfFormat) to.setOutputFormat(QPrinter::PdfFormat);
+    to.setResolution(from.resolution());
+    to.setFullPage(from.fullPage());
+    to.setPageLayout(from.pageLayout());
+    to.setColorMode(from.colorMode());
+    to.setDuplex(from.duplex());
+    to.setCopyCount(from.copyCount());
+    to.setCollateCopies(from.collateCopies());
+    to.setDocName(from.docName());
+}
 } // namespace
 
 QString EmptyPagesMessage()
@@ -320,7 +336,13 @@ void OutputCommands::printPreview()
     printer.setPageOrientation(PageOrientation(Window.document().setup));
     bool printAsked = false;
     {
-        QPrintPreviewDialog preview(&printer, &Window);
+        // The preview draws on a printer of its own: a printer keeps the pages of its last
+        // preview (every photo in them) for as long as it lives, and the window's lives
+        // with the window. This one goes with the dialog.
+        QPrinter previewPrinter(QPrinterInfo::printerInfo(printer.printerName()),
+                                QPrinter::HighResolution);
+        TakePrinterSettings(previewPrinter, printer);
+        QPrintPreviewDialog preview(&previewPrinter, &Window);
         preview.setWindowTitle(QStringLiteral("印刷ﾌﾟﾚﾋﾞｭｰ"));
         QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &Window,
                          [this](QPrinter* p) { paintPrintedPages(*p); });
@@ -336,6 +358,8 @@ void OutputCommands::printPreview()
             });
         }
         Window.modalUi().runDialog(preview);
+        // The paper chosen in the preview is the one printed on.
+        if (printAsked) printer.setPageLayout(previewPrinter.pageLayout());
     }
     ReturnFreedMemory(); // the pages the preview held
     if (printAsked) print();

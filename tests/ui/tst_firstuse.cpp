@@ -580,12 +580,14 @@ private slots:
         QVERIFY(card < viewport->width());
         QVERIFY(std::abs(view->widget()->mapTo(viewport, QPoint(0, 0)).x() -
                          (viewport->width() - card) / 2) <= 1);
-        // Zooming in keeps the page point under the mouse where it is.
-        const QPoint mouse = view->widget()->mapTo(viewport, QPoint(100, 150));
-        f.main->setZoom(200);
+        // Zooming in until the page is wider than the view keeps the page point under the
+        // mouse where it is.
+        const QPoint mouse = view->widget()->mapTo(viewport, QPoint(200, 150));
+        f.main->setZoom(400, mouse);
         QApplication::processEvents();
+        QVERIFY(view->widget()->width() > viewport->width());
         const QPoint now = view->widget()->mapFrom(viewport, mouse);
-        QVERIFY2((now - QPoint(200, 300)).manhattanLength() <= 3,
+        QVERIFY2((now - QPoint(800, 600)).manhattanLength() <= 3,
                  qPrintable(QStringLiteral("%1,%2").arg(now.x()).arg(now.y())));
         // A photo dropped on the page lands under the mouse.
         f.main->setZoom(100);

@@ -547,9 +547,6 @@ void TestOutputCommands::previewPrintsPageByPage()
     QCOMPARE(f.main->printer().pageLayout().orientation(), QPageLayout::Landscape);
 }
 
-QTEST_MAIN(TestOutputCommands)
-#include "tst_outputcommands.moc"
-
 // PDFで保存, 画像で保存 and 全ﾍﾟｰｼﾞを画像で保存 say in the status bar which file they wrote
 // and offer its folder, opened through the desktop (here the seam).
 void TestOutputCommands::outputSaysWhatItWrote_data()
@@ -679,3 +676,6 @@ void TestOutputCommands::finerPicturesLeaveTheWindowCache()
     QCOMPARE(cache.size(), before);
     QCOMPARE(cache.bytes(), bytes);
 }
+
+QTEST_MAIN(TestOutputCommands)
+#include "tst_outputcommands.moc"
