@@ -160,15 +160,9 @@ void OutputCommands::writeImages(const QList<int>& pages, const QString& path, i
     ExportSettings settings = exportSettings(pages);
     settings.dpi = dpi;
     settings.numbered = numbered;
-    ExportResult result;
-    {
-        // Photos decoded for a finer resolution than the screen's go with the export.
-        OutputPictures finer;
-        if (dpi != kMinPageDpi) settings.cache = finer.cache();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        result = ExportDocument(Window.document(), outputContext(), path, settings);
-        QApplication::restoreOverrideCursor();
-    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ExportResult result = ExportDocument(Window.document(), outputContext(), path, settings);
+    QApplication::restoreOverrideCursor();
     // Photos drawn as the placeholder were shown when the page was drawn on screen.
     QString warning;
     switch (result.status) {

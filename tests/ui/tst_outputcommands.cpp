@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
@@ -22,7 +23,6 @@
 #include "ui/CommandNumbers.h"
 #include "ui/OutputNotice.h"
 #include "ui/PartControl.h"
-#include "ui/PhotoLoader.h"
 
 using Kind = ScriptedModalUi::Kind;
 
@@ -107,8 +107,7 @@ private slots:
     void outputSaysWhatItWrote_data();
     void outputSaysWhatItWrote();
     void everyPageAsPictures();
-    void finerPicturesLeaveTheWindowCache_data();
-    void finerPicturesLeaveTheWindowCache();
+    void previewPagesGoWithThePreview();
 };
 
 void TestOutputCommands::exportByExtension_data()
@@ -642,39 +641,42 @@ void TestOutputCommands::everyPageAsPictures()
     QCOMPARE(f.ui.last(Kind::File)->file.option, 1);
 }
 
-// Pictures written at a finer resolution than the screen's decode their photos for that
-// resolution; those are the export's and leave with it, not held by the window's cache.
-void TestOutputCommands::finerPicturesLeaveTheWindowCache_data()
+// The print preview draws on a printer of its own, laid out as the window's: a printer keeps
+// the pages of its last preview, photos and all, for as long as it lives. The paper chosen
+// in the preview is the one its print button prints on.
+void TestOutputCommands::previewPagesGoWithThePreview()
 {
-    QTest::addColumn<QString>("action");
-    QTest::addColumn<int>("option");
-    QTest::newRow("画像で保存 300 dpi") << "Mm1_7" << 2;
-    QTest::newRow("全ﾍﾟｰｼﾞ 600 dpi") << "SaveAllImagesItem" << 3;
-    QTest::newRow("PDFで保存") << "Mm1_8" << -1;
-}
-
-void TestOutputCommands::finerPicturesLeaveTheWindowCache()
-{
-    QFETCH(QString, action);
-    QFETCH(int, option);
     MainFixture f;
     QImage photo(1600, 1200, QImage::Format_RGB32);
     photo.fill(qRgb(30, 120, 200));
     const QString path = f.path(QStringLiteral("photo.jpg"));
     QVERIFY(photo.save(path, "JPEG"));
     placeRecord(*f.main, 0, ImagePartRecord(path, 20, 20, 400, 300));
-    placeRecord(*f.main, 1, ImagePartRecord(path, 20, 20, 400, 300));
-    f.main->photos().waitForAll();
-    PictureCache& cache = f.main->photos().cache();
-    const int before = cache.size();
-    const qint64 bytes = cache.bytes();
-    QVERIFY(before > 0);
-    f.ui.files = {f.path(option < 0 ? QStringLiteral("out.pdf") : QStringLiteral("out.png"))};
-    if (option >= 0) f.ui.fileOptions = {option};
-    findAction(f.main.get(), action)->trigger();
-    QCOMPARE(f.ui.count(Kind::Warning), 0);
-    QCOMPARE(cache.size(), before);
-    QCOMPARE(cache.bytes(), bytes);
+    QPrinter& window = f.main->printer();
+    const QPageLayout before = window.pageLayout();
+    bool own = false, sameLayout = false, sameResolution = false;
+    int pages = 0;
+    f.ui.dialogs.push_back([&](QDialog& d) {
+        d.show();
+        QPrinter* drawnOn = static_cast<QPrintPreviewDialog&>(d).printer();
+        own = drawnOn != &window;
+        sameLayout = drawnOn->pageLayout().isEquivalentTo(before);
+        sameResolution = drawnOn->resolution() == window.resolution();
+        pages = d.findChild<QPrintPreviewWidget*>()->pageCount();
+        drawnOn->setPageSize(QPageSize(QPageSize::A5));
+        const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+        for (QAction* a : d.findChildren<QAction*>())
+            if (a->text() == print) a->trigger();
+        return d.result();
+    });
+    f.ui.prints = {std::nullopt};
+    findAction(f.main.get(), "Mm1_9")->trigger();
+    QCOMPARE(pages, 1);
+    QVERIFY(own);
+    QVERIFY(sameLayout);
+    QVERIFY(sameResolution);
+    QCOMPARE(f.ui.count(Kind::Print), 1);
+    QCOMPARE(window.pageLayout().pageSize().id(), QPageSize::A5);
 }
 
 QTEST_MAIN(TestOutputCommands)
