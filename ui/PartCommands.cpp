@@ -22,7 +22,6 @@
 #include "model/YearPages.h"
 #include "render/Colors.h"
 #include "render/PagePainter.h"
-#include "render/PartFonts.h"
 #include "render/PictureLoader.h"
 #include "ui/CalendarDialog.h"
 #include "ui/ModalUi.h"
@@ -120,12 +119,15 @@ QPoint PartCommands::newPartPlace(int page, QSize size) const
 
 int PartCommands::newTextPoints(int page) const
 {
-    // About a thirtieth of the page's shorter side (20 points on A4), never below the
-    // dialogs' own 9 points: a new text reads on the page and at a zoom that shows it whole.
+    // About a thirtieth of the page's shorter side (20 points on A4), and no smaller than
+    // 12 points, which still reads on a postcard: a new text reads on the page and at a
+    // zoom that shows it whole, where the dialogs' own 9 points are tiny.
+    constexpr int kSmallest = 12;
+    constexpr int kLargest = 72;
     const Document& doc = Window.document();
-    if (doc.count(page) == 0) return DefaultPartFont().Size;
+    if (doc.count(page) == 0) return kSmallest;
     const int shorter = std::min(doc.frame(page).Width, doc.frame(page).Height);
-    return std::clamp(int(std::lround(shorter / 30.0 * 72.0 / 96.0)), DefaultPartFont().Size, 72);
+    return std::clamp(int(std::lround(shorter / 30.0 * 72.0 / 96.0)), kSmallest, kLargest);
 }
 
 template <typename Dialog>
