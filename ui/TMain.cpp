@@ -407,7 +407,7 @@ void TMain::updateCalendarHint()
         connect(CalendarHint, &QPushButton::clicked, Actions->makeCalendar, &QAction::trigger);
     }
     CalendarHint->adjustSize();
-    CalendarHint->move(24, 24);
+    CalendarHint->move(pageView(0)->widget()->mapTo(pageView(0)->viewport(), QPoint(24, 24)));
     CalendarHint->show();
     CalendarHint->raise();
 }
@@ -676,6 +676,12 @@ bool TMain::pageEvent(QObject* watched, QEvent* event)
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || w->window() != this) return false;
     switch (event->type()) {
+    case QEvent::Move:
+        // The link on an empty first page keeps to the page's corner when the page is
+        // centred again or scrolled.
+        if (CalendarHint && w == pageView(0)->widget())
+            CalendarHint->move(w->mapTo(pageView(0)->viewport(), QPoint(24, 24)));
+        return false;
     case QEvent::KeyPress: {
         if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
         const auto* key = static_cast<QKeyEvent*>(event);
