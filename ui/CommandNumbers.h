@@ -39,6 +39,7 @@ enum Command : int {
     cmdEditCentreAcross = 57, // 左右中央 and 上下中央 of the selected part
     cmdEditCentreDown = 58,
     cmdSaveAs = 60,
+    cmdSaveAllImages = 62, // every page with parts as numbered pictures
     cmdRecentMenu = 61,
     cmdRecentFirst = 611, // 611..618: the recent documents, newest first
     cmdRecentLast = 618,
@@ -76,6 +77,7 @@ constexpr bool NeedsDocument(int tag)
     case cmdPrint:
     case cmdPageSetup:
     case cmdSaveImage:
+    case cmdSaveAllImages:
     case cmdSavePdf:
     case cmdPrintPreview:
     case cmdAddMenu:

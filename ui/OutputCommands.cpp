@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QStatusBar>
 
 #include "model/FileNames.h"
 #include "model/NewPartDefaults.h"
@@ -24,6 +26,7 @@
 #include "ui/DocumentCommands.h"
 #include "ui/HelpWindow.h"
 #include "ui/ModalUi.h"
+#include "ui/OutputNotice.h"
 #include "ui/PagePrinter.h"
 #include "ui/PageSetupDialog.h"
 #include "ui/PhotoLoader.h"
@@ -34,6 +37,21 @@ namespace
 {
 // Said when an export or a print run writes nothing because its pages hold only frames.
 const QString kEmptyPageMessage = QStringLiteral("このﾍﾟｰｼﾞには部品がありません。");
+
+// What a printer made for the moment takes over from `from`: the paper, the margins and
+// the job's settings, so it draws pages as `from` would print them.
+void TakePrinterSettings(QPrinter& to, const QPrinter& from)
+{
+    if (from.outputFormat() == QPrinter::PdfFormat) to.setOutputFormat(QPrinter::PdfFormat);
+    to.setResolution(from.resolution());
+    to.setFullPage(from.fullPage());
+    to.setPageLayout(from.pageLayout());
+    to.setColorMode(from.colorMode());
+    to.setDuplex(from.duplex());
+    to.setCopyCount(from.copyCount());
+    to.setCollateCopies(from.collateCopies());
+    to.setDocName(from.docName());
+}
 } // namespace
 
 QString EmptyPagesMessage()
@@ -62,11 +80,12 @@ bool OutputCommands::renderPage(int page, QImage& dest) const
                                kPagePictureBytes, &Window.photos().cache());
 }
 
-void OutputCommands::saveImage()
+std::optional<QString> OutputCommands::choosePictureFile(const QString& title,
+                                                         bool confirmOverwrite)
 {
     ModalUi::FileRequest r;
     r.save = true;
-    r.title = QStringLiteral("画像としてｲﾒｰｼﾞの保存");
+    r.title = title;
     r.filter = QStringLiteral("JPEGｲﾒｰｼﾞ (*.jpg)|*.jpg;*.jpeg|PNGｲﾒｰｼﾞ (*.png)|*.png|"
                               "ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)|*.bmp|全てのﾌｧｲﾙ (*.*)|*.*");
     r.defaultSuffix = QStringLiteral("jpg");
@@ -74,7 +93,7 @@ void OutputCommands::saveImage()
     const QString own = Window.controller().path();
     r.directory = FolderOf(ImageFileName.isEmpty() ? own : ImageFileName);
     r.fileName = SuggestedDocumentName(Window.document(), own);
-    r.confirmOverwrite = true;
+    r.confirmOverwrite = confirmOverwrite;
     r.picturePreview = true;
     // The resolution beside the file name; the last one chosen is offered again.
     r.optionLabel = QStringLiteral("解像度:");
@@ -84,12 +103,41 @@ void OutputCommands::saveImage()
     }
     int chosenDpi = r.option;
     r.chosenOption = &chosenDpi;
-    if (const auto path = Window.modalUi().chooseFile(&Window, r)) {
-        ImageFileName = *path;
-        ImageDpi =
-            kOfferedPictureDpis[std::clamp<int>(chosenDpi, 0, std::size(kOfferedPictureDpis) - 1)];
+    const auto path = Window.modalUi().chooseFile(&Window, r);
+    if (!path) return std::nullopt;
+    ImageFileName = *path;
+    ImageDpi =
+        kOfferedPictureDpis[std::clamp<int>(chosenDpi, 0, std::size(kOfferedPictureDpis) - 1)];
+    return path;
+}
+
+void OutputCommands::saveImage()
+{
+    if (const auto path = choosePictureFile(QStringLiteral("画像としてｲﾒｰｼﾞの保存"), true))
         savePageImage(Window.activePage(), *path, ImageDpi);
+}
+
+void OutputCommands::saveAllImages()
+{
+    // The dialog's name is the pattern of the files; those it would write over are asked
+    // about here, since the name itself is not written.
+    const auto path = choosePictureFile(QStringLiteral("全ﾍﾟｰｼﾞを画像で保存"), false);
+    if (!path) return;
+    QStringList existing;
+    for (int page : PagesWithParts(Window.document())) {
+        const QString name = NumberedPageName(*path, page + 1);
+        if (QFileInfo::exists(name)) existing.append(FileNameOf(name));
     }
+    if (!existing.isEmpty()) {
+        constexpr int kListed = 4;
+        QString names = QStringList(existing.mid(0, kListed)).join(u'\n');
+        if (existing.size() > kListed)
+            names += QStringLiteral("\n…ほか%1個").arg(existing.size() - kListed);
+        if (!Window.modalUi().askYesNo(
+                &Window, QStringLiteral("次のﾌｧｲﾙは既に有ります。上書きしますか？\n%1").arg(names)))
+            return;
+    }
+    writeImages(PagesWithParts(Window.document()), *path, ImageDpi, true);
 }
 
 ExportSettings OutputCommands::exportSettings(QList<int> pages) const
@@ -103,8 +151,15 @@ ExportSettings OutputCommands::exportSettings(QList<int> pages) const
 
 void OutputCommands::savePageImage(int page, const QString& path, int dpi)
 {
-    ExportSettings settings = exportSettings({page});
+    writeImages({page}, path, dpi, false);
+}
+
+void OutputCommands::writeImages(const QList<int>& pages, const QString& path, int dpi,
+                                 bool numbered)
+{
+    ExportSettings settings = exportSettings(pages);
     settings.dpi = dpi;
+    settings.numbered = numbered;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const ExportResult result = ExportDocument(Window.document(), outputContext(), path, settings);
     QApplication::restoreOverrideCursor();
@@ -112,6 +167,11 @@ void OutputCommands::savePageImage(int page, const QString& path, int dpi)
     QString warning;
     switch (result.status) {
     case ExportStatus::Written:
+        announceWritten(result.written.size() > 1
+                            ? QStringLiteral("画像を%1個保存しました").arg(result.written.size())
+                            : QStringLiteral("画像を保存しました"),
+                        result.written);
+        return;
     case ExportStatus::Cancelled:
         return;
     case ExportStatus::NothingToWrite:
@@ -127,6 +187,11 @@ void OutputCommands::savePageImage(int page, const QString& path, int dpi)
         break;
     }
     Window.modalUi().showWarning(&Window, warning);
+}
+
+void OutputCommands::announceWritten(const QString& what, const QStringList& files)
+{
+    OutputNotice::of(*Window.statusBar(), Window.modalUi()).announce(what, files);
 }
 
 void OutputCommands::print()
@@ -211,6 +276,8 @@ void OutputCommands::saveDocumentPdf(const QString& path)
     ReturnFreedMemory();
     switch (result.status) {
     case ExportStatus::Written:
+        announceWritten(QStringLiteral("PDFを保存しました"), result.written);
+        break;
     case ExportStatus::Cancelled:
         break;
     case ExportStatus::NothingToWrite:
@@ -263,7 +330,13 @@ void OutputCommands::printPreview()
     printer.setPageOrientation(PageOrientation(Window.document().setup));
     bool printAsked = false;
     {
-        QPrintPreviewDialog preview(&printer, &Window);
+        // The preview draws on a printer of its own: a printer keeps the pages of its last
+        // preview (every photo in them) for as long as it lives, and the window's lives
+        // with the window. This one goes with the dialog.
+        QPrinter previewPrinter(QPrinterInfo::printerInfo(printer.printerName()),
+                                QPrinter::HighResolution);
+        TakePrinterSettings(previewPrinter, printer);
+        QPrintPreviewDialog preview(&previewPrinter, &Window);
         preview.setWindowTitle(QStringLiteral("印刷ﾌﾟﾚﾋﾞｭｰ"));
         QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &Window,
                          [this](QPrinter* p) { paintPrintedPages(*p); });
@@ -279,6 +352,8 @@ void OutputCommands::printPreview()
             });
         }
         Window.modalUi().runDialog(preview);
+        // The paper chosen in the preview is the one printed on.
+        if (printAsked) printer.setPageLayout(previewPrinter.pageLayout());
     }
     ReturnFreedMemory(); // the pages the preview held
     if (printAsked) print();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +24,10 @@ public:
 
     // 画像で保存: the file dialog, then the active page.
     void saveImage();
+    // 全ﾍﾟｰｼﾞを画像で保存: the same dialog, then every page with parts in a file of its own,
+    // numbered after the name chosen ("cal.jpg" → "cal-01.jpg" …); files already there
+    // are asked about first.
+    void saveAllImages();
     // Writes the page as a picture at `dpi` (96: the screen's page picture), in the format
     // of the name, through the exporter's routine.
     void savePageImage(int page, const QString& path, int dpi = 96);
@@ -57,6 +63,13 @@ public:
     RenderContext outputContext() const;
 
 private:
+    // The picture file dialog with the resolution list; remembers the name and resolution.
+    std::optional<QString> choosePictureFile(const QString& title, bool confirmOverwrite);
+    // Writes `pages` as pictures (`numbered`: each in a file of its own) and says in the
+    // status bar what was written, or warns.
+    void writeImages(const QList<int>& pages, const QString& path, int dpi, bool numbered);
+    // The status bar's notice of the files written, with their folder to open.
+    void announceWritten(const QString& what, const QStringList& files);
     // What every export of the window shares: `pages`, the document's own files (never
     // written over) and the window's photos.
     ExportSettings exportSettings(QList<int> pages) const;

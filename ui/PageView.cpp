@@ -61,6 +61,9 @@ PageView::PageView(int page, const DocumentController& document, PhotoLoader& ph
     // Darker than a white page, so a new page's edge shows before anything is on it.
     setBackgroundRole(QPalette::Mid);
     setWidgetResizable(false);
+    // A narrow page (a postcard, a zoomed-out page) stands in the middle, not against the
+    // left edge of a wide grey area.
+    setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* content = new QWidget(this);
@@ -264,6 +267,20 @@ QPoint PageView::toPage(QPoint content) const
 QPoint PageView::scrollOffset() const
 {
     return toPage(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()));
+}
+
+QRect PageView::visiblePageArea() const
+{
+    // The viewport's corners on the content widget, wherever the alignment put it.
+    const QPoint topLeft = content()->mapFrom(viewport(), QPoint(0, 0));
+    const QPoint bottomRight = topLeft + QPoint(viewport()->width(), viewport()->height());
+    const QRect shown(toPage(topLeft), toPage(bottomRight) - QPoint(1, 1));
+    const Document& doc = Document_.document();
+    if (doc.count(Page) == 0) return shown;
+    const QRect page(0, 0, doc.frame(Page).Width, doc.frame(Page).Height);
+    if (page.isEmpty()) return shown;
+    const QRect seen = shown & page;
+    return seen.isEmpty() ? page : seen;
 }
 
 double PageView::photoScale(const QWidget& widget) const

@@ -20,7 +20,8 @@ class QPainter;
 // other way round; a control whose record is unchanged is kept (only its slot and stacking
 // follow the records), so reordering or moving a part redraws nothing. Parts other than
 // photos are drawn at the zoom through the page painter; photos come from the photo loader.
-// Mouse events on the parts are passed on as signals.
+// Mouse events on the parts are passed on as signals. A page narrower than the view stands
+// in the middle of it.
 class PageView : public QScrollArea
 {
     Q_OBJECT
@@ -52,6 +53,9 @@ public:
     QPoint toPage(QPoint content) const;
     // The page point at the top-left of the visible area.
     QPoint scrollOffset() const;
+    // The part of the page the user sees, in page coordinates: the visible area within the
+    // page's frame (the whole frame when none of it shows).
+    QRect visiblePageArea() const;
     // The scrolling area reaches as far right and down as the frame and the parts do.
     void updateExtent();
     // Outlines the part in `slot` (-1: none), with handles on a photo.

@@ -1,5 +1,7 @@
 #include "ui/PartCommands.h"
 
+#include <algorithm>
+#include <cmath>
 #include <type_traits>
 #include <vector>
 
@@ -102,8 +104,8 @@ void PartCommands::editPart(int page, int s)
     }
 }
 
-// Adds `rec` at the top-left of the page's visible area, or puts it in place of the part
-// in `s` where that stands, `shift` further right and down.
+// Adds `rec` in the middle of the page's visible area, or puts it in place of the part in
+// `s` where that stands, `shift` further right and down.
 EditResult PartCommands::placePart(int page, int s, TPartRecord rec, QString* drawingError,
                                    QPoint shift)
 {
@@ -111,9 +113,9 @@ EditResult PartCommands::placePart(int page, int s, TPartRecord rec, QString* dr
     const QString added = rec.Kind == pkCalendar ? QStringLiteral("ｶﾚﾝﾀﾞｰ追加")
                           : rec.Kind == pkImage  ? QStringLiteral("画像追加")
                                                  : QStringLiteral("文字追加");
-    // A new part goes to the top-left of the visible area, stepped aside from a part that
-    // stands there already.
-    const QPoint at = s == -1 ? FreePlace(doc, page, Window.pageView(page)->scrollOffset())
+    // A new part goes where the user looks, stepped aside from a part that stands there
+    // already.
+    const QPoint at = s == -1 ? FreePlace(doc, page, newPartPlace(page, {rec.Width, rec.Height}))
                               : QPoint(doc.part(page, s).Left, doc.part(page, s).Top);
     rec.Left = at.x() + shift.x();
     rec.Top = at.y() + shift.y();
@@ -124,6 +126,27 @@ EditResult PartCommands::placePart(int page, int s, TPartRecord rec, QString* dr
     return out.result;
 }
 
+QPoint PartCommands::newPartPlace(int page, QSize size) const
+{
+    const QRect area = Window.pageView(page)->visiblePageArea();
+    // A part larger than what shows starts at its top-left corner.
+    return area.topLeft() + QPoint(std::max(0, (area.width() - size.width()) / 2),
+                                   std::max(0, (area.height() - size.height()) / 2));
+}
+
+int PartCommands::newTextPoints(int page) const
+{
+    // About a thirtieth of the page's shorter side (20 points on A4), and no smaller than
+    // 12 points, which still reads on a postcard: a new text reads on the page and at a
+    // zoom that shows it whole, where the dialogs' own 9 points are tiny.
+    constexpr int kSmallest = 12;
+    constexpr int kLargest = 72;
+    const Document& doc = Window.document();
+    if (doc.count(page) == 0) return kSmallest;
+    const int shorter = std::min(doc.frame(page).Width, doc.frame(page).Height);
+    return std::clamp(int(std::lround(shorter / 30.0 * 72.0 / 96.0)), kSmallest, kLargest);
+}
+
 template <typename Dialog>
 void PartCommands::editInDialog(int page, int s, bool (*show)(Dialog&, TPartRecord&))
 {
@@ -131,6 +154,9 @@ void PartCommands::editInDialog(int page, int s, bool (*show)(Dialog&, TPartReco
     TPartRecord rec = s == -1 ? TPartRecord() : Window.document().part(page, s);
     {
         Dialog dialog(&Window, Window.modalUi());
+        if constexpr (std::is_same_v<Dialog, TextDialog>) {
+            if (s == -1) dialog.textFont.Size = newTextPoints(page);
+        }
         if constexpr (std::is_same_v<Dialog, CalendarDialog>) {
             // The preview draws the document's days and opens their dialog from its menu.
             dialog.documentDays = DocumentDaysOf(Window.document());

@@ -21,7 +21,8 @@ class PartCommands
 public:
     explicit PartCommands(TMain& window) : Window(window) {}
 
-    // A part's dialog: `slot` -1 adds a new part at the top-left of the page's visible area.
+    // A part's dialog: `slot` -1 adds a new part in the middle of the page's visible area
+    // (a new text at a size that reads on the page).
     void editCalendar(int page, int slot);
     void editImage(int page, int slot);
     void editText(int page, int slot);
@@ -81,6 +82,10 @@ private:
     void editInDialog(int page, int slot, bool (*show)(Dialog&, TPartRecord&));
     EditResult placePart(int page, int slot, TPartRecord rec, QString* drawingError,
                          QPoint shift = QPoint());
+    // Where a new part of `size` stands centred in the visible part of the page.
+    QPoint newPartPlace(int page, QSize size) const;
+    // The point size a new text starts at on `page`.
+    int newTextPoints(int page) const;
     int addCopyOf(TPartRecord rec, QPoint at, const QString& stepName);
     // False, with a warning shown, for a path longer than the system allows.
     bool storablePicturePath(const QString& path);

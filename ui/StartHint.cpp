@@ -1,6 +1,8 @@
 #include "ui/StartHint.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -24,14 +26,27 @@ StartHint::StartHint(QWidget* area, Commands commands) : QWidget(area), Run(std:
     label->setFont(big);
 
     auto* buttons = new QHBoxLayout;
+    // The quickest way to a whole year comes first and is the default: Enter presses it.
+    MakeCalendar = new QPushButton(QStringLiteral("ｶﾚﾝﾀﾞｰを作る"), panel);
+    MakeCalendar->setObjectName(QStringLiteral("StartMakeCalendar"));
+    MakeCalendar->setIcon(QIcon(QStringLiteral(":/icons/make-calendar.png")));
+    QFont strong = MakeCalendar->font();
+    strong.setBold(true);
+    MakeCalendar->setFont(strong);
     auto* create = new QPushButton(QStringLiteral("新規作成"), panel);
     create->setObjectName(QStringLiteral("StartNew"));
     auto* open = new QPushButton(QStringLiteral("開く"), panel);
     open->setObjectName(QStringLiteral("StartOpen"));
-    for (QPushButton* b : {create, open}) {
+    for (QPushButton* b : {MakeCalendar, create, open}) {
         b->setMinimumSize(120, 32);
+        b->setAutoDefault(true); // Enter presses the button that has the focus
         buttons->addWidget(b);
     }
+    MakeCalendar->setDefault(true);
+    setFocusProxy(MakeCalendar);
+    connect(MakeCalendar, &QPushButton::clicked, this, [this] {
+        if (Run.makeCalendar) Run.makeCalendar();
+    });
     connect(create, &QPushButton::clicked, this, [this] {
         if (Run.newDocument) Run.newDocument();
     });
@@ -61,7 +76,8 @@ StartHint::StartHint(QWidget* area, Commands commands) : QWidget(area), Run(std:
 
 QString StartHint::hintText()
 {
-    return QStringLiteral("ｶﾚﾝﾀﾞｰを作るには「新規作成」を、\n"
+    return QStringLiteral("1年分のｶﾚﾝﾀﾞｰをすぐに作るには「ｶﾚﾝﾀﾞｰを作る」を、\n"
+                          "白紙のﾍﾟｰｼﾞから始めるには「新規作成」を、\n"
                           "保存したｶﾚﾝﾀﾞｰを直すには「開く」を押して下さい。");
 }
 
@@ -88,6 +104,23 @@ void StartHint::setRecentFiles(const QStringList& paths)
         RecentList->addWidget(b);
     }
     RecentBox->show();
+}
+
+void StartHint::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The default button takes the keys unless another of the hint's buttons has them.
+    if (!isAncestorOf(QApplication::focusWidget())) MakeCalendar->setFocus(Qt::OtherFocusReason);
+}
+
+void StartHint::keyPressEvent(QKeyEvent* event)
+{
+    // Enter anywhere on the hint presses the default button, as in a dialog.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        MakeCalendar->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool StartHint::eventFilter(QObject* watched, QEvent* event)

@@ -240,6 +240,7 @@ void TMain::connectCommands()
     on(a.saveAs, [this] { Documents->save(true); });
     on(a.saveImage, [this] { Output->saveImage(); });
     on(a.savePdf, [this] { Output->savePdf(); });
+    on(a.saveAllImages, [this] { Output->saveAllImages(); });
     on(a.pageSetup, [this] { Output->pageSetup(); });
     on(a.print, [this] { Output->print(); });
     on(a.printPreview, [this] { Output->printPreview(); });
@@ -406,7 +407,7 @@ void TMain::updateCalendarHint()
         connect(CalendarHint, &QPushButton::clicked, Actions->makeCalendar, &QAction::trigger);
     }
     CalendarHint->adjustSize();
-    CalendarHint->move(24, 24);
+    CalendarHint->move(pageView(0)->widget()->mapTo(pageView(0)->viewport(), QPoint(24, 24)));
     CalendarHint->show();
     CalendarHint->raise();
 }
@@ -423,6 +424,7 @@ void TMain::updateStartHint()
     if (!hint) {
         if (hasDocument()) return;
         StartHint::Commands commands;
+        commands.makeCalendar = [this] { Actions->makeCalendar->trigger(); };
         commands.newDocument = [this] { Actions->newDocument->trigger(); };
         commands.open = [this] { Actions->open->trigger(); };
         commands.openRecent = [this](int index) { Documents->openRecent(index); };
@@ -520,9 +522,8 @@ void TMain::setZoom(int percent, std::optional<QPoint> anchor)
     for (int p = 0; p < kPageCount; ++p) {
         const PageView* view = pageView(p);
         at[p] = anchor && p == activePage() ? *anchor : view->viewport()->rect().center();
-        const QPoint scroll(view->horizontalScrollBar()->value(),
-                            view->verticalScrollBar()->value());
-        held[p] = QPointF(scroll + at[p]) * 100.0 / Zoom;
+        // Through the content widget: a page narrower than the view stands centred in it.
+        held[p] = QPointF(view->widget()->mapFrom(view->viewport(), at[p])) * 100.0 / Zoom;
     }
     Zoom = percent;
     for (int p = 0; p < kPageCount; ++p) {
@@ -675,6 +676,12 @@ bool TMain::pageEvent(QObject* watched, QEvent* event)
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || w->window() != this) return false;
     switch (event->type()) {
+    case QEvent::Move:
+        // The link on an empty first page keeps to the page's corner when the page is
+        // centred again or scrolled.
+        if (CalendarHint && w == pageView(0)->widget())
+            CalendarHint->move(w->mapTo(pageView(0)->viewport(), QPoint(24, 24)));
+        return false;
     case QEvent::KeyPress: {
         if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
         const auto* key = static_cast<QKeyEvent*>(event);

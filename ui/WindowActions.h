@@ -31,6 +31,7 @@ public:
     QAction* saveAs;
     QAction* saveImage;
     QAction* savePdf;
+    QAction* saveAllImages; // 全ﾍﾟｰｼﾞを画像で保存
     QAction* pageSetup;
     QAction* print;
     QAction* printPreview;

@@ -317,6 +317,13 @@ private slots:
         MainFixture f;
         auto* hint = f.main->findChild<QPushButton*>(QStringLiteral("CalendarHint"));
         QVERIFY(hint && hint->isVisible());
+        // In a window wider than the page the page stands centred, and the link on it.
+        f.main->resize(1200, 800);
+        QApplication::processEvents();
+        const QWidget* page = f.main->pageView(0)->widget();
+        const QRect shown(page->mapTo(f.main->pageView(0)->viewport(), QPoint()), page->size());
+        QVERIFY(shown.left() > 100);
+        QVERIFY(shown.contains(hint->geometry()));
         f.ui.dialogs.push_back(
             dialogScript<CalendarWizard>([](CalendarWizard&) {}, QDialog::Rejected));
         hint->click();

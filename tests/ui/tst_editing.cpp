@@ -30,7 +30,7 @@ private slots:
     void editImageStartsInItsFolder();
     void changedPictureKeepsItsFrame_data();
     void changedPictureKeepsItsFrame();
-    void newPartAtVisibleTopLeft();
+    void newPartInTheVisibleMiddle();
     void partLimit();
     void reorderAndDelete();
     void frameColours();
@@ -224,7 +224,7 @@ void TestEditing::changedPictureKeepsItsFrame()
     QCOMPARE(FromCp932(StoredPathBytes(back)), f.path("a.bmp"));
 }
 
-void TestEditing::newPartAtVisibleTopLeft()
+void TestEditing::newPartInTheVisibleMiddle()
 {
     MainFixture f;
     f.main->resize(339, 421);
@@ -232,8 +232,13 @@ void TestEditing::newPartAtVisibleTopLeft()
     area->horizontalScrollBar()->setValue(100);
     area->verticalScrollBar()->setValue(50);
     QCOMPARE(f.main->pageView(0)->scrollOffset(), QPoint(100, 50));
+    const QRect seen = f.main->pageView(0)->visiblePageArea();
+    QCOMPARE(seen.topLeft(), QPoint(100, 50));
     PartControl* text = addText(f, QStringLiteral("a"));
-    QCOMPARE(pagePosition(*f.main, text), QPoint(100, 50));
+    const QRect placed(pagePosition(*f.main, text), text->size());
+    QVERIFY(seen.contains(placed));
+    QVERIFY(std::abs(placed.center().x() - seen.center().x()) <= 1);
+    QVERIFY(std::abs(placed.center().y() - seen.center().y()) <= 1);
 }
 
 void TestEditing::partLimit()

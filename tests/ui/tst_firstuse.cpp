@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -24,9 +25,11 @@
 #include "TestSupport.h"
 #include "ui/ActionPanel.h"
 #include "ui/CalendarDialog.h"
+#include "ui/CalendarWizard.h"
 #include "ui/CommandNumbers.h"
 #include "ui/HelpWindow.h"
 #include "ui/PageSetupDialog.h"
+#include "ui/PageView.h"
 #include "ui/StartHint.h"
 #include "ui/TextDialog.h"
 #include "ui/WindowSettings.h"
@@ -140,6 +143,62 @@ private slots:
                           Qt::LeftButton);
         QVERIFY(w.hasDocument());
         QVERIFY(!hint->isVisible());
+        w.close();
+    }
+
+    // Before any document the hint offers ｶﾚﾝﾀﾞｰを作る first, beside 新規作成 and 開く, and as
+    // its default: Enter runs the wizard, whose calendar becomes the document.
+    void startHintMakesCalendar_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("Enter") << true;
+        QTest::newRow("click") << false;
+    }
+
+    void startHintMakesCalendar()
+    {
+        QFETCH(bool, byKey);
+        QTemporaryDir dir;
+        ScriptedModalUi ui;
+        SetProgramFolder(dir.path());
+        TMain::Options o;
+        o.ui = &ui;
+        o.settingsPath = dir.filePath(QStringLiteral("pelmora.ini"));
+        TMain w(o);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* hint = w.findChild<StartHint*>();
+        QVERIFY(hint && hint->isVisible());
+        auto* make = hint->findChild<QPushButton*>(QStringLiteral("StartMakeCalendar"));
+        auto* create = hint->findChild<QPushButton*>(QStringLiteral("StartNew"));
+        auto* open = hint->findChild<QPushButton*>(QStringLiteral("StartOpen"));
+        QVERIFY(make && create && open);
+        QVERIFY(make->isVisible());
+        QCOMPARE(make->text(), QStringLiteral("ｶﾚﾝﾀﾞｰを作る"));
+        QVERIFY(make->isDefault());
+        // One row, the quickest way first.
+        QCOMPARE(make->y(), create->y());
+        QCOMPARE(create->y(), open->y());
+        QVERIFY(make->x() < create->x() && create->x() < open->x());
+        QVERIFY(hint->findChild<QLabel*>()->text().contains(u"ｶﾚﾝﾀﾞｰを作る"));
+        QCOMPARE(QApplication::focusWidget(), make);
+
+        ui.dialogs.push_back(dialogScript<CalendarWizard>([](CalendarWizard&) {}));
+        if (byKey)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        else
+            QTest::mouseClick(make, Qt::LeftButton);
+        QCOMPARE(ui.count(Kind::Dialog), 1);
+        QCOMPARE(ui.last(Kind::Dialog)->text, QStringLiteral("CalendarWizard"));
+        QVERIFY(w.hasDocument());
+        int calendars = 0;
+        for (int p = 0; p < kPageCount; ++p)
+            for (int s = 1; s < w.document().count(p); ++s)
+                calendars += w.document().part(p, s).Kind == pkCalendar;
+        QCOMPARE(calendars, 12);
+        QVERIFY(!hint->isVisible());
+        w.controller().markSaved(w.controller().path());
         w.close();
     }
 
@@ -427,6 +486,127 @@ private slots:
         QCOMPARE(f.ui.last(Kind::File)->file.directory, f.dir.path());
     }
 
+    // A new part lands in the middle of what the user sees of the page, wherever the page is
+    // scrolled and zoomed; a new text starts at a size that reads on the page.
+    void newPartsWhereTheUserLooks_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<QPoint>("scroll");
+        QTest::newRow("文字, whole page") << "text" << 50 << QPoint(0, 0);
+        QTest::newRow("文字, scrolled down") << "text" << 100 << QPoint(0, 400);
+        QTest::newRow("文字, zoomed in and scrolled") << "text" << 200 << QPoint(500, 900);
+        QTest::newRow("ｶﾚﾝﾀﾞｰ, scrolled down") << "calendar" << 100 << QPoint(100, 500);
+        QTest::newRow("画像, zoomed in and scrolled") << "image" << 200 << QPoint(300, 600);
+    }
+
+    void newPartsWhereTheUserLooks()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, zoom);
+        QFETCH(QPoint, scroll);
+        MainFixture f;
+        f.main->resize(700, 600);
+        QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
+        f.main->setZoom(zoom);
+        PageView* view = f.main->pageView(0);
+        view->horizontalScrollBar()->setValue(scroll.x());
+        view->verticalScrollBar()->setValue(scroll.y());
+        QApplication::processEvents();
+        // What shows of the page, in page pixels, from the widgets themselves.
+        const QWidget* viewport = view->viewport();
+        const QPoint shownTopLeft = view->widget()->mapFrom(viewport, QPoint(0, 0));
+        const QRect shown = QRect(shownTopLeft * 100 / zoom, viewport->size() * 100 / zoom) &
+                            QRect(0, 0, 793, 1122);
+        if (kind == u"text") {
+            f.ui.dialogs.push_back(dialogScript<TextDialog>([](TextDialog&) {}));
+            f.main->actions().addText->trigger();
+        } else if (kind == u"calendar") {
+            f.ui.dialogs.push_back(dialogScript<CalendarDialog>([](CalendarDialog&) {}));
+            f.main->actions().addCalendar->trigger();
+        } else {
+            QImage img(120, 80, QImage::Format_RGB32);
+            img.fill(Qt::red);
+            QVERIFY(img.save(f.path(QStringLiteral("p.png")), "PNG"));
+            f.ui.files = {f.path(QStringLiteral("p.png"))};
+            f.main->actions().addImage->trigger();
+        }
+        QCOMPARE(f.main->document().count(0), 2);
+        const TPartRecord& rec = f.main->document().part(0, 1);
+        const QRect placed(rec.Left, rec.Top, rec.Width, rec.Height);
+        QVERIFY2(shown.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5,%6 %7x%8")
+                                                        .arg(placed.x())
+                                                        .arg(placed.y())
+                                                        .arg(placed.width())
+                                                        .arg(placed.height())
+                                                        .arg(shown.x())
+                                                        .arg(shown.y())
+                                                        .arg(shown.width())
+                                                        .arg(shown.height())));
+        QVERIFY(std::abs(placed.center().x() - shown.center().x()) <= 2);
+        QVERIFY(std::abs(placed.center().y() - shown.center().y()) <= 2);
+        if (kind == u"text") {
+            // 20 points on an A4 page: about a thirtieth of its width high, not the dialogs'
+            // 9 points.
+            QCOMPARE(rec.Font1.Size, 20);
+            QVERIFY(rec.Height >= 26);
+        }
+    }
+
+    // A page narrower than the view stands in its middle; the page's points stay where
+    // the mouse is when it zooms, and a photo dropped on it lands under the mouse.
+    void narrowPageCentred()
+    {
+        MainFixture f;
+        f.main->resize(1000, 700);
+        QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
+        f.main->setZoom(50);
+        PageView* view = f.main->pageView(0);
+        QApplication::processEvents();
+        const QWidget* viewport = view->viewport();
+        QCOMPARE(view->widget()->width(), 397);
+        QVERIFY(viewport->width() > 397 + 100);
+        const int left = view->widget()->mapTo(viewport, QPoint(0, 0)).x();
+        QVERIFY2(std::abs(left - (viewport->width() - 397) / 2) <= 1,
+                 qPrintable(QString::number(left)));
+        // A postcard at 100 % is centred too.
+        changePageSetup(*f.main, [](TPageSetup& s) {
+            s.Width = 100;
+            s.Height = 148;
+        });
+        f.main->setZoom(100);
+        QApplication::processEvents();
+        const int card = view->widget()->width();
+        QVERIFY(card < viewport->width());
+        QVERIFY(std::abs(view->widget()->mapTo(viewport, QPoint(0, 0)).x() -
+                         (viewport->width() - card) / 2) <= 1);
+        // Zooming in until the page is wider than the view keeps the page point under the
+        // mouse where it is.
+        const QPoint mouse = view->widget()->mapTo(viewport, QPoint(200, 150));
+        f.main->setZoom(400, mouse);
+        QApplication::processEvents();
+        QVERIFY(view->widget()->width() > viewport->width());
+        const QPoint now = view->widget()->mapFrom(viewport, mouse);
+        QVERIFY2((now - QPoint(800, 600)).manhattanLength() <= 3,
+                 qPrintable(QStringLiteral("%1,%2").arg(now.x()).arg(now.y())));
+        // A photo dropped on the page lands under the mouse.
+        f.main->setZoom(100);
+        QApplication::processEvents();
+        QImage img(40, 30, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        const QString path = f.path(QStringLiteral("d.png"));
+        QVERIFY(img.save(path, "PNG"));
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at = view->widget()->mapTo(viewport, QPoint(60, 70));
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(view->viewport(), &enter);
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(view->viewport(), &drop);
+        const TPartRecord& dropped = f.main->document().part(0, 1);
+        QCOMPARE(QPoint(dropped.Left, dropped.Top), QPoint(60, 70));
+    }
+
     // A new part does not land exactly on one already there; both 追加 and the pop-up.
     void newPartStepsAside()
     {
@@ -437,9 +617,10 @@ private slots:
         }
         const Document& doc = f.main->document();
         QCOMPARE(doc.count(0), 4);
-        for (int s = 1; s < 4; ++s) {
-            QCOMPARE(doc.part(0, s).Left, 10 * (s - 1));
-            QCOMPARE(doc.part(0, s).Top, 10 * (s - 1));
+        const QPoint first(doc.part(0, 1).Left, doc.part(0, 1).Top);
+        for (int s = 2; s < 4; ++s) {
+            QCOMPARE(doc.part(0, s).Left, first.x() + 10 * (s - 1));
+            QCOMPARE(doc.part(0, s).Top, first.y() + 10 * (s - 1));
         }
         f.main->actions().undo->trigger();
         QCOMPARE(f.main->document().count(0), 3);

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 
 #include "PartRecords.h"
 #include "model/Cp932.h"
@@ -19,6 +21,7 @@
 #include "ui/PageSetupDialog.h"
 #include "TestSupport.h"
 #include "ui/CommandNumbers.h"
+#include "ui/OutputNotice.h"
 #include "ui/PartControl.h"
 
 using Kind = ScriptedModalUi::Kind;
@@ -101,6 +104,10 @@ private slots:
     void pdfCommand();
     void pdfCancelAndFailure();
     void previewPrintsPageByPage();
+    void outputSaysWhatItWrote_data();
+    void outputSaysWhatItWrote();
+    void everyPageAsPictures();
+    void previewPagesGoWithThePreview();
 };
 
 void TestOutputCommands::exportByExtension_data()
@@ -537,6 +544,139 @@ void TestOutputCommands::previewPrintsPageByPage()
     // The print button ran the print command (its dialog was cancelled here).
     QCOMPARE(f.ui.count(Kind::Print), 1);
     QCOMPARE(f.main->printer().pageLayout().orientation(), QPageLayout::Landscape);
+}
+
+// PDFで保存, 画像で保存 and 全ﾍﾟｰｼﾞを画像で保存 say in the status bar which file they wrote
+// and offer its folder, opened through the desktop (here the seam).
+void TestOutputCommands::outputSaysWhatItWrote_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("PDFで保存") << "Mm1_8"
+                               << "cal.pdf"
+                               << "PDFを保存しました: cal.pdf";
+    QTest::newRow("画像で保存") << "Mm1_7"
+                                << "cal.jpg"
+                                << "画像を保存しました: cal.jpg";
+    QTest::newRow("全ﾍﾟｰｼﾞを画像で保存") << "SaveAllImagesItem"
+                                         << "cal.png"
+                                         << "画像を2個保存しました: cal-01.png … cal-03.png";
+}
+
+void TestOutputCommands::outputSaysWhatItWrote()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, name);
+    QFETCH(QString, said);
+    MainFixture f;
+    addText(*f.main, 0, QStringLiteral("one"));
+    addText(*f.main, 2, QStringLiteral("three"));
+    QDir(f.dir.path()).mkdir(QStringLiteral("out"));
+    const QString folder = f.path(QStringLiteral("out"));
+    f.ui.files = {folder + u'/' + name};
+    findAction(f.main.get(), action)->trigger();
+    QCOMPARE(f.ui.count(Kind::Warning), 0);
+    auto* notice = f.main->statusBar()->findChild<OutputNotice*>();
+    QVERIFY(notice);
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), said);
+    QVERIFY(notice->findChild<QLabel*>()->toolTip().contains(QDir::toNativeSeparators(folder)));
+    QPushButton* open = notice->openFolderButton();
+    QVERIFY(open->isVisible());
+    QCOMPARE(open->text(), QStringLiteral("ﾌｫﾙﾀﾞｰを開く"));
+    QTest::mouseClick(open, Qt::LeftButton);
+    QCOMPARE(f.ui.count(Kind::Url), 1);
+    QCOMPARE(f.ui.last(Kind::Url)->text, folder);
+    // A desktop that opens nothing is said so.
+    f.ui.opensUrls = false;
+    QTest::mouseClick(open, Qt::LeftButton);
+    QVERIFY(f.ui.last(Kind::Warning)->text.startsWith(u"ﾌｫﾙﾀﾞｰを開けませんでした。"));
+    // Nothing written: the notice keeps telling the last file written.
+    f.ui.files = {f.path(QStringLiteral("gone/x.pdf"))};
+    findAction(f.main.get(), "Mm1_8")->trigger();
+    QCOMPARE(notice->text(), said);
+}
+
+// 全ﾍﾟｰｼﾞを画像で保存 writes each page with parts to a numbered file at the resolution
+// chosen, and asks before writing over files already there.
+void TestOutputCommands::everyPageAsPictures()
+{
+    MainFixture f;
+    QAction* command = findAction(f.main.get(), "SaveAllImagesItem");
+    QVERIFY(command);
+    QCOMPARE(command->text(), QStringLiteral("全ﾍﾟｰｼﾞを画像で保存"));
+    const QList<QAction*> items = f.main->menuBar()->findChild<QMenu*>("Mm1")->actions();
+    QVERIFY(items.contains(command));
+    addText(*f.main, 0, QStringLiteral("one"));
+    addText(*f.main, 4, QStringLiteral("five"));
+    addText(*f.main, 11, QStringLiteral("twelve"));
+    f.ui.files = {f.path("cal.png")};
+    f.ui.fileOptions = {1}; // 150 dpi
+    command->trigger();
+    const auto* request = f.ui.last(Kind::File);
+    QCOMPARE(request->file.title, QStringLiteral("全ﾍﾟｰｼﾞを画像で保存"));
+    QCOMPARE(request->file.options.size(), 4);
+    QCOMPARE(QDir(f.dir.path()).entryList({QStringLiteral("cal*")}),
+             (QStringList{"cal-01.png", "cal-05.png", "cal-12.png"}));
+    QCOMPARE(QImage(f.path("cal-05.png")).size(), QSize(1239, 1753));
+    QCOMPARE(f.ui.count(Kind::Question), 0);
+
+    // Again: the files there are named in a question; No writes nothing.
+    QFile old(f.path("cal-05.png"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("kept");
+    old.close();
+    f.ui.files = {f.path("cal.png")};
+    f.ui.yesNo = {false};
+    command->trigger();
+    QVERIFY(f.ui.last(Kind::Question)->text.contains(u"cal-05.png"));
+    QVERIFY(f.ui.last(Kind::Question)->text.contains(u"cal-12.png"));
+    QCOMPARE(head(f.path("cal-05.png"), 4), QByteArray("kept"));
+    f.ui.files = {f.path("cal.png")};
+    f.ui.yesNo = {true};
+    command->trigger();
+    QCOMPARE(head(f.path("cal-05.png"), 2), QByteArray("\x89P"));
+    // The last resolution chosen is offered again, as 画像で保存 does.
+    QCOMPARE(f.ui.last(Kind::File)->file.option, 1);
+}
+
+// The print preview draws on a printer of its own, laid out as the window's: a printer keeps
+// the pages of its last preview, photos and all, for as long as it lives. The paper chosen
+// in the preview is the one its print button prints on.
+void TestOutputCommands::previewPagesGoWithThePreview()
+{
+    MainFixture f;
+    QImage photo(1600, 1200, QImage::Format_RGB32);
+    photo.fill(qRgb(30, 120, 200));
+    const QString path = f.path(QStringLiteral("photo.jpg"));
+    QVERIFY(photo.save(path, "JPEG"));
+    placeRecord(*f.main, 0, ImagePartRecord(path, 20, 20, 400, 300));
+    QPrinter& window = f.main->printer();
+    const QPageLayout before = window.pageLayout();
+    bool own = false, sameLayout = false, sameResolution = false;
+    int pages = 0;
+    f.ui.dialogs.push_back([&](QDialog& d) {
+        d.show();
+        QPrinter* drawnOn = static_cast<QPrintPreviewDialog&>(d).printer();
+        own = drawnOn != &window;
+        sameLayout = drawnOn->pageLayout().isEquivalentTo(before);
+        sameResolution = drawnOn->resolution() == window.resolution();
+        pages = d.findChild<QPrintPreviewWidget*>()->pageCount();
+        drawnOn->setPageSize(QPageSize(QPageSize::A5));
+        const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+        for (QAction* a : d.findChildren<QAction*>())
+            if (a->text() == print) a->trigger();
+        return d.result();
+    });
+    f.ui.prints = {std::nullopt};
+    findAction(f.main.get(), "Mm1_9")->trigger();
+    QCOMPARE(pages, 1);
+    QVERIFY(own);
+    QVERIFY(sameLayout);
+    QVERIFY(sameResolution);
+    QCOMPARE(f.ui.count(Kind::Print), 1);
+    QCOMPARE(window.pageLayout().pageSize().id(), QPageSize::A5);
 }
 
 QTEST_MAIN(TestOutputCommands)

@@ -297,7 +297,12 @@ void TestSelection::largePhotosFitThePage()
     f.main->parts().editImage(0, -1);
     const TPartRecord& rec = f.main->document().part(0, 1);
     QCOMPARE(QSize(rec.Width, rec.Height), part);
-    QCOMPARE(QPoint(rec.Left, rec.Top), QPoint(0, 50)); // the visible top-left
+    // Centred in what shows of the page; a photo larger than that starts at its top-left.
+    const QRect seen = f.main->pageView(0)->visiblePageArea();
+    QCOMPARE(seen.topLeft(), QPoint(0, 50));
+    QCOMPARE(QPoint(rec.Left, rec.Top),
+             seen.topLeft() + QPoint(std::max(0, (seen.width() - part.width()) / 2),
+                                     std::max(0, (seen.height() - part.height()) / 2)));
     QCOMPARE(f.main->control(0, 1)->size(), part);
 }
 

@@ -352,6 +352,7 @@ void TestTMain::noCommandWithoutDocument_data()
                              "SaveAsItem",
                              "Mm1_7",
                              "Mm1_8",
+                             "SaveAllImagesItem",
                              "Mm1_6",
                              "Mm1_4",
                              "Mm1_9",

@@ -279,8 +279,11 @@ void TestZoom::placementAndScrolling()
     QCOMPARE(area->widget()->size(), QSize(1586, 2244)); // the page at twice its size
     area->horizontalScrollBar()->setValue(300);
     area->verticalScrollBar()->setValue(101);
-    // The visible top-left in page pixels: where a new part goes.
+    // The visible top-left in page pixels; a new part goes to the middle of what shows.
     QCOMPARE(f.main->pageView(0)->scrollOffset(), QPoint(150, 51));
+    const QRect seen = f.main->pageView(0)->visiblePageArea();
+    QCOMPARE(seen.topLeft(), QPoint(150, 51));
+    const QPoint middle(seen.x() + (seen.width() - 60) / 2, seen.y() + (seen.height() - 40) / 2);
     QImage img(60, 40, QImage::Format_RGB32);
     img.fill(Qt::red);
     const QString path = f.path(QStringLiteral("p.png"));
@@ -288,8 +291,8 @@ void TestZoom::placementAndScrolling()
     f.ui.files.push_back(path);
     f.main->parts().editImage(0, -1);
     const TPartRecord& added = f.main->document().part(0, 1);
-    QCOMPARE(QRect(added.Left, added.Top, added.Width, added.Height), QRect(150, 51, 60, 40));
-    QCOMPARE(f.main->control(0, 1)->geometry(), QRect(300, 102, 120, 80));
+    QCOMPARE(QRect(added.Left, added.Top, added.Width, added.Height), QRect(middle, QSize(60, 40)));
+    QCOMPARE(f.main->control(0, 1)->geometry(), QRect(middle * 2, QSize(120, 80)));
     // A drop lands where the mouse is on the page (below the photo: one dropped onto a
     // photo replaces its picture).
     QMimeData mime;
