@@ -126,12 +126,18 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("FIFO") << "FIFO" << "FIFO";
-        QTest::newRow("file") << "file" << "file";
-        QTest::newRow("link loop") << "link loop" << "loops";
-        QTest::newRow("device") << "device" << "device";
-        QTest::newRow("dangling link") << "dangling link" << "to nothing";
-        QTest::newRow("missing") << "missing" << "";
+        QTest::newRow("FIFO") << "FIFO"
+                              << "FIFO";
+        QTest::newRow("file") << "file"
+                              << "file";
+        QTest::newRow("link loop") << "link loop"
+                                   << "loops";
+        QTest::newRow("device") << "device"
+                                << "device";
+        QTest::newRow("dangling link") << "dangling link"
+                                       << "to nothing";
+        QTest::newRow("missing") << "missing"
+                                 << "";
     }
     void folderThatIsNoFolder()
     {
@@ -153,8 +159,7 @@ private slots:
             return;
         }
         QCOMPARE(list.warnings.size(), 1);
-        QVERIFY2(list.warnings.first().contains(folder) &&
-                     list.warnings.first().contains(reason),
+        QVERIFY2(list.warnings.first().contains(folder) && list.warnings.first().contains(reason),
                  qPrintable(list.warnings.first()));
     }
 };

@@ -223,7 +223,8 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("refused.pmr"))));
         // One line that says what is wrong, not the whole usage.
         QCOMPARE(LastErrors.size(), 1);
-        QVERIFY2(LastErrors.first().startsWith(u"pelmora-export: "), qPrintable(LastErrors.first()));
+        QVERIFY2(LastErrors.first().startsWith(u"pelmora-export: "),
+                 qPrintable(LastErrors.first()));
     }
 
     // Arguments --new cannot use are named in one line that says what is wrong.
@@ -237,11 +238,10 @@ private slots:
         QTest::newRow("year before 1900")
             << QStringList{"--new", "1899", "--template", "writing", out} << "1900 to 2100";
         QTest::newRow("an export option")
-            << QStringList{"--new", "2027", "--template", "writing", "--strict", out}
-            << "--strict";
-        QTest::newRow("a listing") << QStringList{"--new",  "2027", "--template", "writing",
-                                                  "--days", "2027", out}
-                                   << "--days";
+            << QStringList{"--new", "2027", "--template", "writing", "--strict", out} << "--strict";
+        QTest::newRow("a listing")
+            << QStringList{"--new", "2027", "--template", "writing", "--days", "2027", out}
+            << "--days";
         QTest::newRow("no template") << QStringList{"--new", "2027", out} << "--template";
     }
     void commandLineNamesTheFault()

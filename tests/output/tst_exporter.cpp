@@ -616,7 +616,8 @@ private slots:
         QTest::newRow("days with holidays")
             << QStringList{"--holidays", "2027", "--days", "2027"} << QStringLiteral("--days");
         QTest::newRow("page with thumbnail")
-            << QStringList{"--thumbnail", "64", "--page", "2", doc, out} << QStringLiteral("--page");
+            << QStringList{"--thumbnail", "64", "--page", "2", doc, out}
+            << QStringLiteral("--page");
         QTest::newRow("force without --new")
             << QStringList{"--force", doc, out} << QStringLiteral("--force");
         QTest::newRow("template without --new")

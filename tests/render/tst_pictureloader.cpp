@@ -44,7 +44,8 @@ qint64 PeakMemory()
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() << 10;
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() << 10;
     return -1;
 }
 
@@ -480,8 +481,7 @@ void TestPictureLoader::hugeFilesAreReadAsFarAsNeeded_data()
     QTest::newRow("whole JPEG, then zeros") << "tail.jpg" << jpeg << true;
     const QByteArray png = EncodedPicture(noise(400, 300), "PNG");
     QTest::newRow("PNG header, then zeros") << "big.png" << png.left(33) << false;
-    QTest::newRow("BMP, then zeros") << "big.bmp" << EncodedPicture(noise(400, 300), "BMP")
-                                     << true;
+    QTest::newRow("BMP, then zeros") << "big.bmp" << EncodedPicture(noise(400, 300), "BMP") << true;
     const QByteArray rle = RunLengthBmp(400, 300);
     QTest::newRow("run-length BMP header, then zeros")
         << "rle.bmp" << rle.left(14 + 40 + 8) << false;
