@@ -157,9 +157,8 @@ bool isPdf(const QString& path)
 }
 
 // A file named as a file:// URI (file managers' thumbnailers may pass one) as a local path;
-// any other argument as it is.
-// "file:///x" and "file://localhost/x" both name the local /x; Qt would keep "localhost" as
-// a network share's host.
+// any other argument as it is. "file:///x" and "file://localhost/x" both name the local /x
+// (Qt would keep "localhost" as a network share's host).
 QString localPath(const QString& argument)
 {
     if (!argument.startsWith(u"file://", Qt::CaseInsensitive)) return argument;
@@ -189,8 +188,8 @@ bool takeValue(const QStringList& args, int& i, QStringList& given, QString& val
     return true;
 }
 
-// The options a command takes (its own first); the picture export is the command without
-// a name.
+// The options each command takes; the picture export is the command without a name. A new
+// option is added to the commands it serves.
 struct OptionRule {
     QString command;
     QStringList options;
