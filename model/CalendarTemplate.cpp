@@ -4,6 +4,10 @@
 #include <cmath>
 #include <set>
 
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -169,7 +173,8 @@ namespace
 // FIFO or device in the folder is never opened).
 RegularFileRead readTemplateFile(const QString& path)
 {
-    if (!path.startsWith(QLatin1Char(':'))) return ReadRegularFile(path, kMaxTemplateBytes);
+    // The reader refuses files of its limit or more; a file of exactly the limit is allowed.
+    if (!path.startsWith(QLatin1Char(':'))) return ReadRegularFile(path, kMaxTemplateBytes + 1);
     RegularFileRead read;
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
@@ -177,6 +182,31 @@ RegularFileRead readTemplateFile(const QString& path)
         read.status = RegularFileRead::Status::Read;
     }
     return read;
+}
+
+// Why the user's templates `folder` cannot be listed, or empty when it can (or is simply not
+// there). Looked at with stat alone, so a FIFO is never opened.
+QString unusableFolder(const QString& folder)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat link {
+    };
+    if (::lstat(native.constData(), &link) != 0) return QString(); // no folder of templates
+    struct stat info {
+    };
+    if (::stat(native.constData(), &info) != 0) {
+        return errno == ELOOP ? QStringLiteral("is a symbolic link that loops")
+                              : QStringLiteral("is a symbolic link to nothing");
+    }
+    if (S_ISDIR(info.st_mode)) {
+        if (::access(native.constData(), R_OK | X_OK) != 0) return QStringLiteral("cannot be read");
+        return QString();
+    }
+    if (S_ISREG(info.st_mode)) return QStringLiteral("is a file, not a folder");
+    if (S_ISFIFO(info.st_mode)) return QStringLiteral("is a FIFO, not a folder");
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return QStringLiteral("is a device, not a folder");
+    return QStringLiteral("is not a folder");
 }
 
 void loadFolder(const QString& folder, TemplateList& list)
@@ -212,6 +242,12 @@ TemplateList LoadCalendarTemplates(const QString& userFolder)
     registerShippedTemplates();
     TemplateList list;
     loadFolder(QStringLiteral(":/templates"), list);
-    loadFolder(userFolder.isEmpty() ? UserTemplateFolder() : userFolder, list);
+    const QString folder = userFolder.isEmpty() ? UserTemplateFolder() : userFolder;
+    const QString unusable = unusableFolder(folder);
+    if (unusable.isEmpty())
+        loadFolder(folder, list);
+    else
+        list.warnings.append(QStringLiteral("folder %1: %2; its templates are not read")
+                                 .arg(QDir::toNativeSeparators(folder), unusable));
     return list;
 }

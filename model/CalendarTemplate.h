@@ -44,7 +44,9 @@ QString UserTemplateFolder();
 
 struct TemplateList {
     QList<CalendarTemplate> templates; // shipped first, then the user's, by name
-    QStringList warnings;              // "name: reason" for each file that was skipped
+    // "name: reason" for each file that was skipped, "folder path: reason" for a user
+    // folder that is no folder
+    QStringList warnings;
 };
 // The shipped templates and those in `userFolder` (UserTemplateFolder() when empty). A
 // user's template of a shipped name takes its place.

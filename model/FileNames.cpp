@@ -1,7 +1,14 @@
 #include "model/FileNames.h"
 
+#include <algorithm>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 qsizetype FolderEnd(const QString& path)
 {
@@ -61,4 +68,61 @@ QString LocatePhoto(const QString& storedPath, const QString& documentFolder)
     if (name.isEmpty()) return storedPath;
     const QString beside = QDir(documentFolder).filePath(name);
     return QFileInfo(beside).isFile() ? beside : storedPath;
+}
+
+namespace
+{
+
+// `name` as text: its valid UTF-8 as it is, every other byte as \xNN.
+QString shownName(const QByteArray& name)
+{
+    QString shown;
+    qsizetype i = 0;
+    while (i < name.size()) {
+        const auto lead = uchar(name[i]);
+        const qsizetype length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (lead >= 0xC2 && lead <= 0xF4 && i + length <= name.size()) {
+            QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString text = decode(name.mid(i, length));
+            if (!decode.hasError()) {
+                shown += text;
+                i += length;
+                continue;
+            }
+        }
+        if (lead < 0x80)
+            shown += QChar(lead);
+        else
+            shown += QStringLiteral("\\x%1").arg(lead, 2, 16, QChar(u'0'));
+        ++i;
+    }
+    return shown;
+}
+
+} // namespace
+
+QStringList UndecodableFileNames(const QString& folder, const QStringList& extensions)
+{
+    QStringList names;
+    const QByteArray native = QFile::encodeName(folder);
+    DIR* dir = ::opendir(native.constData());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = decode(name);
+        if (!decode.hasError()) continue; // listed by Qt as any other name
+        const bool wanted =
+            std::any_of(extensions.begin(), extensions.end(),
+                        [&](const QString& e) { return text.endsWith(e, Qt::CaseInsensitive); });
+        if (!wanted) continue;
+        struct stat info {
+        };
+        const QByteArray path = native + '/' + name;
+        if (::stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        names.append(shownName(name));
+    }
+    ::closedir(dir);
+    names.sort();
+    return names;
 }

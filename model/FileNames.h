@@ -27,3 +27,9 @@ bool HasPngExtension(const QString& path);
 // same name in `documentFolder` (documents moved with their photos, or made on another
 // system), else the stored path unchanged.
 QString LocatePhoto(const QString& storedPath, const QString& documentFolder);
+
+// The names of the regular files in `folder` that end in one of `extensions` (".jpg", in any
+// case) but are no valid UTF-8, so that no path in text can name them and a folder listing
+// leaves them out; each with its bytes outside UTF-8 written as \xNN, by name. Whoever lists
+// the folder names these in a warning instead of dropping them without a word.
+QStringList UndecodableFileNames(const QString& folder, const QStringList& extensions);

@@ -223,7 +223,7 @@ Document MakeCalendarDocument(const CalendarPlan& plan, const RenderContext& ctx
     return doc;
 }
 
-QStringList PhotosInFolder(const QString& folder)
+QStringList PhotosInFolder(const QString& folder, QStringList* unusable)
 {
     QStringList out;
     const QFileInfoList files =
@@ -232,6 +232,9 @@ QStringList PhotosInFolder(const QString& folder)
                                    QDir::Files, QDir::Name);
     for (const QFileInfo& info : files)
         out.append(info.absoluteFilePath());
+    if (unusable)
+        *unusable = UndecodableFileNames(folder, {QStringLiteral(".jpg"), QStringLiteral(".jpeg"),
+                                                  QStringLiteral(".png"), QStringLiteral(".bmp")});
     return out;
 }
 

@@ -221,7 +221,15 @@ QImage DecodeRunLengthBmp(const QByteArray& data, const BmpLayout& layout, QSize
         if (x < width) line[size_t(x)] = palette[index];
         ++x;
     };
-    while (at + 2 <= end) {
+    // Runs only as far as the picture can need them: sane run data takes at most 4 bytes a
+    // pixel and 2 a row, and after the last row only its end-of-bitmap mark is still to come.
+    // A file of a gigabyte that goes on past that is damage, found without reading it all.
+    constexpr qint64 kMaxTailBytes = qint64(1) << 20;
+    const qint64 dataEnd = std::min<qint64>(end, h.offset + 4 * qint64(width) * height +
+                                                     2 * qint64(height) + kMaxTailBytes);
+    qint64 tailEnd = end; // set once every row is ended
+    while (at + 2 <= std::min(dataEnd, tailEnd)) {
+        if (row >= height && tailEnd == end) tailEnd = std::min(end, at + kMaxTailBytes);
         const int count = bytes[at], value = bytes[at + 1];
         at += 2;
         if (count > 0) { // a run of one colour (two alternating ones in RLE4)

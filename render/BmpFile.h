@@ -26,6 +26,8 @@ BmpLayout CheckBmp(QByteArray& data);
 // Decodes a run-length BMP checked by CheckBmp, as RGB32. Pixels the runs skip are palette
 // entry 0. With a valid `decodeSize` smaller than the picture, the picture comes out at that
 // size (each pixel the mean of those it covers), decoded a row at a time: memory for the
-// stored size is never taken. Null when the runs end before the end-of-bitmap mark.
+// stored size is never taken. Null when the runs end before the end-of-bitmap mark, or go on
+// past what the picture can need without it (4 bytes a pixel and 2 a row, and 1 MiB after
+// the last row): a huge file is read only that far.
 QImage DecodeRunLengthBmp(const QByteArray& data, const BmpLayout& layout,
                           QSize decodeSize = QSize());

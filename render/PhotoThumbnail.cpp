@@ -1,10 +1,8 @@
 #include "render/PhotoThumbnail.h"
 
-#include <QBuffer>
 #include <QImageReader>
 
 #include "model/ExifData.h"
-#include "model/RegularFile.h"
 #include "render/PictureBudget.h"
 #include "render/PictureLoader.h"
 
@@ -14,11 +12,10 @@ namespace
 // A JPEG decoded at `size` (its stored orientation) and turned as its tag says.
 QImage decodeJpegSmall(const QString& path, const QSize& size)
 {
-    RegularFileRead file = ReadRegularFile(path, kMaxPhotoFileBytes);
-    if (!file.ok()) return QImage();
-    QBuffer buffer(&file.bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, QByteArrayLiteral("jpeg"));
+    // Read from the file as the decoder asks: only as far as the picture needs.
+    PhotoFile file(path);
+    if (!file.isOpen()) return QImage();
+    QImageReader reader(&file.device(), QByteArrayLiteral("jpeg"));
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(true);

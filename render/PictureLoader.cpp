@@ -4,13 +4,16 @@
 #include <cmath>
 #include <mutex>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
 #include <QTransform>
 
 #include "model/FileNames.h"
-#include "model/RegularFile.h"
 #include "render/BmpFile.h"
 #include "render/JpegCheck.h"
 
@@ -20,12 +23,6 @@ namespace
 // Qt's reader refuses pictures over 128 MB by default, a 36-megapixel photo; the limits of
 // PictureBudget.h are checked before reading, so the reader may take up to their largest.
 constexpr int kAllocationLimitMb = int(kMaxPicturePixels * 4 >> 20);
-
-// Files of this size or more are no picture a page can use; reading them would only eat memory.
-
-// A photo's header lies in its first bytes; a JPEG's Exif block and other segments before its
-// frame header are at most a few 64 KB segments.
-constexpr qint64 kHeaderBytes = qint64(256) << 10;
 
 // Bytes per pixel of the picture a reader will hand back (a 16-bit PNG has 8), read from
 // the header; 4 when the header does not say.
@@ -222,33 +219,57 @@ private:
 PictureDecodingScope::PictureDecodingScope() : limit(new AllocationLimit(kAllocationLimitMb)) {}
 PictureDecodingScope::~PictureDecodingScope() = default;
 
+PhotoFile::PhotoFile(const QString& path)
+{
+    if (path.isEmpty()) return;
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return;
+    struct stat info {
+    };
+    // Only a regular file under the limit: a device or a file that never ends is not read.
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size >= kMaxPhotoFileBytes ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return;
+    }
+    // Reads of a regular file never block; the flag only mattered for the open.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+}
+
+PhotoFile::~PhotoFile()
+{
+    if (mapping) file.unmap(mapping);
+}
+
+QByteArray PhotoFile::mapped()
+{
+    const qint64 size = file.size();
+    if (!isOpen() || size <= 0 || size >= kMaxPhotoFileBytes) return QByteArray();
+    if (!mapping) mapping = file.map(0, size);
+    if (!mapping) return QByteArray();
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(mapping), qsizetype(size));
+}
+
 PhotoHeader ReadPhotoHeader(const QString& path)
 {
     PhotoHeader header;
-    RegularFileRead file = ReadRegularFile(path, kHeaderBytes, true);
-    if (!file.ok()) return header;
+    PhotoFile file(path);
+    if (!file.isOpen()) return header;
     const QByteArray format = formatOf(path);
-    const auto read = [&](QByteArray bytes) {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, format);
-        reader.setAutoDetectImageFormat(false);
-        reader.setDecideFormatFromContent(false);
-        if (!reader.canRead()) return false;
-        header.stored = reader.size();
-        header.jpeg = format == "jpeg";
-        // Only a JPEG's orientation tag is applied when it is loaded.
-        if (header.jpeg) header.orientation = reader.transformation();
-        header.turned = header.orientation.testFlag(QImageIOHandler::TransformationRotate90);
-        return header.isValid();
-    };
-    // A header beyond the first bytes (large segments before a JPEG's frame) takes the file.
-    const bool cut = file.bytes.size() >= kHeaderBytes;
-    if (!read(std::move(file.bytes)) && cut) {
-        header = PhotoHeader();
-        file = ReadRegularFile(path, kMaxPhotoFileBytes);
-        if (file.ok()) read(std::move(file.bytes));
-    }
+    // The reader takes from the file only the segments before the frame header, however
+    // large they are.
+    QImageReader reader(&file.device(), format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    if (!reader.canRead()) return header;
+    header.stored = reader.size();
+    header.jpeg = format == "jpeg";
+    // Only a JPEG's orientation tag is applied when it is loaded.
+    if (header.jpeg) header.orientation = reader.transformation();
+    header.turned = header.orientation.testFlag(QImageIOHandler::TransformationRotate90);
+    if (!header.isValid()) return PhotoHeader();
     return header;
 }
 
@@ -284,24 +305,52 @@ QSize DeviceDecodeSize(const PhotoHeader& header, const QSizeF& drawn, double re
     return QSize(side(full.width() * reduce), side(full.height() * reduce));
 }
 
+namespace
+{
+QImage decodePng(QIODevice& device, qint64 budget, const QSize& atMost, const QRectF& region);
+QImage decodePart(QIODevice& device, QByteArray* bmpData, qint64 budget, const QSize& decodeSize,
+                  const QRectF& region);
+} // namespace
+
 QImage LoadPartPicture(const QString& path, qint64 budget, const QSize& decodeSize,
                        const QRectF& region)
 {
     // Whatever the path names (a device, a FIFO, a file growing without end) is read only
     // when it is a regular file under the limit.
-    RegularFileRead file = ReadRegularFile(path, kMaxPhotoFileBytes);
-    if (!file.ok()) return QImage();
-    if (HasPngExtension(path))
-        return DecodePngPicture(std::move(file.bytes), budget, decodeSize, region);
-    return DecodePartPicture(std::move(file.bytes), HasBmpExtension(path), budget, decodeSize,
-                             region);
+    PhotoFile file(path);
+    if (!file.isOpen()) return QImage();
+    if (HasPngExtension(path)) return decodePng(file.device(), budget, decodeSize, region);
+    if (!HasBmpExtension(path))
+        return decodePart(file.device(), nullptr, budget, decodeSize, region);
+    // A BMP's checks look at its bytes; only those they and the decoder touch are read.
+    QByteArray bytes = file.mapped();
+    if (bytes.isEmpty()) return QImage();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return decodePart(buffer, &bytes, budget, decodeSize, region);
 }
 
 QImage DecodePngPicture(QByteArray data, qint64 budget, const QSize& atMost, const QRectF& region)
 {
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, QByteArrayLiteral("png"));
+    return decodePng(buffer, budget, atMost, region);
+}
+
+QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget, const QSize& decodeSize,
+                         const QRectF& region)
+{
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    return decodePart(buffer, bmp ? &data : nullptr, budget, decodeSize, region);
+}
+
+namespace
+{
+
+QImage decodePng(QIODevice& device, qint64 budget, const QSize& atMost, const QRectF& region)
+{
+    QImageReader reader(&device, QByteArrayLiteral("png"));
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     const QSize size = reader.size();
@@ -336,19 +385,19 @@ QImage DecodePngPicture(QByteArray data, qint64 budget, const QSize& atMost, con
     return opaque;
 }
 
-QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget, const QSize& decodeSize,
-                         const QRectF& region)
+// `device` holds a BMP when `bmpData` gives its bytes (which `device` reads), else a JPEG.
+QImage decodePart(QIODevice& device, QByteArray* bmpData, qint64 budget, const QSize& decodeSize,
+                  const QRectF& region)
 {
+    const bool bmp = bmpData != nullptr;
     BmpLayout layout;
     if (bmp) {
-        layout = CheckBmp(data);
+        layout = CheckBmp(*bmpData);
         if (layout.kind == BmpLayout::Refused) return QImage();
     }
 
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
     // The name decides the format: a BMP saved under a JPEG name does not load.
-    QImageReader reader(&buffer, formatOf(bmp));
+    QImageReader reader(&device, formatOf(bmp));
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(true);
@@ -371,11 +420,15 @@ QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget, const QSize& 
     // a header on a small file is damage, not a photo.
     if (!PictureFits(stored.width(), stored.height(), kPagePictureBytes)) return QImage();
     // Judged by libjpeg itself: a file cut short or with damaged data gets the error picture.
-    if (!bmp && !JpegReadsWhole(data)) return QImage();
+    // The reader has read the header on; it goes on from where it stopped.
+    if (!bmp) {
+        const qint64 at = device.pos();
+        if (!JpegReadsWhole(device) || !device.seek(at)) return QImage();
+    }
 
     QImage image;
     if (layout.kind == BmpLayout::RunLength) {
-        image = DecodeRunLengthBmp(data, layout, decoded);
+        image = DecodeRunLengthBmp(*bmpData, layout, decoded);
         if (!part.isNull() && !image.isNull()) image = cutRegion(image, kWholePhoto, part, kept);
     } else if (bmp) {
         const int depth = bytesPerPixelOf(reader);
@@ -420,6 +473,8 @@ QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget, const QSize& 
     if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
     return image;
 }
+
+} // namespace
 
 QImage ErrorPicture()
 {

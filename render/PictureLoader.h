@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QImageIOHandler>
 #include <QRectF>
@@ -15,7 +16,8 @@
 // Loading the picture file of an image part. Names ending in ".bmp" (any case) are read
 // as BMP, names ending in ".png" as PNG (drawn on white where it is see-through), every
 // other name as JPEG whatever the content; JPEG orientation tags are applied. Only a regular
-// file under 1 GiB is read (model/RegularFile.h): a device, a FIFO or a folder fails at once.
+// file under 1 GiB is read (PhotoFile): a device, a FIFO or a folder fails at once. JPEG and
+// PNG are read from the file as their decoders ask; a BMP through a mapping of the file.
 // A JPEG is decoded at the size it is drawn at: libjpeg's DCT scaling gives 1/2, 1/4 or 1/8
 // of the stored size for little more than the cost of reading the file; BMP and PNG are
 // decoded whole (run-length BMPs a row at a time) and brought down to it at once, the whole
@@ -30,6 +32,29 @@
 
 // The largest photo file that is read.
 inline constexpr qint64 kMaxPhotoFileBytes = qint64(1024) * 1024 * 1024;
+
+// A photo file opened for its decoders: a regular file under kMaxPhotoFileBytes, opened
+// without blocking (a FIFO never stalls the caller). The decoders read it as a stream, only
+// as far as they need, so the memory a photo takes follows its decoded size, not its file's.
+class PhotoFile
+{
+public:
+    explicit PhotoFile(const QString& path);
+    ~PhotoFile();
+    PhotoFile(const PhotoFile&) = delete;
+    PhotoFile& operator=(const PhotoFile&) = delete;
+
+    bool isOpen() const { return file.isOpen(); }
+    // The open file, for QImageReader and the JPEG check.
+    QIODevice& device() { return file; }
+    // The file's bytes as a read-only mapping, read from disk only where they are touched;
+    // empty when the file is empty or cannot be mapped. Valid while this object lives.
+    QByteArray mapped();
+
+private:
+    QFile file;
+    uchar* mapping = nullptr;
+};
 
 // What a photo file's header says, read without decoding the picture.
 struct PhotoHeader {

@@ -439,7 +439,13 @@ QStringList CalendarWizard::photos() const
 void CalendarWizard::setPhotoFolder(const QString& folder)
 {
     FolderEdit->setText(QDir::toNativeSeparators(folder));
-    setPhotos(OrderPhotosByDate(PhotosInFolder(folder)));
+    QStringList unusable;
+    setPhotos(OrderPhotosByDate(PhotosInFolder(folder, &unusable)));
+    // A photo a calendar cannot name is said, not silently missing from the row.
+    if (!unusable.isEmpty())
+        Ui.showWarning(this, QStringLiteral("ﾌｧｲﾙ名を読めない写真があるため、使わずに続けます。"
+                                            "ﾌｧｲﾙ名を変えて下さい。\n%1")
+                                 .arg(unusable.join(u'\n')));
 }
 
 void CalendarWizard::setPhotos(const QStringList& paths)

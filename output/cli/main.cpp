@@ -59,7 +59,7 @@ constexpr const char* kUsageTemplate =
     "  pelmora-export --templates\n"
     "  pelmora-export --new YEAR[/MONTH] --template NAME [--photos DIR] [--paper INDEX]\n"
     "                 [--landscape] [--cells LIST] [--days-from FILE.ics] [--tables DIR]\n"
-    "                 OUTPUT.pmr\n"
+    "                 [--force] OUTPUT.pmr\n"
     "  pelmora-export --help | --version\n"
     "\n"
     "Writes a page of a Pelmora document as a picture, composed as the program's\n"
@@ -104,8 +104,15 @@ constexpr const char* kUsageTemplate =
     "  --days-from FILE.ics  with --new: the own days (予定と記念日) of an iCalendar\n"
     "                file, read as the program's 読み込み… reads them; repeats the list\n"
     "                cannot hold are expanded over the years of the calendar's months\n"
+    "  --force       with --new, replace an existing OUTPUT.pmr; without it an existing\n"
+    "                file is kept (exit 2). OUTPUT.pmr may never be one of the photos\n"
+    "                the new document uses (exit 2)\n"
     "\n"
-    "DOCUMENT and OUTPUT may also be given as file:// URIs.\n"
+    "Each command takes only the options shown with it above; any other option is\n"
+    "refused (exit 2).\n"
+    "\n"
+    "DOCUMENT, OUTPUT and --photos DIR may also be given as file:// URIs (file:///path\n"
+    "or file://localhost/path).\n"
     "\n"
     "The format follows OUTPUT's extension: .bmp (any case) gives a 24-bit BMP, .png a\n"
     "PNG, .pdf one PDF, anything else a baseline JPEG at quality 90, as the program's\n"
@@ -179,12 +186,16 @@ bool isPdf(const QString& path)
 }
 
 // A file named as a file:// URI (file managers' thumbnailers may pass one) as a local path;
-// any other argument as it is.
+// any other argument as it is. "file:///x" and "file://localhost/x" both name the local /x
+// (Qt would keep "localhost" as a network share's host).
 QString localPath(const QString& argument)
 {
     if (!argument.startsWith(u"file://", Qt::CaseInsensitive)) return argument;
     const QUrl url(argument);
-    return url.isValid() && url.isLocalFile() ? url.toLocalFile() : argument;
+    if (!url.isValid() || !url.isLocalFile()) return argument;
+    if (url.host().compare(u"localhost", Qt::CaseInsensitive) == 0)
+        return url.path(QUrl::FullyDecoded);
+    return url.toLocalFile();
 }
 
 // The value after the option at `i` (which moves on to it); false, with the reason in
@@ -206,13 +217,51 @@ bool takeValue(const QStringList& args, int& i, QStringList& given, QString& val
     return true;
 }
 
+// The options each command takes; the picture export is the command without a name. A new
+// option is added to the commands it serves.
+struct OptionRule {
+    QString command;
+    QStringList options;
+};
+
+const OptionRule* ruleFor(const Options& opt)
+{
+    static const QStringList helpOptions{QStringLiteral("--help"), QStringLiteral("-h")};
+    static const OptionRule almanac{QStringLiteral("--almanac"),
+                                    helpOptions + QStringList{QStringLiteral("--almanac")}};
+    static const OptionRule holidays{
+        QStringLiteral("--holidays"),
+        helpOptions + QStringList{QStringLiteral("--holidays"), QStringLiteral("--tables")}};
+    static const OptionRule days{QStringLiteral("--days"),
+                                 helpOptions + QStringList{QStringLiteral("--days")}};
+    static const OptionRule info{
+        QStringLiteral("--info"),
+        helpOptions + QStringList{QStringLiteral("--info"), QStringLiteral("--tables")}};
+    static const OptionRule thumbnail{QStringLiteral("--thumbnail"),
+                                      helpOptions + QStringList{QStringLiteral("--thumbnail"),
+                                                                QStringLiteral("--tables"),
+                                                                QStringLiteral("--strict")}};
+    static const OptionRule pictures{
+        QString(), helpOptions + QStringList{QStringLiteral("--page"), QStringLiteral("--all"),
+                                             QStringLiteral("--dpi"), QStringLiteral("--strict"),
+                                             QStringLiteral("--tables")}};
+    if (opt.almanacYear != 0) return &almanac;
+    if (opt.holidayYear != 0) return &holidays;
+    if (opt.daysYear != 0) return &days;
+    if (opt.thumbnail != 0) return &thumbnail;
+    if (opt.info) return &info;
+    return &pictures;
+}
+
 // False, with the reason in `error`, for arguments that cannot be used.
 bool parseArguments(const QStringList& args, Options& opt, QString& error)
 {
     bool& pageGiven = opt.pageGiven;
     QStringList given; // options with a value seen so far
+    QStringList seen;  // every option, in the order given
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
+        if ((a.startsWith(u"--") || a == u"-h") && !seen.contains(a)) seen.append(a);
         if (a == u"--help" || a == u"-h") {
             opt.help = true;
         } else if (a == u"--info") {
@@ -284,6 +333,11 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
                 return false;
             }
             opt.pageGiven = true;
+        } else if (a == u"--template" || a == u"--photos" || a == u"--paper" ||
+                   a == u"--landscape" || a == u"--force" || a == u"--cells" ||
+                   a == u"--days-from") {
+            error = QStringLiteral("%1 goes only with --new").arg(a);
+            return false;
         } else if (a.startsWith(u"--")) {
             error = QStringLiteral("unknown option %1").arg(a);
             return false;
@@ -297,43 +351,40 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
         error = QStringLiteral("--tables %1 is not a folder").arg(opt.tables);
         return false;
     }
+    // Each listing takes its own options only: one that belongs to another command would
+    // otherwise be ignored without a word.
+    const OptionRule* rule = ruleFor(opt);
+    for (const QString& option : seen) {
+        if (rule->options.contains(option)) continue;
+        error =
+            rule->command.isEmpty()
+                ? QStringLiteral("%1 does not go with a document and an output file").arg(option)
+                : QStringLiteral("%1 does not go with %2").arg(option, rule->command);
+        return false;
+    }
     if (opt.almanacYear != 0) {
-        if (opt.holidayYear != 0 || opt.info || opt.all || pageGiven || opt.dpiGiven ||
-            opt.thumbnail != 0 || !opt.tables.isEmpty() || !opt.files.isEmpty()) {
-            error = QStringLiteral("--almanac takes no other option and no document");
+        if (!opt.files.isEmpty()) {
+            error = QStringLiteral("--almanac takes no document");
             return false;
         }
         return true;
     }
     if (opt.holidayYear != 0) {
-        if (opt.info || opt.all || pageGiven || opt.dpiGiven || opt.thumbnail != 0 || opt.strict ||
-            !opt.files.isEmpty()) {
-            error = QStringLiteral("--holidays takes no document, --page, --all, --dpi, --info, "
-                                   "--strict or --thumbnail");
+        if (!opt.files.isEmpty()) {
+            error = QStringLiteral("--holidays takes no document");
             return false;
         }
         return true;
     }
     if (opt.daysYear != 0) {
-        if (opt.info || opt.all || pageGiven || opt.dpiGiven || opt.thumbnail != 0 ||
-            !opt.tables.isEmpty() || opt.files.size() != 1) {
-            error = QStringLiteral(
-                "--days takes one document and no --page, --all, --dpi, --tables, --info or "
-                "--thumbnail");
+        if (opt.files.size() != 1) {
+            error = QStringLiteral("--days takes one document");
             return false;
         }
         return true;
     }
-    if (opt.thumbnail != 0 && (opt.info || opt.all || pageGiven || opt.dpiGiven)) {
-        error = QStringLiteral("--thumbnail takes no --page, --all, --dpi or --info");
-        return false;
-    }
     if (opt.all && pageGiven) {
         error = QStringLiteral("--page and --all exclude each other");
-        return false;
-    }
-    if (opt.info && (opt.all || pageGiven || opt.dpiGiven || opt.strict)) {
-        error = QStringLiteral("--info takes no --page, --all, --dpi or --strict");
         return false;
     }
     const int wanted = opt.info ? 1 : 2;
@@ -549,6 +600,7 @@ struct NewOptions {
     bool photosGiven = false;
     int paper = 1;
     bool landscape = false;
+    bool force = false; // replace an existing OUTPUT
     QString tables;
     QString output;
 };
@@ -578,6 +630,10 @@ bool parseNewArguments(const QStringList& args, NewOptions& opt, QString& error)
             }
             continue;
         }
+        if (a == u"--force") {
+            opt.force = true;
+            continue;
+        }
         if (a == u"--new" || a == u"--template" || a == u"--photos" || a == u"--paper" ||
             a == u"--tables") {
             QString value;
@@ -585,10 +641,13 @@ bool parseNewArguments(const QStringList& args, NewOptions& opt, QString& error)
             bool ok = true, monthOk = true;
             if (a == u"--new") {
                 const QStringList parts = value.split(u'/');
+                if (parts.size() > 2) {
+                    error = QStringLiteral("--new takes YEAR or YEAR/MONTH, not %1").arg(value);
+                    return false;
+                }
                 opt.year = parts.value(0).toInt(&ok);
                 if (parts.size() == 2) opt.month = parts[1].toInt(&monthOk);
-                if (!ok || parts.size() > 2 || opt.year < kFirstCalendarYear ||
-                    opt.year > kLastCalendarYear) {
+                if (!ok || opt.year < kFirstCalendarYear || opt.year > kLastCalendarYear) {
                     error = QStringLiteral("--new takes a year from %1 to %2")
                                 .arg(kFirstCalendarYear)
                                 .arg(kLastCalendarYear);
@@ -614,8 +673,8 @@ bool parseNewArguments(const QStringList& args, NewOptions& opt, QString& error)
             }
             continue;
         }
-        if (a.startsWith(u"--")) {
-            error = QStringLiteral("unknown option %1 with --new").arg(a);
+        if (a.startsWith(u"--") || a == u"-h") {
+            error = QStringLiteral("%1 does not go with --new").arg(a);
             return false;
         }
         if (!opt.output.isEmpty()) {
@@ -706,7 +765,14 @@ int writeNewCalendar(const NewOptions& opt)
                        .arg(opt.paper));
         return exitUsage;
     }
-    if (opt.photosGiven) plan.photos = OrderPhotosByDate(PhotosInFolder(opt.photos));
+    if (opt.photosGiven) {
+        QStringList unusable;
+        plan.photos = OrderPhotosByDate(PhotosInFolder(opt.photos, &unusable));
+        for (const QString& name : unusable)
+            printError(QStringLiteral("warning: photo %1 is left out: its name is not UTF-8, "
+                                      "so the document cannot name it; rename the file")
+                           .arg(name));
+    }
     OwnDayList days;
     if (!opt.daysFrom.isEmpty() && !readOwnDays(opt, days)) return exitUsage;
     // Own days read are shown, as the calendar dialog ticks 予定 for a document that has them.
@@ -718,6 +784,23 @@ int writeNewCalendar(const NewOptions& opt)
     ctx.userTables = opt.tables.isEmpty();
     Document doc = MakeCalendarDocument(plan, ctx);
     if (!days.isEmpty()) SetDays(doc, days);
+    // The new document reads its photos; writing it over one of them would lose the photo.
+    const QString photo = OverwrittenInput(
+        opt.output, DocumentInputFiles(doc, {}, QFileInfo(opt.output).absolutePath()));
+    if (!photo.isEmpty()) {
+        printError(QStringLiteral("pelmora-export: %1 is the photo %2 of the new document; "
+                                  "nothing written")
+                       .arg(opt.output, photo));
+        return exitUsage;
+    }
+    // A dangling symlink counts too: writing would create the file it points at.
+    const QFileInfo existing(opt.output);
+    if (!opt.force && (existing.exists() || existing.isSymLink())) {
+        printError(QStringLiteral("pelmora-export: %1 already exists; nothing written (--force "
+                                  "replaces it)")
+                       .arg(opt.output));
+        return exitUsage;
+    }
     if (!WriteDocumentFile(opt.output, EncodeDocument(doc))) {
         printError(DocumentWriteMessage());
         printError(opt.output);
@@ -755,8 +838,7 @@ int main(int argc, char** argv)
         NewOptions opt;
         QString error;
         if (!parseNewArguments(args, opt, error)) {
-            printError(QStringLiteral("pelmora-export: %1").arg(error));
-            std::fputs(kUsage, stderr);
+            printError(QStringLiteral("pelmora-export: %1; see pelmora-export --help").arg(error));
             return exitUsage;
         }
         return writeNewCalendar(opt);

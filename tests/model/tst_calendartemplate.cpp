@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -104,6 +106,75 @@ private slots:
         const auto mine = std::find_if(list.templates.begin(), list.templates.end(),
                                        [](const auto& t) { return t.name == u"writing"; });
         QCOMPARE(mine->title, QStringLiteral("mine"));
+    }
+
+    // The documented limit is 64 KiB: a file of exactly that many bytes loads.
+    void sizeLimit_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("64 KiB") << int(kMaxTemplateBytes) << true;
+        QTest::newRow("64 KiB and a byte") << int(kMaxTemplateBytes) + 1 << false;
+    }
+    void sizeLimit()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, loads);
+        QTemporaryDir user;
+        QByteArray json(
+            R"({"orientation":"portrait","parts":[{"kind":"calendar","rect":[0,0,1,1]}]})");
+        json += QByteArray(size - json.size(), ' ');
+        QFile f(user.filePath(QStringLiteral("padded.json")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(json), qint64(size));
+        f.close();
+        const TemplateList list = LoadCalendarTemplates(user.path());
+        QCOMPARE(list.templates.size(), loads ? 7 : 6);
+        QCOMPARE(list.warnings.size(), loads ? 0 : 1);
+        if (!loads) QVERIFY(list.warnings.first().contains(QLatin1String("too large")));
+    }
+
+    // A templates folder that is no folder is named with what it is, and never opened (a
+    // FIFO would block); the shipped layouts stay. A folder that is not there is no fault.
+    void folderThatIsNoFolder_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("FIFO") << "FIFO"
+                              << "FIFO";
+        QTest::newRow("file") << "file"
+                              << "file";
+        QTest::newRow("link loop") << "link loop"
+                                   << "loops";
+        QTest::newRow("device") << "device"
+                                << "device";
+        QTest::newRow("dangling link") << "dangling link"
+                                       << "to nothing";
+        QTest::newRow("missing") << "missing"
+                                 << "";
+    }
+    void folderThatIsNoFolder()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir parent;
+        const QString folder = parent.filePath(QStringLiteral("templates"));
+        const QByteArray native = QFile::encodeName(folder);
+        if (kind == u"FIFO") QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        if (kind == u"file") QVERIFY(QFile(folder).open(QIODevice::WriteOnly));
+        if (kind == u"link loop") QVERIFY(QFile::link(folder, folder));
+        if (kind == u"device") QVERIFY(QFile::link(QStringLiteral("/dev/null"), folder));
+        if (kind == u"dangling link")
+            QVERIFY(QFile::link(parent.filePath(QStringLiteral("gone")), folder));
+        const TemplateList list = LoadCalendarTemplates(folder);
+        QCOMPARE(list.templates.size(), 6);
+        if (reason.isEmpty()) {
+            QVERIFY(list.warnings.isEmpty());
+            return;
+        }
+        QCOMPARE(list.warnings.size(), 1);
+        QVERIFY2(list.warnings.first().contains(folder) && list.warnings.first().contains(reason),
+                 qPrintable(list.warnings.first()));
     }
 };
 

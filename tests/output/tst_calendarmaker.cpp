@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "PictureFiles.h"
+#include "TestFiles.h"
 #include "ExifFiles.h"
 #include "model/CalendarOptions.h"
 #include "model/DocumentFile.h"
@@ -64,10 +65,15 @@ class TestCalendarMaker : public QObject
         p.waitForFinished(120000);
         LastOutput = p.readAllStandardOutput();
         LastError = p.readAllStandardError();
+        // Qt's own notes about the session (a missing XDG_RUNTIME_DIR) are no message of ours.
+        LastErrors.clear();
+        for (const QString& line : QString::fromUtf8(LastError).split(u'\n'))
+            if (!line.isEmpty() && !line.startsWith(u"QStandardPaths: ")) LastErrors.append(line);
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
     QByteArray LastOutput;
-    QByteArray LastError;
+    QByteArray LastError;   // standard error as written
+    QStringList LastErrors; // its lines, less Qt's own notes
 
     // A family's days: a birthday every year, every other Monday (a rule the list cannot
     // hold, expanded into dates), and one school trip.
@@ -320,6 +326,10 @@ private slots:
         QFETCH(QStringList, args);
         QCOMPARE(runExporter(args), 2);
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("refused.pmr"))));
+        // One line that says what is wrong, not the whole usage.
+        QCOMPARE(LastErrors.size(), 1);
+        QVERIFY2(LastErrors.first().startsWith(u"pelmora-export: "),
+                 qPrintable(LastErrors.first()));
         // The reason is one line naming what was wrong.
         QByteArray first;
         for (const QByteArray& line : LastError.split('\n'))
@@ -372,6 +382,120 @@ private slots:
         const Document other = MakeCalendarDocument(plan, context());
         for (int s = 1; s < other.count(0); ++s)
             QVERIFY(!CalendarPanel(other.part(0, s)));
+    }
+
+    // Arguments --new cannot use are named in one line that says what is wrong.
+    void commandLineNamesTheFault_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("named");
+        const QString out = dir.filePath(QStringLiteral("refused.pmr"));
+        QTest::newRow("a date for a year")
+            << QStringList{"--new", "2027/1/1", "--template", "writing", out} << "YEAR/MONTH";
+        QTest::newRow("year before 1900")
+            << QStringList{"--new", "1899", "--template", "writing", out} << "1900 to 2100";
+        QTest::newRow("an export option")
+            << QStringList{"--new", "2027", "--template", "writing", "--strict", out} << "--strict";
+        QTest::newRow("a listing")
+            << QStringList{"--new", "2027", "--template", "writing", "--days", "2027", out}
+            << "--days";
+        QTest::newRow("no template") << QStringList{"--new", "2027", out} << "--template";
+    }
+    void commandLineNamesTheFault()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, named);
+        QCOMPARE(runExporter(args), 2);
+        QCOMPARE(LastErrors.size(), 1);
+        QVERIFY2(LastErrors.first().contains(named), qPrintable(LastErrors.first()));
+        QVERIFY(LastErrors.first().endsWith(u"see pelmora-export --help"));
+    }
+
+    // --new never destroys a file: not a photo of the new document, even with --force, and
+    // not an existing file unless --force says so.
+    void newKeepsFiles_data()
+    {
+        QTest::addColumn<QString>("output"); // in the photo folder
+        QTest::addColumn<bool>("force");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("onto a photo") << "a.jpg" << false << false << "photo";
+        QTest::newRow("onto a photo, --force") << "a.jpg" << true << false << "photo";
+        QTest::newRow("onto a photo as a URI") << "URI" << true << false << "photo";
+        QTest::newRow("over a document") << "old.pmr" << false << false << "--force";
+        QTest::newRow("over a document, --force") << "old.pmr" << true << true << "";
+        QTest::newRow("a new file") << "new.pmr" << false << true << "";
+    }
+    void newKeepsFiles()
+    {
+        QFETCH(QString, output);
+        QFETCH(bool, force);
+        QFETCH(bool, written);
+        QFETCH(QString, named);
+        QTemporaryDir photos;
+        const QByteArray photo = jpeg();
+        WriteTestFile(photos.filePath(QStringLiteral("a.jpg")), photo);
+        const QByteArray old("not replaced");
+        WriteTestFile(photos.filePath(QStringLiteral("old.pmr")), old);
+        const QString target = photos.filePath(output == u"URI" ? QStringLiteral("a.jpg") : output);
+        QStringList args{"--new", "2027", "--template", "photo-above", "--photos", photos.path()};
+        if (force) args << QStringLiteral("--force");
+        args << (output == u"URI" ? QStringLiteral("file://") + target : target);
+        QCOMPARE(runExporter(args), written ? 0 : 2);
+        QFile a(photos.filePath(QStringLiteral("a.jpg")));
+        QVERIFY(a.open(QIODevice::ReadOnly));
+        QCOMPARE(a.readAll(), photo);
+        if (written) {
+            const DecodedDocument doc = ReadDocumentFile(target);
+            QVERIFY(doc.doc);
+            QCOMPARE(ImagePath(doc.doc->part(0, 1)), photos.filePath(QStringLiteral("a.jpg")));
+            QVERIFY(LastErrors.isEmpty());
+            return;
+        }
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), target.endsWith(u".pmr") ? old : photo);
+        QCOMPARE(LastErrors.size(), 1);
+        QVERIFY2(LastErrors.first().contains(named), qPrintable(LastErrors.first()));
+    }
+
+    // A photos folder given as a URI of this machine, in either form.
+    void photoFolderAsUri_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("file:///") << "file://";
+        QTest::newRow("file://localhost/") << "file://localhost";
+        QTest::newRow("FILE://LOCALHOST/") << "FILE://LOCALHOST";
+    }
+    void photoFolderAsUri()
+    {
+        QFETCH(QString, prefix);
+        const QString folder = photoFolder(2);
+        const QString out = dir.filePath(QStringLiteral("uri.pmr"));
+        QFile::remove(out);
+        QCOMPARE(runExporter({"--new", "2027", "--template", "photo-above", "--photos",
+                              prefix + folder, out}),
+                 0);
+        const DecodedDocument doc = ReadDocumentFile(out);
+        QVERIFY(doc.doc);
+        QCOMPARE(QFileInfo(ImagePath(doc.doc->part(1, 1))).fileName(), QStringLiteral("p02.jpg"));
+    }
+
+    // A photo whose name is not UTF-8 cannot be named by the document: it is named in a
+    // warning instead of missing without a word.
+    void unnamablePhotoIsNamed()
+    {
+        QTemporaryDir photos;
+        WriteTestFile(photos.filePath(QStringLiteral("good.jpg")), jpeg());
+        WriteTestFileNamedInBytes(photos.path(), "\xff\xfe_bad.jpg", jpeg());
+        const QString out = dir.filePath(QStringLiteral("unnamable.pmr"));
+        QCOMPARE(runExporter({"--new", "2027", "--template", "photo-above", "--photos",
+                              photos.path(), out}),
+                 0);
+        QCOMPARE(LastErrors.size(), 1);
+        QVERIFY2(LastErrors.first().startsWith(u"warning: ") &&
+                     LastErrors.first().contains(QStringLiteral("\\xff\\xfe_bad.jpg")),
+                 qPrintable(LastErrors.first()));
     }
 };
 

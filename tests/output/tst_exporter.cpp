@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "MeasuredRun.h"
 #include "PartRecords.h"
 #include "PictureFiles.h"
 #include "model/Cp932.h"
@@ -216,6 +217,53 @@ private slots:
         const qint64 peak = qint64(usage.ru_maxrss) * 1024;
         QVERIFY2(peak < kPagePictureBytes + (qint64(192) << 20),
                  qPrintable(QStringLiteral("peak %1 MB").arg(peak >> 20)));
+    }
+
+    // A photo file of 1 GiB - 1 byte (a sparse file): a JPEG's header and then zeros, or a
+    // whole JPEG and then zeros. Every output keeps its memory to what the picture needs.
+    void hugePhotoFileKeepsMemorySmall_data()
+    {
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<QStringList>("args"); // DOC and OUT stand for the files
+        for (const bool whole : {false, true}) {
+            const char* photo = whole ? "whole JPEG" : "JPEG header";
+            QTest::addRow("%s, page picture", photo) << whole << QStringList{"DOC", "OUT.png"};
+            QTest::addRow("%s, PDF", photo) << whole << QStringList{"DOC", "OUT.pdf"};
+            QTest::addRow("%s, thumbnail", photo)
+                << whole << QStringList{"--thumbnail", "256", "DOC", "OUT.png"};
+        }
+    }
+
+    void hugePhotoFileKeepsMemorySmall()
+    {
+        QFETCH(bool, whole);
+        QFETCH(QStringList, args);
+        QTemporaryDir dir;
+        QImage image(1600, 1200, QImage::Format_RGB32);
+        image.fill(kGreen);
+        const QByteArray jpeg = EncodedPicture(image, "JPEG");
+        const qsizetype scan = jpeg.indexOf("\xFF\xDA");
+        const int scanHeader = (uchar(jpeg[scan + 2]) << 8 | uchar(jpeg[scan + 3])) + 2;
+        const QString photo = dir.filePath(QStringLiteral("huge.jpg"));
+        {
+            QFile file(photo);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(whole ? jpeg : jpeg.left(scan + scanHeader));
+            QVERIFY(file.resize(qint64(1024) * 1024 * 1024 - 1));
+        }
+        Document doc = f.doc;
+        for (int p = 0; p < kPageCount; ++p)
+            doc.partCount[p] = 1;
+        PutPart(doc, 0, ImagePartRecord(photo, QRect(10, 10, 320, 240)));
+        PutPart(doc, 1, ImagePartRecord(photo, QRect(10, 10, 320, 240)));
+        const QString document = dir.filePath(QStringLiteral("huge.pmr"));
+        QVERIFY(WriteDocumentFile(document, EncodeDocument(doc)));
+        args.replaceInStrings(QStringLiteral("DOC"), document);
+        args.replaceInStrings(QStringLiteral("OUT"), dir.filePath(QStringLiteral("out")));
+        const MeasuredRun run =
+            RunMeasured(QStringList{QStringLiteral(PELMORA_PROGRAM_DIR "/pelmora-export")} + args);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.peakMb < 300, qPrintable(QStringLiteral("peak %1 MB").arg(run.peakMb)));
     }
 
     void initTestCase()
@@ -560,6 +608,20 @@ private slots:
             << QStringList{"--info", "--strict", doc} << QStringLiteral("--strict");
         QTest::newRow("strict with holidays")
             << QStringList{"--holidays", "2027", "--strict"} << QStringLiteral("--strict");
+        // An option of another command is refused, not ignored.
+        QTest::newRow("strict with almanac")
+            << QStringList{"--almanac", "2027", "--strict"} << QStringLiteral("--strict");
+        QTest::newRow("days with almanac")
+            << QStringList{"--almanac", "2027", "--days", "2027"} << QStringLiteral("--days");
+        QTest::newRow("days with holidays")
+            << QStringList{"--holidays", "2027", "--days", "2027"} << QStringLiteral("--days");
+        QTest::newRow("page with thumbnail")
+            << QStringList{"--thumbnail", "64", "--page", "2", doc, out}
+            << QStringLiteral("--page");
+        QTest::newRow("force without --new")
+            << QStringList{"--force", doc, out} << QStringLiteral("--force");
+        QTest::newRow("template without --new")
+            << QStringList{"--template", "writing", doc, out} << QStringLiteral("--template");
     }
 
     void badArguments()
@@ -582,6 +644,23 @@ private slots:
         QVERIFY2(run.err.trimmed().endsWith(u"see pelmora-export --help"), qPrintable(run.err));
         QVERIFY(!run.err.contains(u"Usage"));
         QVERIFY(QDir(out.path()).isEmpty());
+    }
+
+    // A document given as a URI of this machine, in any of its forms.
+    void documentAsUri_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("file:///") << "file://";
+        QTest::newRow("file://localhost/") << "file://localhost";
+        QTest::newRow("FILE://LocalHost/") << "FILE://LocalHost";
+    }
+    void documentAsUri()
+    {
+        QFETCH(QString, prefix);
+        QTemporaryDir out;
+        const Run run = runExporter({prefix + f.documentPath, out.filePath("p.png")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(!QImage(out.filePath("p.png")).isNull());
     }
 
     void unreadableDocument_data()

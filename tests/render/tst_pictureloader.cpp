@@ -9,6 +9,8 @@
 
 #include "TestFiles.h"
 #include "PictureFiles.h"
+#include "render/JpegCheck.h"
+#include "render/PhotoThumbnail.h"
 #include "render/PictureLoader.h"
 
 namespace
@@ -34,6 +36,24 @@ QImage noise(int w, int h)
         for (int x = 0; x < w; ++x)
             img.setPixel(x, y, gen.generate() | 0xFF000000u);
     return img;
+}
+
+// The most memory this process has held since the last ResetPeakMemory, in bytes.
+qint64 PeakMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() << 10;
+    return -1;
+}
+
+// Starts PeakMemory afresh from the memory held now.
+bool ResetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 bool near(QRgb a, QRgb b)
@@ -69,6 +89,8 @@ private slots:
     void jpegJudgedByLibjpeg();
     void wholeDecodesAreCounted_data();
     void wholeDecodesAreCounted();
+    void hugeFilesAreReadAsFarAsNeeded_data();
+    void hugeFilesAreReadAsFarAsNeeded();
 
 private:
     QTemporaryDir dir;
@@ -443,6 +465,51 @@ void TestPictureLoader::wholeDecodesAreCounted()
     QCOMPARE(image.size(), decodeSize);
     QCOMPARE(image.format(), QImage::Format_RGB32);
     QCOMPARE(DecodingMemory::Peak(), wholeBytes);
+}
+
+// A photo file of 1 GiB - 1 byte, a picture's header and then zeros (a sparse file): each
+// reader takes what its decoder asks for, so memory follows the picture, not the file.
+void TestPictureLoader::hugeFilesAreReadAsFarAsNeeded_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<bool>("loads"); // what follows the head is harmless to its format
+    const QByteArray jpeg = EncodedPicture(noise(400, 300), "JPEG");
+    const qsizetype scan = jpeg.indexOf("\xFF\xDA");
+    const int scanHeader = (uchar(jpeg[scan + 2]) << 8 | uchar(jpeg[scan + 3])) + 2;
+    QTest::newRow("JPEG header, then zeros") << "big.jpg" << jpeg.left(scan + scanHeader) << false;
+    QTest::newRow("whole JPEG, then zeros") << "tail.jpg" << jpeg << true;
+    const QByteArray png = EncodedPicture(noise(400, 300), "PNG");
+    QTest::newRow("PNG header, then zeros") << "big.png" << png.left(33) << false;
+    QTest::newRow("BMP, then zeros") << "big.bmp" << EncodedPicture(noise(400, 300), "BMP") << true;
+    const QByteArray rle = RunLengthBmp(400, 300);
+    QTest::newRow("run-length BMP header, then zeros")
+        << "rle.bmp" << rle.left(14 + 40 + 8) << false;
+}
+
+void TestPictureLoader::hugeFilesAreReadAsFarAsNeeded()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, head);
+    QFETCH(bool, loads);
+    const QString path = dir.filePath(name);
+    WriteTestFile(path, head);
+    {
+        QFile file(path);
+        QVERIFY(file.resize(kMaxPhotoFileBytes - 1));
+    }
+    QVERIFY2(ResetPeakMemory(), "the kernel does not reset the peak of memory held");
+    const qint64 before = PeakMemory();
+    QCOMPARE(!LoadPartPicture(path, kPagePictureBytes, QSize(100, 75)).isNull(), loads);
+    QCOMPARE(ReadPhotoHeader(path).stored, name == u"big.png" ? QSize() : QSize(400, 300));
+    PhotoThumbnail(path, 64);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(JpegReadsWhole(file), loads && name.endsWith(u".jpg"));
+    QFile::remove(path);
+    // A picture of 400 x 300 and the decoders' buffers: far from the file's gigabyte.
+    const qint64 held = PeakMemory() - before;
+    QVERIFY2(held < (qint64(32) << 20), qPrintable(QString::number(held >> 20) + " MB held"));
 }
 
 QTEST_MAIN(TestPictureLoader)

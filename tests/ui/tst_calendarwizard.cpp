@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include "PartRecords.h"
+#include "PictureFiles.h"
+#include "TestFiles.h"
 #include "TestSupport.h"
 #include "model/CalendarOptions.h"
 #include "model/OwnDays.h"
@@ -128,6 +130,31 @@ private slots:
         f.main->actions().undo->trigger();
         QCOMPARE(partsOfKind(f.main->document(), pkCalendar), 0);
         QVERIFY(!f.main->controller().history().canUndo());
+    }
+
+    // A photo whose name is not UTF-8 cannot be named by a document: it is named in a
+    // warning, not silently missing from the row.
+    void unnamablePhotoIsNamed()
+    {
+        MainFixture f;
+        const QString folder = photoFolder(f, 1);
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        WriteTestFileNamedInBytes(folder, "\xff\xfe_bad.jpg", EncodedPicture(image, "JPEG"));
+        int listed = -1;
+        f.ui.dialogs.push_back(dialogScript<CalendarWizard>(
+            [&](CalendarWizard& w) {
+                w.setPhotoFolder(folder);
+                listed = w.photos().size();
+                w.waitForThumbnails();
+            },
+            QDialog::Rejected));
+        f.main->documents().makeCalendar();
+        QCOMPARE(listed, 1);
+        const ScriptedModalUi::Call* warning = f.ui.last(ScriptedModalUi::Kind::Warning);
+        QVERIFY(warning);
+        QVERIFY2(warning->text.contains(QStringLiteral("\\xff\\xfe_bad.jpg")),
+                 qPrintable(warning->text));
     }
 
     // The row lists the photos at once, in order; each thumbnail comes in from the dialog's
