@@ -103,9 +103,58 @@ QByteArray hex4(uint value)
     return QByteArray::number(value, 16).rightJustified(4, '0').toUpper();
 }
 
-// A ToUnicode CMap with every target named by `names` renamed; empty when nothing changes.
-// Its bfrange and bfchar blocks are written again as bfchar entries, a hundred a block.
-QByteArray mendedCMap(QByteArrayView cmap, const QHash<char16_t, char16_t>& names)
+// A character as a CMap's target: its UTF-16 units in hexadecimal.
+QString utf16Hex(char32_t c)
+{
+    QString out;
+    for (const QChar unit : QString::fromUcs4(&c, 1))
+        out += QString::fromLatin1(hex4(unit.unicode()));
+    return out;
+}
+
+// The number of glyphs of a CID font, from its widths array (/W [c [w ...] c1 c2 w ...]).
+qint64 cidCount(QStringView widths)
+{
+    static const QRegularExpression token(QStringLiteral(R"(\[|\]|[-+.\d]+)"));
+    qint64 count = 0;
+    QList<QString> run; // numbers since the last array
+    int depth = 0;
+    auto tokens = token.globalMatch(widths);
+    while (tokens.hasNext()) {
+        const QString t = tokens.next().captured();
+        if (t == QLatin1String("[")) {
+            ++depth;
+            if (depth == 2) {
+                if (run.isEmpty()) return -1;
+                run = {run.back()}; // the first code of the array
+            }
+            continue;
+        }
+        if (t == QLatin1String("]")) {
+            if (depth == 2) {
+                // "c [w1 ... wn]": codes c .. c + n - 1
+                count = std::max(count, run.front().toLongLong() + qint64(run.size()) - 1);
+                run.clear();
+            }
+            --depth;
+            continue;
+        }
+        run.append(t);
+        if (depth == 1 && run.size() == 3) {
+            // "c1 c2 w": codes c1 .. c2
+            count = std::max(count, run[1].toLongLong() + 1);
+            run.clear();
+        }
+    }
+    return count;
+}
+
+// A ToUnicode CMap mended for `face`: every target it renames renamed, and the glyphs no BMP
+// code point names given their characters where the codes without a target (of the
+// `glyphs` the font has) are exactly as many as the glyphs noted; empty when nothing
+// changes. Its bfrange and bfchar blocks are written again as bfchar entries, a hundred a
+// block.
+QByteArray mendedCMap(QByteArrayView cmap, const PdfFaceText& face, qint64 glyphs)
 {
     static const QRegularExpression rangeEntry(QStringLiteral(
         R"(<([0-9A-Fa-f]{1,8})>\s*<([0-9A-Fa-f]{1,8})>\s*(<[0-9A-Fa-f]*>|\[[^\]]*\]))"));
@@ -159,9 +208,19 @@ QByteArray mendedCMap(QByteArrayView cmap, const QHash<char16_t, char16_t>& name
     for (auto& [code, to] : targets) {
         if (to.size() != 4) continue;
         const char16_t named = char16_t(to.toUInt(nullptr, 16));
-        const auto it = names.constFind(named);
-        if (it == names.cend() || it.value() == named) continue;
-        to = QString::fromLatin1(hex4(it.value()));
+        const auto it = face.renamed.constFind(named);
+        if (it == face.renamed.cend() || it.value() == named) continue;
+        to = utf16Hex(it.value());
+        changed = true;
+    }
+    // The writer numbers glyphs in the order they are first drawn, so the codes it left
+    // without a target, in order, are the unnamed glyphs in the order they were noted.
+    QList<uint> untold;
+    for (qint64 code = 1; code < glyphs && code <= 0xFFFF; ++code)
+        if (!targets.contains(uint(code))) untold.append(uint(code));
+    if (!untold.isEmpty() && untold.size() == face.unnamed.size()) {
+        for (qsizetype i = 0; i < untold.size(); ++i)
+            targets[untold[i]] = utf16Hex(face.unnamed[i].second);
         changed = true;
     }
     if (!changed) return {};
@@ -219,6 +278,13 @@ bool MendPdfTextMaps(QByteArray& tail, qint64 tailStart, const PdfTextNames& nam
     };
 
     static const QRegularExpression baseFont(QStringLiteral(R"(/BaseFont\s*/([^\s/<>\[\]()]+))"));
+    static const QRegularExpression descendantFont(
+        QStringLiteral(R"(/DescendantFonts\s*\[\s*(\d+)\s+0\s+R\s*\])"));
+    static const QRegularExpression widthsArray(
+        QStringLiteral(R"(/W\s*(\[(?:[^\[\]]|\[[^\[\]]*\])*\]))"));
+    static const QRegularExpression fontDescriptor(
+        QStringLiteral(R"(/FontDescriptor\s+(\d+)\s+0\s+R)"));
+    static const QRegularExpression cidSet(QStringLiteral(R"(/CIDSet\s+(\d+)\s+0\s+R)"));
     static const QRegularExpression toUnicode(QStringLiteral(R"(/ToUnicode\s+(\d+)\s+0\s+R)"));
     static const QRegularExpression streamHead(
         QStringLiteral(R"(^\s*<<\s*/Length\s+(\d+)\s*>>\s*stream\r?\n)"));
@@ -237,7 +303,7 @@ bool MendPdfTextMaps(QByteArray& tail, qint64 tailStart, const PdfTextNames& nam
         const QRegularExpressionMatch map = toUnicode.match(body);
         if (!name.hasMatch() || !map.hasMatch()) continue;
         const auto found = names.constFind(name.captured(1).toLatin1());
-        if (found == names.cend() || found->isEmpty()) continue;
+        if (found == names.cend()) continue;
         const qint64 mapObject = map.captured(1).toLongLong();
         const auto [mapFrom, mapEnd] = objectBody(mapObject);
         if (mapFrom < 0 || mapEnd < 0) continue;
@@ -248,7 +314,44 @@ bool MendPdfTextMaps(QByteArray& tail, qint64 tailStart, const PdfTextNames& nam
         const qsizetype dataFrom = mapFrom + stream.capturedLength();
         const qsizetype length = stream.captured(1).toLongLong();
         if (dataFrom + length > mapEnd) continue;
-        const QByteArray mended = mendedCMap(bytes.sliced(dataFrom, length), found.value());
+        // The glyphs the font has: the set its descendant CID font's descriptor lists, else
+        // the codes its widths are given for.
+        qint64 glyphs = -1;
+        if (const QRegularExpressionMatch descendant = descendantFont.match(body);
+            descendant.hasMatch()) {
+            const auto [cidFrom, cidEnd] = objectBody(descendant.captured(1).toLongLong());
+            if (cidFrom >= 0 && cidEnd >= 0) {
+                const QString cid = QString::fromLatin1(bytes.sliced(cidFrom, cidEnd - cidFrom));
+                if (const QRegularExpressionMatch w = widthsArray.match(cid); w.hasMatch())
+                    glyphs = cidCount(w.captured(1));
+                const QRegularExpressionMatch descriptor = fontDescriptor.match(cid);
+                const auto [dFrom, dEnd] = descriptor.hasMatch()
+                                               ? objectBody(descriptor.captured(1).toLongLong())
+                                               : std::pair<qsizetype, qsizetype>{-1, -1};
+                const QRegularExpressionMatch set =
+                    dFrom >= 0 && dEnd >= 0
+                        ? cidSet.match(QString::fromLatin1(bytes.sliced(dFrom, dEnd - dFrom)))
+                        : QRegularExpressionMatch();
+                const auto [sFrom, sEnd] = set.hasMatch() ? objectBody(set.captured(1).toLongLong())
+                                                          : std::pair<qsizetype, qsizetype>{-1, -1};
+                if (sFrom >= 0 && sEnd >= 0) {
+                    const QByteArrayView stream = bytes.sliced(sFrom, sEnd - sFrom);
+                    const QRegularExpressionMatch h = streamHead.match(
+                        QString::fromLatin1(stream.first(std::min<qsizetype>(80, stream.size()))));
+                    const qsizetype at = h.hasMatch() ? h.capturedLength() : -1;
+                    const qsizetype bits = h.hasMatch() ? h.captured(1).toLongLong() : 0;
+                    if (at >= 0 && at + bits <= stream.size()) {
+                        // One bit per code, the first the highest bit of the first byte.
+                        qint64 highest = -1;
+                        for (qsizetype b = 0; b < bits; ++b)
+                            for (int k = 0; k < 8; ++k)
+                                if (quint8(stream[at + b]) & (0x80 >> k)) highest = b * 8 + k;
+                        glyphs = highest + 1;
+                    }
+                }
+            }
+        }
+        const QByteArray mended = mendedCMap(bytes.sliced(dataFrom, length), found.value(), glyphs);
         if (mended.isEmpty()) continue;
         changes.push_back(
             {mapFrom, dataFrom + length,

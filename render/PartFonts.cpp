@@ -224,7 +224,7 @@ bool plainCharacter(char16_t u)
 struct FaceNames {
     QByteArray postScript;
     std::vector<char16_t> lowest;        // by glyph index; 0: no code point
-    QHash<char16_t, char16_t> preferred; // lowest -> first plain character of that glyph
+    QHash<char16_t, char32_t> preferred; // lowest -> first plain character of that glyph
 };
 
 std::shared_ptr<const FaceNames> faceNames(const QRawFont& raw)
@@ -266,46 +266,62 @@ std::shared_ptr<const FaceNames> faceNames(const QRawFont& raw)
 }
 
 // Notes the characters of `text` drawn in `font` on a PDF: for every face that draws them,
-// the renamings the face needs and, for each character drawn, its own glyph's name.
+// the renamings the face needs, the name of each character's own glyph, and the glyphs
+// that only characters beyond the BMP map to.
 void notePdfText(PdfTextNames& out, const QFont& font, const QString& text)
 {
-    const auto note = [&](const QRawFont& raw, const QString& chars) {
+    const auto note = [&](const QRawFont& raw, const QList<char32_t>& chars) {
         const std::shared_ptr<const FaceNames> face = faceNames(raw);
-        if (face->postScript.isEmpty()) return;
-        QHash<char16_t, char16_t>& names = out[face->postScript];
+        if (face->postScript.isEmpty() || chars.isEmpty()) return;
+        PdfFaceText& names = out[face->postScript];
         // The face's own renamings once (then the map is never empty again), each character
         // drawn overriding them for its glyph.
-        if (names.isEmpty()) names = face->preferred;
-        const QList<quint32> glyphs = raw.glyphIndexesForString(chars);
+        if (names.renamed.isEmpty()) names.renamed = face->preferred;
+        const QList<quint32> glyphs =
+            raw.glyphIndexesForString(QString::fromUcs4(chars.constData(), chars.size()));
         if (glyphs.size() != chars.size()) return;
         for (qsizetype i = 0; i < chars.size(); ++i) {
             const quint32 g = glyphs[i];
-            if (g == 0 || g >= face->lowest.size()) continue;
-            if (const char16_t lowest = face->lowest[g]; lowest != 0)
-                names.insert(lowest, chars[i].unicode());
+            if (g == 0) continue;
+            const char16_t lowest = g < face->lowest.size() ? face->lowest[g] : 0;
+            if (lowest != 0) {
+                names.renamed.insert(lowest, chars[i]);
+                continue;
+            }
+            const bool known = std::any_of(names.unnamed.cbegin(), names.unnamed.cend(),
+                                           [g](const auto& u) { return u.first == g; });
+            if (!known) names.unnamed.append({g, chars[i]});
         }
     };
+    const QList<uint> all = text.toUcs4();
     const QRawFont primary = QRawFont::fromFont(font);
-    QString own, others;
     const QList<quint32> glyphs = primary.glyphIndexesForString(text);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isSurrogate()) continue; // beyond what the writer names at all
-        (glyphs.size() == text.size() && glyphs[i] != 0 ? own : others) += c;
+    QList<char32_t> own;
+    QList<qsizetype> others; // code point indexes the font lacks
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (glyphs.size() == all.size() && glyphs[i] != 0)
+            own.append(all[i]);
+        else
+            others.append(i);
     }
     note(primary, own);
     if (others.isEmpty()) return;
-    // Characters the font lacks come from the fonts Qt falls back to.
+    // Characters the font lacks come from the fonts Qt falls back to: each from the face
+    // the layout draws it with.
     QTextLayout layout(text, font);
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();
-    for (const QGlyphRun& run : layout.glyphRuns()) {
-        const QRawFont raw = run.rawFont();
-        QString chars;
-        for (const QChar c : std::as_const(others))
-            if (raw.supportsCharacter(c)) chars += c;
-        if (!chars.isEmpty()) note(raw, chars);
+    qsizetype index = 0, position = 0;
+    for (const qsizetype other : std::as_const(others)) {
+        for (; index < other; ++index)
+            position += QChar::requiresSurrogates(all[index]) ? 2 : 1;
+        const int length = QChar::requiresSurrogates(all[other]) ? 2 : 1;
+        for (const QGlyphRun& run : layout.glyphRuns(int(position), length))
+            if (!run.glyphIndexes().isEmpty()) {
+                note(run.rawFont(), {all[other]});
+                break;
+            }
     }
 }
 

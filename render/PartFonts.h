@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QFont>
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QPointF>
 #include <QString>
 
@@ -47,13 +49,21 @@ void DrawPartText(QPainter& painter, const QPointF& baseline, const QString& tex
 // no finer detail.
 inline constexpr double kColourGlyphDpi = 600.0;
 
-// What a PDF's text must say for the glyphs drawn as text: by a face's PostScript name, the
-// character Qt's PDF writer names a glyph by (the lowest code point the face maps to it) and
-// the character to name it by instead. Several characters can share one glyph, as U+2F49
-// KANGXI RADICAL MOON and U+6708 月 do in Noto CJK, and the writer then names it by the
-// radical, so a reader finds "2⽉" where "2月" was typed. The character drawn is preferred,
-// else one that is not a compatibility or canonical variant of another.
-using PdfTextNames = QHash<QByteArray, QHash<char16_t, char16_t>>;
+// What a PDF's text must say for the glyphs drawn as text in one face. Qt's PDF writer names
+// each glyph by the lowest code point of the BMP the face maps to it, and a glyph that none
+// maps to by nothing. Several characters can share one glyph, as U+2F49 KANGXI RADICAL MOON
+// and U+6708 月 do in Noto CJK, so a reader finds "2⽉" where "2月" was typed; a character
+// beyond the BMP (𠮷) is not found at all.
+struct PdfFaceText {
+    // The code point the writer names a glyph by -> the character to name it by: the one
+    // drawn, else one that is not a compatibility or canonical variant of another.
+    QHash<char16_t, char32_t> renamed;
+    // Glyphs no BMP code point maps to, with the character drawn with each, in the order they
+    // were first drawn (the order in which the writer numbers them).
+    QList<QPair<quint32, char32_t>> unnamed;
+};
+// By the face's PostScript name.
+using PdfTextNames = QHash<QByteArray, PdfFaceText>;
 
 // While one lives, DrawPartText on this thread notes in `names` what the text it draws
 // on a PDF device needs (see PdfTextNames). WriteDocumentPdf sets one up around its pages.

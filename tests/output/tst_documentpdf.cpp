@@ -471,8 +471,9 @@ private slots:
         QList<QStringList> words(12);
         QString held; // every character the document draws
         for (int m = 1; m <= 12; ++m) {
-            const QString title = m == 2 ? QStringLiteral("2027年2月 陽翔くん8歳🎂")
-                                         : QStringLiteral("2027年%1月 木曜日").arg(m);
+            const QString title = m == 2   ? QStringLiteral("2027年2月 陽翔くん8歳🎂")
+                                  : m == 3 ? QStringLiteral("2027年3月 𠮷田さん")
+                                           : QStringLiteral("2027年%1月 木曜日").arg(m);
             PutPart(doc, m - 1,
                     TextPartRecord(title, {.place = {60, 20, 1, 1},
                                            .font = DefaultFontAt(24, 0x000000, style),
@@ -516,11 +517,11 @@ private slots:
                 QVERIFY2(
                     page.contains(word),
                     qPrintable(QStringLiteral("month %1: %2 not in %3").arg(m).arg(word, page)));
-            for (const QChar c : page)
-                QVERIFY2(held.contains(c),
+            for (const uint c : page.toUcs4())
+                QVERIFY2(held.toUcs4().contains(c),
                          qPrintable(QStringLiteral("month %1: U+%2 is not the document's")
                                         .arg(m)
-                                        .arg(c.unicode(), 4, 16, QLatin1Char('0'))));
+                                        .arg(c, 4, 16, QLatin1Char('0'))));
         }
     }
 
@@ -545,25 +546,30 @@ private slots:
         object("<< /Length " + QByteArray::number(cmap.size()) + " >>\nstream\n" + cmap +
                "\nendstream");
         object("<< /Type /Font\n/Subtype /Type0\n/BaseFont /Test-Bold\n/Encoding /Identity-H\n"
-               "/ToUnicode 2 0 R>>");
+               "/DescendantFonts [5 0 R]\n/ToUnicode 2 0 R>>");
         object("<< /Type /Font\n/Subtype /Type0\n/BaseFont /Other\n/ToUnicode 2 0 R>>");
+        // Six glyphs: code 5 has no target, its glyph named by no character of the BMP.
+        object("<< /Type /Font\n/Subtype /CIDFontType2\n/BaseFont /Test-Bold\n"
+               "/W [0 [1000 590 590 ]\n3 5 1000 \n]\n>>");
         const qint64 xref = head.size() + tail.size();
         tail += "xref\n0 " + QByteArray::number(offsets.size() + 2) +
                 "\n0000000000 65535 f \n0000000009 00000 n \n";
         for (const qint64 at : offsets)
             tail += QByteArray::number(at).rightJustified(10, '0') + " 00000 n \n";
-        tail += "trailer\n<<\n/Size 5\n/Root 1 0 R\n>>\nstartxref\n" + QByteArray::number(xref) +
+        tail += "trailer\n<<\n/Size 6\n/Root 1 0 R\n>>\nstartxref\n" + QByteArray::number(xref) +
                 " \n%%EOF\n";
 
         PdfTextNames names;
-        names["Test-Bold"] = {{0x2F49, 0x6708}, {0x2F4B, 0x2F4B}};
-        QVERIFY(!MendPdfTextMaps(tail, head.size(), PdfTextNames{{"Unused", {{0x2F49, 0x6708}}}}));
+        names["Unused"].renamed = {{0x2F49, 0x6708}};
+        QVERIFY(!MendPdfTextMaps(tail, head.size(), names));
+        names["Test-Bold"].renamed = {{0x2F49, 0x6708}, {0x2F4B, 0x2F4B}};
+        names["Test-Bold"].unnamed = {{77, U'𠮷'}};
         QVERIFY(MendPdfTextMaps(tail, head.size(), names));
         const QByteArray file = head + tail;
         const qsizetype start = file.lastIndexOf("startxref\n") + 10;
         const qint64 table = file.mid(start, file.indexOf(' ', start) - start).toLongLong();
-        QVERIFY(file.mid(table).startsWith("xref\n0 5\n"));
-        for (int i = 1; i <= 4; ++i) {
+        QVERIFY(file.mid(table).startsWith("xref\n0 6\n"));
+        for (int i = 1; i <= 5; ++i) {
             const qint64 at = file.mid(table + 9 + i * 20, 10).toLongLong();
             QVERIFY2(file.mid(at).startsWith(QByteArray::number(i) + " 0 obj\n"),
                      qPrintable(QString::number(i)));
@@ -571,8 +577,8 @@ private slots:
         // The radical named in the range is renamed, its neighbours in it keep their names.
         const qsizetype map = file.indexOf("2 0 obj\n");
         const QByteArray mended = file.mid(map, file.indexOf("endobj", map) - map);
-        for (const char* entry :
-             {"<0001> <6708>", "<0002> <2F4A>", "<0003> <2F4B>", "<0004> <0032>", "<0000> <0000>"})
+        for (const char* entry : {"<0001> <6708>", "<0002> <2F4A>", "<0003> <2F4B>",
+                                  "<0004> <0032>", "<0000> <0000>", "<0005> <D842DFB7>"})
             QVERIFY2(mended.contains(entry), mended.constData());
         QVERIFY(!mended.contains("2F49"));
         QVERIFY(mended.contains("endcmap\nCMapName"));
