@@ -109,7 +109,7 @@ bool isColourFont(const QRawFont& raw)
         if (const auto it = known.constFind(key); it != known.cend()) return it.value();
     }
     bool colour = false;
-    for (const char* table : {"CBDT", "sbix", "COLR"})
+    for (const char* table : {"CBLC", "sbix", "COLR"}) // CBLC: where CBDT bitmaps lie
         colour = colour || !raw.fontTable(table).isEmpty();
     const std::lock_guard lock(mutex);
     known.insert(key, colour);
