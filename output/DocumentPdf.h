@@ -10,6 +10,7 @@
 
 #include "model/Document.h"
 #include "model/SafeFile.h"
+#include "render/PartFonts.h"
 #include "render/RenderContext.h"
 
 class PictureCache;
@@ -71,6 +72,14 @@ PdfOutcome WriteDocumentPdf(const Document& doc, const QList<int>& pages, const 
                             const QString& path, const PdfProgress& progress = {},
                             const WriteStage& stage = {}, QStringList* errors = nullptr,
                             QStringList* unloadedPictures = nullptr);
+
+// Mends the text maps (ToUnicode) of the fonts a PDF written by QPdfWriter ends with, so
+// that every glyph drawn as text names the character `names` gives for it (see
+// PdfTextNames). `tail` holds the file's bytes from offset `tailStart` to its end and must
+// hold the fonts, the cross-reference table and the trailer, as the end of a QPdfWriter's
+// output does; only objects in it are changed, and the cross-reference offsets after a
+// changed one are moved. A tail it cannot read as such is left as it is (false).
+bool MendPdfTextMaps(QByteArray& tail, qint64 tailStart, const PdfTextNames& names);
 
 // The warning shown when the PDF cannot be saved.
 QString PdfFailureMessage();

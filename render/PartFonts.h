@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFont>
+#include <QHash>
+#include <QList>
+#include <QPair>
 #include <QPointF>
 #include <QString>
 
@@ -33,8 +37,47 @@ QString BoldStandIn(const QFont& font);
 
 // Draws `text` in the painter's font with the left end of its baseline at `baseline`. A bold
 // font without a bold face of its own is drawn in its BoldStandIn, scaled across to the
-// advance of the font itself, so the text takes the place its layout measured for it.
+// advance of the font itself, so the text takes the place its layout measured for it;
+// characters neither face has fall back to other fonts as regular text does. Characters
+// drawn from a colour font (emoji) keep their own size at the place the font's layout gives
+// them: on pictures as the font's glyphs, on other devices (PDF, printers, the print
+// preview), which keep only outlines, as pictures rendered from the colour font at the
+// device's resolution (at most kColourGlyphDpi).
 void DrawPartText(QPainter& painter, const QPointF& baseline, const QString& text);
+
+// The finest resolution colour glyphs are rendered at for a device: the fonts' bitmaps have
+// no finer detail.
+inline constexpr double kColourGlyphDpi = 600.0;
+
+// What a PDF's text must say for the glyphs drawn as text in one face. Qt's PDF writer names
+// each glyph by the lowest code point of the BMP the face maps to it, and a glyph that none
+// maps to by nothing. Several characters can share one glyph, as U+2F49 KANGXI RADICAL MOON
+// and U+6708 月 do in Noto CJK, so a reader finds "2⽉" where "2月" was typed; a character
+// beyond the BMP (𠮷) is not found at all.
+struct PdfFaceText {
+    // The code point the writer names a glyph by -> the character to name it by: the one
+    // drawn, else one that is not a compatibility or canonical variant of another.
+    QHash<char16_t, char32_t> renamed;
+    // Glyphs no BMP code point maps to, with the character drawn with each, in the order they
+    // were first drawn (the order in which the writer numbers them).
+    QList<QPair<quint32, char32_t>> unnamed;
+};
+// By the face's PostScript name.
+using PdfTextNames = QHash<QByteArray, PdfFaceText>;
+
+// While one lives, DrawPartText on this thread notes in `names` what the text it draws
+// on a PDF device needs (see PdfTextNames). WriteDocumentPdf sets one up around its pages.
+class PdfTextRecording
+{
+public:
+    explicit PdfTextRecording(PdfTextNames& names);
+    ~PdfTextRecording();
+    PdfTextRecording(const PdfTextRecording&) = delete;
+    PdfTextRecording& operator=(const PdfTextRecording&) = delete;
+
+private:
+    PdfTextNames* previous;
+};
 
 // The dialogs' initial font: "ＭＳ Ｐゴシック", 12 pixels at 96 dpi (9 points), no style,
 // window-text colour.

@@ -2,9 +2,12 @@
 
 #include <malloc.h>
 
+#include <QFile>
 #include <QPainter>
 #include <QPrinter>
 
+#include "model/SafeFile.h"
+#include "output/DocumentPdf.h"
 #include "output/ImageExport.h"
 
 PrinterSink::PrinterSink(QPrinter& printer) : Printer(printer), BaseOutput(printer.outputFileName())
@@ -13,6 +16,7 @@ PrinterSink::PrinterSink(QPrinter& printer) : Printer(printer), BaseOutput(print
 
 PrinterSink::~PrinterSink()
 {
+    Recording.reset();
     if (Painter) Painter->end();
     Printer.setOutputFileName(BaseOutput);
 }
@@ -36,7 +40,12 @@ bool PrinterSink::beginJob(const QString& title, int pageNumber)
     Printer.setDocName(title);
     if (!BaseOutput.isEmpty()) Printer.setOutputFileName(NumberedPageName(BaseOutput, pageNumber));
     Painter = std::make_unique<QPainter>();
+    if (Printer.outputFormat() == QPrinter::PdfFormat && !Printer.outputFileName().isEmpty()) {
+        TextNames = std::make_unique<PdfTextNames>();
+        Recording = std::make_unique<PdfTextRecording>(*TextNames);
+    }
     if (!Painter->begin(&Printer)) {
+        Recording.reset();
         Painter.reset();
         Error = QStringLiteral("印刷を開始できません。\nﾌﾟﾘﾝﾀｰの設定を確認して下さい。");
         return false;
@@ -47,8 +56,19 @@ bool PrinterSink::beginJob(const QString& title, int pageNumber)
 bool PrinterSink::endJob()
 {
     if (!Painter) return false;
-    const bool ok = Painter->end();
+    Recording.reset();
+    bool ok = Painter->end();
     Painter.reset();
+    if (ok && TextNames && !TextNames->isEmpty()) {
+        // The page's file is whole now: its fonts' text maps are mended in it.
+        QFile written(Printer.outputFileName());
+        QByteArray bytes;
+        if (written.open(QIODevice::ReadOnly)) bytes = written.readAll();
+        written.close();
+        if (MendPdfTextMaps(bytes, 0, *TextNames))
+            ok = WriteFileSafely(Printer.outputFileName(), bytes);
+    }
+    TextNames.reset();
     if (!ok || Printer.printerState() == QPrinter::Error) {
         Error = QStringLiteral("印刷中にｴﾗｰが発生しました。\nﾌﾟﾘﾝﾀｰを確認して下さい。");
         return false;

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 
+#include "render/PartFonts.h"
 #include "render/PictureCache.h"
 
 class QPrinter;
@@ -55,7 +56,8 @@ public:
 
 // Prints through a QPrinter. When the printer writes to a file (PDF), every job gets a
 // file of its own with the page number before the extension ("cal.pdf" → "cal-03.pdf"),
-// so no page overwrites another.
+// so no page overwrites another, and its text maps are mended as the PDF of the whole
+// calendar's are (MendPdfTextMaps), so that a reader finds the characters typed.
 class PrinterSink final : public PrintSink
 {
 public:
@@ -73,6 +75,10 @@ private:
     QPrinter& Printer;
     QString BaseOutput;
     std::unique_ptr<QPainter> Painter; // open while a page is being printed
+    // While a page is printed into a PDF file: what its text needs (declared first, so that
+    // the recording ends before it goes).
+    std::unique_ptr<PdfTextNames> TextNames;
+    std::unique_ptr<PdfTextRecording> Recording;
     QString Error;
 };
 

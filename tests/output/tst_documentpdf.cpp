@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -7,11 +8,14 @@
 
 #include "PartRecords.h"
 #include "PictureFiles.h"
+#include "model/CalendarOptions.h"
 #include "model/Cp932.h"
+#include "model/HolidayList.h"
 #include "model/PageGeometry.h"
 #include "model/PartFields.h"
 #include "output/DocumentPages.h"
 #include "output/DocumentPdf.h"
+#include "render/CalendarCells.h"
 #include "render/PartFonts.h"
 #include "render/PartRenderers.h"
 
@@ -83,6 +87,37 @@ QRect extentOf(const QImage& image, QRgb colour, int tolerance = 0)
                 box |= QRect(x, y, 1, 1);
         }
     return box;
+}
+
+// The extent of the strongly coloured pixels (an emoji's; text and paper are grey) in `box`,
+// and their number.
+QRect colourfulIn(const QImage& image, QRect box, int* count)
+{
+    QRect extent;
+    *count = 0;
+    box &= image.rect();
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            const int spread =
+                std::max({qRed(c), qGreen(c), qBlue(c)}) - std::min({qRed(c), qGreen(c), qBlue(c)});
+            if (spread > 80) {
+                extent |= QRect(x, y, 1, 1);
+                ++*count;
+            }
+        }
+    return extent;
+}
+
+QRect scaled(const QRectF& rect, double scale)
+{
+    return QRectF(rect.topLeft() * scale, rect.size() * scale).toAlignedRect();
+}
+
+// The words a reader must find for a text: its runs between blanks and "・".
+QStringList wordsOf(const QString& text)
+{
+    return text.split(QRegularExpression(QStringLiteral("[\\s・]+")), Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -349,6 +384,208 @@ private slots:
                                 .arg(ink96.top())
                                 .arg(inkReduced.left())
                                 .arg(inkReduced.top())));
+    }
+
+    // "2027年2月 陽翔くん8歳🎂" in a title: the cake shows where the text's layout puts it, in
+    // colour, in the window's picture, a 300-dpi export and the PDF, bold or not.
+    void emojiShowsInEveryOutput_data()
+    {
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<int>("dpi"); // 0: the PDF, read back at 150 dpi
+        for (const bool bold : {false, true}) {
+            const char* weight = bold ? "bold" : "regular";
+            QTest::addRow("%s picture", weight) << bold << 96;
+            QTest::addRow("%s 300 dpi", weight) << bold << 300;
+            QTest::addRow("%s PDF", weight) << bold << 0;
+        }
+    }
+    void emojiShowsInEveryOutput()
+    {
+        QFETCH(bool, bold);
+        QFETCH(int, dpi);
+        const QString title = QStringLiteral("2027年2月 陽翔くん8歳🎂");
+        const TPartFont font = DefaultFontAt(24, 0x000000, bold ? fsBold : 0);
+        Document doc = BlankDocument();
+        PutPart(doc, 0,
+                TextPartRecord(title, {.place = {100, 100, 1, 1},
+                                       .font = font,
+                                       .transparent = true,
+                                       .stored = Stored::Exact}));
+        // Where the layout of the part's font puts the cake, in page pixels.
+        const QFontMetricsF metrics(MakePartFont(font, 96));
+        const qsizetype cake = title.indexOf(QStringLiteral("🎂"));
+        const QRectF slot(100 + metrics.horizontalAdvance(title.left(cake)), 100,
+                          metrics.horizontalAdvance(title.mid(cake)), metrics.height());
+        QImage page;
+        double scale = dpi / 96.0;
+        if (dpi == 96) {
+            QVERIFY(ComposeDocumentPage(doc, 0, context(), page));
+        } else if (dpi > 0) {
+            QVERIFY(ComposeDocumentPageAt(doc, 0, context(), dpi, page));
+        } else {
+            const QString pdf = path(QStringLiteral("emoji.pdf"));
+            QCOMPARE(WriteDocumentPdf(doc, {0}, context(), pdf), PdfOutcome::Written);
+            page = rasterise(pdf, 150);
+            scale = page.width() / 793.0; // the page fills the paper's width
+        }
+        QVERIFY(!page.isNull());
+        int inSlot = 0, inPart = 0;
+        const QRect extent = colourfulIn(page, scaled(slot, scale), &inSlot);
+        colourfulIn(page, scaled(QRectF(90, 90, slot.right() + 20 - 90, slot.height() + 20), scale),
+                    &inPart);
+        const QByteArray where =
+            QStringLiteral("%1 coloured pixels in the slot, %2 around it; extent %3,%4 %5x%6")
+                .arg(inSlot)
+                .arg(inPart)
+                .arg(extent.x())
+                .arg(extent.y())
+                .arg(extent.width())
+                .arg(extent.height())
+                .toUtf8();
+        // The cake fills a good part of its slot, and nothing coloured lies outside it.
+        QVERIFY2(inSlot > scaled(slot, scale).width() * scaled(slot, scale).height() / 8, where);
+        QVERIFY2(inPart == inSlot, where);
+        // It has its own size: about as wide as its slot, not squeezed.
+        QVERIFY2(extent.width() > scaled(slot, scale).width() * 0.6, where);
+    }
+
+    // A year of calendars with every cell option, titles and the weekday names, bold and
+    // regular, read back from the PDF with poppler: every word the document holds is found,
+    // and no character it does not hold (U+2F49 KANGXI RADICAL MOON for 月, say).
+    void yearReadsBackAsTyped_data()
+    {
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("regular") << false;
+        QTest::newRow("bold") << true;
+    }
+    void yearReadsBackAsTyped()
+    {
+        QFETCH(bool, bold);
+        const uint8_t style = bold ? fsBold : 0;
+        CalendarOptions options;
+        options.holidayNames = options.rokuyo = options.lunarDate = options.solarTerms =
+            options.moonPhases = options.neighbourDays = true;
+        Document doc = BlankDocument();
+        THolidayList holidays(context().holidayTablePath());
+        QVERIFY(!holidays.BuildYear(2027));
+        QList<QStringList> words(12);
+        QString held; // every character the document draws
+        for (int m = 1; m <= 12; ++m) {
+            const QString title = m == 2   ? QStringLiteral("2027年2月 陽翔くん8歳🎂")
+                                  : m == 3 ? QStringLiteral("2027年3月 𠮷田さん")
+                                           : QStringLiteral("2027年%1月 木曜日").arg(m);
+            PutPart(doc, m - 1,
+                    TextPartRecord(title, {.place = {60, 20, 1, 1},
+                                           .font = DefaultFontAt(24, 0x000000, style),
+                                           .transparent = true,
+                                           .stored = Stored::Exact}));
+            TPartRecord calendar =
+                CalendarPartRecord(2027, m,
+                                   {.place = {20, 80, 750, 1000},
+                                    .dayFont = DefaultFontAt(16, 0x000000, style),
+                                    .weekdayFont = DefaultFontAt(12, 0x000000, style),
+                                    .grid = true,
+                                    .red = true,
+                                    .blue = true});
+            SetCalendarOptions(calendar, options);
+            PutPart(doc, m - 1, calendar);
+            // The emoji is drawn as a picture; the rest of the title is text.
+            words[m - 1] += QString(title).remove(QStringLiteral("🎂")).remove(u' ');
+            held += title;
+            for (const char* name : {"日", "月", "火", "水", "木", "金", "土"})
+                words[m - 1] += QString::fromUtf8(name);
+            for (const DayCell& cell :
+                 CalendarDayCells(2027, m, options, holidays, std::nullopt, nullptr)) {
+                held += cell.mark;
+                for (const CellLine& line : cell.lines) {
+                    words[m - 1] += wordsOf(line.text);
+                    held += line.text;
+                }
+            }
+        }
+        held += QStringLiteral("日月火水木金土0123456789");
+        const QString pdf = path(QStringLiteral("year.pdf"));
+        QCOMPARE(WriteDocumentPdf(doc, PagesWithParts(doc), context(), pdf), PdfOutcome::Written);
+        for (int m = 1; m <= 12; ++m) {
+            const QString page =
+                tool(QStringLiteral("pdftotext"),
+                     {QStringLiteral("-raw"), QStringLiteral("-f"), QString::number(m),
+                      QStringLiteral("-l"), QString::number(m), pdf, QStringLiteral("-")})
+                    .remove(QRegularExpression(QStringLiteral("\\s")));
+            QVERIFY(!page.isEmpty());
+            for (const QString& word : std::as_const(words[m - 1]))
+                QVERIFY2(
+                    page.contains(word),
+                    qPrintable(QStringLiteral("month %1: %2 not in %3").arg(m).arg(word, page)));
+            for (const uint c : page.toUcs4())
+                QVERIFY2(held.toUcs4().contains(c),
+                         qPrintable(QStringLiteral("month %1: U+%2 is not the document's")
+                                        .arg(m)
+                                        .arg(c, 4, 16, QLatin1Char('0'))));
+        }
+    }
+
+    // The end of a PDF as QPdfWriter writes it, its text map naming glyphs by radicals: the
+    // mended map names them by the characters, and every cross-reference offset after it
+    // still points at its object.
+    void textMapsAreMendedInPlace()
+    {
+        const QByteArray head = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\n";
+        QByteArray tail;
+        QList<qint64> offsets;
+        const auto object = [&](const QByteArray& body) {
+            offsets.append(head.size() + tail.size());
+            tail += QByteArray::number(offsets.size() + 1) + " 0 obj\n" + body + "\nendobj\n";
+        };
+        const QByteArray cmap =
+            "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+            "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n"
+            "2 beginbfrange\n<0000> <0000> <0000>\n<0001> <0003> <2F49>\n"
+            "endbfrange\n1 beginbfchar\n<0004> <0032>\nendbfchar\n"
+            "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+        object("<< /Length " + QByteArray::number(cmap.size()) + " >>\nstream\n" + cmap +
+               "\nendstream");
+        object("<< /Type /Font\n/Subtype /Type0\n/BaseFont /Test-Bold\n/Encoding /Identity-H\n"
+               "/DescendantFonts [5 0 R]\n/ToUnicode 2 0 R>>");
+        object("<< /Type /Font\n/Subtype /Type0\n/BaseFont /Other\n/ToUnicode 2 0 R>>");
+        // Six glyphs: code 5 has no target, its glyph named by no character of the BMP.
+        object("<< /Type /Font\n/Subtype /CIDFontType2\n/BaseFont /Test-Bold\n"
+               "/W [0 [1000 590 590 ]\n3 5 1000 \n]\n>>");
+        const qint64 xref = head.size() + tail.size();
+        tail += "xref\n0 " + QByteArray::number(offsets.size() + 2) +
+                "\n0000000000 65535 f \n0000000009 00000 n \n";
+        for (const qint64 at : offsets)
+            tail += QByteArray::number(at).rightJustified(10, '0') + " 00000 n \n";
+        tail += "trailer\n<<\n/Size 6\n/Root 1 0 R\n>>\nstartxref\n" + QByteArray::number(xref) +
+                " \n%%EOF\n";
+
+        PdfTextNames names;
+        names["Unused"].renamed = {{0x2F49, 0x6708}};
+        QVERIFY(!MendPdfTextMaps(tail, head.size(), names));
+        names["Test-Bold"].renamed = {{0x2F49, 0x6708}, {0x2F4B, 0x2F4B}};
+        names["Test-Bold"].unnamed = {{77, U'𠮷'}};
+        QVERIFY(MendPdfTextMaps(tail, head.size(), names));
+        const QByteArray file = head + tail;
+        const qsizetype start = file.lastIndexOf("startxref\n") + 10;
+        const qint64 table = file.mid(start, file.indexOf(' ', start) - start).toLongLong();
+        QVERIFY(file.mid(table).startsWith("xref\n0 6\n"));
+        for (int i = 1; i <= 5; ++i) {
+            const qint64 at = file.mid(table + 9 + i * 20, 10).toLongLong();
+            QVERIFY2(file.mid(at).startsWith(QByteArray::number(i) + " 0 obj\n"),
+                     qPrintable(QString::number(i)));
+        }
+        // The radical named in the range is renamed, its neighbours in it keep their names.
+        const qsizetype map = file.indexOf("2 0 obj\n");
+        const QByteArray mended = file.mid(map, file.indexOf("endobj", map) - map);
+        for (const char* entry : {"<0001> <6708>", "<0002> <2F4A>", "<0003> <2F4B>",
+                                  "<0004> <0032>", "<0000> <0000>", "<0005> <D842DFB7>"})
+            QVERIFY2(mended.contains(entry), mended.constData());
+        QVERIFY(!mended.contains("2F49"));
+        QVERIFY(mended.contains("endcmap\nCMapName"));
+        const qsizetype data = mended.indexOf("stream\n") + 7;
+        const qsizetype number = mended.indexOf("/Length ") + 8;
+        const qint64 length = mended.mid(number, mended.indexOf(' ', number) - number).toLongLong();
+        QCOMPARE(mended.mid(data + length, 10), QByteArray("\nendstream"));
     }
 
     void cancelOrFailureLeavesNoFile()

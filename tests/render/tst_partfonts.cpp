@@ -1,4 +1,6 @@
 #include <QFontInfo>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QtTest>
@@ -24,6 +26,8 @@ private slots:
     void fromQFont();
     void defaultFont();
     void keyedCopy();
+    void boldFallsBackAsRegularDoes_data();
+    void boldFallsBackAsRegularDoes();
 };
 
 void TestPartFonts::resolveColor_data()
@@ -214,6 +218,60 @@ void TestPartFonts::keyedCopy()
     pic.image = QImage();
     pic.updateKeyed();
     QVERIFY(pic.keyed.isNull());
+}
+
+// A character the text's face lacks is drawn from a font that has it, bold as regular: an
+// emoji in colour from the colour font, Hebrew from DejaVu Sans (Noto CJK has neither).
+void TestPartFonts::boldFallsBackAsRegularDoes_data()
+{
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<bool>("colour");
+    QTest::addColumn<bool>("bold");
+    for (const bool bold : {false, true}) {
+        QTest::addRow("emoji, %s", bold ? "bold" : "regular")
+            << QStringLiteral("🎂") << true << bold;
+        QTest::addRow("Hebrew, %s", bold ? "bold" : "regular")
+            << QStringLiteral("א") << false << bold;
+    }
+}
+
+void TestPartFonts::boldFallsBackAsRegularDoes()
+{
+    QFETCH(QString, character);
+    QFETCH(bool, colour);
+    QFETCH(bool, bold);
+    TPartFont pf = DefaultPartFont();
+    pf.Size = 30;
+    pf.Style = bold ? fsBold : 0;
+    const QFont font = MakePartFont(pf, 96.0);
+    const QString text = QStringLiteral("月") + character + QStringLiteral("月");
+    QImage image(300, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        DrawPartText(p, QPointF(10, 60), text);
+    }
+    // The character's place in the font's layout.
+    const QFontMetricsF metrics(font);
+    const double left = 10 + metrics.horizontalAdvance(QStringLiteral("月"));
+    const QRect slot =
+        QRectF(left, 60 - metrics.ascent(), metrics.horizontalAdvance(text.chopped(1)) + 10 - left,
+               metrics.height())
+            .toAlignedRect();
+    int ink = 0, coloured = 0;
+    for (int y = slot.top(); y <= slot.bottom(); ++y)
+        for (int x = slot.left(); x <= slot.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            ink += c != Qt::white;
+            coloured += c.hsvSaturation() > 80 && c.value() > 80;
+        }
+    const int area = slot.width() * slot.height();
+    QVERIFY2(ink > area / 20, qPrintable(QStringLiteral("%1 of %2").arg(ink).arg(area)));
+    if (colour)
+        QVERIFY2(coloured > area / 10,
+                 qPrintable(QStringLiteral("%1 of %2").arg(coloured).arg(area)));
 }
 
 QTEST_MAIN(TestPartFonts)

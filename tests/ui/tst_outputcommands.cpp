@@ -432,6 +432,11 @@ void TestOutputCommands::printToPdfFiles()
     MainFixture f;
     addText(*f.main, 0, QStringLiteral("one"));
     addText(*f.main, 4, QStringLiteral("five"));
+    placeRecord(
+        *f.main, 4,
+        TextPartRecord(QStringLiteral("2027年2月"),
+                       {.place = {100, 300, 1, 1},
+                        .font = PartFont(QStringLiteral("ＭＳ Ｐゴシック"), 20, 0, fsBold)}));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(f.path("cal.pdf"));
@@ -441,6 +446,15 @@ void TestOutputCommands::printToPdfFiles()
     }
     QCOMPARE(head(f.path("cal-01.pdf"), 4), QByteArray("%PDF"));
     QCOMPARE(head(f.path("cal-05.pdf"), 4), QByteArray("%PDF"));
+    // A bold month title reads back as typed (Noto CJK's bold draws 月 with the glyph of the
+    // Kangxi radical ⽉), and its file is whole after the mending.
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {f.path("cal-05.pdf"), QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(60000));
+    QCOMPARE(text.exitCode(), 0);
+    const QString five = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(five.contains(QStringLiteral("2027年2月")), qPrintable(five));
+    QVERIFY2(five.contains(QStringLiteral("five")), qPrintable(five));
     QVERIFY(!QFile::exists(f.path("cal.pdf")));
     QVERIFY(!QFile::exists(f.path("cal-02.pdf")));
     QCOMPARE(printer.outputFileName(), f.path("cal.pdf"));
