@@ -211,8 +211,9 @@ QString OwnDay::problem() const
     if (text.trimmed().isEmpty()) return QStringLiteral("文字を入れてください。");
     if (text.toUcs4().size() > kMaxDayText)
         return QStringLiteral("文字は%1字までです。").arg(kMaxDayText);
+    // A NUL (from a file; nothing types one) would end the text when drawn or exported.
     if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) ||
-        text.contains(QLatin1Char('\t')))
+        text.contains(QLatin1Char('\t')) || text.contains(QChar(0)))
         return QStringLiteral("文字に改行やﾀﾌﾞは入れられません。");
     if (colour < 0 || colour > DayColourCount()) return QStringLiteral("色の印が違います。");
     if ((repeat == DayRepeat::Once || repeat == DayRepeat::Yearly) && !date.isValid())

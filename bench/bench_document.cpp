@@ -1,0 +1,130 @@
+// Opening and saving documents whose extension block holds the largest maps its limits
+// allow: 65,536 integer keys in one value of the document (a 448 KB file), the same in two
+// values, and 65,533 in one part's entry (beside its page, slot and fingerprint). Each
+// iteration decodes or encodes the whole file, as opening, a thumbnail, an export or a
+// save does.
+
+#include <benchmark/benchmark.h>
+
+#include <QCborStreamWriter>
+
+#include "PartRecords.h"
+#include "model/DocumentFile.h"
+#include "model/ExtensionBlock.h"
+
+namespace
+{
+
+constexpr int kKeys = 65536;
+
+// A map of `keys` integer keys from `first`, each holding 0.
+void writeMap(QCborStreamWriter& w, int keys, int first = 0)
+{
+    w.startMap(keys);
+    for (int k = first; k < first + keys; ++k) {
+        w.append(k);
+        w.append(0);
+    }
+    w.endMap();
+}
+
+// The fixed part of a blank document with `body` as its block.
+QByteArray withBody(const QByteArray& body)
+{
+    return EncodeDocument(BlankDocument()) + ExtensionBlockOf(body);
+}
+
+// The document's values: `maps` values each a map of 65,536 integer keys.
+QByteArray documentValues(int maps)
+{
+    QByteArray body;
+    QCborStreamWriter w(&body);
+    w.startMap(maps);
+    for (int m = 0; m < maps; ++m) {
+        w.append(QStringLiteral("later%1").arg(m));
+        writeMap(w, kKeys);
+    }
+    w.endMap();
+    return withBody(body);
+}
+
+// Page 1's frame with 65,533 values of integer keys beside its place and fingerprint.
+QByteArray partValues()
+{
+    const Document blank = BlankDocument();
+    QByteArray body;
+    QCborStreamWriter w(&body);
+    w.startMap(1);
+    w.append(QLatin1String(kPartsKey));
+    w.startArray(1);
+    w.startMap(kKeys);
+    w.append(QLatin1String("page"));
+    w.append(0);
+    w.append(QLatin1String("slot"));
+    w.append(0);
+    w.append(QLatin1String("fp"));
+    w.append(PartFingerprint(blank.records[0][0]));
+    for (int k = 0; k < kKeys - 3; ++k) {
+        w.append(k);
+        w.append(0);
+    }
+    w.endMap();
+    w.endArray();
+    w.endMap();
+    return withBody(body);
+}
+
+void open(benchmark::State& state, const QByteArray& file)
+{
+    for (auto _ : state) {
+        const DecodedDocument d = DecodeDocument(file);
+        if (!d.doc || !d.warnings.isEmpty()) state.SkipWithError("the document did not open");
+        benchmark::DoNotOptimize(d.doc.get());
+    }
+    state.counters["fileKB"] = double(file.size()) / 1024;
+}
+
+void save(benchmark::State& state, const QByteArray& file)
+{
+    const DecodedDocument d = DecodeDocument(file);
+    if (!d.doc) {
+        state.SkipWithError("the document did not open");
+        return;
+    }
+    for (auto _ : state) {
+        const QByteArray bytes = EncodeDocument(*d.doc);
+        if (bytes.size() != file.size()) state.SkipWithError("saved to another size");
+        benchmark::DoNotOptimize(bytes.constData());
+    }
+}
+
+void BM_OpenDocumentValueMap(benchmark::State& state)
+{
+    open(state, documentValues(1));
+}
+void BM_OpenTwoDocumentValueMaps(benchmark::State& state)
+{
+    open(state, documentValues(2));
+}
+void BM_OpenPartEntryMap(benchmark::State& state)
+{
+    open(state, partValues());
+}
+void BM_SaveDocumentValueMap(benchmark::State& state)
+{
+    save(state, documentValues(1));
+}
+void BM_SavePartEntryMap(benchmark::State& state)
+{
+    save(state, partValues());
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenDocumentValueMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenTwoDocumentValueMaps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPartEntryMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveDocumentValueMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavePartEntryMap)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
