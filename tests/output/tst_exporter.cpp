@@ -790,7 +790,8 @@ private slots:
         PutPart(doc, 2, TextPartRecord(QStringLiteral("写真"), {.place = {5, 5, 40, 20}}));
         // The path has no cp932 form: only the extension block holds it.
         PutPart(doc, 2,
-                ImagePartRecord(f.dir.filePath(QStringLiteral("☕.bmp")), QRect(0, 0, 20, 20)));
+                ImagePartRecord(f.dir.filePath(QStringLiteral("☕.bmp")), {0, 0, 20, 20},
+                                Stored::Exact));
         QByteArray bytes = EncodeDocument(doc);
         QVERIFY(bytes.size() > kDocumentSize);
         bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 1); // the checksum fails
