@@ -1,6 +1,7 @@
 // Opening and saving documents whose extension block holds the largest maps its limits
-// allow: 65,536 integer keys in one value of the document (a 448 KB file), the same in two
-// values, and 65,533 in one part's entry (beside its page, slot and fingerprint). Each
+// allow: 65,536 integer keys in one value of the document (a 448 KB file), 65,534 in each of
+// two values (the most the item limit lets two hold), and 65,533 in one part's entry
+// (beside its page, slot and fingerprint). Each
 // iteration decodes or encodes the whole file, as opening, a thumbnail, an export or a
 // save does.
 
@@ -17,11 +18,11 @@ namespace
 
 constexpr int kKeys = 65536;
 
-// A map of `keys` integer keys from `first`, each holding 0.
-void writeMap(QCborStreamWriter& w, int keys, int first = 0)
+// A map of `keys` integer keys, each holding 0.
+void writeMap(QCborStreamWriter& w, int keys)
 {
     w.startMap(keys);
-    for (int k = first; k < first + keys; ++k) {
+    for (int k = 0; k < keys; ++k) {
         w.append(k);
         w.append(0);
     }
@@ -34,15 +35,15 @@ QByteArray withBody(const QByteArray& body)
     return EncodeDocument(BlankDocument()) + ExtensionBlockOf(body);
 }
 
-// The document's values: `maps` values each a map of 65,536 integer keys.
-QByteArray documentValues(int maps)
+// The document's values: `maps` values each a map of `keys` integer keys.
+QByteArray documentValues(int maps, int keys = kKeys)
 {
     QByteArray body;
     QCborStreamWriter w(&body);
     w.startMap(maps);
     for (int m = 0; m < maps; ++m) {
         w.append(QStringLiteral("later%1").arg(m));
-        writeMap(w, kKeys);
+        writeMap(w, keys);
     }
     w.endMap();
     return withBody(body);
@@ -104,7 +105,7 @@ void BM_OpenDocumentValueMap(benchmark::State& state)
 }
 void BM_OpenTwoDocumentValueMaps(benchmark::State& state)
 {
-    open(state, documentValues(2));
+    open(state, documentValues(2, kKeys - 2));
 }
 void BM_OpenPartEntryMap(benchmark::State& state)
 {
