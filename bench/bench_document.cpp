@@ -1,7 +1,8 @@
 // Opening and saving documents whose extension block holds the largest maps its limits
 // allow: 65,536 integer keys in one value of the document (a 448 KB file), 65,534 in each of
 // two values (the most the item limit lets two hold), and 65,533 in one part's entry
-// (beside its page, slot and fingerprint). Each
+// (beside its page, slot and fingerprint); and a list of own days whose one entry holds
+// 65,530 keys of a later version, read as drawing a calendar or --days reads it. Each
 // iteration decodes or encodes the whole file, as opening, a thumbnail, an export or a
 // save does.
 
@@ -12,6 +13,7 @@
 #include "PartRecords.h"
 #include "model/DocumentFile.h"
 #include "model/ExtensionBlock.h"
+#include "model/OwnDays.h"
 
 namespace
 {
@@ -75,6 +77,31 @@ QByteArray partValues()
     return withBody(body);
 }
 
+// One own day with 65,530 integer keys beside its text, repeat and date.
+QByteArray dayValues()
+{
+    QByteArray body;
+    QCborStreamWriter w(&body);
+    w.startMap(1);
+    w.append(QLatin1String(kDaysKey));
+    w.startArray(1);
+    w.startMap(kKeys - 3);
+    w.append(QLatin1String("text"));
+    w.append(QLatin1String("x"));
+    w.append(QLatin1String("repeat"));
+    w.append(QLatin1String("once"));
+    w.append(QLatin1String("date"));
+    w.append(QLatin1String("2027-01-01"));
+    for (int k = 0; k < kKeys - 6; ++k) {
+        w.append(k);
+        w.append(0);
+    }
+    w.endMap();
+    w.endArray();
+    w.endMap();
+    return withBody(body);
+}
+
 void open(benchmark::State& state, const QByteArray& file)
 {
     for (auto _ : state) {
@@ -111,6 +138,14 @@ void BM_OpenPartEntryMap(benchmark::State& state)
 {
     open(state, partValues());
 }
+void BM_ReadDayEntryMap(benchmark::State& state)
+{
+    const QByteArray file = dayValues();
+    for (auto _ : state) {
+        const DecodedDocument d = DecodeDocument(file);
+        if (!d.doc || DaysOf(*d.doc).size() != 1) state.SkipWithError("the day was not read");
+    }
+}
 void BM_SaveDocumentValueMap(benchmark::State& state)
 {
     save(state, documentValues(1));
@@ -125,6 +160,7 @@ void BM_SavePartEntryMap(benchmark::State& state)
 BENCHMARK(BM_OpenDocumentValueMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenTwoDocumentValueMaps)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenPartEntryMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDayEntryMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveDocumentValueMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePartEntryMap)->Unit(benchmark::kMillisecond);
 

@@ -67,11 +67,16 @@ const QString kFirst = QStringLiteral("first");
 const QString kLast = QStringLiteral("last");
 const QString kExcept = QStringLiteral("except");
 
-bool knownKey(const QCborValue& key)
+const QStringList& knownKeys()
 {
     static const QStringList keys{kText,     kColour, kOff,   kRepeat, kDate,  kLeapOnly, kMonthDay,
                                   kWeekdays, kWeeks,  kMonth, kSpan,   kFirst, kLast,     kExcept};
-    return key.isString() && keys.contains(key.toString());
+    return keys;
+}
+
+bool knownKey(const QCborValue& key)
+{
+    return key.isString() && knownKeys().contains(key.toString());
 }
 
 int intOr(const QCborValue& v, int fallback, int low, int high, bool& bad)
@@ -117,8 +122,11 @@ std::optional<OwnDay> dayFrom(const QCborValue& value)
             d.except << x;
         }
     }
-    for (auto k = m.begin(); k != m.end(); ++k)
-        if (!knownKey(k.key())) d.unknown.insert(k.key(), k.value());
+    // The known keys are taken out of a copy: inserting the others one by one would search
+    // the map for each, which an entry of many keys makes take minutes.
+    d.unknown = m;
+    for (const QString& key : knownKeys())
+        d.unknown.remove(key);
     if (bad || !d.problem().isEmpty()) return std::nullopt;
     return d;
 }
