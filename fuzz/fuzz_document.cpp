@@ -6,7 +6,9 @@
 // decoded as they are, to check their refusal. The input is also put after the template as
 // an extension block, once as it is and once as the body behind a valid header (so the
 // CBOR reader and the part entries are reached past the checksum): the fixed part must
-// always open, and what it is saved as must open again without a warning.
+// always open, and what it is saved as must open again without a warning. As CBOR alone,
+// whatever the reader accepts is written back as it came: byte for byte, or shorter only
+// where a container's head was longer than needed, and read again to the same value.
 
 #include <algorithm>
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include <QByteArray>
 #include <QJsonDocument>
 
+#include "model/BoundedCbor.h"
 #include "model/Cp932.h"
 #include "model/DocumentFile.h"
 #include "model/ExtensionBlock.h"
@@ -148,6 +151,19 @@ void exerciseBlock(const QByteArray& fixed, const QByteArray& tail)
                 check(!QJsonDocument(doc.records[p][s].Extras.toJsonObject()).isNull());
 }
 
+void exerciseCbor(const QByteArray& input)
+{
+    const CborRead read = ReadBoundedCbor(input);
+    if (!read.value) {
+        check(!read.error.isEmpty());
+        return;
+    }
+    const QByteArray written = WriteCbor(*read.value);
+    check(written == input || written.size() < input.size());
+    const CborRead again = ReadBoundedCbor(written);
+    check(again.value && *again.value == *read.value && WriteCbor(*again.value) == written);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -174,6 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     exercise(overlaid, touched);
     exerciseBlock(base, input);
     exerciseBlock(base, ExtensionBlockOf(input));
+    exerciseCbor(input);
     for (const auto& [offset, length] : patched)
         std::memcpy(overlaid.data() + offset, base.constData() + offset, length);
     return 0;

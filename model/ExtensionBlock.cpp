@@ -23,7 +23,8 @@ constexpr int kFingerprintSize = 8;
 
 bool reservedPartKey(const QCborValue& key)
 {
-    return key == QCborValue(kPage) || key == QCborValue(kSlot) || key == QCborValue(kFingerprint);
+    static const QCborValue page(kPage), slot(kSlot), fingerprint(kFingerprint);
+    return key == page || key == slot || key == fingerprint;
 }
 
 // Lines for the user: what could not be used, and why.
@@ -60,13 +61,30 @@ int usedSlots(int32_t count)
     return std::clamp<int32_t>(count, 0, kSlotsPerPage);
 }
 
-// A part entry's values: everything but its place and fingerprint.
+// A part entry's values: everything but its place and fingerprint (taken out of a copy:
+// inserting the values one by one into a new map would search it for each).
 QCborMap valuesOf(const QCborMap& entry)
 {
-    QCborMap values;
-    for (auto it = entry.begin(); it != entry.end(); ++it)
-        if (!reservedPartKey(it.key())) values.insert(it.key(), it.value());
+    QCborMap values = entry;
+    values.remove(kPage);
+    values.remove(kSlot);
+    values.remove(kFingerprint);
     return values;
+}
+
+// Takes out of `values` the texts and paths holding a NUL, which no text or file name has:
+// drawn or exported, such a text ends there, and such a path names another file.
+QCborMap takeNulStrings(QCborMap& values)
+{
+    QCborMap taken;
+    for (const char* key : {kTextKey, kPathKey}) {
+        const QCborValue v = values.value(QLatin1String(key));
+        if (v.isString() && v.toString().contains(QChar(0))) {
+            taken.insert(QLatin1String(key), v);
+            values.remove(QLatin1String(key));
+        }
+    }
+    return taken;
 }
 
 void applyParts(const QCborValue& parts, Document& doc, QStringList& lost)
@@ -92,7 +110,7 @@ void applyParts(const QCborValue& parts, Document& doc, QStringList& lost)
         }
         const int p = int(page.toInteger());
         const int s = int(slot.toInteger());
-        const QCborMap values = valuesOf(entry);
+        QCborMap values = valuesOf(entry);
         TPartRecord& rec = doc.records[p][s];
         if (seen[p][s]) {
             lost << partLost(p, s, values, QStringLiteral("同じ部品の情報が二つあります"));
@@ -100,6 +118,9 @@ void applyParts(const QCborValue& parts, Document& doc, QStringList& lost)
             lost << partLost(p, s, values,
                              QStringLiteral("部品が別のﾌﾟﾛｸﾞﾗﾑで書き換えられています"));
         } else {
+            const QCborMap withNul = takeNulStrings(values);
+            if (!withNul.isEmpty())
+                lost << partLost(p, s, withNul, QStringLiteral("NUL文字が入っています"));
             rec.Extras = values;
         }
         seen[p][s] = true;
@@ -135,23 +156,54 @@ QByteArray PartFingerprint(const TPartRecord& rec)
 
 QByteArray EncodeExtensionBlock(const Document& doc)
 {
-    QCborArray parts;
+    // The maps are written from their parts: the body is built in one pass over the values,
+    // however many a part or the document holds.
+    struct Entry {
+        int page, slot;
+        qsizetype values;
+    };
+    QList<Entry> entries;
     for (int p = 0; p < kPageCount; ++p)
         for (int s = 0; s < usedSlots(doc.partCount[p]); ++s) {
-            const TPartRecord& rec = doc.records[p][s];
-            if (rec.Extras.isEmpty()) continue;
-            QCborMap entry{{kPage, p}, {kSlot, s}, {kFingerprint, PartFingerprint(rec)}};
-            for (auto it = rec.Extras.begin(); it != rec.Extras.end(); ++it)
-                if (!reservedPartKey(it.key())) entry.insert(it.key(), it.value());
-            if (entry.size() > 3) parts.append(entry);
+            const QCborMap& extras = doc.records[p][s].Extras;
+            qsizetype values = 0;
+            for (auto it = extras.begin(); it != extras.end(); ++it)
+                values += reservedPartKey(it.key()) ? 0 : 1;
+            if (values > 0) entries.append({p, s, values});
         }
-    QCborMap top;
-    if (!parts.isEmpty()) top.insert(QLatin1String(kPartsKey), parts);
+    const QCborValue partsKey{QLatin1String(kPartsKey)};
+    qsizetype docValues = 0;
     for (auto it = doc.extras.begin(); it != doc.extras.end(); ++it)
-        if (it.key() != QCborValue(QLatin1String(kPartsKey))) top.insert(it.key(), it.value());
-    if (top.isEmpty()) return QByteArray();
+        docValues += it.key() == partsKey ? 0 : 1;
+    if (entries.isEmpty() && docValues == 0) return QByteArray();
 
-    return ExtensionBlockOf(QCborValue(top).toCbor());
+    CborWriter w;
+    w.startMap(quint64(docValues + (entries.isEmpty() ? 0 : 1)));
+    if (!entries.isEmpty()) {
+        w.append(partsKey);
+        w.startArray(quint64(entries.size()));
+        for (const Entry& e : entries) {
+            const TPartRecord& rec = doc.records[e.page][e.slot];
+            w.startMap(quint64(3 + e.values));
+            w.append(kPage);
+            w.append(e.page);
+            w.append(kSlot);
+            w.append(e.slot);
+            w.append(kFingerprint);
+            w.append(PartFingerprint(rec));
+            for (auto it = rec.Extras.begin(); it != rec.Extras.end(); ++it)
+                if (!reservedPartKey(it.key())) {
+                    w.append(it.key());
+                    w.append(it.value());
+                }
+        }
+    }
+    for (auto it = doc.extras.begin(); it != doc.extras.end(); ++it)
+        if (it.key() != partsKey) {
+            w.append(it.key());
+            w.append(it.value());
+        }
+    return ExtensionBlockOf(w.take());
 }
 
 QByteArray ExtensionBlockOf(const QByteArray& body)

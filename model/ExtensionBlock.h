@@ -31,7 +31,9 @@ QByteArray ExtensionBlockOf(const QByteArray& body);
 
 // Puts the extras of the block in `tail` (the bytes after the fixed part) on the parts of
 // `doc`, which come from the fixed part without extras. What cannot be used is left out
-// and named in the returned lines (for the user); an empty tail gives none.
+// and named in the returned lines (for the user); an empty tail gives none. A part's text
+// or path holding a NUL is such a value. Values of keys this version does not know keep
+// the bytes they came in (ReadBoundedCbor), and EncodeExtensionBlock writes them back so.
 QStringList ApplyExtensionBlock(const QByteArray& tail, Document& doc);
 
 // The first 8 bytes of the SHA-256 of the record's 388 bytes as the file holds them.

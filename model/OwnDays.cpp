@@ -67,11 +67,16 @@ const QString kFirst = QStringLiteral("first");
 const QString kLast = QStringLiteral("last");
 const QString kExcept = QStringLiteral("except");
 
-bool knownKey(const QCborValue& key)
+const QStringList& knownKeys()
 {
     static const QStringList keys{kText,     kColour, kOff,   kRepeat, kDate,  kLeapOnly, kMonthDay,
                                   kWeekdays, kWeeks,  kMonth, kSpan,   kFirst, kLast,     kExcept};
-    return key.isString() && keys.contains(key.toString());
+    return keys;
+}
+
+bool knownKey(const QCborValue& key)
+{
+    return key.isString() && knownKeys().contains(key.toString());
 }
 
 int intOr(const QCborValue& v, int fallback, int low, int high, bool& bad)
@@ -117,8 +122,11 @@ std::optional<OwnDay> dayFrom(const QCborValue& value)
             d.except << x;
         }
     }
-    for (auto k = m.begin(); k != m.end(); ++k)
-        if (!knownKey(k.key())) d.unknown.insert(k.key(), k.value());
+    // The known keys are taken out of a copy: inserting the others one by one would search
+    // the map for each, which an entry of many keys makes take minutes.
+    d.unknown = m;
+    for (const QString& key : knownKeys())
+        d.unknown.remove(key);
     if (bad || !d.problem().isEmpty()) return std::nullopt;
     return d;
 }
@@ -211,8 +219,9 @@ QString OwnDay::problem() const
     if (text.trimmed().isEmpty()) return QStringLiteral("文字を入れてください。");
     if (text.toUcs4().size() > kMaxDayText)
         return QStringLiteral("文字は%1字までです。").arg(kMaxDayText);
+    // A NUL (from a file; nothing types one) would end the text when drawn or exported.
     if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) ||
-        text.contains(QLatin1Char('\t')))
+        text.contains(QLatin1Char('\t')) || text.contains(QChar(0)))
         return QStringLiteral("文字に改行やﾀﾌﾞは入れられません。");
     if (colour < 0 || colour > DayColourCount()) return QStringLiteral("色の印が違います。");
     if ((repeat == DayRepeat::Once || repeat == DayRepeat::Yearly) && !date.isValid())

@@ -24,7 +24,7 @@ bool sameButPlace(TPartRecord a, const TPartRecord& b)
 QByteArray PartClipboardBytes(const TPartRecord& rec)
 {
     QByteArray bytes = kTag + EncodeRecord(rec);
-    if (!rec.Extras.isEmpty()) bytes += QCborValue(rec.Extras).toCbor();
+    if (!rec.Extras.isEmpty()) bytes += WriteCbor(QCborValue(rec.Extras));
     return bytes;
 }
 

@@ -17,13 +17,17 @@ void refuse(ExportResult& result, ExportRefusal why)
     result.refusal = why;
 }
 
-// Moves what drawing `page` reported into the result's problems.
-void takeProblems(ExportResult& result, int page, QStringList& errors, QStringList& unloaded)
+// Moves what drawing `page` reported into the result's problems; a photo without a file
+// name is named by its part.
+void takeProblems(ExportResult& result, const Document& doc, int page, QStringList& errors,
+                  QStringList& unloaded)
 {
     for (const QString& e : errors)
         result.problems.append({ExportProblem::Kind::UndrawnPart, page, e});
+    int unnamed = 0;
     for (const QString& path : unloaded)
-        result.problems.append({ExportProblem::Kind::MissingPhoto, page, path});
+        result.problems.append({ExportProblem::Kind::MissingPhoto, page,
+                                path.isEmpty() ? UnnamedPhotoOn(doc, page, unnamed++) : path});
     errors.clear();
     unloaded.clear();
 }
@@ -58,7 +62,7 @@ void writePictures(ExportResult& result, const Document& doc, const RenderContex
         options.format = s.format;
         options.quality = s.quality;
         const PageExportOutcome outcome = ExportPageImage(doc, page, ctx, path, bitmap, options);
-        takeProblems(result, page, errors, unloaded);
+        takeProblems(result, doc, page, errors, unloaded);
         switch (outcome) {
         case PageExportOutcome::Written:
             result.written.append(path);
@@ -94,7 +98,7 @@ void writePdf(ExportResult& result, const Document& doc, const RenderContext& ct
     const auto collect = [&] {
         if (drawing < 0) return;
         if (!unloaded.isEmpty()) photoMissing = true;
-        takeProblems(result, pages[drawing], errors, unloaded);
+        takeProblems(result, doc, pages[drawing], errors, unloaded);
     };
     const PdfProgress progress = [&](int done, int total) {
         collect();
@@ -136,7 +140,7 @@ void writeThumbnail(ExportResult& result, const Document& doc, const RenderConte
     QStringList errors, unloaded;
     const QImage thumbnail = DrawThumbnail(doc, ctx, s.thumbnail, &errors, &unloaded);
     const bool photoMissing = !unloaded.isEmpty();
-    takeProblems(result, page, errors, unloaded);
+    takeProblems(result, doc, page, errors, unloaded);
     if (thumbnail.isNull()) {
         refuse(result, ExportRefusal::NotDrawn);
     } else if (s.strict && photoMissing) {

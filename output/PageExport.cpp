@@ -50,6 +50,23 @@ QString PageTooLargeMessage()
                           "解像度を下げて下さい。");
 }
 
+QString UnnamedPhoto(int page, int slot)
+{
+    return QStringLiteral("of part %1 on page %2 (no file name in the document)")
+        .arg(slot)
+        .arg(page + 1);
+}
+
+QString UnnamedPhotoOn(const Document& doc, int page, int n)
+{
+    if (page >= 0 && page < kPageCount)
+        for (int s = 1; s < std::min(doc.count(page), kSlotsPerPage); ++s)
+            if (doc.part(page, s).Kind == pkImage && ImagePath(doc.part(page, s)).isEmpty() &&
+                n-- == 0)
+                return UnnamedPhoto(page, s);
+    return QStringLiteral("of a part on page %1 (no file name in the document)").arg(page + 1);
+}
+
 QStringList UnreadablePhotos(const Document& doc, const QList<int>& pages,
                              const QString& documentFolder)
 {
@@ -59,6 +76,10 @@ QStringList UnreadablePhotos(const Document& doc, const QList<int>& pages,
         for (int s = 1; s < std::min(doc.count(p), kSlotsPerPage); ++s) {
             if (doc.part(p, s).Kind != pkImage) continue;
             const QString stored = ImagePath(doc.part(p, s));
+            if (stored.isEmpty()) {
+                unreadable.append(UnnamedPhoto(p, s));
+                continue;
+            }
             if (unreadable.contains(stored)) continue;
             if (!ReadPhotoHeader(LocatePhoto(stored, documentFolder)).isValid())
                 unreadable.append(stored);

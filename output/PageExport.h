@@ -60,6 +60,13 @@ QString PageTooLargeMessage();
 
 // The photos of `pages` that cannot be loaded: missing where the document reads them
 // (LocatePhoto), no regular file, or with a header that cannot be read. Each path once, as
-// stored in the document.
+// stored in the document; a photo the document names no file for (its name was lost with
+// a damaged extension block) by UnnamedPhoto.
 QStringList UnreadablePhotos(const Document& doc, const QList<int>& pages,
                              const QString& documentFolder);
+
+// What stands for the path of the photo at `page`, `slot` when the document holds no file
+// name for it: its part and page (numbered as the user sees them), for messages.
+QString UnnamedPhoto(int page, int slot);
+// The same for the `n`-th photo part of `page` without a file name (in slot order).
+QString UnnamedPhotoOn(const Document& doc, int page, int n);

@@ -15,6 +15,7 @@
 #include "model/DocumentHistory.h"
 #include "model/ExtensionBlock.h"
 #include "model/LittleEndian.h"
+#include "model/OwnDays.h"
 #include "model/PartClipboard.h"
 #include "model/PartFields.h"
 #include "model/PartStrings.h"
@@ -81,6 +82,27 @@ int partsWithExtras(const Document& d)
         for (int s = 0; s < d.count(p); ++s)
             n += d.part(p, s).Extras.isEmpty() ? 0 : 1;
     return n;
+}
+
+QByteArray cborText(const char* text)
+{
+    return QCborValue(QString::fromUtf8(text)).toCbor();
+}
+
+// A document with a text part on page 1 whose entry (`inPart`), or else the document's
+// values, hold "later": the CBOR item `value` as its bytes are.
+QByteArray withLaterValue(const QByteArray& value, bool inPart)
+{
+    Document d = BlankDocument();
+    d.add(0, textPart(QStringLiteral("abc"), 5));
+    QByteArray body;
+    if (inPart)
+        body = "\xa1" + cborText("parts") + "\x81\xa4" + cborText("page") + '\0' +
+               cborText("slot") + '\x01' + cborText("fp") + '\x48' + PartFingerprint(d.part(0, 1)) +
+               cborText("later") + value;
+    else
+        body = "\xa1" + cborText("later") + value;
+    return EncodeDocument(d) + ExtensionBlockOf(body);
 }
 
 QByteArray nested(int depth)
@@ -283,6 +305,12 @@ private slots:
                                      << QStringLiteral("open length") << 0 << false;
         QTest::newRow("a key twice") << withBody(good, QByteArray("\xa2\x61x\x01\x61x\x02", 7))
                                      << QStringLiteral("a map key twice") << 0 << false;
+        QTest::newRow("stray break byte")
+            << withBody(good, QByteArray::fromHex("a16161ff"))
+            << QStringLiteral("a break byte (0xFF) at byte 3") << 0 << false;
+        QTest::newRow("reserved byte")
+            << withBody(good, QByteArray::fromHex("a161611c"))
+            << QStringLiteral("the reserved byte 0x1C at byte 3") << 0 << false;
         QTest::newRow("parts not an array")
             << withBody(good, QCborValue(QCborMap{{QStringLiteral("parts"), 5}}).toCbor())
             << QStringLiteral("部品ごと") << 0 << false;
@@ -356,6 +384,91 @@ private slots:
         QCOMPARE(again.warnings, QStringList());
         QVERIFY(*again.doc == d);
         if (warning.isEmpty()) QCOMPARE(saved, file);
+    }
+
+    // Values of a later version come back as their bytes were, after an edit and through
+    // the clipboard too, whatever QCborValue would make of them.
+    void unknownValuesComeBackExactly_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("inPart");
+        const QList<std::pair<const char*, QByteArray>> values{
+            {"epoch time (tag 1)", QByteArray::fromHex("c101")},
+            {"UUID of 2 bytes (tag 37)", QByteArray::fromHex("d825420102")},
+            {"half float", QByteArray::fromHex("f93c00")},
+            {"single float", QByteArray::fromHex("fa3fc00000")},
+            {"date text (tag 0)", QByteArray::fromHex("c074") + "2013-03-21T20:04:00Z"},
+            {"integer in a longer head", QByteArray::fromHex("1a00000005")},
+            {"floats in a map", QByteArray::fromHex("a20af93c000bfa3fc00000")},
+        };
+        for (const auto& [name, value] : values) {
+            QTest::addRow("%s of the document", name) << value << false;
+            QTest::addRow("%s of a part", name) << value << true;
+        }
+    }
+
+    void unknownValuesComeBackExactly()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, inPart);
+        const QByteArray file = withLaterValue(value, inPart);
+        const DecodedDocument decoded = DecodeDocument(file);
+        QVERIFY(decoded.doc);
+        QCOMPARE(decoded.warnings, QStringList());
+        const QByteArray saved = EncodeDocument(*decoded.doc);
+        QCOMPARE(saved.left(kDocumentSize), file.left(kDocumentSize));
+        QCOMPARE(bodyOf(saved).toHex(), bodyOf(file).toHex());
+
+        Document edited = *decoded.doc;
+        QVERIFY(edited.add(1, textPart(QStringLiteral("xyz"), 9)).ok());
+        QCOMPARE(bodyOf(EncodeDocument(edited)).toHex(), bodyOf(file).toHex());
+
+        const TPartRecord& part = decoded.doc->part(0, 1);
+        const auto pasted = PartFromClipboardBytes(PartClipboardBytes(part));
+        QVERIFY(pasted);
+        QCOMPARE(pasted->Extras, part.Extras);
+    }
+
+    // A text, a path or a day's text holding a NUL is left out when read, and said so.
+    void nulIsNoText_data()
+    {
+        QTest::addColumn<int>("kind"); // 0 photo path, 1 exact text, 2 own day's text
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("photo path") << 0 << QStringLiteral("1ﾍﾟｰｼﾞの1番目の部品の画像のﾌｧｲﾙ名");
+        QTest::newRow("exact text") << 1 << QStringLiteral("1ﾍﾟｰｼﾞの1番目の部品の元の表記の文字");
+        QTest::newRow("own day's text") << 2 << QString();
+    }
+
+    void nulIsNoText()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, warning);
+        const QString withNul =
+            QStringLiteral("/home/kazu/写真☕/a.jpg") + QChar(0) + QStringLiteral("/etc/passwd");
+        Document d = BlankDocument();
+        if (kind == 0) d.add(0, photoPart(withNul, 5));
+        if (kind == 1)
+            d.add(0, textPart(QStringLiteral("café") + QChar(0) + QStringLiteral("x"), 5));
+        if (kind == 2)
+            d.extras.insert(
+                QStringLiteral("days"),
+                QCborArray{QCborMap{
+                    {QStringLiteral("text"), QStringLiteral("a") + QChar(0) + QStringLiteral("b")},
+                    {QStringLiteral("repeat"), QStringLiteral("once")},
+                    {QStringLiteral("date"), QStringLiteral("2027-01-01")}}});
+        const DecodedDocument decoded = DecodeDocument(EncodeDocument(d));
+        QVERIFY(decoded.doc);
+        if (kind == 2) {
+            int skipped = 0;
+            QCOMPARE(DaysOf(*decoded.doc, &skipped).size(), 0);
+            QCOMPARE(skipped, 1);
+            return;
+        }
+        const QString said = decoded.warnings.join(u'\n');
+        QVERIFY2(said.contains(warning) && said.contains(QStringLiteral("NUL")), qPrintable(said));
+        const TPartRecord& part = decoded.doc->part(0, 1);
+        QVERIFY(!part.Extras.contains(QLatin1String(kind == 0 ? kPathKey : kTextKey)));
+        QVERIFY(!(kind == 0 ? ImagePath(part) : PartText(part)).contains(QChar(0)));
     }
 
     // Every way a part travels keeps its extras with it.

@@ -839,6 +839,48 @@ private slots:
         QVERIFY(!run.err.contains(f.greenPath)); // pictures that load are not named
     }
 
+    // A photo whose file name was lost with a damaged extension block is named by its part
+    // and page, in every output and with --strict.
+    void photoWithoutAFileNameIsNamedByItsPart_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        const QString part = QStringLiteral("cannot load the picture of part 2 on page 3 (no "
+                                            "file name in the document); ");
+        QTest::newRow("page") << QStringList{"--page", "3"} << "p.png" << 0
+                              << "warning: page 3: " + part + "the placeholder";
+        QTest::newRow("PDF") << QStringList{} << "p.pdf" << 0 << "warning: PDF: " + part;
+        QTest::newRow("thumbnail")
+            << QStringList{"--thumbnail", "64"} << "t.png" << 0 << "warning: thumbnail: " + part;
+        QTest::newRow("strict") << QStringList{"--strict", "--page", "3"} << "p.png" << 4
+                                << part + "nothing written (--strict)";
+    }
+
+    void photoWithoutAFileNameIsNamedByItsPart()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, output);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        QTemporaryDir out;
+        Document doc = BlankDocument();
+        PutPart(doc, 2, TextPartRecord(QStringLiteral("写真"), {.place = {5, 5, 40, 20}}));
+        // The path has no cp932 form: only the extension block holds it.
+        PutPart(doc, 2,
+                ImagePartRecord(f.dir.filePath(QStringLiteral("☕.bmp")), {0, 0, 20, 20},
+                                Stored::Exact));
+        QByteArray bytes = EncodeDocument(doc);
+        QVERIFY(bytes.size() > kDocumentSize);
+        bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 1); // the checksum fails
+        const QString docPath = out.filePath(QStringLiteral("d.pmr"));
+        QVERIFY(WriteDocumentFile(docPath, bytes));
+        const Run run = runExporter(options + QStringList{docPath, out.filePath(output)});
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    }
+
     // --strict: a photo that is missing or cannot be read stops the run before anything is
     // written, for one page, every page and a PDF alike; without it the placeholder is drawn.
     void strictRefusesMissingPhotos_data()
