@@ -31,8 +31,40 @@ QString lineProblem(int line, const QString& what)
     return QStringLiteral("%1行目: %2").arg(line).arg(what);
 }
 
-// The first fault of the file's structure, or empty. Counts the events on the way.
-QString scan(const QByteArray& bytes, const ICalLimits& limits, int& events)
+// The name of a content line (before its first ';' or ':'), its parameters (';' outside
+// quotes before the value) and whether its value is empty.
+struct ContentLine {
+    QByteArray name;
+    int parameters = 0;
+    bool emptyValue = false;
+};
+
+ContentLine contentLine(const QByteArray& line)
+{
+    ContentLine out;
+    bool quoted = false;
+    qsizetype nameEnd = -1;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && (c == ';' || c == ':')) {
+            if (nameEnd < 0) nameEnd = i;
+            if (c == ':') {
+                out.emptyValue = line.mid(i + 1).trimmed().isEmpty();
+                break;
+            }
+            ++out.parameters;
+        }
+    }
+    out.name = line.left(nameEnd < 0 ? line.size() : nameEnd).trimmed().toUpper();
+    return out;
+}
+
+// The first fault of the file's structure, or empty. Counts the events on the way and names
+// the properties whose value is empty (libical drops them, with a parse error).
+QString scan(const QByteArray& bytes, const ICalLimits& limits, int& events,
+             QList<QByteArray>* emptyProperties = nullptr)
 {
     events = 0;
     if (bytes.size() > limits.maxBytes)
@@ -46,8 +78,33 @@ QString scan(const QByteArray& bytes, const ICalLimits& limits, int& events)
     QList<QByteArray> stack;
     int lineNo = 0;
     bool seenBegin = false;
+    // Lines folded onto several are one content line: its parameters are counted whole,
+    // before libical's parser (whose work grows with their square) sees them.
+    QByteArray logical;
+    int logicalLine = 0;
+    const auto endLogical = [&]() -> QString {
+        if (logical.isEmpty()) return QString();
+        const ContentLine c = contentLine(logical);
+        logical.clear();
+        if (c.parameters > limits.maxParameters)
+            return lineProblem(logicalLine,
+                               QStringLiteral("%1 の引数が多すぎます（%2個、上限は%3個）。")
+                                   .arg(QString::fromLatin1(c.name.left(40)))
+                                   .arg(c.parameters)
+                                   .arg(limits.maxParameters));
+        if (c.emptyValue && emptyProperties) *emptyProperties << c.name;
+        return QString();
+    };
     for (QByteArray line : bytes.split('\n')) {
         ++lineNo;
+        if (line.endsWith('\r')) line.chop(1);
+        if (!line.isEmpty() && (line[0] == ' ' || line[0] == '\t')) {
+            logical += line.mid(1);
+            continue;
+        }
+        if (const QString e = endLogical(); !e.isEmpty()) return e;
+        logical = line;
+        logicalLine = lineNo;
         line = line.trimmed();
         if (line.isEmpty()) continue;
         const QByteArray upper = line.toUpper();
@@ -79,6 +136,7 @@ QString scan(const QByteArray& bytes, const ICalLimits& limits, int& events)
             stack.removeLast();
         }
     }
+    if (const QString e = endLogical(); !e.isEmpty()) return e;
     if (!seenBegin) return QStringLiteral("iCalendar のﾌｧｲﾙではありません（空です）。");
     if (!stack.isEmpty())
         return QStringLiteral("ﾌｧｲﾙが途中で切れています（END:%1 がありません）。")
@@ -98,16 +156,79 @@ struct IteratorFree {
 };
 using Iterator = std::unique_ptr<icalrecur_iterator, IteratorFree>;
 
-// The first parse error the library noted, anywhere in the tree.
-QString firstParseError(icalcomponent* c)
+// Properties the import reads: a parse error in one of them changes what the file says.
+constexpr const char* kUsedProperties[] = {
+    "DTSTART", "DTEND", "DURATION", "RRULE", "RDATE",    "EXDATE",    "RECURRENCE-ID",
+    "SUMMARY", "UID",   "STATUS",   "TZID",  "TZOFFSET", "X-PELMORA", "X-APPLE-OMIT-YEAR"};
+
+bool isZonePart(icalcomponent_kind kind)
 {
+    return kind == ICAL_VTIMEZONE_COMPONENT || kind == ICAL_XSTANDARD_COMPONENT ||
+           kind == ICAL_XDAYLIGHT_COMPONENT;
+}
+
+// The first parse error the library noted that costs the import something, anywhere in the
+// tree. Errors in a property the import does not read (an empty description, a calendar's
+// X-WR-CALDESC without a value) only cost that property, which libical has dropped: they are
+// counted in `untidy` and the import goes on.
+QString firstParseError(icalcomponent* c, int& untidy, bool inZone = false)
+{
+    inZone = inZone || isZonePart(icalcomponent_isa(c));
     for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_XLICERROR_PROPERTY); p;
-         p = icalcomponent_get_next_property(c, ICAL_XLICERROR_PROPERTY))
-        return QString::fromUtf8(icalproperty_get_xlicerror(p));
+         p = icalcomponent_get_next_property(c, ICAL_XLICERROR_PROPERTY)) {
+        const QString message = QString::fromUtf8(icalproperty_get_xlicerror(p));
+        icalparameter* type = icalproperty_get_first_parameter(p, ICAL_XLICERRORTYPE_PARAMETER);
+        const icalparameter_xlicerrortype kind =
+            type ? icalparameter_get_xlicerrortype(type) : ICAL_XLICERRORTYPE_NONE;
+        const bool propertyOnly = kind == ICAL_XLICERRORTYPE_VALUEPARSEERROR ||
+                                  kind == ICAL_XLICERRORTYPE_PARAMETERVALUEPARSEERROR ||
+                                  kind == ICAL_XLICERRORTYPE_PARAMETERNAMEPARSEERROR;
+        const bool used =
+            std::any_of(std::begin(kUsedProperties), std::end(kUsedProperties),
+                        [&](const char* name) { return message.contains(QLatin1String(name)); });
+        if (!propertyOnly || used || inZone) return message;
+        ++untidy;
+    }
     for (icalcomponent* k = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); k;
          k = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT)) {
-        const QString e = firstParseError(k);
+        const QString e = firstParseError(k, untidy, inZone);
         if (!e.isEmpty()) return e;
+    }
+    return QString();
+}
+
+const char* frequencyName(icalrecurrencetype_frequency f)
+{
+    return icalrecur_freq_to_string(f) ? icalrecur_freq_to_string(f) : "?";
+}
+
+bool finerThanDaily(icalrecurrencetype_frequency f)
+{
+    return f == ICAL_SECONDLY_RECURRENCE || f == ICAL_MINUTELY_RECURRENCE ||
+           f == ICAL_HOURLY_RECURRENCE;
+}
+
+// A time zone's changes are expanded by libical, rule by rule, up to the year asked about:
+// a rule finer than a day would make millions of them.
+QString zoneProblem(icalcomponent* c)
+{
+    for (icalcomponent* k = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); k;
+         k = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT)) {
+        if (icalcomponent_isa(k) == ICAL_VTIMEZONE_COMPONENT) {
+            const char* tzid = icalcomponent_get_tzid(k);
+            for (icalcomponent* part = icalcomponent_get_first_component(k, ICAL_ANY_COMPONENT);
+                 part; part = icalcomponent_get_next_component(k, ICAL_ANY_COMPONENT))
+                for (icalproperty* p = icalcomponent_get_first_property(part, ICAL_RRULE_PROPERTY);
+                     p; p = icalcomponent_get_next_property(part, ICAL_RRULE_PROPERTY)) {
+                    const icalrecurrencetype r = icalproperty_get_rrule(p);
+                    if (finerThanDaily(r.freq))
+                        return QStringLiteral("時間帯 %1 の規則 (FREQ=%2) は細かすぎます"
+                                              "（1日より細かい規則は使えません）。")
+                            .arg(QString::fromUtf8(tzid ? tzid : ""),
+                                 QLatin1String(frequencyName(r.freq)));
+                }
+        }
+        if (const QString e = zoneProblem(k); !e.isEmpty()) return e;
     }
     return QString();
 }
@@ -287,6 +408,16 @@ bool ruleToDay(const icalrecurrencetype& r, const QDate& start, OwnDay& d)
     }
 }
 
+icaltimetype dateValue(const QDate& d)
+{
+    icaltimetype t = icaltime_null_date();
+    t.year = d.year();
+    t.month = d.month();
+    t.day = d.day();
+    t.is_date = 1;
+    return t;
+}
+
 struct Event {
     icalcomponent* component = nullptr;
     OwnDay base; // text, colour, day off
@@ -301,21 +432,114 @@ QString eventName(const Event& e)
     return QStringLiteral("予定「%1」").arg(e.base.text);
 }
 
-// Walks the rule from the event's start, giving each occurrence's start until `until`
-// (exclusive, Japan date) or the rule's end; counts steps against `steps`.
-template <typename Visit>
-QString walkRule(const Event& e, const icalrecurrencetype& r, const QDate& until, qint64& steps,
-                 const ICalLimits& limits, Visit visit)
+// libical's iterator ends every rule after this year.
+constexpr int kLibraryLastYear = 2582;
+
+bool noByParts(const icalrecurrencetype& r)
 {
-    Iterator it(icalrecur_iterator_new(r, e.start));
+    return count(r.by_second, ICAL_BY_SECOND_SIZE) == 0 &&
+           count(r.by_minute, ICAL_BY_MINUTE_SIZE) == 0 &&
+           count(r.by_hour, ICAL_BY_HOUR_SIZE) == 0 && count(r.by_day, ICAL_BY_DAY_SIZE) == 0 &&
+           count(r.by_month_day, ICAL_BY_MONTHDAY_SIZE) == 0 &&
+           count(r.by_year_day, ICAL_BY_YEARDAY_SIZE) == 0 &&
+           count(r.by_week_no, ICAL_BY_WEEKNO_SIZE) == 0 &&
+           count(r.by_month, ICAL_BY_MONTH_SIZE) == 0 &&
+           count(r.by_set_pos, ICAL_BY_SETPOS_SIZE) == 0;
+}
+
+// What walking the rule from `from` to `to` may cost libical, in its steps: between two
+// occurrences it steps on by the rule's frequency without returning (a rule that never
+// matches steps to its last year), so the window's length, not the occurrences, is the bound.
+qint64 ruleCost(const icalrecurrencetype& r, const QDate& from, const QDate& to)
+{
+    if (!from.isValid() || !to.isValid() || to < from) return 1;
+    const qint64 days = from.daysTo(to) + 1;
+    const qint64 interval = std::max(1, int(r.interval));
+    qint64 cost = 0;
+    switch (r.freq) {
+    case ICAL_SECONDLY_RECURRENCE:
+        cost = days * 86400 / interval;
+        break;
+    case ICAL_MINUTELY_RECURRENCE:
+        cost = days * 1440 / interval;
+        break;
+    case ICAL_HOURLY_RECURRENCE:
+        cost = days * 24 / interval;
+        break;
+    case ICAL_DAILY_RECURRENCE:
+        cost = days / interval;
+        break;
+    default: // a week's, month's or year's step costs about as much as five daily ones
+        cost = days / 5;
+        break;
+    }
+    // Without BY parts every step is an occurrence, and COUNT ends the walk.
+    if (r.count > 0 && noByParts(r)) cost = std::min<qint64>(cost, r.count);
+    return std::max<qint64>(cost, 1);
+}
+
+// The import's running account: the steps charged so far and the user's progress bar.
+struct Work {
+    const ICalLimits& limits;
+    const ImportProgress& progress;
+    qint64 steps = 0;
+    int done = 0;
+    int total = 1;
+    bool stopped = false;
+
+    // False once the user stopped the import.
+    bool advance(int by = 1)
+    {
+        done = std::min(done + by, total);
+        if (progress && !stopped && !progress(done, total)) stopped = true;
+        return !stopped;
+    }
+};
+
+QString tooFine(const Event& e, const icalrecurrencetype& r, const ICalLimits& limits)
+{
+    return eventName(e) +
+           QStringLiteral("の繰り返しが細かすぎるか多すぎます（FREQ=%1、上限は%2回の計算）。")
+               .arg(QLatin1String(frequencyName(r.freq)))
+               .arg(limits.maxSteps);
+}
+
+// Walks the rule from the event's start, giving each occurrence's start until `until`
+// (exclusive, Japan date) or the rule's end. The walk is charged to `work` before libical
+// runs it; a walk with an end has the rule's UNTIL drawn in to it (two days on, for the
+// zones), so libical's own loop ends there too.
+template <typename Visit>
+QString walkRule(const Event& e, const icalrecurrencetype& r, const QDate& until, Work& work,
+                 Visit visit)
+{
+    icalrecurrencetype rule = r;
+    const QDate from(e.start.year, e.start.month, e.start.day);
+    QDate end(kLibraryLastYear, 12, 31);
+    if (!icaltime_is_null_time(r.until))
+        end = std::min(end, QDate(r.until.year, r.until.month, r.until.day).addDays(1));
+    if (until.isValid() && r.count == 0 && until.addDays(2) < end) {
+        end = until.addDays(2);
+        icaltimetype stop = dateValue(end);
+        if (!e.start.is_date) {
+            stop.is_date = 0;
+            stop.zone = icaltimezone_get_utc_timezone();
+        }
+        rule.until = stop;
+    }
+    const qint64 cost = ruleCost(rule, from, end);
+    if (cost > work.limits.maxRuleSteps || work.steps + cost > work.limits.maxSteps)
+        return tooFine(e, r, work.limits);
+    work.steps += cost;
+    Iterator it(icalrecur_iterator_new(rule, e.start));
     if (!it) return eventName(e) + QStringLiteral("の繰り返し規則を使えません。");
-    for (;;) {
+    for (qint64 returned = 1;; ++returned) {
         icaltimetype t = icalrecur_iterator_next(it.get());
         if (icaltime_is_null_time(t)) return QString();
-        if (++steps > limits.maxSteps)
-            return eventName(e) +
-                   QStringLiteral("の繰り返しが細かすぎるか多すぎます（%1回を超えました）。")
-                       .arg(limits.maxSteps);
+        // Rules whose BY parts give many occurrences a step are charged for those too.
+        if (returned > cost && ++work.steps > work.limits.maxSteps)
+            return tooFine(e, r, work.limits);
+        if (returned > work.limits.maxRuleSteps) return tooFine(e, r, work.limits);
+        if (returned % 4096 == 0 && !work.advance(0)) return QString();
         t.zone = e.start.zone;
         const QDate d = japanDate(t);
         if (until.isValid() && d >= until) return QString();
@@ -342,16 +566,6 @@ QString textOf(const char* summary, int& shortened)
         ++shortened;
     }
     return text;
-}
-
-icaltimetype dateValue(const QDate& d)
-{
-    icaltimetype t = icaltime_null_date();
-    t.year = d.year();
-    t.month = d.month();
-    t.day = d.day();
-    t.is_date = 1;
-    return t;
 }
 
 void addX(icalcomponent* ev, const char* name, const QString& value)
@@ -409,19 +623,46 @@ QString ruleText(const OwnDay& d)
 // The first start of the entry on or after `from`, within about 30 years.
 QDate firstStart(const OwnDay& d, QDate from)
 {
-    for (int i = 0; i < 366 * 30; ++i, from = from.addDays(1))
-        if (d.startsOn(from)) return from;
-    return QDate();
+    return FirstStartIn(d, from, from.addYears(30));
+}
+
+bool writable(const QDate& d)
+{
+    return d.isValid() && d.year() >= kICalFirstYear && d.year() <= kICalLastYear;
+}
+
+// Why the entry cannot be written as the file's dates, or empty.
+QString unwritable(const OwnDay& d, const QDate& start)
+{
+    const QString years = QStringLiteral("（iCalendar に書ける年は%1～%2年です）")
+                              .arg(kICalFirstYear)
+                              .arg(kICalLastYear);
+    if (!start.isValid()) return QStringLiteral("日付がありません");
+    if (!writable(start) || !writable(start.addDays(d.span)))
+        return QStringLiteral("%1年の日付").arg(start.year()) + years;
+    if (d.last.isValid() && !writable(d.last))
+        return QStringLiteral("終わりの日 %1年").arg(d.last.year()) + years;
+    for (const QDate& x : d.except)
+        if (!writable(x)) return QStringLiteral("除く日 %1年").arg(x.year()) + years;
+    return QString();
 }
 
 } // namespace
 
 ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears,
-                           const ICalLimits& limits)
+                           const ICalLimits& limits, const ImportProgress& progress)
 {
     ICalImport out;
-    out.error = scan(bytes, limits, out.events);
+    QList<QByteArray> emptyProperties;
+    out.error = scan(bytes, limits, out.events, &emptyProperties);
     if (!out.error.isEmpty()) return out;
+    // Reading, mapping and expanding each event are the three thirds of the progress bar.
+    Work work{limits, progress};
+    work.total = std::max(1, out.events * 3);
+    if (!work.advance(0)) {
+        out.cancelled = true;
+        return out;
+    }
 
     icalerror_set_errors_are_fatal(0);
     const QByteArray text = bytes; // NUL-terminated copy for the parser
@@ -430,8 +671,23 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears,
         out.error = QStringLiteral("iCalendar として読めません。");
         return out;
     }
-    if (const QString e = firstParseError(root.get()); !e.isEmpty()) {
+    int untidy = 0;
+    if (const QString e = firstParseError(root.get(), untidy); !e.isEmpty()) {
         out.error = QStringLiteral("読めない部分があります: %1").arg(e);
+        return out;
+    }
+    if (untidy > 0) {
+        // libical names an unknown property only as "X": the names come from the lines.
+        for (const QByteArray& name : std::as_const(emptyProperties))
+            if (!std::any_of(std::begin(kUsedProperties), std::end(kUsedProperties),
+                             [&](const char* used) { return name.startsWith(used); }) &&
+                out.skipped.size() < untidy)
+                out.skipped << QString::fromUtf8(name) + QStringLiteral("（値が空）");
+        while (out.skipped.size() < untidy)
+            out.skipped << QStringLiteral("読めない項目");
+    }
+    if (const QString e = zoneProblem(root.get()); !e.isEmpty()) {
+        out.error = e;
         return out;
     }
     QList<icalcomponent*> calendars;
@@ -451,6 +707,10 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears,
     for (icalcomponent* cal : calendars)
         for (icalcomponent* ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT); ev;
              ev = icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT)) {
+            if (!work.advance()) {
+                out.cancelled = true;
+                return out;
+            }
             if (icalcomponent_get_status(ev) == ICAL_STATUS_CANCELLED) continue;
             Event e;
             e.component = ev;
@@ -516,11 +776,15 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears,
     }
 
     // Second pass: each event as entries of the list, or marked for expanding.
-    qint64 steps = 0;
+    work.done = out.events;
     QList<int> toExpand;
     // By event index, in file order; no entry stands for the event's expansion.
     QList<std::pair<int, std::optional<OwnDay>>> made;
     for (int i = 0; i < events.size(); ++i) {
+        if (!work.advance()) {
+            out.cancelled = true;
+            return out;
+        }
         const Event& e = events[i];
         const QList<icalproperty*> rules = properties(e.component, ICAL_RRULE_PROPERTY);
         const bool moving = !icaltime_is_null_time(icalcomponent_get_recurrenceid(e.component));
@@ -546,14 +810,25 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears,
                     d.date = QDate(2000, d.date.month(), d.date.day());
                 if (!icaltime_is_null_time(r.until)) d.last = japanDate(r.until);
                 if (r.count > 0) {
-                    QDate lastStart;
-                    const QString err =
-                        walkRule(e, r, QDate(), steps, limits, [&](QDate day) { lastStart = day; });
-                    if (!err.isEmpty()) {
-                        out.error = err;
+                    // The entry is the rule, so its own dates count to the COUNT-th: a few
+                    // date checks each, where libical's walk would step to its last year
+                    // whenever the rule ran out before the COUNT.
+                    OwnDay counted = d;
+                    counted.first = start;
+                    counted.last = QDate();
+                    counted.except.clear();
+                    // The event's own start is the first occurrence, whether or not the
+                    // rule gives it.
+                    const int n = counted.startsOn(start) ? r.count : r.count - 1;
+                    qint64 tried = 0;
+                    const QDate lastStart =
+                        n > 0 ? NthStartFrom(counted, start, n, &tried) : start.addDays(-1);
+                    work.steps += tried / 50;
+                    if (work.steps > limits.maxSteps) {
+                        out.error = tooFine(e, r, limits);
                         return out;
                     }
-                    d.last = lastStart.isValid() ? lastStart : start.addDays(-1);
+                    if (lastStart.isValid()) d.last = lastStart;
                 }
                 for (icalproperty* p : properties(e.component, ICAL_EXDATE_PROPERTY))
                     d.except << japanDate(icalproperty_get_exdate(p));
@@ -593,16 +868,23 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears,
         const QDate from(years->first, 1, 1);
         const QDate until(years->last + 1, 1, 1);
         for (int i : toExpand) {
+            if (!work.advance()) {
+                out.cancelled = true;
+                return out;
+            }
             const Event& e = events[i];
             std::set<QDate> starts;
             const auto take = [&](QDate d) {
                 if (d.addDays(e.span - 1) >= from) starts.insert(d);
             };
             for (icalproperty* p : properties(e.component, ICAL_RRULE_PROPERTY)) {
-                const QString err =
-                    walkRule(e, icalproperty_get_rrule(p), until, steps, limits, take);
+                const QString err = walkRule(e, icalproperty_get_rrule(p), until, work, take);
                 if (!err.isEmpty()) {
                     out.error = err;
+                    return out;
+                }
+                if (work.stopped) {
+                    out.cancelled = true;
                     return out;
                 }
             }
@@ -652,13 +934,13 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears,
 }
 
 ICalImport ImportICalendarFile(const QString& path, const AskYears& askYears,
-                               const ICalLimits& limits)
+                               const ICalLimits& limits, const ImportProgress& progress)
 {
     const RegularFileRead read = ReadRegularFile(path, limits.maxBytes + 1);
     ICalImport out;
     switch (read.status) {
     case RegularFileRead::Status::Read:
-        return ImportICalendar(read.bytes, askYears, limits);
+        return ImportICalendar(read.bytes, askYears, limits, progress);
     case RegularFileRead::Status::Missing:
         out.error = QStringLiteral("ﾌｧｲﾙがありません。");
         break;
@@ -675,7 +957,7 @@ ICalImport ImportICalendarFile(const QString& path, const AskYears& askYears,
     return out;
 }
 
-QByteArray ExportICalendar(const OwnDayList& days, int openStartYear)
+QByteArray ExportICalendar(const OwnDayList& days, int openStartYear, QStringList* refused)
 {
     icalerror_set_errors_are_fatal(0);
     Component cal(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
@@ -696,7 +978,11 @@ QByteArray ExportICalendar(const OwnDayList& days, int openStartYear)
         } else {
             start = firstStart(d, QDate(openStartYear, 1, 1));
         }
-        if (!start.isValid() || !d.startsOn(start)) continue;
+        if (start.isValid() && !d.startsOn(start)) start = QDate();
+        if (const QString why = unwritable(d, start); !why.isEmpty()) {
+            if (refused) *refused << QStringLiteral("「%1」: %2").arg(d.text, why);
+            continue;
+        }
         icalcomponent* ev = icalcomponent_new(ICAL_VEVENT_COMPONENT);
         const QByteArray uid = QStringLiteral("%1-%2@pelmora")
                                    .arg(n)

@@ -46,6 +46,7 @@ public:
     QPushButton* ExportButton;
     QPushButton* CloseButton;
     QLabel* Status;
+    QLabel* CutNote; // shown when some day lists more entries than calendars take
 
 private:
     void change(const OwnDayList& days, const QString& step);
