@@ -638,8 +638,10 @@ QString unwritable(const OwnDay& d, const QDate& start)
                               .arg(kICalFirstYear)
                               .arg(kICalLastYear);
     if (!start.isValid()) return QStringLiteral("日付がありません");
-    if (!writable(start) || !writable(start.addDays(d.span)))
-        return QStringLiteral("%1年の日付").arg(start.year()) + years;
+    if (!writable(start)) return QStringLiteral("%1年の日付").arg(start.year()) + years;
+    // The file's end date is the day after the last.
+    if (!writable(start.addDays(d.span)))
+        return QStringLiteral("%1年まで続く日付").arg(start.addDays(d.span).year()) + years;
     if (d.last.isValid() && !writable(d.last))
         return QStringLiteral("終わりの日 %1年").arg(d.last.year()) + years;
     for (const QDate& x : d.except)
@@ -917,6 +919,7 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears,
         }
     }
 
+    if (progress) progress(work.total, work.total);
     for (const auto& [i, d] : made)
         out.days << (d ? OwnDayList{*d} : expansions.value(i));
     if (out.days.size() > limits.maxDays) {
