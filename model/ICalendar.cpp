@@ -215,7 +215,8 @@ QString zoneProblem(icalcomponent* c)
     for (icalcomponent* k = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); k;
          k = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT)) {
         if (icalcomponent_isa(k) == ICAL_VTIMEZONE_COMPONENT) {
-            const char* tzid = icalcomponent_get_tzid(k);
+            icalproperty* id = icalcomponent_get_first_property(k, ICAL_TZID_PROPERTY);
+            const char* tzid = id ? icalproperty_get_tzid(id) : nullptr;
             for (icalcomponent* part = icalcomponent_get_first_component(k, ICAL_ANY_COMPONENT);
                  part; part = icalcomponent_get_next_component(k, ICAL_ANY_COMPONENT))
                 for (icalproperty* p = icalcomponent_get_first_property(part, ICAL_RRULE_PROPERTY);

@@ -168,7 +168,8 @@ QCborMap dayToCbor(const OwnDay& d)
 // Calls `visit` with each start of `d` from `from` to `to` in date order until it returns
 // false. Only the dates a repeat can start on are tried, so an entry costs what it shows:
 // one date for a single day, one or two a year for a yearly one.
-template <typename Visit> void forEachStart(const OwnDay& d, QDate from, QDate to, Visit visit)
+template <typename Visit>
+void forEachStart(const OwnDay& d, QDate from, QDate to, Visit visit, qint64* tried = nullptr)
 {
     if (d.first.isValid() && from < d.first) from = d.first;
     if (d.last.isValid() && to > d.last) to = d.last;

@@ -529,7 +529,7 @@ void TestICalendar::boundedAndLenient_data()
 
     QTest::newRow("secondly rule that never matches")
         << calendar(
-               vevent("DTSTART:20270101T000000\nRRULE:FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30", "秒"))
+               vevent("DTSTART:20230101T000000\nRRULE:FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30", "秒"))
         << QStringLiteral("予定「秒」の繰り返しが細かすぎるか多すぎます（FREQ=SECONDLY") << 0
         << QStringList();
     QTest::newRow("hourly rule that never matches, from 1900")
@@ -564,9 +564,10 @@ void TestICalendar::boundedAndLenient_data()
         << 1 << QStringList();
     QFile untidy(QStringLiteral("/usr/lib/python3/dist-packages/icalendar/tests/"
                                 "issue_112_missing_tzinfo_on_exdate.ics"));
+    // Its one event, weekly in New York time, ended in 2013: nothing falls in the test's years.
     if (untidy.open(QIODevice::ReadOnly))
         QTest::newRow("empty X-WR-CALDESC (python3-icalendar's test file)")
-            << untidy.readAll() << QString() << 1
+            << untidy.readAll() << QString() << 0
             << QStringList{QStringLiteral("X-WR-CALDESC（値が空）")};
     QTest::newRow("empty description in an event")
         << calendar(vevent("DTSTART;VALUE=DATE:20270101\nDESCRIPTION:")) << QString() << 1
