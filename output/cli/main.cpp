@@ -468,12 +468,12 @@ int printDays(const Document& doc, int year)
     int cutDays = 0;
     const QList<DayOccurrence> occurrences = DayOccurrencesIn(days, year, &cut, &cutDays);
     if (cut > 0)
-        printError(QStringLiteral("%1 days of %2 have more than %3 entries: the first %3 of each "
-                                  "are listed, %4 entries are left out")
+        printError(QStringLiteral("%1 entries are left out on %2 days of %3 with more than %4 "
+                                  "(the first %4 of each day are listed)")
+                       .arg(cut)
                        .arg(cutDays)
                        .arg(year)
-                       .arg(kMaxDayLines)
-                       .arg(cut));
+                       .arg(kMaxDayLines));
     QByteArray out;
     for (const DayOccurrence& o : occurrences) {
         const OwnDay& d = days[o.index];
