@@ -208,6 +208,37 @@ bool finerThanDaily(icalrecurrencetype_frequency f)
            f == ICAL_HOURLY_RECURRENCE;
 }
 
+QList<icalproperty*> properties(icalcomponent* c, icalproperty_kind kind)
+{
+    QList<icalproperty*> out;
+    for (icalproperty* p = icalcomponent_get_first_property(c, kind); p;
+         p = icalcomponent_get_next_property(c, kind))
+        out << p;
+    return out;
+}
+
+// Real zones change a few times a year; libical keeps every change up to the year asked
+// about (at most the last year a valid time has), and a daily rule from year 1 took it
+// 8 s and 80 MB.
+constexpr qint64 kMaxZoneChanges = 100000;
+
+qint64 zoneChanges(const icalrecurrencetype& r, const icaltimetype& start)
+{
+    const int from = icaltime_is_null_time(start) ? 1 : std::max(1, int(start.year));
+    const qint64 years = std::max(1, 3000 - from + 1);
+    const qint64 interval = std::max(1, int(r.interval));
+    switch (r.freq) {
+    case ICAL_DAILY_RECURRENCE:
+        return years * 366 / interval;
+    case ICAL_WEEKLY_RECURRENCE:
+        return years * 53 / interval;
+    case ICAL_MONTHLY_RECURRENCE:
+        return years * 12 / interval;
+    default:
+        return years;
+    }
+}
+
 // A time zone's changes are expanded by libical, rule by rule, up to the year asked about:
 // a rule finer than a day would make millions of them.
 QString zoneProblem(icalcomponent* c)
@@ -218,16 +249,20 @@ QString zoneProblem(icalcomponent* c)
             icalproperty* id = icalcomponent_get_first_property(k, ICAL_TZID_PROPERTY);
             const char* tzid = id ? icalproperty_get_tzid(id) : nullptr;
             for (icalcomponent* part = icalcomponent_get_first_component(k, ICAL_ANY_COMPONENT);
-                 part; part = icalcomponent_get_next_component(k, ICAL_ANY_COMPONENT))
-                for (icalproperty* p = icalcomponent_get_first_property(part, ICAL_RRULE_PROPERTY);
-                     p; p = icalcomponent_get_next_property(part, ICAL_RRULE_PROPERTY)) {
+                 part; part = icalcomponent_get_next_component(k, ICAL_ANY_COMPONENT)) {
+                // Read before the walk below: it moves the same property iterator.
+                const icaltimetype partStart = icalcomponent_get_dtstart(part);
+                for (icalproperty* p : properties(part, ICAL_RRULE_PROPERTY)) {
                     const icalrecurrencetype r = icalproperty_get_rrule(p);
-                    if (finerThanDaily(r.freq))
+                    if (finerThanDaily(r.freq) || zoneChanges(r, partStart) > kMaxZoneChanges)
                         return QStringLiteral("時間帯 %1 の規則 (FREQ=%2) は細かすぎます"
-                                              "（1日より細かい規則は使えません）。")
+                                              "（1日より細かい規則と、%3回を超えて切り替わる"
+                                              "規則は使えません）。")
                             .arg(QString::fromUtf8(tzid ? tzid : ""),
-                                 QLatin1String(frequencyName(r.freq)));
+                                 QLatin1String(frequencyName(r.freq)))
+                            .arg(kMaxZoneChanges);
                 }
+            }
         }
         if (const QString e = zoneProblem(k); !e.isEmpty()) return e;
     }
@@ -546,15 +581,6 @@ QString walkRule(const Event& e, const icalrecurrencetype& r, const QDate& until
         if (until.isValid() && d >= until) return QString();
         visit(d);
     }
-}
-
-QList<icalproperty*> properties(icalcomponent* c, icalproperty_kind kind)
-{
-    QList<icalproperty*> out;
-    for (icalproperty* p = icalcomponent_get_first_property(c, kind); p;
-         p = icalcomponent_get_next_property(c, kind))
-        out << p;
-    return out;
 }
 
 QString textOf(const char* summary, int& shortened)

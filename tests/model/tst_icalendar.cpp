@@ -545,6 +545,10 @@ void TestICalendar::boundedAndLenient_data()
         << calendar(vevent("DTSTART;TZID=Fast:20270105T100000"), minutelyZone("SECONDLY"))
         << QStringLiteral("時間帯 Fast の規則 (FREQ=SECONDLY) は細かすぎます") << 0
         << QStringList();
+    QTest::newRow("daily time zone from year 1")
+        << calendar(vevent("DTSTART;TZID=Fast:20270105T100000"),
+                    minutelyZone("DAILY").replace("19700101", "00010101"))
+        << QStringLiteral("時間帯 Fast の規則 (FREQ=DAILY) は細かすぎます") << 0 << QStringList();
     QTest::newRow("100,000 parameters")
         << calendar(vevent("DTSTART;VALUE=DATE:20270101\n" + parameters(100000)))
         << QStringLiteral("行目: DESCRIPTION の引数が多すぎます（100000個、上限は200個）") << 0
