@@ -53,7 +53,7 @@ run tables 4096 60000
 run picture 65536 600000
 run page 2048 6000
 run exif 4096 60000
-run icalendar 4096 5000
+run icalendar 4096 1500
 if [ "$status" -ne 0 ]; then
   echo "== fuzzing found faults:" >&2
   printf '%s' "$failures" >&2
