@@ -7,6 +7,7 @@
 
 #include <QCborArray>
 #include <QCryptographicHash>
+#include <QVarLengthArray>
 
 #include "model/CalendarOptions.h"
 #include "model/PartFields.h"
@@ -196,9 +197,31 @@ void forEachStart(const OwnDay& d, QDate from, QDate to, Visit visit, qint64* tr
             if (!tryDate(QDate(m.year(), m.month(), d.monthDay))) return;
         return;
     case DayRepeat::Weekly:
-    case DayRepeat::NthWeekday:
         for (QDate x = from; x.isValid() && x <= to; x = x.addDays(1))
             if (!tryDate(x)) return;
+        return;
+    case DayRepeat::NthWeekday:
+        // The chosen weekdays of the chosen weeks of each month, in date order.
+        for (QDate m(from.year(), from.month(), 1); m.isValid() && m <= to; m = m.addMonths(1)) {
+            if (d.month != 0 && m.month() != d.month) continue;
+            QVarLengthArray<QDate, 42> dates;
+            for (int w = 0; w < 7; ++w) {
+                if (!(d.weekdays & (1 << w))) continue;
+                const QDate firstOne = m.addDays((w - weekdayBit(m) + 7) % 7);
+                QDate lastOne = firstOne;
+                for (int b = 0; b < 5; ++b) {
+                    const QDate x = firstOne.addDays(7 * b);
+                    if (x.month() != m.month()) break;
+                    lastOne = x;
+                    if (d.weeks & (1 << b)) dates.append(x);
+                }
+                if (d.weeks & (1 << kLastWeek)) dates.append(lastOne);
+            }
+            std::sort(dates.begin(), dates.end());
+            const auto end = std::unique(dates.begin(), dates.end());
+            for (auto x = dates.begin(); x != end; ++x)
+                if (!tryDate(*x)) return;
+        }
         return;
     }
 }
