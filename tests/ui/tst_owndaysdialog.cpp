@@ -50,6 +50,7 @@ private slots:
     void calendarsFollowTheList();
     void importShowsProgressAndCancels();
     void exportNamesWhatItLeavesOut();
+    void busyDaysAreNoted();
 };
 
 namespace
@@ -312,6 +313,41 @@ void TestOwnDaysDialog::exportNamesWhatItLeavesOut()
     QVERIFY2(back.ok(), qPrintable(back.error));
     QCOMPARE(back.days.size(), 1);
     QCOMPARE(back.days.first().text, QStringLiteral("来年"));
+}
+
+// A list with days that hold more entries than a day lists says so under the list.
+void TestOwnDaysDialog::busyDaysAreNoted()
+{
+    MainFixture f;
+    TMain& w = *f.main;
+    placeRecord(w, 0, calendar(QRect(10, 10, 300, 200), 2027, 4));
+    OwnDayList list;
+    for (int i = 0; i < kMaxDayLines + 2; ++i) {
+        OwnDay d;
+        d.text = QStringLiteral("予定%1").arg(i);
+        d.date = QDate(2027, 4, 1);
+        d.span = 2;
+        list << d;
+    }
+    w.edit([&](Document& d) { return SetDays(d, list); }, {QStringLiteral("予定")});
+    QString note;
+    bool shown = false;
+    f.ui.dialogs.push_back(dialogScript<OwnDaysDialog>([&](OwnDaysDialog& d) {
+        note = d.CutNote->text();
+        shown = !d.CutNote->isHidden();
+        d.Table->selectRow(0);
+        d.DeleteButton->click();
+        d.Table->selectRow(0);
+        d.DeleteButton->click(); // 100 entries: none left out
+
+        shown = shown && d.CutNote->isHidden();
+        d.CloseButton->click();
+    }));
+    f.ui.yesNo = {true, true};
+    w.parts().showOwnDays();
+    QVERIFY(shown);
+    QCOMPARE(note, QStringLiteral("2日は予定が100件を超えるため、カレンダーと一覧には各日の最初の"
+                                  "100件だけが出ます（4件が出ません）。"));
 }
 
 QTEST_MAIN(TestOwnDaysDialog)
