@@ -5,144 +5,15 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QStringDecoder>
 #include <QTimeZone>
 
 #include <libical/ical.h>
 
+#include "model/ICalendarChecks.h"
 #include "model/RegularFile.h"
 
 namespace
 {
-
-// ---- checks before the library sees the bytes ----
-
-// Components that may hold each other, and how deep: VCALENDAR > VEVENT > VALARM and
-// VCALENDAR > VTIMEZONE > STANDARD. Anything deeper is no calendar a program writes.
-constexpr int kMaxNesting = 3;
-
-bool isEventLike(const QByteArray& name)
-{
-    return name == "VEVENT" || name == "VTODO" || name == "VJOURNAL";
-}
-
-QString lineProblem(int line, const QString& what)
-{
-    return QStringLiteral("%1行目: %2").arg(line).arg(what);
-}
-
-// The name of a content line (before its first ';' or ':'), its parameters (';' outside
-// quotes before the value) and whether its value is empty.
-struct ContentLine {
-    QByteArray name;
-    int parameters = 0;
-    bool emptyValue = false;
-};
-
-ContentLine contentLine(const QByteArray& line)
-{
-    ContentLine out;
-    bool quoted = false;
-    qsizetype nameEnd = -1;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (!quoted && (c == ';' || c == ':')) {
-            if (nameEnd < 0) nameEnd = i;
-            if (c == ':') {
-                out.emptyValue = line.mid(i + 1).trimmed().isEmpty();
-                break;
-            }
-            ++out.parameters;
-        }
-    }
-    out.name = line.left(nameEnd < 0 ? line.size() : nameEnd).trimmed().toUpper();
-    return out;
-}
-
-// The first fault of the file's structure, or empty. Counts the events on the way and names
-// the properties whose value is empty (libical drops them, with a parse error).
-QString scan(const QByteArray& bytes, const ICalLimits& limits, int& events,
-             QList<QByteArray>* emptyProperties = nullptr)
-{
-    events = 0;
-    if (bytes.size() > limits.maxBytes)
-        return QStringLiteral("ﾌｧｲﾙが大きすぎます（%1ﾊﾞｲﾄ、上限は%2ﾊﾞｲﾄ）。")
-            .arg(bytes.size())
-            .arg(limits.maxBytes);
-    if (bytes.contains('\0')) return QStringLiteral("文字でないﾃﾞｰﾀが含まれています。");
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    (void)utf8.decode(bytes);
-    if (utf8.hasError()) return QStringLiteral("UTF-8 の文字でない部分があります。");
-    QList<QByteArray> stack;
-    int lineNo = 0;
-    bool seenBegin = false;
-    // Lines folded onto several are one content line: its parameters are counted whole,
-    // before libical's parser (whose work grows with their square) sees them.
-    QByteArray logical;
-    int logicalLine = 0;
-    const auto endLogical = [&]() -> QString {
-        if (logical.isEmpty()) return QString();
-        const ContentLine c = contentLine(logical);
-        logical.clear();
-        if (c.parameters > limits.maxParameters)
-            return lineProblem(logicalLine,
-                               QStringLiteral("%1 の引数が多すぎます（%2個、上限は%3個）。")
-                                   .arg(QString::fromLatin1(c.name.left(40)))
-                                   .arg(c.parameters)
-                                   .arg(limits.maxParameters));
-        if (c.emptyValue && emptyProperties) *emptyProperties << c.name;
-        return QString();
-    };
-    for (QByteArray line : bytes.split('\n')) {
-        ++lineNo;
-        if (line.endsWith('\r')) line.chop(1);
-        if (!line.isEmpty() && (line[0] == ' ' || line[0] == '\t')) {
-            logical += line.mid(1);
-            continue;
-        }
-        if (const QString e = endLogical(); !e.isEmpty()) return e;
-        logical = line;
-        logicalLine = lineNo;
-        line = line.trimmed();
-        if (line.isEmpty()) continue;
-        const QByteArray upper = line.toUpper();
-        if (!seenBegin && upper != "BEGIN:VCALENDAR")
-            return QStringLiteral(
-                "iCalendar のﾌｧｲﾙではありません（BEGIN:VCALENDAR で始まっていません）。");
-        if (upper.startsWith("BEGIN:")) {
-            seenBegin = true;
-            const QByteArray name = upper.mid(6);
-            if (stack.isEmpty() && name != "VCALENDAR")
-                return lineProblem(lineNo, QStringLiteral("%1 が VCALENDAR の外にあります。")
-                                               .arg(QString::fromLatin1(name)));
-            if (isEventLike(name))
-                for (const QByteArray& outer : stack)
-                    if (isEventLike(outer))
-                        return lineProblem(lineNo,
-                                           QStringLiteral("予定の中に予定 (%1) があります。")
-                                               .arg(QString::fromLatin1(name)));
-            stack << name;
-            if (stack.size() > kMaxNesting)
-                return lineProblem(lineNo, QStringLiteral("部分の入れ子が深すぎます。"));
-            if (name == "VEVENT" && ++events > limits.maxEvents)
-                return QStringLiteral("予定が多すぎます（上限は%1件）。").arg(limits.maxEvents);
-        } else if (upper.startsWith("END:")) {
-            const QByteArray name = upper.mid(4);
-            if (stack.isEmpty() || stack.last() != name)
-                return lineProblem(lineNo, QStringLiteral("END:%1 が始まりの BEGIN と合いません。")
-                                               .arg(QString::fromLatin1(name)));
-            stack.removeLast();
-        }
-    }
-    if (const QString e = endLogical(); !e.isEmpty()) return e;
-    if (!seenBegin) return QStringLiteral("iCalendar のﾌｧｲﾙではありません（空です）。");
-    if (!stack.isEmpty())
-        return QStringLiteral("ﾌｧｲﾙが途中で切れています（END:%1 がありません）。")
-            .arg(QString::fromLatin1(stack.last()));
-    return QString();
-}
 
 // ---- the library's values ----
 
@@ -155,119 +26,6 @@ struct IteratorFree {
     void operator()(icalrecur_iterator* i) const { icalrecur_iterator_free(i); }
 };
 using Iterator = std::unique_ptr<icalrecur_iterator, IteratorFree>;
-
-// Properties the import reads: a parse error in one of them changes what the file says.
-constexpr const char* kUsedProperties[] = {
-    "DTSTART", "DTEND", "DURATION", "RRULE", "RDATE",    "EXDATE",    "RECURRENCE-ID",
-    "SUMMARY", "UID",   "STATUS",   "TZID",  "TZOFFSET", "X-PELMORA", "X-APPLE-OMIT-YEAR"};
-
-bool isZonePart(icalcomponent_kind kind)
-{
-    return kind == ICAL_VTIMEZONE_COMPONENT || kind == ICAL_XSTANDARD_COMPONENT ||
-           kind == ICAL_XDAYLIGHT_COMPONENT;
-}
-
-// The first parse error the library noted that costs the import something, anywhere in the
-// tree. Errors in a property the import does not read (an empty description, a calendar's
-// X-WR-CALDESC without a value) only cost that property, which libical has dropped: they are
-// counted in `untidy` and the import goes on.
-QString firstParseError(icalcomponent* c, int& untidy, bool inZone = false)
-{
-    inZone = inZone || isZonePart(icalcomponent_isa(c));
-    for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_XLICERROR_PROPERTY); p;
-         p = icalcomponent_get_next_property(c, ICAL_XLICERROR_PROPERTY)) {
-        const QString message = QString::fromUtf8(icalproperty_get_xlicerror(p));
-        icalparameter* type = icalproperty_get_first_parameter(p, ICAL_XLICERRORTYPE_PARAMETER);
-        const icalparameter_xlicerrortype kind =
-            type ? icalparameter_get_xlicerrortype(type) : ICAL_XLICERRORTYPE_NONE;
-        const bool propertyOnly = kind == ICAL_XLICERRORTYPE_VALUEPARSEERROR ||
-                                  kind == ICAL_XLICERRORTYPE_PARAMETERVALUEPARSEERROR ||
-                                  kind == ICAL_XLICERRORTYPE_PARAMETERNAMEPARSEERROR;
-        const bool used =
-            std::any_of(std::begin(kUsedProperties), std::end(kUsedProperties),
-                        [&](const char* name) { return message.contains(QLatin1String(name)); });
-        if (!propertyOnly || used || inZone) return message;
-        ++untidy;
-    }
-    for (icalcomponent* k = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); k;
-         k = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT)) {
-        const QString e = firstParseError(k, untidy, inZone);
-        if (!e.isEmpty()) return e;
-    }
-    return QString();
-}
-
-const char* frequencyName(icalrecurrencetype_frequency f)
-{
-    return icalrecur_freq_to_string(f) ? icalrecur_freq_to_string(f) : "?";
-}
-
-bool finerThanDaily(icalrecurrencetype_frequency f)
-{
-    return f == ICAL_SECONDLY_RECURRENCE || f == ICAL_MINUTELY_RECURRENCE ||
-           f == ICAL_HOURLY_RECURRENCE;
-}
-
-QList<icalproperty*> properties(icalcomponent* c, icalproperty_kind kind)
-{
-    QList<icalproperty*> out;
-    for (icalproperty* p = icalcomponent_get_first_property(c, kind); p;
-         p = icalcomponent_get_next_property(c, kind))
-        out << p;
-    return out;
-}
-
-// Real zones change a few times a year; libical keeps every change up to the year asked
-// about (at most the last year a valid time has), and a daily rule from year 1 took it
-// 8 s and 80 MB.
-constexpr qint64 kMaxZoneChanges = 100000;
-
-qint64 zoneChanges(const icalrecurrencetype& r, const icaltimetype& start)
-{
-    const int from = icaltime_is_null_time(start) ? 1 : std::max(1, int(start.year));
-    const qint64 years = std::max(1, 3000 - from + 1);
-    const qint64 interval = std::max(1, int(r.interval));
-    switch (r.freq) {
-    case ICAL_DAILY_RECURRENCE:
-        return years * 366 / interval;
-    case ICAL_WEEKLY_RECURRENCE:
-        return years * 53 / interval;
-    case ICAL_MONTHLY_RECURRENCE:
-        return years * 12 / interval;
-    default:
-        return years;
-    }
-}
-
-// A time zone's changes are expanded by libical, rule by rule, up to the year asked about:
-// a rule finer than a day would make millions of them.
-QString zoneProblem(icalcomponent* c)
-{
-    for (icalcomponent* k = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); k;
-         k = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT)) {
-        if (icalcomponent_isa(k) == ICAL_VTIMEZONE_COMPONENT) {
-            icalproperty* id = icalcomponent_get_first_property(k, ICAL_TZID_PROPERTY);
-            const char* tzid = id ? icalproperty_get_tzid(id) : nullptr;
-            for (icalcomponent* part = icalcomponent_get_first_component(k, ICAL_ANY_COMPONENT);
-                 part; part = icalcomponent_get_next_component(k, ICAL_ANY_COMPONENT)) {
-                // Read before the walk below: it moves the same property iterator.
-                const icaltimetype partStart = icalcomponent_get_dtstart(part);
-                for (icalproperty* p : properties(part, ICAL_RRULE_PROPERTY)) {
-                    const icalrecurrencetype r = icalproperty_get_rrule(p);
-                    if (finerThanDaily(r.freq) || zoneChanges(r, partStart) > kMaxZoneChanges)
-                        return QStringLiteral("時間帯 %1 の規則 (FREQ=%2) は細かすぎます"
-                                              "（1日より細かい規則と、%3回を超えて切り替わる"
-                                              "規則は使えません）。")
-                            .arg(QString::fromUtf8(tzid ? tzid : ""),
-                                 QLatin1String(frequencyName(r.freq)))
-                            .arg(kMaxZoneChanges);
-                }
-            }
-        }
-        if (const QString e = zoneProblem(k); !e.isEmpty()) return e;
-    }
-    return QString();
-}
 
 // Japan keeps +9 hours all year: a time's Japan date is its UTC time nine hours on.
 QDateTime japanTime(icaltimetype t)
@@ -536,7 +294,7 @@ QString tooFine(const Event& e, const icalrecurrencetype& r, const ICalLimits& l
 {
     return eventName(e) +
            QStringLiteral("の繰り返しが細かすぎるか多すぎます（FREQ=%1、上限は%2回の計算）。")
-               .arg(QLatin1String(frequencyName(r.freq)))
+               .arg(QLatin1String(FrequencyName(r.freq)))
                .arg(limits.maxSteps);
 }
 
@@ -551,8 +309,9 @@ QString walkRule(const Event& e, const icalrecurrencetype& r, const QDate& until
     icalrecurrencetype rule = r;
     const QDate from(e.start.year, e.start.month, e.start.day);
     QDate end(kLibraryLastYear, 12, 31);
-    if (!icaltime_is_null_time(r.until))
-        end = std::min(end, QDate(r.until.year, r.until.month, r.until.day).addDays(1));
+    if (const QDate last(r.until.year, r.until.month, r.until.day);
+        !icaltime_is_null_time(r.until) && last.isValid())
+        end = std::min(end, last.addDays(1));
     if (until.isValid() && r.count == 0 && until.addDays(2) < end) {
         end = until.addDays(2);
         icaltimetype stop = dateValue(end);
@@ -683,7 +442,7 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears,
 {
     ICalImport out;
     QList<QByteArray> emptyProperties;
-    out.error = scan(bytes, limits, out.events, &emptyProperties);
+    out.error = ScanICalendar(bytes, limits, out.events, &emptyProperties);
     if (!out.error.isEmpty()) return out;
     // Reading, mapping and expanding each event are the three thirds of the progress bar.
     Work work{limits, progress};
@@ -701,21 +460,19 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears,
         return out;
     }
     int untidy = 0;
-    if (const QString e = firstParseError(root.get(), untidy); !e.isEmpty()) {
+    if (const QString e = FirstParseError(root.get(), untidy); !e.isEmpty()) {
         out.error = QStringLiteral("読めない部分があります: %1").arg(e);
         return out;
     }
     if (untidy > 0) {
         // libical names an unknown property only as "X": the names come from the lines.
         for (const QByteArray& name : std::as_const(emptyProperties))
-            if (!std::any_of(std::begin(kUsedProperties), std::end(kUsedProperties),
-                             [&](const char* used) { return name.startsWith(used); }) &&
-                out.skipped.size() < untidy)
+            if (!IsReadProperty(name) && out.skipped.size() < untidy)
                 out.skipped << QString::fromUtf8(name) + QStringLiteral("（値が空）");
         while (out.skipped.size() < untidy)
             out.skipped << QStringLiteral("読めない項目");
     }
-    if (const QString e = zoneProblem(root.get()); !e.isEmpty()) {
+    if (const QString e = ZoneProblem(root.get()); !e.isEmpty()) {
         out.error = e;
         return out;
     }
@@ -761,7 +518,7 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears,
             if (!icaltime_is_null_time(end))
                 e.duration = int(std::clamp<qint64>(japanTime(e.start).secsTo(japanTime(end)), 0,
                                                     qint64(kMaxDaySpan) * 86400));
-            for (icalproperty* p : properties(ev, ICAL_RRULE_PROPERTY)) {
+            for (icalproperty* p : ICalProperties(ev, ICAL_RRULE_PROPERTY)) {
                 const icalrecurrencetype r = icalproperty_get_rrule(p);
                 if (r.freq == ICAL_NO_RECURRENCE) {
                     out.error =
@@ -781,7 +538,7 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears,
                 continue;
             }
             const QByteArray uid = icalcomponent_get_uid(ev);
-            if (!uid.isEmpty() && !properties(ev, ICAL_RRULE_PROPERTY).isEmpty())
+            if (!uid.isEmpty() && !ICalProperties(ev, ICAL_RRULE_PROPERTY).isEmpty())
                 byUid.insert(uid, int(events.size()));
             events << e;
         }
@@ -815,7 +572,7 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears,
             return out;
         }
         const Event& e = events[i];
-        const QList<icalproperty*> rules = properties(e.component, ICAL_RRULE_PROPERTY);
+        const QList<icalproperty*> rules = ICalProperties(e.component, ICAL_RRULE_PROPERTY);
         const bool moving = !icaltime_is_null_time(icalcomponent_get_recurrenceid(e.component));
         const QDate start = japanDate(e.start);
         OwnDay single = e.base;
@@ -859,7 +616,7 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears,
                     }
                     if (lastStart.isValid()) d.last = lastStart;
                 }
-                for (icalproperty* p : properties(e.component, ICAL_EXDATE_PROPERTY))
+                for (icalproperty* p : ICalProperties(e.component, ICAL_EXDATE_PROPERTY))
                     d.except << japanDate(icalproperty_get_exdate(p));
                 for (const icaltimetype& t : movedAway.value(i))
                     d.except << japanDate(t);
@@ -874,7 +631,7 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears,
             }
             // Extra dates of a series are single dates whatever its rule.
             if (exact)
-                for (icalproperty* p : properties(e.component, ICAL_RDATE_PROPERTY)) {
+                for (icalproperty* p : ICalProperties(e.component, ICAL_RDATE_PROPERTY)) {
                     OwnDay extra = single;
                     extra.repeat = DayRepeat::Once;
                     extra.date = japanDate(icalproperty_get_rdate(p).time);
@@ -906,7 +663,7 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears,
             const auto take = [&](QDate d) {
                 if (d.addDays(e.span - 1) >= from) starts.insert(d);
             };
-            for (icalproperty* p : properties(e.component, ICAL_RRULE_PROPERTY)) {
+            for (icalproperty* p : ICalProperties(e.component, ICAL_RRULE_PROPERTY)) {
                 const QString err = walkRule(e, icalproperty_get_rrule(p), until, work, take);
                 if (!err.isEmpty()) {
                     out.error = err;
@@ -917,13 +674,13 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears,
                     return out;
                 }
             }
-            for (icalproperty* p : properties(e.component, ICAL_RDATE_PROPERTY)) {
+            for (icalproperty* p : ICalProperties(e.component, ICAL_RDATE_PROPERTY)) {
                 const icaldatetimeperiodtype rd = icalproperty_get_rdate(p);
                 const QDate d =
                     japanDate(icaltime_is_null_time(rd.period.start) ? rd.time : rd.period.start);
                 if (d < until) take(d);
             }
-            for (icalproperty* p : properties(e.component, ICAL_EXDATE_PROPERTY))
+            for (icalproperty* p : ICalProperties(e.component, ICAL_EXDATE_PROPERTY))
                 starts.erase(japanDate(icalproperty_get_exdate(p)));
             for (const icaltimetype& t : movedAway.value(i))
                 starts.erase(japanDate(t));
