@@ -1,7 +1,8 @@
 // The own days at scale: importing an iCalendar file of 10,000 events (birthdays, weekly
 // and monthly rules, timed events in Tokyo and a time zone with daylight saving, and
-// all-day stays), the shapes whose import had no bound, and drawing a wall calendar month whose
-// every day carries five lines of the list, out of a list of 10,000 entries.
+// all-day stays); drawing a wall calendar month whose every day carries five lines of the
+// list, out of a list of 10,000 entries; 39 calendars and a year's listing of 10,000
+// entries each lasting a year; and the import shapes that had no bound in time.
 
 #include <benchmark/benchmark.h>
 

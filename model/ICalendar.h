@@ -10,9 +10,11 @@
 #include "model/OwnDays.h"
 
 // Reading and writing the user's own days as iCalendar (RFC 5545) through libical, which
-// stays inside ICalendar.cpp. Import maps each event's recurrence onto an OwnDay where the
-// list can hold it exactly and expands the rest into single dates for a range of years;
-// every day is a date in Japan time.
+// stays inside ICalendar.cpp and its checks (ICalendarChecks.cpp). Import maps each event's
+// recurrence onto an OwnDay where the list can hold it exactly and expands the rest into single
+// dates for a range of years; every day is a date in Japan time. The import's work is bounded
+// before libical runs (see ICalLimits) and it can be told to stop, so that it may run on a thread
+// of its own.
 
 struct ICalLimits {
     qint64 maxBytes = 8 * 1024 * 1024; // of the file
