@@ -94,6 +94,7 @@ RunImport(QWidget* parent, ModalUi& ui, const QString& label,
     std::thread worker([&] {
         const AskYears ask = [&](int events) -> std::optional<YearRange> {
             std::unique_lock lock(state.mutex);
+            if (state.stop) return std::nullopt; // stopped already: nothing more to ask
             state.asking = events;
             state.answered = false;
             state.changed.notify_all();
@@ -148,6 +149,11 @@ RunImport(QWidget* parent, ModalUi& ui, const QString& label,
     }
     worker.join();
     if (showing) ui.showProgress(parent, label, kScale, kScale);
+    // キャンセル pressed as the import ended still leaves the list as it was.
+    if (state.stop) {
+        result = ICalImport();
+        result.cancelled = true;
+    }
     return result;
 }
 
