@@ -1,7 +1,8 @@
 // The own days at scale: importing an iCalendar file of 10,000 events (birthdays, weekly
 // and monthly rules, timed events in Tokyo and a time zone with daylight saving, and
-// all-day stays), and drawing a wall calendar month whose every day carries five lines of
-// the list, out of a list of 10,000 entries.
+// all-day stays); drawing a wall calendar month whose every day carries five lines of the
+// list, out of a list of 10,000 entries; 39 calendars and a year's listing of 10,000
+// entries each lasting a year; and the import shapes that had no bound in time.
 
 #include <benchmark/benchmark.h>
 
@@ -118,6 +119,113 @@ BENCHMARK(BM_MonthWithFiveLinesPerDay)
     ->Args({800, 600})
     ->Args({1600, 1400})
     ->Unit(benchmark::kMillisecond);
+
+// The heaviest list a document holds: 10,000 entries each lasting a year, starting on the
+// days of 2026 and 2027, so that every day of 2027 is covered by thousands of them.
+OwnDayList yearLongList()
+{
+    OwnDayList list;
+    for (int i = 0; i < kMaxDays; ++i) {
+        OwnDay d;
+        d.text = QStringLiteral("一年の予定 %1").arg(i);
+        d.date = QDate(2026, 6, 1).addDays(i % 500);
+        d.span = kMaxDaySpan;
+        d.off = i % 97 == 0;
+        list << d;
+    }
+    return list;
+}
+
+// 39 calendars showing the days, as the thumbnail draws a page of them: every month of
+// 2027 three times over, and three more Mays.
+void BM_ThirtyNineCalendarsOfYearLongDays(benchmark::State& state)
+{
+    Document doc;
+    SetDays(doc, yearLongList());
+    QList<TPartRecord> calendars;
+    for (int i = 0; i < 39; ++i) {
+        TPartRecord rec = calendarRecord(300, 240, 1 + i % 12);
+        SetShowsDays(rec, true);
+        calendars << rec;
+    }
+    for (auto _ : state) {
+        // A fresh list each time, as a document opened anew: its months are indexed again.
+        doc.extras.remove(QLatin1String(kDaysKey));
+        SetDays(doc, yearLongList());
+        RenderContext ctx;
+        ctx.days = DocumentDaysOf(doc);
+        for (const TPartRecord& rec : calendars) {
+            CalendarPicture pic = RenderCalendar(rec, ctx);
+            benchmark::DoNotOptimize(pic.picture.keyed.constBits());
+        }
+    }
+}
+BENCHMARK(BM_ThirtyNineCalendarsOfYearLongDays)->Unit(benchmark::kMillisecond);
+
+// What `--days 2027` lists for the same list.
+void BM_DaysListingOfYearLongDays(benchmark::State& state)
+{
+    const OwnDayList list = yearLongList();
+    int cut = 0;
+    for (auto _ : state) {
+        const QList<DayOccurrence> all = DayOccurrencesIn(list, 2027, &cut);
+        benchmark::DoNotOptimize(all.size());
+    }
+    state.counters["cut"] = double(cut);
+}
+BENCHMARK(BM_DaysListingOfYearLongDays)->Unit(benchmark::kMillisecond);
+
+// One property with 100,000 parameters (a 400 KB file): refused before libical's parser,
+// whose work grows with their square.
+void BM_ImportHundredThousandParameters(benchmark::State& state)
+{
+    QByteArray line = "DESCRIPTION";
+    for (int i = 0; i < int(state.range(0)); ++i)
+        line += ";P=1";
+    const QByteArray file = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\n"
+                            "BEGIN:VEVENT\r\nUID:1@bench\r\nSUMMARY:x\r\n"
+                            "DTSTART;VALUE=DATE:20270101\r\n" +
+                            line + ":x\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    ICalLimits limits;
+    limits.maxParameters = int(state.range(1));
+    for (auto _ : state) {
+        const ICalImport imported = ImportICalendar(
+            file,
+            [](int) {
+                return YearRange{2027, 2027};
+            },
+            limits);
+        benchmark::DoNotOptimize(imported.days.size());
+    }
+    state.counters["bytes"] = double(file.size());
+}
+// The second argument is the bound on parameters: 200, and 1,000,000 for libical's parser
+// unguarded (at 10,000 parameters: the 100,000 take it minutes).
+BENCHMARK(BM_ImportHundredThousandParameters)
+    ->Args({100000, 200})
+    ->Args({10000, 1000000})
+    ->Unit(benchmark::kMillisecond);
+
+// Rules libical steps through without an occurrence: refused before the iterator runs, or
+// walked within their charged window.
+void BM_ImportRuleThatNeverMatches(benchmark::State& state)
+{
+    const char* rules[] = {"FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30",
+                           "FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30",
+                           "FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30;COUNT=3"};
+    const QByteArray file = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\n"
+                            "BEGIN:VEVENT\r\nUID:1@bench\r\nSUMMARY:x\r\n"
+                            "DTSTART:20270101T000000\r\nRRULE:" +
+                            QByteArray(rules[state.range(0)]) +
+                            "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    for (auto _ : state) {
+        const ICalImport imported = ImportICalendar(file, [](int) {
+            return YearRange{2027, 2027};
+        });
+        benchmark::DoNotOptimize(imported.days.size());
+    }
+}
+BENCHMARK(BM_ImportRuleThatNeverMatches)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

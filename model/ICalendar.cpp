@@ -5,86 +5,15 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QStringDecoder>
 #include <QTimeZone>
 
 #include <libical/ical.h>
 
+#include "model/ICalendarChecks.h"
 #include "model/RegularFile.h"
 
 namespace
 {
-
-// ---- checks before the library sees the bytes ----
-
-// Components that may hold each other, and how deep: VCALENDAR > VEVENT > VALARM and
-// VCALENDAR > VTIMEZONE > STANDARD. Anything deeper is no calendar a program writes.
-constexpr int kMaxNesting = 3;
-
-bool isEventLike(const QByteArray& name)
-{
-    return name == "VEVENT" || name == "VTODO" || name == "VJOURNAL";
-}
-
-QString lineProblem(int line, const QString& what)
-{
-    return QStringLiteral("%1行目: %2").arg(line).arg(what);
-}
-
-// The first fault of the file's structure, or empty. Counts the events on the way.
-QString scan(const QByteArray& bytes, const ICalLimits& limits, int& events)
-{
-    events = 0;
-    if (bytes.size() > limits.maxBytes)
-        return QStringLiteral("ﾌｧｲﾙが大きすぎます（%1ﾊﾞｲﾄ、上限は%2ﾊﾞｲﾄ）。")
-            .arg(bytes.size())
-            .arg(limits.maxBytes);
-    if (bytes.contains('\0')) return QStringLiteral("文字でないﾃﾞｰﾀが含まれています。");
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    (void)utf8.decode(bytes);
-    if (utf8.hasError()) return QStringLiteral("UTF-8 の文字でない部分があります。");
-    QList<QByteArray> stack;
-    int lineNo = 0;
-    bool seenBegin = false;
-    for (QByteArray line : bytes.split('\n')) {
-        ++lineNo;
-        line = line.trimmed();
-        if (line.isEmpty()) continue;
-        const QByteArray upper = line.toUpper();
-        if (!seenBegin && upper != "BEGIN:VCALENDAR")
-            return QStringLiteral(
-                "iCalendar のﾌｧｲﾙではありません（BEGIN:VCALENDAR で始まっていません）。");
-        if (upper.startsWith("BEGIN:")) {
-            seenBegin = true;
-            const QByteArray name = upper.mid(6);
-            if (stack.isEmpty() && name != "VCALENDAR")
-                return lineProblem(lineNo, QStringLiteral("%1 が VCALENDAR の外にあります。")
-                                               .arg(QString::fromLatin1(name)));
-            if (isEventLike(name))
-                for (const QByteArray& outer : stack)
-                    if (isEventLike(outer))
-                        return lineProblem(lineNo,
-                                           QStringLiteral("予定の中に予定 (%1) があります。")
-                                               .arg(QString::fromLatin1(name)));
-            stack << name;
-            if (stack.size() > kMaxNesting)
-                return lineProblem(lineNo, QStringLiteral("部分の入れ子が深すぎます。"));
-            if (name == "VEVENT" && ++events > limits.maxEvents)
-                return QStringLiteral("予定が多すぎます（上限は%1件）。").arg(limits.maxEvents);
-        } else if (upper.startsWith("END:")) {
-            const QByteArray name = upper.mid(4);
-            if (stack.isEmpty() || stack.last() != name)
-                return lineProblem(lineNo, QStringLiteral("END:%1 が始まりの BEGIN と合いません。")
-                                               .arg(QString::fromLatin1(name)));
-            stack.removeLast();
-        }
-    }
-    if (!seenBegin) return QStringLiteral("iCalendar のﾌｧｲﾙではありません（空です）。");
-    if (!stack.isEmpty())
-        return QStringLiteral("ﾌｧｲﾙが途中で切れています（END:%1 がありません）。")
-            .arg(QString::fromLatin1(stack.last()));
-    return QString();
-}
 
 // ---- the library's values ----
 
@@ -97,20 +26,6 @@ struct IteratorFree {
     void operator()(icalrecur_iterator* i) const { icalrecur_iterator_free(i); }
 };
 using Iterator = std::unique_ptr<icalrecur_iterator, IteratorFree>;
-
-// The first parse error the library noted, anywhere in the tree.
-QString firstParseError(icalcomponent* c)
-{
-    for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_XLICERROR_PROPERTY); p;
-         p = icalcomponent_get_next_property(c, ICAL_XLICERROR_PROPERTY))
-        return QString::fromUtf8(icalproperty_get_xlicerror(p));
-    for (icalcomponent* k = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); k;
-         k = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT)) {
-        const QString e = firstParseError(k);
-        if (!e.isEmpty()) return e;
-    }
-    return QString();
-}
 
 // Japan keeps +9 hours all year: a time's Japan date is its UTC time nine hours on.
 QDateTime japanTime(icaltimetype t)
@@ -287,6 +202,16 @@ bool ruleToDay(const icalrecurrencetype& r, const QDate& start, OwnDay& d)
     }
 }
 
+icaltimetype dateValue(const QDate& d)
+{
+    icaltimetype t = icaltime_null_date();
+    t.year = d.year();
+    t.month = d.month();
+    t.day = d.day();
+    t.is_date = 1;
+    return t;
+}
+
 struct Event {
     icalcomponent* component = nullptr;
     OwnDay base; // text, colour, day off
@@ -301,35 +226,120 @@ QString eventName(const Event& e)
     return QStringLiteral("予定「%1」").arg(e.base.text);
 }
 
-// Walks the rule from the event's start, giving each occurrence's start until `until`
-// (exclusive, Japan date) or the rule's end; counts steps against `steps`.
-template <typename Visit>
-QString walkRule(const Event& e, const icalrecurrencetype& r, const QDate& until, qint64& steps,
-                 const ICalLimits& limits, Visit visit)
+// libical's iterator ends every rule after this year.
+constexpr int kLibraryLastYear = 2582;
+
+bool noByParts(const icalrecurrencetype& r)
 {
-    Iterator it(icalrecur_iterator_new(r, e.start));
+    return count(r.by_second, ICAL_BY_SECOND_SIZE) == 0 &&
+           count(r.by_minute, ICAL_BY_MINUTE_SIZE) == 0 &&
+           count(r.by_hour, ICAL_BY_HOUR_SIZE) == 0 && count(r.by_day, ICAL_BY_DAY_SIZE) == 0 &&
+           count(r.by_month_day, ICAL_BY_MONTHDAY_SIZE) == 0 &&
+           count(r.by_year_day, ICAL_BY_YEARDAY_SIZE) == 0 &&
+           count(r.by_week_no, ICAL_BY_WEEKNO_SIZE) == 0 &&
+           count(r.by_month, ICAL_BY_MONTH_SIZE) == 0 &&
+           count(r.by_set_pos, ICAL_BY_SETPOS_SIZE) == 0;
+}
+
+// What walking the rule from `from` to `to` may cost libical, in its steps: between two
+// occurrences it steps on by the rule's frequency without returning (a rule that never
+// matches steps to its last year), so the window's length, not the occurrences, is the bound.
+qint64 ruleCost(const icalrecurrencetype& r, const QDate& from, const QDate& to)
+{
+    if (!from.isValid() || !to.isValid() || to < from) return 1;
+    const qint64 days = from.daysTo(to) + 1;
+    const qint64 interval = std::max(1, int(r.interval));
+    qint64 cost = 0;
+    switch (r.freq) {
+    case ICAL_SECONDLY_RECURRENCE:
+        cost = days * 86400 / interval;
+        break;
+    case ICAL_MINUTELY_RECURRENCE:
+        cost = days * 1440 / interval;
+        break;
+    case ICAL_HOURLY_RECURRENCE:
+        cost = days * 24 / interval;
+        break;
+    case ICAL_DAILY_RECURRENCE:
+        cost = days / interval;
+        break;
+    default: // a week's, month's or year's step costs about as much as five daily ones
+        cost = days / 5;
+        break;
+    }
+    // Without BY parts every step is an occurrence, and COUNT ends the walk.
+    if (r.count > 0 && noByParts(r)) cost = std::min<qint64>(cost, r.count);
+    return std::max<qint64>(cost, 1);
+}
+
+// The import's running account: the steps charged so far and the user's progress bar.
+struct Work {
+    const ICalLimits& limits;
+    const ImportProgress& progress;
+    qint64 steps = 0;
+    int done = 0;
+    int total = 1;
+    bool stopped = false;
+
+    // False once the user stopped the import.
+    bool advance(int by = 1)
+    {
+        done = std::min(done + by, total);
+        if (progress && !stopped && !progress(done, total)) stopped = true;
+        return !stopped;
+    }
+};
+
+QString tooFine(const Event& e, const icalrecurrencetype& r, const ICalLimits& limits)
+{
+    return eventName(e) +
+           QStringLiteral("の繰り返しが細かすぎるか多すぎます（FREQ=%1、上限は%2回の計算）。")
+               .arg(QLatin1String(FrequencyName(r.freq)))
+               .arg(limits.maxSteps);
+}
+
+// Walks the rule from the event's start, giving each occurrence's start until `until`
+// (exclusive, Japan date) or the rule's end. The walk is charged to `work` before libical
+// runs it; a walk with an end has the rule's UNTIL drawn in to it (two days on, for the
+// zones), so libical's own loop ends there too.
+template <typename Visit>
+QString walkRule(const Event& e, const icalrecurrencetype& r, const QDate& until, Work& work,
+                 Visit visit)
+{
+    icalrecurrencetype rule = r;
+    const QDate from(e.start.year, e.start.month, e.start.day);
+    QDate end(kLibraryLastYear, 12, 31);
+    if (const QDate last(r.until.year, r.until.month, r.until.day);
+        !icaltime_is_null_time(r.until) && last.isValid())
+        end = std::min(end, last.addDays(1));
+    if (until.isValid() && r.count == 0 && until.addDays(2) < end) {
+        end = until.addDays(2);
+        icaltimetype stop = dateValue(end);
+        if (!e.start.is_date) {
+            stop.is_date = 0;
+            stop.zone = icaltimezone_get_utc_timezone();
+        }
+        rule.until = stop;
+    }
+    const qint64 cost = ruleCost(rule, from, end);
+    if (cost > work.limits.maxRuleSteps || work.steps + cost > work.limits.maxSteps)
+        return tooFine(e, r, work.limits);
+    work.steps += cost;
+    Iterator it(icalrecur_iterator_new(rule, e.start));
     if (!it) return eventName(e) + QStringLiteral("の繰り返し規則を使えません。");
-    for (;;) {
+    for (qint64 returned = 1;; ++returned) {
         icaltimetype t = icalrecur_iterator_next(it.get());
         if (icaltime_is_null_time(t)) return QString();
-        if (++steps > limits.maxSteps)
-            return eventName(e) +
-                   QStringLiteral("の繰り返しが細かすぎるか多すぎます（%1回を超えました）。")
-                       .arg(limits.maxSteps);
+        // Rules whose BY parts give many occurrences a step are charged for those too.
+        if (returned > cost && ++work.steps > work.limits.maxSteps)
+            return tooFine(e, r, work.limits);
+        if (returned > work.limits.maxRuleSteps) return tooFine(e, r, work.limits);
+        if (returned % 4096 == 0 && !work.advance(0)) return QString();
         t.zone = e.start.zone;
         const QDate d = japanDate(t);
         if (until.isValid() && d >= until) return QString();
         visit(d);
     }
-}
-
-QList<icalproperty*> properties(icalcomponent* c, icalproperty_kind kind)
-{
-    QList<icalproperty*> out;
-    for (icalproperty* p = icalcomponent_get_first_property(c, kind); p;
-         p = icalcomponent_get_next_property(c, kind))
-        out << p;
-    return out;
 }
 
 QString textOf(const char* summary, int& shortened)
@@ -342,16 +352,6 @@ QString textOf(const char* summary, int& shortened)
         ++shortened;
     }
     return text;
-}
-
-icaltimetype dateValue(const QDate& d)
-{
-    icaltimetype t = icaltime_null_date();
-    t.year = d.year();
-    t.month = d.month();
-    t.day = d.day();
-    t.is_date = 1;
-    return t;
 }
 
 void addX(icalcomponent* ev, const char* name, const QString& value)
@@ -409,19 +409,48 @@ QString ruleText(const OwnDay& d)
 // The first start of the entry on or after `from`, within about 30 years.
 QDate firstStart(const OwnDay& d, QDate from)
 {
-    for (int i = 0; i < 366 * 30; ++i, from = from.addDays(1))
-        if (d.startsOn(from)) return from;
-    return QDate();
+    return FirstStartIn(d, from, from.addYears(30));
+}
+
+bool writable(const QDate& d)
+{
+    return d.isValid() && d.year() >= kICalFirstYear && d.year() <= kICalLastYear;
+}
+
+// Why the entry cannot be written as the file's dates, or empty.
+QString unwritable(const OwnDay& d, const QDate& start)
+{
+    const QString years = QStringLiteral("（iCalendar に書ける年は%1～%2年です）")
+                              .arg(kICalFirstYear)
+                              .arg(kICalLastYear);
+    if (!start.isValid()) return QStringLiteral("日付がありません");
+    if (!writable(start)) return QStringLiteral("%1年の日付").arg(start.year()) + years;
+    // The file's end date is the day after the last.
+    if (!writable(start.addDays(d.span)))
+        return QStringLiteral("%1年まで続く日付").arg(start.addDays(d.span).year()) + years;
+    if (d.last.isValid() && !writable(d.last))
+        return QStringLiteral("終わりの日 %1年").arg(d.last.year()) + years;
+    for (const QDate& x : d.except)
+        if (!writable(x)) return QStringLiteral("除く日 %1年").arg(x.year()) + years;
+    return QString();
 }
 
 } // namespace
 
 ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears,
-                           const ICalLimits& limits)
+                           const ICalLimits& limits, const ImportProgress& progress)
 {
     ICalImport out;
-    out.error = scan(bytes, limits, out.events);
+    QList<QByteArray> emptyProperties;
+    out.error = ScanICalendar(bytes, limits, out.events, &emptyProperties);
     if (!out.error.isEmpty()) return out;
+    // Reading, mapping and expanding each event are the three thirds of the progress bar.
+    Work work{limits, progress};
+    work.total = std::max(1, out.events * 3);
+    if (!work.advance(0)) {
+        out.cancelled = true;
+        return out;
+    }
 
     icalerror_set_errors_are_fatal(0);
     const QByteArray text = bytes; // NUL-terminated copy for the parser
@@ -430,8 +459,21 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears,
         out.error = QStringLiteral("iCalendar として読めません。");
         return out;
     }
-    if (const QString e = firstParseError(root.get()); !e.isEmpty()) {
+    int untidy = 0;
+    if (const QString e = FirstParseError(root.get(), untidy); !e.isEmpty()) {
         out.error = QStringLiteral("読めない部分があります: %1").arg(e);
+        return out;
+    }
+    if (untidy > 0) {
+        // libical names an unknown property only as "X": the names come from the lines.
+        for (const QByteArray& name : std::as_const(emptyProperties))
+            if (!IsReadProperty(name) && out.skipped.size() < untidy)
+                out.skipped << QString::fromUtf8(name) + QStringLiteral("（値が空）");
+        while (out.skipped.size() < untidy)
+            out.skipped << QStringLiteral("読めない項目");
+    }
+    if (const QString e = ZoneProblem(root.get()); !e.isEmpty()) {
+        out.error = e;
         return out;
     }
     QList<icalcomponent*> calendars;
@@ -451,6 +493,10 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears,
     for (icalcomponent* cal : calendars)
         for (icalcomponent* ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT); ev;
              ev = icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT)) {
+            if (!work.advance()) {
+                out.cancelled = true;
+                return out;
+            }
             if (icalcomponent_get_status(ev) == ICAL_STATUS_CANCELLED) continue;
             Event e;
             e.component = ev;
@@ -472,7 +518,7 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears,
             if (!icaltime_is_null_time(end))
                 e.duration = int(std::clamp<qint64>(japanTime(e.start).secsTo(japanTime(end)), 0,
                                                     qint64(kMaxDaySpan) * 86400));
-            for (icalproperty* p : properties(ev, ICAL_RRULE_PROPERTY)) {
+            for (icalproperty* p : ICalProperties(ev, ICAL_RRULE_PROPERTY)) {
                 const icalrecurrencetype r = icalproperty_get_rrule(p);
                 if (r.freq == ICAL_NO_RECURRENCE) {
                     out.error =
@@ -492,7 +538,7 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears,
                 continue;
             }
             const QByteArray uid = icalcomponent_get_uid(ev);
-            if (!uid.isEmpty() && !properties(ev, ICAL_RRULE_PROPERTY).isEmpty())
+            if (!uid.isEmpty() && !ICalProperties(ev, ICAL_RRULE_PROPERTY).isEmpty())
                 byUid.insert(uid, int(events.size()));
             events << e;
         }
@@ -516,13 +562,17 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears,
     }
 
     // Second pass: each event as entries of the list, or marked for expanding.
-    qint64 steps = 0;
+    work.done = out.events;
     QList<int> toExpand;
     // By event index, in file order; no entry stands for the event's expansion.
     QList<std::pair<int, std::optional<OwnDay>>> made;
     for (int i = 0; i < events.size(); ++i) {
+        if (!work.advance()) {
+            out.cancelled = true;
+            return out;
+        }
         const Event& e = events[i];
-        const QList<icalproperty*> rules = properties(e.component, ICAL_RRULE_PROPERTY);
+        const QList<icalproperty*> rules = ICalProperties(e.component, ICAL_RRULE_PROPERTY);
         const bool moving = !icaltime_is_null_time(icalcomponent_get_recurrenceid(e.component));
         const QDate start = japanDate(e.start);
         OwnDay single = e.base;
@@ -546,16 +596,27 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears,
                     d.date = QDate(2000, d.date.month(), d.date.day());
                 if (!icaltime_is_null_time(r.until)) d.last = japanDate(r.until);
                 if (r.count > 0) {
-                    QDate lastStart;
-                    const QString err =
-                        walkRule(e, r, QDate(), steps, limits, [&](QDate day) { lastStart = day; });
-                    if (!err.isEmpty()) {
-                        out.error = err;
+                    // The entry is the rule, so its own dates count to the COUNT-th: a few
+                    // date checks each, where libical's walk would step to its last year
+                    // whenever the rule ran out before the COUNT.
+                    OwnDay counted = d;
+                    counted.first = start;
+                    counted.last = QDate();
+                    counted.except.clear();
+                    // The event's own start is the first occurrence, whether or not the
+                    // rule gives it.
+                    const int n = counted.startsOn(start) ? r.count : r.count - 1;
+                    qint64 tried = 0;
+                    const QDate lastStart =
+                        n > 0 ? NthStartFrom(counted, start, n, &tried) : start.addDays(-1);
+                    work.steps += tried / 50;
+                    if (work.steps > limits.maxSteps) {
+                        out.error = tooFine(e, r, limits);
                         return out;
                     }
-                    d.last = lastStart.isValid() ? lastStart : start.addDays(-1);
+                    if (lastStart.isValid()) d.last = lastStart;
                 }
-                for (icalproperty* p : properties(e.component, ICAL_EXDATE_PROPERTY))
+                for (icalproperty* p : ICalProperties(e.component, ICAL_EXDATE_PROPERTY))
                     d.except << japanDate(icalproperty_get_exdate(p));
                 for (const icaltimetype& t : movedAway.value(i))
                     d.except << japanDate(t);
@@ -570,7 +631,7 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears,
             }
             // Extra dates of a series are single dates whatever its rule.
             if (exact)
-                for (icalproperty* p : properties(e.component, ICAL_RDATE_PROPERTY)) {
+                for (icalproperty* p : ICalProperties(e.component, ICAL_RDATE_PROPERTY)) {
                     OwnDay extra = single;
                     extra.repeat = DayRepeat::Once;
                     extra.date = japanDate(icalproperty_get_rdate(p).time);
@@ -593,26 +654,33 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears,
         const QDate from(years->first, 1, 1);
         const QDate until(years->last + 1, 1, 1);
         for (int i : toExpand) {
+            if (!work.advance()) {
+                out.cancelled = true;
+                return out;
+            }
             const Event& e = events[i];
             std::set<QDate> starts;
             const auto take = [&](QDate d) {
                 if (d.addDays(e.span - 1) >= from) starts.insert(d);
             };
-            for (icalproperty* p : properties(e.component, ICAL_RRULE_PROPERTY)) {
-                const QString err =
-                    walkRule(e, icalproperty_get_rrule(p), until, steps, limits, take);
+            for (icalproperty* p : ICalProperties(e.component, ICAL_RRULE_PROPERTY)) {
+                const QString err = walkRule(e, icalproperty_get_rrule(p), until, work, take);
                 if (!err.isEmpty()) {
                     out.error = err;
                     return out;
                 }
+                if (work.stopped) {
+                    out.cancelled = true;
+                    return out;
+                }
             }
-            for (icalproperty* p : properties(e.component, ICAL_RDATE_PROPERTY)) {
+            for (icalproperty* p : ICalProperties(e.component, ICAL_RDATE_PROPERTY)) {
                 const icaldatetimeperiodtype rd = icalproperty_get_rdate(p);
                 const QDate d =
                     japanDate(icaltime_is_null_time(rd.period.start) ? rd.time : rd.period.start);
                 if (d < until) take(d);
             }
-            for (icalproperty* p : properties(e.component, ICAL_EXDATE_PROPERTY))
+            for (icalproperty* p : ICalProperties(e.component, ICAL_EXDATE_PROPERTY))
                 starts.erase(japanDate(icalproperty_get_exdate(p)));
             for (const icaltimetype& t : movedAway.value(i))
                 starts.erase(japanDate(t));
@@ -635,6 +703,7 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears,
         }
     }
 
+    if (progress) progress(work.total, work.total);
     for (const auto& [i, d] : made)
         out.days << (d ? OwnDayList{*d} : expansions.value(i));
     if (out.days.size() > limits.maxDays) {
@@ -652,13 +721,13 @@ ICalImport ImportICalendar(const QByteArray& bytes, const AskYears& askYears,
 }
 
 ICalImport ImportICalendarFile(const QString& path, const AskYears& askYears,
-                               const ICalLimits& limits)
+                               const ICalLimits& limits, const ImportProgress& progress)
 {
     const RegularFileRead read = ReadRegularFile(path, limits.maxBytes + 1);
     ICalImport out;
     switch (read.status) {
     case RegularFileRead::Status::Read:
-        return ImportICalendar(read.bytes, askYears, limits);
+        return ImportICalendar(read.bytes, askYears, limits, progress);
     case RegularFileRead::Status::Missing:
         out.error = QStringLiteral("ﾌｧｲﾙがありません。");
         break;
@@ -675,7 +744,7 @@ ICalImport ImportICalendarFile(const QString& path, const AskYears& askYears,
     return out;
 }
 
-QByteArray ExportICalendar(const OwnDayList& days, int openStartYear)
+QByteArray ExportICalendar(const OwnDayList& days, int openStartYear, QStringList* refused)
 {
     icalerror_set_errors_are_fatal(0);
     Component cal(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
@@ -696,7 +765,11 @@ QByteArray ExportICalendar(const OwnDayList& days, int openStartYear)
         } else {
             start = firstStart(d, QDate(openStartYear, 1, 1));
         }
-        if (!start.isValid() || !d.startsOn(start)) continue;
+        if (start.isValid() && !d.startsOn(start)) start = QDate();
+        if (const QString why = unwritable(d, start); !why.isEmpty()) {
+            if (refused) *refused << QStringLiteral("「%1」: %2").arg(d.text, why);
+            continue;
+        }
         icalcomponent* ev = icalcomponent_new(ICAL_VEVENT_COMPONENT);
         const QByteArray uid = QStringLiteral("%1-%2@pelmora")
                                    .arg(n)

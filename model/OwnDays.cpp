@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include <mutex>
+#include <vector>
 
 #include <QCborArray>
 #include <QCryptographicHash>
+#include <QVarLengthArray>
 
 #include "model/CalendarOptions.h"
 #include "model/PartFields.h"
@@ -172,6 +174,66 @@ QCborMap dayToCbor(const OwnDay& d)
     return m;
 }
 
+// Calls `visit` with each start of `d` from `from` to `to` in date order until it returns
+// false. Only the dates a repeat can start on are tried, so an entry costs what it shows:
+// one date for a single day, one or two a year for a yearly one.
+template <typename Visit>
+void forEachStart(const OwnDay& d, QDate from, QDate to, Visit visit, qint64* tried = nullptr)
+{
+    if (d.first.isValid() && from < d.first) from = d.first;
+    if (d.last.isValid() && to > d.last) to = d.last;
+    if (!from.isValid() || !to.isValid() || to < from) return;
+    const auto tryDate = [&](const QDate& x) {
+        if (tried) ++*tried;
+        return !(x.isValid() && x >= from && x <= to && d.startsOn(x)) || visit(x);
+    };
+    switch (d.repeat) {
+    case DayRepeat::Once:
+        tryDate(d.date);
+        return;
+    case DayRepeat::Yearly:
+        if (!d.date.isValid()) return;
+        for (int y = from.year(); y <= to.year(); ++y) {
+            QDate x(y, d.date.month(), d.date.day());
+            if (!x.isValid() && !d.leapOnly && d.date.month() == 2 && d.date.day() == 29)
+                x = QDate(y, 2, 28);
+            if (!tryDate(x)) return;
+        }
+        return;
+    case DayRepeat::Monthly:
+        for (QDate m(from.year(), from.month(), 1); m.isValid() && m <= to; m = m.addMonths(1))
+            if (!tryDate(QDate(m.year(), m.month(), d.monthDay))) return;
+        return;
+    case DayRepeat::Weekly:
+        for (QDate x = from; x.isValid() && x <= to; x = x.addDays(1))
+            if (!tryDate(x)) return;
+        return;
+    case DayRepeat::NthWeekday:
+        // The chosen weekdays of the chosen weeks of each month, in date order.
+        for (QDate m(from.year(), from.month(), 1); m.isValid() && m <= to; m = m.addMonths(1)) {
+            if (d.month != 0 && m.month() != d.month) continue;
+            QVarLengthArray<QDate, 42> dates;
+            for (int w = 0; w < 7; ++w) {
+                if (!(d.weekdays & (1 << w))) continue;
+                const QDate firstOne = m.addDays((w - weekdayBit(m) + 7) % 7);
+                QDate lastOne = firstOne;
+                for (int b = 0; b < 5; ++b) {
+                    const QDate x = firstOne.addDays(7 * b);
+                    if (x.month() != m.month()) break;
+                    lastOne = x;
+                    if (d.weeks & (1 << b)) dates.append(x);
+                }
+                if (d.weeks & (1 << kLastWeek)) dates.append(lastOne);
+            }
+            std::sort(dates.begin(), dates.end());
+            const auto end = std::unique(dates.begin(), dates.end());
+            for (auto x = dates.begin(); x != end; ++x)
+                if (!tryDate(*x)) return;
+        }
+        return;
+    }
+}
+
 } // namespace
 
 bool OwnDay::startsOn(const QDate& d) const
@@ -209,9 +271,13 @@ bool OwnDay::startsOn(const QDate& d) const
 
 bool OwnDay::fallsOn(const QDate& d) const
 {
-    for (int k = 0; k < span; ++k)
-        if (startsOn(d.addDays(-k))) return true;
-    return false;
+    if (!d.isValid()) return false;
+    bool on = false;
+    forEachStart(*this, d.addDays(1 - std::clamp(span, 1, kMaxDaySpan)), d, [&](const QDate&) {
+        on = true;
+        return false;
+    });
+    return on;
 }
 
 QString OwnDay::problem() const
@@ -331,6 +397,33 @@ OwnDayList DaysOf(const Document& doc, int* skipped)
     return DaysFromCbor(doc.extras.value(QLatin1String(kDaysKey)), skipped);
 }
 
+namespace
+{
+
+// The lists handed out by DocumentDaysOf and still in use, so that a caller holding only the
+// list finds its shared months. A live object's address is its own, so a match is that list.
+std::mutex sharedMutex;
+std::vector<std::weak_ptr<const DocumentDays>> shared;
+
+void share(const std::shared_ptr<const DocumentDays>& days)
+{
+    const std::lock_guard lock(sharedMutex);
+    std::erase_if(shared, [](const auto& w) { return w.expired(); });
+    if (shared.size() >= 8) shared.erase(shared.begin());
+    shared.push_back(days);
+}
+
+std::shared_ptr<const DocumentDays> sharedOwner(const OwnDayList& days)
+{
+    const std::lock_guard lock(sharedMutex);
+    for (const auto& w : shared)
+        if (std::shared_ptr<const DocumentDays> owner = w.lock(); owner && &owner->list == &days)
+            return owner;
+    return nullptr;
+}
+
+} // namespace
+
 std::shared_ptr<const DocumentDays> DocumentDaysOf(const Document& doc)
 {
     const QCborValue value = doc.extras.value(QLatin1String(kDaysKey));
@@ -346,6 +439,7 @@ std::shared_ptr<const DocumentDays> DocumentDaysOf(const Document& doc)
     days->digest = QCryptographicHash::hash(value.toCbor(), QCryptographicHash::Sha256);
     lastValue = value;
     last = days;
+    share(last);
     return last;
 }
 
@@ -374,23 +468,115 @@ EditResult SetDays(Document& doc, const OwnDayList& days)
     return result;
 }
 
+QDate FirstStartIn(const OwnDay& day, const QDate& from, const QDate& to)
+{
+    QDate found;
+    forEachStart(day, from, to, [&](const QDate& x) {
+        found = x;
+        return false;
+    });
+    return found;
+}
+
+QDate NthStartFrom(const OwnDay& day, const QDate& from, int n, qint64* tried)
+{
+    QDate found;
+    int seen = 0;
+    forEachStart(
+        day, from, QDate(9999, 12, 31),
+        [&](const QDate& x) {
+            if (++seen < n) return true;
+            found = x;
+            return false;
+        },
+        tried);
+    return found;
+}
+
+MonthDays IndexMonth(const OwnDayList& days, int year, int month)
+{
+    MonthDays out;
+    out.year = year;
+    out.month = month;
+    const QDate first(year, month, 1);
+    if (!first.isValid()) return out;
+    const int length = first.daysInMonth();
+    const QDate end(year, month, length);
+    out.entries.resize(length);
+    QList<bool> hasOff(length, false);
+    QList<bool> lost(length, false);
+    for (int i = 0; i < days.size(); ++i) {
+        const OwnDay& day = days[i];
+        const int span = std::clamp(day.span, 1, kMaxDaySpan);
+        // Starts come in date order, so each day of the month is taken once however many
+        // occurrences cover it, and the walk ends once the month is covered.
+        int coveredTo = 0; // day of the month covered so far
+        forEachStart(day, first.addDays(1 - span), end, [&](const QDate& start) {
+            const int from = std::max(coveredTo + 1, start < first ? 1 : start.day());
+            const QDate stop = start.addDays(span - 1);
+            const int to = stop > end ? length : stop.day();
+            for (int k = from; k <= to; ++k) {
+                QList<int>& list = out.entries[k - 1];
+                if (list.size() < kMaxDayLines || (day.off && !hasOff[k - 1])) {
+                    list << i;
+                    hasOff[k - 1] = hasOff[k - 1] || day.off;
+                } else {
+                    ++out.cut;
+                    lost[k - 1] = true;
+                }
+            }
+            coveredTo = std::max(coveredTo, to);
+            return coveredTo < length;
+        });
+    }
+    out.cutDays = int(std::count(lost.begin(), lost.end(), true));
+    return out;
+}
+
+std::shared_ptr<const MonthDays> DocumentDays::month(int year, int month) const
+{
+    const int key = year * 16 + month;
+    const std::lock_guard lock(mutex);
+    if (const auto it = months.constFind(key); it != months.constEnd()) return *it;
+    // A document's calendars show a few years at most; past that the oldest are not kept.
+    if (months.size() >= 120) months.clear();
+    auto index = std::make_shared<const MonthDays>(IndexMonth(list, year, month));
+    months.insert(key, index);
+    return index;
+}
+
+std::shared_ptr<const MonthDays> MonthDaysOf(const OwnDayList& days, int year, int month)
+{
+    if (const std::shared_ptr<const DocumentDays> owner = sharedOwner(days))
+        return owner->month(year, month);
+    return std::make_shared<const MonthDays>(IndexMonth(days, year, month));
+}
+
 QList<DayLine> DayLinesOn(const OwnDayList& days, const QDate& d)
 {
     QList<DayLine> lines;
-    for (const OwnDay& day : days)
-        if (day.fallsOn(d)) lines << DayLine{day.text, day.colour, day.off};
+    if (!d.isValid() || days.isEmpty()) return lines;
+    const std::shared_ptr<const MonthDays> month = MonthDaysOf(days, d.year(), d.month());
+    for (int i : month->entries.value(d.day() - 1))
+        lines << DayLine{days[i].text, days[i].colour, days[i].off};
     return lines;
 }
 
-QList<DayOccurrence> DayOccurrencesIn(const OwnDayList& days, int year)
+QList<DayOccurrence> DayOccurrencesIn(const OwnDayList& days, int year, int* cut, int* cutDays)
 {
     QList<DayOccurrence> out;
-    const QDate start(year, 1, 1);
-    const QDate end(year, 12, 31);
-    if (!start.isValid()) return out;
-    for (QDate d = start; d <= end; d = d.addDays(1))
-        for (int i = 0; i < days.size(); ++i)
-            if (days[i].fallsOn(d)) out << DayOccurrence{d, i};
+    int lost = 0;
+    int lostDays = 0;
+    for (int m = 1; m <= 12 && QDate(year, m, 1).isValid() && !days.isEmpty(); ++m) {
+        const std::shared_ptr<const MonthDays> month = MonthDaysOf(days, year, m);
+        for (int d = 0; d < month->entries.size(); ++d)
+            for (int i : month->entries[d])
+                out << DayOccurrence{QDate(year, m, d + 1), i};
+        lost += month->cut;
+        lostDays += month->cutDays;
+    }
+    if (cut) *cut = lost;
+    if (cutDays) *cutDays = lostDays;
     return out;
 }
 
@@ -398,12 +584,11 @@ OwnDayList SortedDays(const OwnDayList& days, int year)
 {
     QList<std::pair<QDate, int>> keys;
     for (int i = 0; i < days.size(); ++i) {
-        QDate firstOn;
-        for (QDate d(year, 1, 1); d.isValid() && d.year() == year; d = d.addDays(1))
-            if (days[i].fallsOn(d)) {
-                firstOn = d;
-                break;
-            }
+        const QDate jan1(year, 1, 1);
+        QDate firstOn =
+            FirstStartIn(days[i], jan1.addDays(1 - std::clamp(days[i].span, 1, kMaxDaySpan)),
+                         QDate(year, 12, 31));
+        if (firstOn.isValid() && firstOn < jan1) firstOn = jan1;
         keys << std::pair{firstOn, i};
     }
     std::stable_sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {

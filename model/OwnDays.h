@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 
 #include <QCborMap>
 #include <QColor>
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -25,7 +27,10 @@ inline constexpr int kMaxDays = 10000;         // entries in one document
 inline constexpr int kMaxDaySpan = 366;        // days one occurrence lasts
 inline constexpr int kMaxDayExceptions = 1000; // left-out dates of one entry
 inline constexpr int kLastWeek = 5;            // bit of `weeks` for "the last"
-inline constexpr char kDaysKey[] = "days";     // key of the list in the document's extras
+// Entries one day lists (the first in list order, and a day off beyond them): more than a
+// cell can draw, so the cut never changes a calendar; a month holds at most 31 times this.
+inline constexpr int kMaxDayLines = 100;
+inline constexpr char kDaysKey[] = "days"; // key of the list in the document's extras
 
 struct OwnDay {
     QString text;
@@ -75,11 +80,29 @@ EditResult SetDays(Document& doc, const OwnDayList& days);
 bool ShowsDays(const TPartRecord& rec);
 void SetShowsDays(TPartRecord& rec, bool show);
 
+// The entries falling on each day of one month, worked out once for all the calendars that
+// show it: by day − 1, indices into the list in list order, at most kMaxDayLines of them
+// (and one day off beyond them, so that a day off always shows as one).
+struct MonthDays {
+    int year = 0;
+    int month = 0;
+    QList<QList<int>> entries;
+    int cut = 0;     // entries left out over the month
+    int cutDays = 0; // days that lost some
+};
+MonthDays IndexMonth(const OwnDayList& days, int year, int month);
+
 // The document's list as the painters share it: parsed once per list, with a digest that
-// keys the pictures drawn from it.
+// keys the pictures drawn from it, and its months indexed as they are asked for.
 struct DocumentDays {
     OwnDayList list;
     QByteArray digest;
+
+    std::shared_ptr<const MonthDays> month(int year, int month) const;
+
+private:
+    mutable std::mutex mutex;
+    mutable QHash<int, std::shared_ptr<const MonthDays>> months;
 };
 // Null when the document has no days. The same list gives the same object while it stays.
 std::shared_ptr<const DocumentDays> DocumentDaysOf(const Document& doc);
@@ -91,15 +114,28 @@ struct DayLine {
     bool off = false;
     bool operator==(const DayLine&) const = default;
 };
-// The lines of `d`, in list order.
+// The lines of `d`, in list order, at most kMaxDayLines (and a day off beyond them). A list
+// shared through DocumentDaysOf has its months indexed once.
 QList<DayLine> DayLinesOn(const OwnDayList& days, const QDate& d);
+// The month's index of a list: the shared one when `days` is the list of a DocumentDays still
+// in use, else one made for this call.
+std::shared_ptr<const MonthDays> MonthDaysOf(const OwnDayList& days, int year, int month);
 
 // Every occurrence covering a day of `year`, by date and then list order.
 struct DayOccurrence {
     QDate date;
     int index = 0; // into the list
 };
-QList<DayOccurrence> DayOccurrencesIn(const OwnDayList& days, int year);
+// Days listing more than kMaxDayLines entries lose the rest, counted in `cut` (entries) and
+// `cutDays` when given.
+QList<DayOccurrence> DayOccurrencesIn(const OwnDayList& days, int year, int* cut = nullptr,
+                                      int* cutDays = nullptr);
+
+// The first start of `day` on or after `from` and not after `to` (an invalid date if none).
+QDate FirstStartIn(const OwnDay& day, const QDate& from, const QDate& to);
+// The n-th start (from 1) of `day` on or after `from` and within year 9999, else an invalid
+// date; `tried` gets the dates tried on the way (what the search cost).
+QDate NthStartFrom(const OwnDay& day, const QDate& from, int n, qint64* tried = nullptr);
 
 // The list in calendar order: by the first day each entry falls on in `year` (entries with
 // none last), then by text; the sort is stable.

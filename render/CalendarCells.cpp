@@ -16,13 +16,17 @@ QList<DayCell> CalendarDayCells(int year, int month, const CalendarOptions& opti
         for (const THolidayDate& h : holidays.Holidays())
             if (h.Month == month && h.Day >= 1 && h.Day <= days && !h.Name.trimmed().isEmpty())
                 cells[h.Day - 1].lines.append({h.Name.trimmed(), holidayColour});
-    if (options.ownDays && ownDays)
-        for (int d = 1; d <= days; ++d)
-            for (const DayLine& line : DayLinesOn(*ownDays, QDate(year, month, d))) {
+    if (options.ownDays && ownDays && !ownDays->isEmpty()) {
+        // The month's entries are found once, and shared by every calendar of the month.
+        const std::shared_ptr<const MonthDays> index = MonthDaysOf(*ownDays, year, month);
+        for (int d = 1; d <= days && d <= index->entries.size(); ++d)
+            for (int i : index->entries[d - 1]) {
+                const OwnDay& line = (*ownDays)[i];
                 std::optional<QColor> colour = line.off ? holidayColour : std::nullopt;
                 if (line.colour) colour = DayColour(line.colour);
                 cells[d - 1].lines.append({line.text, colour});
             }
+    }
     for (int d = 1; d <= days; ++d) {
         const std::optional<AlmanacDay> almanac = AlmanacOf(year, month, d);
         if (!almanac) continue;

@@ -1,5 +1,11 @@
 #include "ui/OwnDaysDialog.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -59,6 +65,100 @@ YearRange YearRangeDialog::range() const
                      std::max(FirstYear->value(), LastYear->value())};
 }
 
+namespace
+{
+
+// What the window's thread and the import's share while a file is read.
+struct ImportState {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int done = 0;
+    int total = 1;
+    bool stop = false;         // the user pressed キャンセル
+    std::optional<int> asking; // events to expand, while the import waits for the years
+    bool answered = false;
+    std::optional<YearRange> answer;
+    bool finished = false;
+};
+
+// Runs `import` on a thread of its own while this thread keeps the window painted, shows the
+// progress with its キャンセル button and asks the years question when the import needs it.
+ICalImport
+RunImport(QWidget* parent, ModalUi& ui, const QString& label,
+          const std::function<std::optional<YearRange>(int)>& askYears,
+          const std::function<ICalImport(const AskYears&, const ImportProgress&)>& import)
+{
+    constexpr int kScale = 1000;
+    ImportState state;
+    ICalImport result;
+    std::thread worker([&] {
+        const AskYears ask = [&](int events) -> std::optional<YearRange> {
+            std::unique_lock lock(state.mutex);
+            if (state.stop) return std::nullopt; // stopped already: nothing more to ask
+            state.asking = events;
+            state.answered = false;
+            state.changed.notify_all();
+            state.changed.wait(lock, [&] { return state.answered; });
+            state.asking.reset();
+            return state.answer;
+        };
+        const ImportProgress progress = [&](int done, int total) {
+            const std::lock_guard lock(state.mutex);
+            state.done = done;
+            state.total = std::max(1, total);
+            return !state.stop;
+        };
+        ICalImport out = import(ask, progress);
+        const std::lock_guard lock(state.mutex);
+        result = std::move(out);
+        state.finished = true;
+        state.changed.notify_all();
+    });
+    bool showing = true;
+    if (!ui.showProgress(parent, label, 0, kScale)) {
+        showing = false;
+        const std::lock_guard lock(state.mutex);
+        state.stop = true;
+    }
+    for (;;) {
+        std::unique_lock lock(state.mutex);
+        state.changed.wait_for(lock, std::chrono::milliseconds(30),
+                               [&] { return state.finished || (state.asking && !state.answered); });
+        if (state.finished) break;
+        if (state.asking && !state.answered) {
+            const int events = *state.asking;
+            lock.unlock();
+            const std::optional<YearRange> answer = askYears(events);
+            lock.lock();
+            state.answer = answer;
+            state.answered = true;
+            state.changed.notify_all();
+            continue;
+        }
+        const int step =
+            int(std::clamp<qint64>(qint64(state.done) * kScale / state.total, 1, kScale - 1));
+        lock.unlock();
+        if (showing && !ui.showProgress(parent, label, step, kScale)) {
+            showing = false;
+            lock.lock();
+            state.stop = true;
+            continue;
+        }
+        // Painting goes on; the window takes no input until the import is over.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    }
+    worker.join();
+    if (showing) ui.showProgress(parent, label, kScale, kScale);
+    // キャンセル pressed as the import ended still leaves the list as it was.
+    if (state.stop) {
+        result = ICalImport();
+        result.cancelled = true;
+    }
+    return result;
+}
+
+} // namespace
+
 std::optional<OwnDayList> ImportOwnDays(QWidget* parent, ModalUi& ui, const QString& path,
                                         qsizetype current, std::pair<int, int> years,
                                         QString* report)
@@ -66,15 +166,17 @@ std::optional<OwnDayList> ImportOwnDays(QWidget* parent, ModalUi& ui, const QStr
     ICalLimits limits;
     limits.maxDays = int(kMaxDays - current);
     std::optional<YearRange> chosen;
-    const ICalImport imported = ImportICalendarFile(
-        path,
+    const ICalImport imported = RunImport(
+        parent, ui, QStringLiteral("%1 を読み込んでいます…").arg(QFileInfo(path).fileName()),
         [&](int events) -> std::optional<YearRange> {
             YearRangeDialog question(parent, events, years);
             if (ui.runDialog(question) != QDialog::Accepted) return std::nullopt;
             chosen = question.range();
             return chosen;
         },
-        limits);
+        [&](const AskYears& ask, const ImportProgress& progress) {
+            return ImportICalendarFile(path, ask, limits, progress);
+        });
     if (imported.cancelled) return std::nullopt;
     if (!imported.ok()) {
         ui.showError(parent, QStringLiteral("%1 を読み込めません。\n%2")
@@ -93,6 +195,9 @@ std::optional<OwnDayList> ImportOwnDays(QWidget* parent, ModalUi& ui, const QStr
         line += QStringLiteral("%1件の文字を%2字に縮めました。")
                     .arg(imported.shortened)
                     .arg(kMaxDayText);
+    if (!imported.skipped.isEmpty())
+        line += QStringLiteral("読めない項目を飛ばしました: %1。")
+                    .arg(imported.skipped.join(QStringLiteral("、")));
     if (report) *report = line;
     return imported.days;
 }
@@ -115,6 +220,10 @@ OwnDaysDialog::OwnDaysDialog(QWidget* owner, ModalUi& ui, const OwnDayList& days
     Status = new QLabel(this);
     Status->setWordWrap(true);
     layout->addWidget(Status);
+    CutNote = new QLabel(this);
+    CutNote->setWordWrap(true);
+    CutNote->hide();
+    layout->addWidget(CutNote);
     auto* row = new QHBoxLayout;
     const auto button = [&](const QString& caption) {
         auto* b = new QPushButton(caption, this);
@@ -170,6 +279,22 @@ void OwnDaysDialog::fill()
     SortButton->setEnabled(Days.size() > 1);
     ExportButton->setEnabled(!Days.isEmpty());
     AddButton->setEnabled(Days.size() < kMaxDays);
+    // The document's first years (two at most: the months are worked out for each).
+    int cut = 0;
+    int cutDays = 0;
+    for (int y = Years.first; y <= std::min(Years.second, Years.first + 1); ++y) {
+        int lost = 0;
+        int lostDays = 0;
+        (void)DayOccurrencesIn(Days, y, &lost, &lostDays);
+        cut += lost;
+        cutDays += lostDays;
+    }
+    CutNote->setText(QStringLiteral("%1日は予定が%2件を超えるため、カレンダーと一覧には各日の"
+                                    "最初の%2件だけが出ます（%3件が出ません）。")
+                         .arg(cutDays)
+                         .arg(kMaxDayLines)
+                         .arg(cut));
+    CutNote->setVisible(cut > 0);
 }
 
 void OwnDaysDialog::change(const OwnDayList& days, const QString& step)
@@ -272,11 +397,28 @@ void OwnDaysDialog::exportFile()
     request.confirmOverwrite = true;
     const std::optional<QString> path = Ui.chooseFile(this, request);
     if (!path) return;
-    if (!WriteFileSafely(*path, ExportICalendar(Days, Years.first))) {
+    QStringList refused;
+    const QByteArray file = ExportICalendar(Days, Years.first, &refused);
+    if (refused.size() == Days.size()) {
+        Ui.showError(this, QStringLiteral("iCalendar に書ける予定がありません。\n%1")
+                               .arg(refused.mid(0, 10).join(QLatin1Char('\n'))));
+        return;
+    }
+    if (!WriteFileSafely(*path, file)) {
         Ui.showError(this, QStringLiteral("%1 に書き込めません。").arg(*path));
         return;
     }
-    Status->setText(QStringLiteral("%1件を %2 に書き出しました。")
-                        .arg(Days.size())
-                        .arg(QFileInfo(*path).fileName()));
+    QString line = QStringLiteral("%1件を %2 に書き出しました。")
+                       .arg(Days.size() - refused.size())
+                       .arg(QFileInfo(*path).fileName());
+    if (!refused.isEmpty()) {
+        // Named, at most ten of them, so that the message stays on the screen.
+        QString names = refused.mid(0, 10).join(QLatin1Char('\n'));
+        if (refused.size() > 10) names += QStringLiteral("\nほか%1件").arg(refused.size() - 10);
+        Ui.showWarning(
+            this,
+            QStringLiteral("次の%1件は書き出せませんでした。\n%2").arg(refused.size()).arg(names));
+        line += QStringLiteral("%1件は書き出せませんでした。").arg(refused.size());
+    }
+    Status->setText(line);
 }

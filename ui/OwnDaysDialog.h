@@ -46,6 +46,7 @@ public:
     QPushButton* ExportButton;
     QPushButton* CloseButton;
     QLabel* Status;
+    QLabel* CutNote; // shown when some day lists more entries than calendars take
 
     // Set by the window: whether the document has calendars and none of them shows its
     // days, and showing them in all its calendars (one step). With both set, adding or

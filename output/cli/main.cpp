@@ -544,8 +544,18 @@ int printDays(const Document& doc, int year)
         printError(
             QStringLiteral("%1 entries of the document's days cannot be used and are left out")
                 .arg(skipped));
+    int cut = 0;
+    int cutDays = 0;
+    const QList<DayOccurrence> occurrences = DayOccurrencesIn(days, year, &cut, &cutDays);
+    if (cut > 0)
+        printError(QStringLiteral("%1 entries are left out on %2 days of %3 with more than %4 "
+                                  "(the first %4 of each day are listed)")
+                       .arg(cut)
+                       .arg(cutDays)
+                       .arg(year)
+                       .arg(kMaxDayLines));
     QByteArray out;
-    for (const DayOccurrence& o : DayOccurrencesIn(days, year)) {
+    for (const DayOccurrence& o : occurrences) {
         const OwnDay& d = days[o.index];
         out += o.date.toString(Qt::ISODate).toUtf8() + '\t' + d.text.toUtf8() + '\t' +
                (d.off ? QByteArrayLiteral("off") : QByteArray()) + '\n';

@@ -23,7 +23,14 @@ private slots:
     void damagedFiles();
     void roundTrip();
     void secondReader();
+    void boundedAndLenient_data();
+    void boundedAndLenient();
+    void progressAndCancel();
+    void exportWritesWhatItCanHold_data();
+    void exportWritesWhatItCanHold();
 };
+
+Q_DECLARE_METATYPE(OwnDay)
 
 namespace
 {
@@ -488,6 +495,195 @@ for ev in cal.walk('VEVENT'):
     QStringList ours = shown(list);
     ours.sort();
     QCOMPARE(read, ours);
+}
+
+namespace
+{
+
+QByteArray minutelyZone(const QByteArray& freq)
+{
+    return "BEGIN:VTIMEZONE\nTZID:Fast\nBEGIN:STANDARD\nTZOFFSETFROM:+0900\n"
+           "TZOFFSETTO:+0800\nDTSTART:19700101T000000\nRRULE:FREQ=" +
+           freq + "\nEND:STANDARD\nEND:VTIMEZONE\n";
+}
+
+QByteArray parameters(int n)
+{
+    QByteArray line = "DESCRIPTION";
+    for (int i = 0; i < n; ++i)
+        line += ";P=1";
+    return line + ":x";
+}
+
+} // namespace
+
+// Files whose import had no bound in time (each ran for minutes), and untidy files that were
+// refused whole: the first are refused at once, naming what is wrong; the second read, the
+// untidy property skipped and named.
+void TestICalendar::boundedAndLenient_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("error"); // empty: read
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<QStringList>("skipped");
+
+    QTest::newRow("secondly rule that never matches")
+        << calendar(
+               vevent("DTSTART:20230101T000000\nRRULE:FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30", "秒"))
+        << QStringLiteral("予定「秒」の繰り返しが細かすぎるか多すぎます（FREQ=SECONDLY") << 0
+        << QStringList();
+    QTest::newRow("hourly rule that never matches, from 1900")
+        << calendar(
+               vevent("DTSTART:19000101T000000\nRRULE:FREQ=HOURLY;BYMONTH=2;BYMONTHDAY=30", "時"))
+        << QStringLiteral("予定「時」の繰り返しが細かすぎるか多すぎます（FREQ=HOURLY") << 0
+        << QStringList();
+    QTest::newRow("minutely time zone")
+        << calendar(vevent("DTSTART;TZID=Fast:20270105T100000"), minutelyZone("MINUTELY"))
+        << QStringLiteral("時間帯 Fast の規則 (FREQ=MINUTELY) は細かすぎます") << 0
+        << QStringList();
+    QTest::newRow("secondly time zone")
+        << calendar(vevent("DTSTART;TZID=Fast:20270105T100000"), minutelyZone("SECONDLY"))
+        << QStringLiteral("時間帯 Fast の規則 (FREQ=SECONDLY) は細かすぎます") << 0
+        << QStringList();
+    QTest::newRow("daily time zone from year 1")
+        << calendar(vevent("DTSTART;TZID=Fast:20270105T100000"),
+                    minutelyZone("DAILY").replace("19700101", "00010101"))
+        << QStringLiteral("時間帯 Fast の規則 (FREQ=DAILY) は細かすぎます") << 0 << QStringList();
+    QTest::newRow("100,000 parameters")
+        << calendar(vevent("DTSTART;VALUE=DATE:20270101\n" + parameters(100000)))
+        << QStringLiteral("行目: DESCRIPTION の引数が多すぎます（100000個、上限は200個）") << 0
+        << QStringList();
+    QByteArray folded = parameters(201);
+    for (qsizetype at = 70; at < folded.size(); at += 71)
+        folded.insert(at, "\n ");
+    QTest::newRow("201 parameters folded over lines")
+        << calendar(vevent("DTSTART;VALUE=DATE:20270101\n" + folded))
+        << QStringLiteral("DESCRIPTION の引数が多すぎます（201個") << 0 << QStringList();
+    QTest::newRow("200 parameters")
+        << calendar(vevent("DTSTART;VALUE=DATE:20270101\n" + parameters(200))) << QString() << 1
+        << QStringList();
+    // A yearly rule counted to its end, whose 29 February is years apart.
+    QTest::newRow("counted rule on 29 February")
+        << calendar(vevent("DTSTART;VALUE=DATE:20240229\nRRULE:FREQ=YEARLY;COUNT=3")) << QString()
+        << 1 << QStringList();
+    QFile untidy(QStringLiteral("/usr/lib/python3/dist-packages/icalendar/tests/"
+                                "issue_112_missing_tzinfo_on_exdate.ics"));
+    // Its one event, weekly in New York time, ended in 2013: nothing falls in the test's years.
+    if (untidy.open(QIODevice::ReadOnly))
+        QTest::newRow("empty X-WR-CALDESC (python3-icalendar's test file)")
+            << untidy.readAll() << QString() << 0
+            << QStringList{QStringLiteral("X-WR-CALDESC（値が空）")};
+    QTest::newRow("empty description in an event")
+        << calendar(vevent("DTSTART;VALUE=DATE:20270101\nDESCRIPTION:")) << QString() << 1
+        << QStringList{QStringLiteral("DESCRIPTION（値が空）")};
+    QTest::newRow("empty start is still refused")
+        << calendar(vevent("DTSTART:", "空")) << QStringLiteral("DTSTART") << 0 << QStringList();
+}
+
+void TestICalendar::boundedAndLenient()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, error);
+    QFETCH(int, entries);
+    QFETCH(QStringList, skipped);
+    const ICalImport imported = importOrFail(file);
+    if (error.isEmpty()) {
+        QVERIFY2(imported.ok(), qPrintable(imported.error));
+    } else {
+        QVERIFY(!imported.ok());
+        QVERIFY2(imported.error.contains(error), qPrintable(imported.error));
+    }
+    QCOMPARE(imported.days.size(), entries);
+    QCOMPARE(imported.skipped, skipped);
+}
+
+// The progress goes from the start to the end of the file's events, and stopping it cancels
+// the import without an error.
+void TestICalendar::progressAndCancel()
+{
+    QByteArray body;
+    for (int i = 0; i < 20; ++i)
+        body += vevent("DTSTART;VALUE=DATE:20270101\nRRULE:FREQ=WEEKLY;INTERVAL=3",
+                       "予定" + QByteArray::number(i));
+    const QByteArray file = calendar(body);
+    QList<int> seen;
+    int total = 0;
+    const ICalImport read = ImportICalendar(file, testYears, ICalLimits(), [&](int done, int of) {
+        seen << done;
+        total = of;
+        return true;
+    });
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    QCOMPARE(total, 60);
+    QCOMPARE(seen.first(), 0);
+    QCOMPARE(seen.last(), 60);
+    QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+
+    for (const int stopAt : {0, 10, 45}) {
+        const ICalImport stopped = ImportICalendar(file, testYears, ICalLimits(),
+                                                   [&](int done, int) { return done < stopAt; });
+        QVERIFY(stopped.cancelled);
+        QVERIFY(stopped.error.isEmpty());
+        QVERIFY(stopped.days.isEmpty());
+    }
+}
+
+// 書き出し of days the format cannot hold: libical writes nothing readable past year 3000,
+// so those entries are left out and named, and the file reads back.
+void TestICalendar::exportWritesWhatItCanHold_data()
+{
+    QTest::addColumn<OwnDay>("day");
+    QTest::addColumn<QString>("refused"); // empty: written
+
+    OwnDay far;
+    far.text = QStringLiteral("遥か先");
+    far.date = QDate(9999, 6, 1);
+    QTest::newRow("a day in 9999") << far << QStringLiteral("「遥か先」: 9999年の日付");
+    OwnDay edge = far;
+    edge.date = QDate(3000, 12, 30);
+    QTest::newRow("the last days libical writes") << edge << QString();
+    OwnDay over = edge;
+    over.date = QDate(3000, 12, 31);
+    QTest::newRow("ending past 3000") << over << QStringLiteral("「遥か先」: 3001年まで続く");
+    OwnDay until;
+    until.text = QStringLiteral("毎週");
+    until.repeat = DayRepeat::Weekly;
+    until.weekdays = 2;
+    until.first = QDate(2027, 1, 1);
+    until.last = QDate(9999, 12, 31);
+    QTest::newRow("a last date in 9999") << until << QStringLiteral("「毎週」: 終わりの日 9999年");
+    OwnDay except = until;
+    except.last = QDate();
+    except.except = {QDate(9000, 1, 1)};
+    QTest::newRow("a left-out date in 9000") << except << QStringLiteral("「毎週」: 除く日 9000年");
+    OwnDay never;
+    never.text = QStringLiteral("ない日");
+    never.repeat = DayRepeat::Monthly;
+    never.monthDay = 31;
+    never.first = QDate(2027, 2, 1);
+    never.last = QDate(2027, 2, 28);
+    QTest::newRow("a day that never comes")
+        << never << QStringLiteral("「ない日」: 日付がありません");
+}
+
+void TestICalendar::exportWritesWhatItCanHold()
+{
+    QFETCH(OwnDay, day);
+    QFETCH(QString, refused);
+    QStringList names;
+    const QByteArray file = ExportICalendar({day}, 2027, &names);
+    QVERIFY(!file.contains("00000000"));
+    const ICalImport back = importOrFail(file);
+    QVERIFY2(back.ok(), qPrintable(back.error));
+    if (refused.isEmpty()) {
+        QVERIFY(names.isEmpty());
+        QCOMPARE(back.days.size(), 1);
+        QCOMPARE(back.days.first().date, day.date);
+    } else {
+        QCOMPARE(names.size(), 1);
+        QVERIFY2(names.first().startsWith(refused), qPrintable(names.first()));
+        QVERIFY(back.days.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestICalendar)

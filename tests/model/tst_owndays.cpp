@@ -5,6 +5,8 @@
 #include "model/OwnDays.h"
 #include "model/PartFields.h"
 
+Q_DECLARE_METATYPE(OwnDay)
+
 // The user's own days: when each kind of entry falls, how the list is kept in the document
 // file, and what a change of it redraws.
 class TestOwnDays : public QObject
@@ -18,6 +20,9 @@ private slots:
     void brokenEntriesAreLeftOut();
     void changePagesAndYears();
     void linesAndSorting();
+    void busyDaysAreBounded_data();
+    void busyDaysAreBounded();
+    void sharedMonths();
 };
 
 namespace
@@ -189,6 +194,107 @@ void TestOwnDays::linesAndSorting()
     QVERIFY(DayLinesOn(list, QDate(2027, 4, 6)).isEmpty());
     // January 2 comes before the first Monday (January 4) and April 5.
     QCOMPARE(SortedDays(list, 2027), (OwnDayList{c, a, b}));
+}
+
+// Entries that pile onto days: each day lists the first kMaxDayLines in list order, a day off
+// beyond them still shows as one, and the entries left out are counted for the user.
+void TestOwnDays::busyDaysAreBounded_data()
+{
+    QTest::addColumn<OwnDayList>("list");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("off");
+    QTest::addColumn<int>("cut");     // over the year
+    QTest::addColumn<int>("cutDays"); // over the year
+
+    OwnDayList once;
+    for (int i = 0; i < 150; ++i) {
+        OwnDay d = make(DayRepeat::Once, QStringLiteral("予定%1").arg(i));
+        d.date = QDate(2027, 5, 3);
+        once << d;
+    }
+    QTest::newRow("150 on one day")
+        << once << QDate(2027, 5, 3) << kMaxDayLines << false << 50 << 1;
+    OwnDayList offLate = once;
+    offLate[120].off = true;
+    QTest::newRow("a day off beyond the bound")
+        << offLate << QDate(2027, 5, 3) << kMaxDayLines + 1 << true << 49 << 1;
+    // Entries lasting a year from the year before: every day of 2027 until their end.
+    OwnDayList long_;
+    for (int i = 0; i < 120; ++i) {
+        OwnDay d = make(DayRepeat::Once, QStringLiteral("長い予定%1").arg(i));
+        d.date = QDate(2026, 3, 1).addDays(i);
+        d.span = kMaxDaySpan;
+        long_ << d;
+    }
+    // Entry i lasts until 2027-03-01 + i days: all 120 cover January 1 to March 1 (60 days,
+    // 20 left out each), then one fewer each day (19 more days with some left out).
+    QTest::newRow("year-long entries")
+        << long_ << QDate(2027, 2, 27) << kMaxDayLines << false << 60 * 20 + 19 * 20 / 2 << 60 + 19;
+    OwnDayList weekly;
+    for (int i = 0; i < 101; ++i) {
+        OwnDay d = make(DayRepeat::Weekly, QStringLiteral("毎日%1").arg(i));
+        d.weekdays = 127;
+        d.span = kMaxDaySpan;
+        weekly << d;
+    }
+    QTest::newRow("every day, a year long")
+        << weekly << QDate(2027, 12, 31) << kMaxDayLines << false << 365 << 365;
+}
+
+void TestOwnDays::busyDaysAreBounded()
+{
+    QFETCH(OwnDayList, list);
+    QFETCH(QDate, day);
+    QFETCH(int, lines);
+    QFETCH(bool, off);
+    QFETCH(int, cut);
+    QFETCH(int, cutDays);
+    const QList<DayLine> shown = DayLinesOn(list, day);
+    QCOMPARE(shown.size(), lines);
+    QCOMPARE(std::any_of(shown.begin(), shown.end(), [](const DayLine& l) { return l.off; }), off);
+    // The first entries of the list, in its order.
+    QCOMPARE(shown.first().text, list.first().fallsOn(day) ? list.first().text : list[1].text);
+    int lost = -1;
+    int lostDays = -1;
+    const QList<DayOccurrence> year = DayOccurrencesIn(list, day.year(), &lost, &lostDays);
+    QCOMPARE(lost, cut);
+    QCOMPARE(lostDays, cutDays);
+    QCOMPARE(std::count_if(year.begin(), year.end(),
+                           [&](const DayOccurrence& o) { return o.date == day; }),
+             qsizetype(lines));
+}
+
+// The document's list indexes each month once for every calendar that asks, and a list that
+// changed gets its own months.
+void TestOwnDays::sharedMonths()
+{
+    OwnDay a = make(DayRepeat::Monthly, QStringLiteral("集金"));
+    a.monthDay = 31;
+    a.span = 3;
+    Document doc;
+    SetDays(doc, {a});
+    const std::shared_ptr<const DocumentDays> days = DocumentDaysOf(doc);
+    QVERIFY(days);
+    const auto march = MonthDaysOf(days->list, 2027, 3);
+    QCOMPARE(MonthDaysOf(days->list, 2027, 3), march); // the same index, not a new one
+    QCOMPARE(days->month(2027, 3), march);
+    // March 31 and the two days after; nothing from February (it has no 31st); January 31
+    // reaches February 2.
+    QCOMPARE(march->entries[30], QList<int>{0});
+    QCOMPARE(march->entries[0], QList<int>{});
+    QCOMPARE(DayLinesOn(days->list, QDate(2027, 2, 2)).size(), 1);
+    QCOMPARE(DayLinesOn(days->list, QDate(2027, 2, 3)).size(), 0);
+    QCOMPARE(DayLinesOn(days->list, QDate(2027, 4, 2)).size(), 1);
+    a.text = QStringLiteral("集金日");
+    SetDays(doc, {a});
+    const std::shared_ptr<const DocumentDays> changed = DocumentDaysOf(doc);
+    QVERIFY(changed != days);
+    QCOMPARE(changed->list[MonthDaysOf(changed->list, 2027, 3)->entries[30].first()].text,
+             QStringLiteral("集金日"));
+    // A list of its own (not the document's) is indexed for the call.
+    const OwnDayList own{a};
+    QVERIFY(MonthDaysOf(own, 2027, 3) != MonthDaysOf(own, 2027, 3));
 }
 
 QTEST_GUILESS_MAIN(TestOwnDays)

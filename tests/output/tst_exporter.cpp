@@ -777,6 +777,27 @@ private slots:
                  QStringLiteral("2027-01-01\t家族旅行 ☕\toff\n2027-01-02\t家族旅行 ☕\toff\n"
                                 "2027-01-04\t燃えるごみ\t\n2027-01-04\tゆいの誕生日\t\n"
                                 "2027-01-07\t燃えるごみ\t\n2027-01-11\t燃えるごみ\t\n"));
+        // A day with more entries than a day lists: the first in list order, and a warning.
+        OwnDayList busy;
+        for (int i = 0; i < kMaxDayLines + 5; ++i) {
+            OwnDay d;
+            d.text = QStringLiteral("予定%1").arg(i);
+            d.date = QDate(2027, 3, 3);
+            d.span = i < 3 ? 2 : 1;
+            busy << d;
+        }
+        SetDays(doc, busy);
+        QVERIFY(WriteDocumentFile(document, EncodeDocument(doc)));
+        run = runExporter({QStringLiteral("--days"), QStringLiteral("2027"), document});
+        QCOMPARE(run.exitCode, 0);
+        const QList<QByteArray> lines = run.out.trimmed().split('\n');
+        QCOMPARE(lines.size(), kMaxDayLines + 3);
+        QCOMPARE(lines[kMaxDayLines - 1], QByteArray("2027-03-03\t予定99\t"));
+        QCOMPARE(lines[kMaxDayLines], QByteArray("2027-03-04\t予定0\t"));
+        QVERIFY2(run.err.contains(QStringLiteral("5 entries are left out on 1 days of 2027 with "
+                                                 "more than 100 (the first 100 of each day are "
+                                                 "listed)")),
+                 qPrintable(run.err));
         // A document without days lists nothing.
         run = runExporter({QStringLiteral("--days"), QStringLiteral("2027"), f.documentPath});
         QCOMPARE(run.exitCode, 0);

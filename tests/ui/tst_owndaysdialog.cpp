@@ -51,6 +51,9 @@ private slots:
     void offersToShowNewDays_data();
     void offersToShowNewDays();
     void shownFromTheCalendarDialog();
+    void importShowsProgressAndCancels();
+    void exportNamesWhatItLeavesOut();
+    void busyDaysAreNoted();
 };
 
 namespace
@@ -346,6 +349,110 @@ void TestOwnDaysDialog::shownFromTheCalendarDialog()
     QVERIFY(checkedAfter);
     QVERIFY(ShowsDays(w.document().part(0, 1)));
     QVERIFY(ShowsDays(w.document().part(1, 1)));
+}
+
+// The import runs beside the window with a progress bar: キャンセル leaves the list as it
+// was and says nothing more; an untidy property is skipped and named in the status line.
+void TestOwnDaysDialog::importShowsProgressAndCancels()
+{
+    MainFixture f;
+    TMain& w = *f.main;
+    placeRecord(w, 0, calendar(QRect(10, 10, 300, 200), 2027, 4));
+    const QString path = f.path(QStringLiteral("club.ics"));
+    WriteTestFile(path, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\n"
+                        "X-WR-CALDESC:\r\n"
+                        "BEGIN:VEVENT\r\nUID:a@t\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:練習\r\n"
+                        "DTSTART;VALUE=DATE:20270105\r\nRRULE:FREQ=WEEKLY\r\nEND:VEVENT\r\n"
+                        "END:VCALENDAR\r\n");
+    f.ui.cancelProgressAt = 0;
+    f.ui.dialogs.push_back(
+        dialogScript<OwnDaysDialog>([](OwnDaysDialog& d) { d.CloseButton->click(); }));
+    w.parts().showOwnDays(path);
+    QCOMPARE(f.ui.count(ScriptedModalUi::Kind::Progress), 1);
+    QCOMPARE(f.ui.count(ScriptedModalUi::Kind::Error), 0);
+    QVERIFY(DaysOf(w.document()).isEmpty());
+    QVERIFY(!w.controller().isModified());
+
+    f.ui.calls.clear();
+    f.ui.cancelProgressAt = -1;
+    QString status;
+    f.ui.dialogs.push_back(dialogScript<OwnDaysDialog>([&](OwnDaysDialog& d) {
+        status = d.Status->text();
+        d.CloseButton->click();
+    }));
+    w.parts().showOwnDays(path);
+    QCOMPARE(f.ui.calls.front().text, QStringLiteral("0/1000"));
+    QCOMPARE(f.ui.last(ScriptedModalUi::Kind::Progress)->text, QStringLiteral("1000/1000"));
+    QCOMPARE(status, QStringLiteral("1件の予定から1件を読み込みました。"
+                                    "読めない項目を飛ばしました: X-WR-CALDESC（値が空）。"));
+    QCOMPARE(texts(w), QStringList{QStringLiteral("練習")});
+}
+
+// 書き出し of a day the format cannot hold writes the others and names it.
+void TestOwnDaysDialog::exportNamesWhatItLeavesOut()
+{
+    MainFixture f;
+    TMain& w = *f.main;
+    OwnDay far;
+    far.text = QStringLiteral("遥か先");
+    far.date = QDate(9999, 6, 1);
+    OwnDay near = far;
+    near.text = QStringLiteral("来年");
+    near.date = QDate(2027, 6, 1);
+    w.edit([&](Document& d) { return SetDays(d, {far, near}); }, {QStringLiteral("予定")});
+    const QString path = f.path(QStringLiteral("out.ics"));
+    f.ui.files.push_back(path);
+    QString status;
+    f.ui.dialogs.push_back(dialogScript<OwnDaysDialog>([&](OwnDaysDialog& d) {
+        d.ExportButton->click();
+        status = d.Status->text();
+        d.CloseButton->click();
+    }));
+    w.parts().showOwnDays();
+    QVERIFY(f.ui.last(ScriptedModalUi::Kind::Warning));
+    QCOMPARE(f.ui.last(ScriptedModalUi::Kind::Warning)->text,
+             QStringLiteral("次の1件は書き出せませんでした。\n「遥か先」: 9999年の日付"
+                            "（iCalendar に書ける年は1～3000年です）"));
+    QCOMPARE(status, QStringLiteral("1件を out.ics に書き出しました。1件は書き出せませんでした。"));
+    const ICalImport back = ImportICalendarFile(path, {});
+    QVERIFY2(back.ok(), qPrintable(back.error));
+    QCOMPARE(back.days.size(), 1);
+    QCOMPARE(back.days.first().text, QStringLiteral("来年"));
+}
+
+// A list with days that hold more entries than a day lists says so under the list.
+void TestOwnDaysDialog::busyDaysAreNoted()
+{
+    MainFixture f;
+    TMain& w = *f.main;
+    placeRecord(w, 0, calendar(QRect(10, 10, 300, 200), 2027, 4));
+    OwnDayList list;
+    for (int i = 0; i < kMaxDayLines + 2; ++i) {
+        OwnDay d;
+        d.text = QStringLiteral("予定%1").arg(i);
+        d.date = QDate(2027, 4, 1);
+        d.span = 2;
+        list << d;
+    }
+    w.edit([&](Document& d) { return SetDays(d, list); }, {QStringLiteral("予定")});
+    QString note;
+    bool shown = false;
+    f.ui.dialogs.push_back(dialogScript<OwnDaysDialog>([&](OwnDaysDialog& d) {
+        note = d.CutNote->text();
+        shown = !d.CutNote->isHidden();
+        d.Table->selectRow(0);
+        d.DeleteButton->click();
+        d.Table->selectRow(0);
+        d.DeleteButton->click(); // 100 entries: none left out
+
+        shown = shown && d.CutNote->isHidden();
+        d.CloseButton->click();
+    }));
+    f.ui.yesNo = {true, true};
+    w.parts().showOwnDays();
+    QVERIFY(shown);
+    QCOMPARE(note, QStringLiteral("2日は予定が100件を超えるため、カレンダーと一覧には各日の最初の"
+                                  "100件だけが出ます（4件が出ません）。"));
 }
 
 QTEST_MAIN(TestOwnDaysDialog)
