@@ -5,8 +5,8 @@
 //   - one page holding 39 image parts of one photo (--page 1);
 //   - the 256-pixel thumbnail a file manager asks for, of the one-photo page and of a page
 //     of four photos (--thumbnail 256);
-//   - djpeg -scale 1/8 decoding the same 12 photos one after the other, for comparison
-//     (skipped when djpeg is not installed);
+//   - djpeg -scale 1/8 decoding the same 12 photos one after the other, and the one photo
+//     of the thumbnail's page, for comparison (skipped when djpeg is not installed);
 //   - the window opening the 12-page calendar: the time to the first paint of page 1 with
 //     its other parts, the time until every photo has arrived, and the memory the process
 //     then holds.
@@ -199,6 +199,19 @@ BENCHMARK(BM_DjpegScale8TwelvePhotos)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+
+// The floor of the one-photo thumbnail: djpeg decoding its photo at 1/8, the scale the
+// thumbnail decodes it at.
+void BM_DjpegScale8OnePhoto(benchmark::State& state)
+{
+    const QString djpeg = QStandardPaths::findExecutable(QStringLiteral("djpeg"));
+    if (djpeg.isEmpty()) {
+        state.SkipWithError("djpeg is not installed (package libjpeg-turbo-progs)");
+        return;
+    }
+    measure(state, {{djpeg, "-scale", "1/8", "-outfile", "/dev/null", fixture().photos[0]}});
+}
+BENCHMARK(BM_DjpegScale8OnePhoto)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Resident memory of this process now, in MB.
 double residentMb()

@@ -1,58 +1,72 @@
 #include "render/PhotoThumbnail.h"
 
-#include <QImageReader>
+#include <QtEndian>
 
 #include "model/ExifData.h"
+#include "model/FileNames.h"
+#include "render/JpegDecoder.h"
 #include "render/PictureBudget.h"
 #include "render/PictureLoader.h"
 
 namespace
 {
 
-// A JPEG decoded at `size` (its stored orientation) and turned as its tag says.
-QImage decodeJpegSmall(const QString& path, const QSize& size)
+// The camera's preview in an Exif block, turned as the photo is (it is stored as the photo
+// is); null when there is none or it cannot be read.
+QImage cameraPreview(const JpegHeader& header)
+{
+    if (header.exif.isEmpty()) return QImage();
+    // ReadExifData reads a JPEG's first segments: the block goes back into its APP1 segment.
+    QByteArray segment("\xFF\xD8\xFF\xE1\0\0", 6);
+    qToBigEndian(quint16(header.exif.size() + 2), segment.data() + 4);
+    const ExifData exif = ReadExifData(segment + header.exif);
+    if (exif.thumbnail.isEmpty()) return QImage();
+    return Oriented(QImage::fromData(exif.thumbnail, "JPEG"), header.orientation);
+}
+
+// A JPEG's thumbnail: the camera's preview, else the photo decoded small in the one pass
+// that reads its header, showing what could be read of a damaged file.
+QImage jpegThumbnail(const QString& path, int side)
 {
     // Read from the file as the decoder asks: only as far as the picture needs.
     PhotoFile file(path);
     if (!file.isOpen()) return QImage();
-    QImageReader reader(&file.device(), QByteArrayLiteral("jpeg"));
-    reader.setAutoDetectImageFormat(false);
-    reader.setDecideFormatFromContent(false);
-    reader.setAutoTransform(true);
-    reader.setScaledSize(size);
-    return reader.read();
-}
-
-// `image` turned as a reader applies `orientation`: mirrored and flipped first, then turned
-// a quarter clockwise.
-QImage oriented(const QImage& image, QImageIOHandler::Transformations orientation)
-{
-    if (image.isNull()) return image;
-    QImage out = image.mirrored(orientation.testFlag(QImageIOHandler::TransformationMirror),
-                                orientation.testFlag(QImageIOHandler::TransformationFlip));
-    if (orientation.testFlag(QImageIOHandler::TransformationRotate90))
-        out = out.transformed(QTransform().rotate(90));
-    return out;
+    QImage preview;
+    const JpegDecoded decoded = DecodeJpeg(
+        file.device(),
+        [&](const JpegHeader& read) -> std::optional<JpegPlan> {
+            preview = cameraPreview(read);
+            if (!preview.isNull()) return std::nullopt; // nothing more to decode
+            PhotoHeader header;
+            header.stored = read.stored;
+            header.orientation = read.orientation;
+            header.turned = read.orientation.testFlag(QImageIOHandler::TransformationRotate90);
+            header.jpeg = true;
+            if (!header.isValid()) return std::nullopt;
+            // Decoded at least at the thumbnail's own size, proportions kept.
+            const QSize size = PhotoDecodeSize(
+                header, QSizeF(header.shown()).scaled(side, side, Qt::KeepAspectRatio));
+            if (!PictureFits(size.width(), size.height(), kPagePictureBytes)) return std::nullopt;
+            return JpegPlan{size, QRect()};
+        },
+        JpegDamage::Show);
+    if (!preview.isNull()) return preview;
+    return Oriented(decoded.image, decoded.header.orientation);
 }
 
 } // namespace
 
 QImage PhotoThumbnail(const QString& path, int side)
 {
-    const PhotoHeader header = ReadPhotoHeader(path);
-    if (!header.isValid()) return QImage();
-    // Decoded at least at the thumbnail's own size, proportions kept.
-    const QSize size =
-        PhotoDecodeSize(header, QSizeF(header.shown()).scaled(side, side, Qt::KeepAspectRatio));
     QImage image;
-    if (header.jpeg) {
-        const ExifData exif = ReadExifFile(path);
-        // The camera's preview is stored as the photo is, so it is turned as the photo is.
-        if (!exif.thumbnail.isEmpty())
-            image = oriented(QImage::fromData(exif.thumbnail, "JPEG"), header.orientation);
-        if (image.isNull() && PictureFits(size.width(), size.height(), kPagePictureBytes))
-            image = decodeJpegSmall(path, size);
+    // The name decides the format, as for a page's picture.
+    if (!HasBmpExtension(path) && !HasPngExtension(path)) {
+        image = jpegThumbnail(path, side);
     } else {
+        const PhotoHeader header = ReadPhotoHeader(path);
+        if (!header.isValid()) return QImage();
+        const QSize size =
+            PhotoDecodeSize(header, QSizeF(header.shown()).scaled(side, side, Qt::KeepAspectRatio));
         image = LoadPartPicture(path, kPagePictureBytes, size);
     }
     if (image.isNull()) return image;

@@ -8,8 +8,9 @@
 
 // The photo at `path` within `side` × `side` pixels, proportions kept and turned as its
 // orientation tag says: the camera's own preview when the JPEG carries one, otherwise
-// the photo decoded small (a JPEG by libjpeg's scaling to an eighth, a quarter or a half).
-// A list shows what could be read of a damaged JPEG instead of checking the whole file
-// first, as a page's picture does. Null when the file is no picture that can be read within
-// the picture limits.
+// the photo decoded small (a JPEG by libjpeg's scaling to an eighth, a quarter or a half,
+// in the one pass that reads its header and preview). A list shows what could be read of a
+// damaged JPEG (grey where its data ended) and reads no further than its last row, where a
+// page's picture judges the whole file. Null when the file is no picture that can be read
+// within the picture limits.
 QImage PhotoThumbnail(const QString& path, int side);

@@ -15,7 +15,7 @@
 
 #include "model/FileNames.h"
 #include "render/BmpFile.h"
-#include "render/JpegCheck.h"
+#include "render/JpegDecoder.h"
 
 namespace
 {
@@ -47,11 +47,6 @@ QByteArray formatOf(const QString& path)
     return HasBmpExtension(path)   ? QByteArrayLiteral("bmp")
            : HasPngExtension(path) ? QByteArrayLiteral("png")
                                    : QByteArrayLiteral("jpeg");
-}
-
-QByteArray formatOf(bool bmp)
-{
-    return bmp ? QByteArrayLiteral("bmp") : QByteArrayLiteral("jpeg");
 }
 
 // A decoded picture resampled to no more than `atMost` each way; as it is when that is
@@ -129,10 +124,10 @@ QTransform shownFromStored(QImageIOHandler::Transformations orientation)
     return t;
 }
 
-// The clip that a JPEG decode of `region` (stored fractions) reads: the region's stored
-// pixels widened to libjpeg's 8-pixel blocks, so that the reader can still scale the DCT (it
-// gives up scaling for a clip off the blocks). At the photo's right and bottom edges the
-// blocks reach past a photo whose sides are not whole blocks; the reader keeps to the photo.
+// The stored pixels that a JPEG decode of `region` (stored fractions) asks for: the region's
+// pixels widened to libjpeg's 8-pixel blocks, which it decodes whole at any scale. At the
+// photo's right and bottom edges the blocks reach past a photo whose sides are not whole
+// blocks; the decoder keeps to the photo.
 QRect blockClip(const QRectF& region, QSize stored)
 {
     constexpr int kBlock = 8;
@@ -258,16 +253,21 @@ PhotoHeader ReadPhotoHeader(const QString& path)
     PhotoFile file(path);
     if (!file.isOpen()) return header;
     const QByteArray format = formatOf(path);
-    // The reader takes from the file only the segments before the frame header, however
-    // large they are.
-    QImageReader reader(&file.device(), format);
-    reader.setAutoDetectImageFormat(false);
-    reader.setDecideFormatFromContent(false);
-    if (!reader.canRead()) return header;
-    header.stored = reader.size();
-    header.jpeg = format == "jpeg";
-    // Only a JPEG's orientation tag is applied when it is loaded.
-    if (header.jpeg) header.orientation = reader.transformation();
+    if (format == "jpeg") {
+        // libjpeg reads up to the first scan, skipping the segments it does not keep
+        // however large they are; the orientation is read as the decode reads it.
+        const JpegHeader jpeg = ReadJpegHeader(file.device());
+        header.stored = jpeg.stored;
+        header.jpeg = true;
+        header.orientation = jpeg.orientation;
+    } else {
+        // The reader takes from the file only what comes before the picture's data.
+        QImageReader reader(&file.device(), format);
+        reader.setAutoDetectImageFormat(false);
+        reader.setDecideFormatFromContent(false);
+        if (!reader.canRead()) return header;
+        header.stored = reader.size();
+    }
     header.turned = header.orientation.testFlag(QImageIOHandler::TransformationRotate90);
     if (!header.isValid()) return PhotoHeader();
     return header;
@@ -308,8 +308,8 @@ QSize DeviceDecodeSize(const PhotoHeader& header, const QSizeF& drawn, double re
 namespace
 {
 QImage decodePng(QIODevice& device, qint64 budget, const QSize& atMost, const QRectF& region);
-QImage decodePart(QIODevice& device, QByteArray* bmpData, qint64 budget, const QSize& decodeSize,
-                  const QRectF& region);
+QImage decodeBmp(QIODevice& device, QByteArray& data, qint64 budget, const QSize& decodeSize,
+                 const QRectF& region);
 } // namespace
 
 QImage LoadPartPicture(const QString& path, qint64 budget, const QSize& decodeSize,
@@ -320,14 +320,13 @@ QImage LoadPartPicture(const QString& path, qint64 budget, const QSize& decodeSi
     PhotoFile file(path);
     if (!file.isOpen()) return QImage();
     if (HasPngExtension(path)) return decodePng(file.device(), budget, decodeSize, region);
-    if (!HasBmpExtension(path))
-        return decodePart(file.device(), nullptr, budget, decodeSize, region);
+    if (!HasBmpExtension(path)) return DecodeJpegPicture(file.device(), budget, decodeSize, region);
     // A BMP's checks look at its bytes; only those they and the decoder touch are read.
     QByteArray bytes = file.mapped();
     if (bytes.isEmpty()) return QImage();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    return decodePart(buffer, &bytes, budget, decodeSize, region);
+    return decodeBmp(buffer, bytes, budget, decodeSize, region);
 }
 
 QImage DecodePngPicture(QByteArray data, qint64 budget, const QSize& atMost, const QRectF& region)
@@ -342,7 +341,65 @@ QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget, const QSize& 
 {
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    return decodePart(buffer, bmp ? &data : nullptr, budget, decodeSize, region);
+    return bmp ? decodeBmp(buffer, data, budget, decodeSize, region)
+               : DecodeJpegPicture(buffer, budget, decodeSize, region);
+}
+
+QImage DecodeJpegPicture(QIODevice& device, qint64 budget, const QSize& decodeSize,
+                         const QRectF& region, QString* problem)
+{
+    // A region is cut at the scale of the whole photo decoded at `decoded`; `kept` is its
+    // picture. Both are worked out from the header, before anything is decoded.
+    const QRectF part = usableRegion(region);
+    QSize decoded;
+    QSize kept;
+    QImageIOHandler::Transformations orientation;
+    const JpegDecoded result =
+        DecodeJpeg(device, [&](const JpegHeader& header) -> std::optional<JpegPlan> {
+            const QSize stored = header.stored;
+            orientation = header.orientation;
+            decoded = targetSize(stored, decodeSize);
+            const bool turned = orientation.testFlag(QImageIOHandler::TransformationRotate90);
+            const QSize shownDecoded = turned ? decoded.transposed() : decoded;
+            kept = part.isNull() ? decoded : regionPixels(part, shownDecoded).size();
+            if (!PictureFits(kept.width(), kept.height(), budget)) return std::nullopt;
+            // A photo too large to be decoded whole is refused however small it is drawn: the
+            // same file would otherwise show on the screen and fail at a printer's
+            // resolution, and such a header on a small file is damage, not a photo.
+            if (!PictureFits(stored.width(), stored.height(), kPagePictureBytes))
+                return std::nullopt;
+            JpegPlan plan;
+            plan.atLeast = decoded;
+            // Only the blocks around the region are decoded, at the whole decode's scale;
+            // what they hold beyond the region is cut off once it is shown the right way
+            // round.
+            if (!part.isNull()) plan.window = blockClip(StoredRegion(part, orientation), stored);
+            return plan;
+        });
+    if (problem) *problem = result.problem;
+    if (result.image.isNull()) return QImage();
+    const QSize stored = result.header.stored;
+    const int s = result.scale;
+    const bool exact =
+        decoded == QSize((stored.width() + s - 1) / s, (stored.height() + s - 1) / s);
+    QImage image = result.image;
+    if (part.isNull()) {
+        // libjpeg scales by halves; any other size is brought down from the next larger.
+        if (!exact) image = image.scaled(decoded, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return Oriented(image, orientation);
+    }
+    if (!exact) {
+        // The window's pixels at the whole decode's scale, in proportion.
+        const auto side = [](int covered, int decodedSide, int storedSide) {
+            return std::max(1, int(std::lround(double(covered) * decodedSide / storedSide)));
+        };
+        image = image.scaled(QSize(side(result.covers.width(), decoded.width(), stored.width()),
+                                   side(result.covers.height(), decoded.height(), stored.height())),
+                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    image = Oriented(image, orientation);
+    return cutRegion(image, ShownRegion(fractionsOf(result.covers, stored), orientation), part,
+                     kept);
 }
 
 namespace
@@ -385,52 +442,33 @@ QImage decodePng(QIODevice& device, qint64 budget, const QSize& atMost, const QR
     return opaque;
 }
 
-// `device` holds a BMP when `bmpData` gives its bytes (which `device` reads), else a JPEG.
-QImage decodePart(QIODevice& device, QByteArray* bmpData, qint64 budget, const QSize& decodeSize,
-                  const QRectF& region)
+// `data` holds the BMP that `device` reads.
+QImage decodeBmp(QIODevice& device, QByteArray& data, qint64 budget, const QSize& decodeSize,
+                 const QRectF& region)
 {
-    const bool bmp = bmpData != nullptr;
-    BmpLayout layout;
-    if (bmp) {
-        layout = CheckBmp(*bmpData);
-        if (layout.kind == BmpLayout::Refused) return QImage();
-    }
+    const BmpLayout layout = CheckBmp(data);
+    if (layout.kind == BmpLayout::Refused) return QImage();
 
-    // The name decides the format: a BMP saved under a JPEG name does not load.
-    QImageReader reader(&device, formatOf(bmp));
+    // The name decides the format: a JPEG saved under a BMP name does not load.
+    QImageReader reader(&device, QByteArrayLiteral("bmp"));
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
-    reader.setAutoTransform(true);
-    const QSize stored = bmp ? layout.size : reader.size();
+    const QSize stored = layout.size;
     if (!stored.isValid()) return QImage();
-    // A JPEG is decoded straight at the size asked for (libjpeg scales while it decodes, in
-    // the stored orientation; the orientation tag is applied afterwards); a BMP is decoded
-    // whole, or a row at a time when run-length coded, and brought down to it.
+    // Decoded whole, or a row at a time when run-length coded, and brought down to the size
+    // asked for; a region is cut at the scale of the whole picture so decoded.
     const QSize decoded = targetSize(stored, decodeSize);
-    // A region is cut at the scale of the whole photo decoded so; `kept` is its picture.
     const QRectF part = usableRegion(region);
-    const QImageIOHandler::Transformations orientation =
-        bmp ? QImageIOHandler::TransformationNone : reader.transformation();
-    const bool turned = orientation.testFlag(QImageIOHandler::TransformationRotate90);
-    const QSize shownDecoded = turned ? decoded.transposed() : decoded;
-    const QSize kept = part.isNull() ? decoded : regionPixels(part, shownDecoded).size();
+    const QSize kept = part.isNull() ? decoded : regionPixels(part, decoded).size();
     if (!PictureFits(kept.width(), kept.height(), budget)) return QImage();
-    // A photo too large to be decoded whole is refused however small it is drawn: the same
-    // file would otherwise show on the screen and fail at a printer's resolution, and such
-    // a header on a small file is damage, not a photo.
+    // Too large to be decoded whole: refused however small it is drawn, as a JPEG is.
     if (!PictureFits(stored.width(), stored.height(), kPagePictureBytes)) return QImage();
-    // Judged by libjpeg itself: a file cut short or with damaged data gets the error picture.
-    // The reader has read the header on; it goes on from where it stopped.
-    if (!bmp) {
-        const qint64 at = device.pos();
-        if (!JpegReadsWhole(device) || !device.seek(at)) return QImage();
-    }
 
     QImage image;
     if (layout.kind == BmpLayout::RunLength) {
-        image = DecodeRunLengthBmp(*bmpData, layout, decoded);
+        image = DecodeRunLengthBmp(data, layout, decoded);
         if (!part.isNull() && !image.isNull()) image = cutRegion(image, kWholePhoto, part, kept);
-    } else if (bmp) {
+    } else {
         const int depth = bytesPerPixelOf(reader);
         const qint64 whole = PictureBytes(stored.width(), stored.height(), false, depth);
         const QSize cut = part.isNull() ? QSize() : regionPixels(part, stored).size();
@@ -444,30 +482,6 @@ QImage decodePart(QIODevice& device, QByteArray* bmpData, qint64 budget, const Q
             image = image.convertToFormat(QImage::Format_RGB32);
         image = part.isNull() ? ScaledWithin(std::move(image), decoded)
                               : cutRegion(image, kWholePhoto, part, kept);
-    } else if (part.isNull()) {
-        if (decoded != stored) reader.setScaledSize(decoded);
-        const AllocationLimit limit(kAllocationLimitMb);
-        if (!reader.read(&image)) return QImage();
-    } else {
-        // Only the blocks around the region are read, at the whole decode's scale; what they
-        // hold beyond the region is cut off once it is shown the right way round.
-        const QRect clip = blockClip(StoredRegion(part, orientation), stored);
-        const QRect read = clip.intersected(QRect(QPoint(0, 0), stored));
-        reader.setClipRect(clip);
-        // The pixels of the clip at the whole decode's scale: at a scale libjpeg makes, exactly
-        // what it makes of the clip's blocks (⌈w/s⌉ × ⌈h/s⌉ for the whole photo), so nothing
-        // is resampled; at any other, in proportion.
-        const auto scaled = [](int from, int to, int decodedSide, int storedSide) {
-            for (const int s : {8, 4, 2, 1})
-                if (decodedSide == (storedSide + s - 1) / s) return (to + s - 1) / s - from / s;
-            return std::max(1, int(std::lround(double(to - from) * decodedSide / storedSide)));
-        };
-        reader.setScaledSize(
-            QSize(scaled(read.left(), read.right() + 1, decoded.width(), stored.width()),
-                  scaled(read.top(), read.bottom() + 1, decoded.height(), stored.height())));
-        const AllocationLimit limit(kAllocationLimitMb);
-        if (!reader.read(&image) || image.isNull()) return QImage();
-        image = cutRegion(image, ShownRegion(fractionsOf(read, stored), orientation), part, kept);
     }
     if (image.isNull()) return QImage();
     if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);

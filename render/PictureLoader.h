@@ -18,14 +18,16 @@
 // other name as JPEG whatever the content; JPEG orientation tags are applied. Only a regular
 // file under 1 GiB is read (PhotoFile): a device, a FIFO or a folder fails at once. JPEG and
 // PNG are read from the file as their decoders ask; a BMP through a mapping of the file.
-// A JPEG is decoded at the size it is drawn at: libjpeg's DCT scaling gives 1/2, 1/4 or 1/8
-// of the stored size for little more than the cost of reading the file; BMP and PNG are
-// decoded whole (run-length BMPs a row at a time) and brought down to it at once, the whole
-// decode held under a DecodingMemory. A JPEG that libjpeg finds damaged fails (JpegCheck.h).
+// A JPEG is decoded by libjpeg-turbo in one pass at the size it is drawn at: its DCT scaling
+// gives 1/2, 1/4 or 1/8 of the stored size for little more than the cost of reading the
+// file, and the same pass judges whether the file is whole (JpegDecoder.h): a damaged JPEG
+// fails. BMP and PNG are decoded whole (run-length BMPs a row at a time) and brought down to
+// it at once, the whole decode held under a DecodingMemory.
 // A filled frame shows only a window of its photo: given a region, only that part is kept,
-// and a JPEG decodes only the rows and blocks down to it (Qt's clip rectangle, in the stored
-// orientation, aligned to libjpeg's 8-pixel blocks so the DCT scaling still applies), so a
-// window zoomed in on a large photo costs about the pixels it is drawn at, not the photo's.
+// and a JPEG decodes only the rows and block columns down to it (the window mapped through
+// the orientation tag onto the stored picture, in libjpeg's 8-pixel blocks so the DCT scaling
+// still applies; the rows above and below are entropy-decoded, not drawn), so a window zoomed
+// in on a large photo costs about the pixels it is drawn at, not the photo's.
 // A picture larger than the limits of PictureBudget.h (at the bytes per pixel it decodes to)
 // or than `budget` bytes as kept is refused from its header, before anything is decoded.
 // Failure gives a null image; callers show ErrorPicture() instead.
@@ -45,7 +47,7 @@ public:
     PhotoFile& operator=(const PhotoFile&) = delete;
 
     bool isOpen() const { return file.isOpen(); }
-    // The open file, for QImageReader and the JPEG check.
+    // The open file, for the decoders.
     QIODevice& device() { return file; }
     // The file's bytes as a read-only mapping, read from disk only where they are touched;
     // empty when the file is empty or cannot be mapped. Valid while this object lives.
@@ -106,6 +108,13 @@ QSize DeviceDecodeSize(const PhotoHeader& header, const QSizeF& drawn, double re
 // at `decodeSize`: a picture of RegionPictureSize. The budget counts the picture kept.
 QImage LoadPartPicture(const QString& path, qint64 budget = kPagePictureBytes,
                        const QSize& decodeSize = QSize(), const QRectF& region = QRectF());
+
+// The same for the JPEG `device` reads from where it is (its name is not looked at). A
+// damaged file gives a null picture, and `problem` (when given) libjpeg's word for the
+// damage or why nothing was decoded.
+QImage DecodeJpegPicture(QIODevice& device, qint64 budget = kPagePictureBytes,
+                         const QSize& decodeSize = QSize(), const QRectF& region = QRectF(),
+                         QString* problem = nullptr);
 
 // The same for bytes already read.
 QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget = kPagePictureBytes,
