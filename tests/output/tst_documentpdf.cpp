@@ -496,7 +496,8 @@ private slots:
                 words[m - 1] += QString::fromUtf8(name);
             for (const DayCell& cell :
                  CalendarDayCells(2027, m, options, holidays, std::nullopt, nullptr)) {
-                held += cell.mark;
+                words[m - 1] += wordsOf(cell.corner);
+                held += cell.corner;
                 for (const CellLine& line : cell.lines) {
                     words[m - 1] += wordsOf(line.text);
                     held += line.text;
