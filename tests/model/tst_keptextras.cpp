@@ -3,16 +3,19 @@
 #include "PartRecords.h"
 #include "model/BoundedCbor.h"
 #include "model/CalendarOptions.h"
+#include "model/DocumentFile.h"
+#include "model/OwnDays.h"
 
-// Values a later version keeps in a calendar's option entry come back byte for byte when
-// this version changes the options it knows.
+// Values a later version keeps in a calendar's option entry or an own day's entry come back
+// byte for byte when this version changes the values it knows.
 
 namespace
 {
 
 QByteArray head(int major, int n)
 {
-    return QByteArray(1, char((major << 5) | n)); // every count here is below 24
+    if (n < 24) return QByteArray(1, char((major << 5) | n));
+    return QByteArray(1, char((major << 5) | 25)) + char(n >> 8) + char(n & 0xFF); // below 65,536
 }
 QByteArray text(const char* s)
 {
@@ -99,6 +102,41 @@ private slots:
                      fontLater.toHex());
         else if (smallFontSize == 0)
             QVERIFY(font.isUndefined());
+    }
+
+    void ownDay_data()
+    {
+        QTest::addColumn<QByteArray>("later"); // the entry's pairs beside its known ones
+        QTest::addColumn<int>("pairs");
+
+        QTest::newRow("epoch time") << text("later") + kEpochOne << 1;
+        QTest::newRow("half float") << text("later") + kHalfOne << 1;
+        QTest::newRow("integer keys") << head(0, 7) + kEpochOne + head(0, 3) + kHalfOne << 2;
+        QTest::newRow("nested map") << text("later") + head(5, 1) + head(0, 1) + kEpochOne << 1;
+        QByteArray many;
+        for (int k = 0; k < 3000; ++k)
+            many += head(0, k) + kHalfOne;
+        QTest::newRow("3,000 keys") << many << 3000;
+    }
+    // A day of a later version, its text edited in the days dialog and the document saved
+    // and opened again.
+    void ownDay()
+    {
+        QFETCH(QByteArray, later);
+        QFETCH(int, pairs);
+        const auto entry = [&](const char* s) {
+            return head(5, 3 + pairs) + text("text") + text(s) + text("repeat") + text("once") +
+                   text("date") + text("2027-01-01") + later;
+        };
+        OwnDayList days = DaysFromCbor(read(head(4, 1) + entry("x")));
+        QCOMPARE(days.size(), 1);
+        days[0].text = QStringLiteral("y");
+        Document doc = BlankDocument();
+        SetDays(doc, days);
+        const DecodedDocument back = DecodeDocument(EncodeDocument(doc));
+        QVERIFY(back.doc);
+        QCOMPARE(WriteCbor(back.doc->extras.value(QLatin1String(kDaysKey))).toHex(),
+                 (head(4, 1) + entry("y")).toHex());
     }
 };
 
