@@ -5,9 +5,11 @@
 #include "model/CalendarOptions.h"
 #include "model/DocumentFile.h"
 #include "model/OwnDays.h"
+#include "output/DocumentPages.h"
 
 // Values a later version keeps in a calendar's option entry or an own day's entry come back
-// byte for byte when this version changes the values it knows.
+// byte for byte when this version changes the values it knows; `pelmora-export --info`
+// lists every value as Qt's JSON form of CBOR has it.
 
 namespace
 {
@@ -15,6 +17,7 @@ namespace
 QByteArray head(int major, int n)
 {
     if (n < 24) return QByteArray(1, char((major << 5) | n));
+    if (n < 256) return QByteArray(1, char((major << 5) | 24)) + char(n);
     return QByteArray(1, char((major << 5) | 25)) + char(n >> 8) + char(n & 0xFF); // below 65,536
 }
 QByteArray text(const char* s)
@@ -137,6 +140,49 @@ private slots:
         QVERIFY(back.doc);
         QCOMPARE(WriteCbor(back.doc->extras.value(QLatin1String(kDaysKey))).toHex(),
                  (head(4, 1) + entry("y")).toHex());
+    }
+
+    void listing_data()
+    {
+        QTest::addColumn<QByteArray>("map");
+        const QByteArray zero = head(0, 0);
+        QTest::newRow("integer keys out of text order") << head(5, 4) + head(0, 10) + zero +
+                                                               head(0, 9) + zero + head(0, 100) +
+                                                               zero + head(1, 0) + zero;
+        QTest::newRow("keys that read alike, number last")
+            << head(5, 2) + text("1") + head(0, 2) + head(0, 1) + head(0, 1);
+        QTest::newRow("keys that read alike, text last")
+            << head(5, 2) + head(0, 1) + head(0, 1) + text("1") + head(0, 2);
+        QTest::newRow("byte string, float, true and null keys")
+            << head(5, 4) + head(2, 1) + char(1) + zero +
+                   QByteArray::fromHex("fb3ff8000000000000") + zero + "\xf5" + zero + "\xf6" + zero;
+        QTest::newRow("kept values") << head(5, 2) + text("a") + kEpochOne + text("b") + kHalfOne;
+        QTest::newRow("nested maps")
+            << head(5, 2) + text("b") + head(4, 1) + head(5, 2) + head(0, 10) + zero + head(0, 2) +
+                   zero + text("a") + head(5, 2) + head(0, 20) + zero + head(0, 3) + kEpochOne;
+        QByteArray many = head(5, 2000);
+        for (int k = 1999; k >= 0; --k)
+            many += head(0, k) + head(0, k % 24);
+        QTest::newRow("2,000 integer keys") << many;
+    }
+    // The document's values and a part's, each the map of the row.
+    void listing()
+    {
+        QFETCH(QByteArray, map);
+        const QCborValue value = read(map);
+        QVERIFY(value.isMap());
+        Document doc = BlankDocument();
+        doc.extras = value.toMap();
+        TPartRecord rec = TextPartRecord(QStringLiteral("a"));
+        rec.Extras = value.toMap();
+        PutPart(doc, 0, rec);
+
+        const QJsonObject expected = value.toMap().toJsonObject();
+        const QJsonObject info = DocumentInfo(doc);
+        QCOMPARE(info.value(QLatin1String("extras")).toObject(), expected);
+        const QJsonObject part =
+            info.value(QLatin1String("pages"))[0][QLatin1String("parts")][1].toObject();
+        QCOMPARE(part.value(QLatin1String("extras")).toObject(), expected);
     }
 };
 
