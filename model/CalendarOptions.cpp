@@ -195,6 +195,9 @@ std::optional<uint32_t> CalendarPanel(const TPartRecord& rec)
 
 void SetCalendarPanel(TPartRecord& rec, std::optional<uint32_t> colour)
 {
+    // A value read as no panel (a later version's) stays when there is still none.
+    if (colour.has_value() ? CalendarPanel(rec) == (*colour & 0xFFFFFFu) : !CalendarPanel(rec))
+        return;
     if (colour)
         rec.Extras.insert(QLatin1String(kCalendarPanelKey), qint64(*colour & 0xFFFFFFu));
     else

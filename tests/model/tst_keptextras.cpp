@@ -5,6 +5,8 @@
 #include "model/CalendarOptions.h"
 #include "model/DocumentFile.h"
 #include "model/OwnDays.h"
+#include "model/PartFields.h"
+#include "model/PhotoFit.h"
 #include "output/DocumentPages.h"
 
 // Values a later version keeps in a calendar's option entry or an own day's entry come back
@@ -105,6 +107,35 @@ private slots:
                      fontLater.toHex());
         else if (smallFontSize == 0)
             QVERIFY(font.isUndefined());
+    }
+
+    // A part's value of a later version that this version reads as its default, and the
+    // part set to what it reads as (a fit chosen as shown, the trimming dialog closed as it
+    // opened): the value stays.
+    void laterValueReadAsDefault_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("stored");
+        const QByteArray oneHalf = QByteArray::fromHex("fb3fe0000000000000");
+        QTest::newRow("fit") << QStringLiteral("fit") << head(0, 3);
+        QTest::newRow("trim of four values")
+            << QStringLiteral("trim")
+            << head(4, 4) + oneHalf + oneHalf + QByteArray::fromHex("fb3ff0000000000000") +
+                   head(0, 7);
+        QTest::newRow("anchor") << QStringLiteral("anchor") << head(0, 2);
+        QTest::newRow("panel") << QStringLiteral("panel") << QByteArray::fromHex("1a01000000");
+    }
+    void laterValueReadAsDefault()
+    {
+        QFETCH(QString, key);
+        QFETCH(QByteArray, stored);
+        TPartRecord rec = ImagePartRecord(QStringLiteral("a.jpg"), 0, 0, 80, 60);
+        rec.Extras.insert(key, read(stored));
+        if (key == QLatin1String("fit")) SetPhotoFit(rec, PhotoFitOf(rec));
+        if (key == QLatin1String("trim")) SetPhotoTrim(rec, PhotoTrimOf(rec));
+        if (key == QLatin1String("anchor")) SetTextAnchor(rec, TextAnchorOf(rec));
+        if (key == QLatin1String("panel")) SetCalendarPanel(rec, CalendarPanel(rec));
+        QCOMPARE(WriteCbor(rec.Extras.value(key)).toHex(), stored.toHex());
     }
 
     void ownDay_data()
