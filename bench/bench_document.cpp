@@ -4,7 +4,8 @@
 // (beside its page, slot and fingerprint); and a list of own days whose one entry holds
 // 65,530 keys of a later version, read as drawing a calendar or --days reads it. Each
 // iteration decodes or encodes the whole file, as opening, a thumbnail, an export or a
-// save does.
+// save does; the edited days are kept in the document as saving the days dialog keeps
+// them, and the document of the largest value is listed as `pelmora-export --info` lists it.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include "model/DocumentFile.h"
 #include "model/ExtensionBlock.h"
 #include "model/OwnDays.h"
+#include "output/DocumentPages.h"
 
 namespace
 {
@@ -146,6 +148,38 @@ void BM_ReadDayEntryMap(benchmark::State& state)
         if (!d.doc || DaysOf(*d.doc).size() != 1) state.SkipWithError("the day was not read");
     }
 }
+void BM_KeepEditedDayEntryMap(benchmark::State& state)
+{
+    const DecodedDocument d = DecodeDocument(dayValues());
+    OwnDayList days = d.doc ? DaysOf(*d.doc) : OwnDayList();
+    if (days.size() != 1) {
+        state.SkipWithError("the day was not read");
+        return;
+    }
+    days[0].text = QStringLiteral("y");
+    for (auto _ : state) {
+        Document doc = *d.doc;
+        SetDays(doc, days);
+        benchmark::DoNotOptimize(doc.extras);
+    }
+}
+void BM_InfoDocumentValueMap(benchmark::State& state)
+{
+    const DecodedDocument d = DecodeDocument(documentValues(1));
+    if (!d.doc) {
+        state.SkipWithError("the document did not open");
+        return;
+    }
+    for (auto _ : state) {
+        const QJsonObject info = DocumentInfo(*d.doc);
+        if (info.value(QLatin1String("extras"))
+                .toObject()
+                .value(QLatin1String("later0"))
+                .toObject()
+                .size() != kKeys)
+            state.SkipWithError("the listing lost keys");
+    }
+}
 void BM_SaveDocumentValueMap(benchmark::State& state)
 {
     save(state, documentValues(1));
@@ -161,6 +195,8 @@ BENCHMARK(BM_OpenDocumentValueMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenTwoDocumentValueMaps)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenPartEntryMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDayEntryMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeepEditedDayEntryMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InfoDocumentValueMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveDocumentValueMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePartEntryMap)->Unit(benchmark::kMillisecond);
 

@@ -291,6 +291,19 @@ bool IsKeptCbor(const QCborValue& value)
     return value.isTag() && value.tag() == QCborTag(kKeptTag) && value.taggedValue().isByteArray();
 }
 
+QCborMap CborMapOf(const QList<std::pair<QCborValue, QCborValue>>& pairs)
+{
+    // Qt builds a decoded map by appending its pairs. Kept values travel as QCborValue
+    // writes them (inside their tag), so they come back kept.
+    QByteArray bytes;
+    appendHead(bytes, 5, quint64(pairs.size()));
+    for (const auto& [key, value] : pairs) {
+        bytes += key.toCbor();
+        bytes += value.toCbor();
+    }
+    return QCborValue::fromCbor(bytes).toMap();
+}
+
 void CborWriter::head(int major, quint64 argument)
 {
     appendHead(out, major, argument);

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
 #include <QByteArray>
+#include <QCborMap>
+#include <QList>
 #include <QCborValue>
 #include <QString>
 
@@ -38,6 +41,11 @@ CborRead ReadBoundedCbor(const QByteArray& bytes, const CborLimits& limits = Cbo
 // around them) and written back by CborWriter as the bytes alone.
 QCborValue KeptCbor(const QByteArray& encoded);
 bool IsKeptCbor(const QCborValue& value);
+
+// The map of `pairs`, whose keys differ, in their order, built in time linear in their
+// number: QCborMap::insert searches the map for each key, so a map of many keys built by
+// inserting them takes the square of that.
+QCborMap CborMapOf(const QList<std::pair<QCborValue, QCborValue>>& pairs);
 
 // Writes CBOR as QCborValue::toCbor does, but kept values as their own bytes; a map or
 // array can be written from its parts, so one built for writing costs no map inserts.

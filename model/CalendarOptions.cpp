@@ -121,10 +121,32 @@ CalendarOptions CalendarOptionsOf(const TPartRecord& rec)
 
 void SetCalendarOptions(TPartRecord& rec, const CalendarOptions& options)
 {
-    QCborMap m;
-    for (const Flag& f : kFlags)
-        if (options.*f.member) m.insert(QLatin1String(f.key), true);
-    if (options.smallFont) m.insert(QLatin1String(kSmallFontKey), fontEntry(*options.smallFont));
+    // Only the options that change are written: keys a later version keeps in the entry, and
+    // a small font's values beside the four read here, stay as they came.
+    const CalendarOptions before = CalendarOptionsOf(rec);
+    if (options == before) return;
+    const QCborValue entry = rec.Extras.value(QLatin1String(kCalendarOptionsKey));
+    QCborMap m = entry.isMap() ? entry.toMap() : QCborMap();
+    for (const Flag& f : kFlags) {
+        if (options.*f.member == before.*f.member) continue;
+        if (options.*f.member)
+            m.insert(QLatin1String(f.key), true);
+        else
+            m.remove(QLatin1String(f.key));
+    }
+    const bool sameSmallFont =
+        options.smallFont.has_value() == before.smallFont.has_value() &&
+        (!options.smallFont || sameFont(*options.smallFont, *before.smallFont));
+    if (!sameSmallFont) {
+        if (options.smallFont) {
+            QCborMap font = m.value(QLatin1String(kSmallFontKey)).toMap();
+            const QCborMap known = fontEntry(*options.smallFont);
+            for (auto it = known.begin(); it != known.end(); ++it)
+                font.insert(it.key(), it.value());
+            m.insert(QLatin1String(kSmallFontKey), font);
+        } else
+            m.remove(QLatin1String(kSmallFontKey));
+    }
     if (m.isEmpty())
         rec.Extras.remove(QLatin1String(kCalendarOptionsKey));
     else
@@ -173,6 +195,9 @@ std::optional<uint32_t> CalendarPanel(const TPartRecord& rec)
 
 void SetCalendarPanel(TPartRecord& rec, std::optional<uint32_t> colour)
 {
+    // A value read as no panel (a later version's) stays when there is still none.
+    if (colour.has_value() ? CalendarPanel(rec) == (*colour & 0xFFFFFFu) : !CalendarPanel(rec))
+        return;
     if (colour)
         rec.Extras.insert(QLatin1String(kCalendarPanelKey), qint64(*colour & 0xFFFFFFu));
     else

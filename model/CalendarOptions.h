@@ -60,7 +60,9 @@ std::optional<CalendarOptions> CalendarOptionsNamed(const QString& list, QString
 QStringList CalendarOptionNames();
 
 CalendarOptions CalendarOptionsOf(const TPartRecord& rec);
-// Stores `options` in the extras; all off (and no small font) removes the entry.
+// Stores `options` in the extras, writing only the options that change: keys of a later
+// version in the entry (and in its small font) stay as they came. An entry left without
+// keys (all off, no small font) is removed.
 void SetCalendarOptions(TPartRecord& rec, const CalendarOptions& options);
 
 // Changes the options of every calendar part of `doc` through `change`: the pages whose

@@ -72,21 +72,6 @@ QCborMap valuesOf(const QCborMap& entry)
     return values;
 }
 
-// Takes out of `values` the texts and paths holding a NUL, which no text or file name has:
-// drawn or exported, such a text ends there, and such a path names another file.
-QCborMap takeNulStrings(QCborMap& values)
-{
-    QCborMap taken;
-    for (const char* key : {kTextKey, kPathKey}) {
-        const QCborValue v = values.value(QLatin1String(key));
-        if (v.isString() && v.toString().contains(QChar(0))) {
-            taken.insert(QLatin1String(key), v);
-            values.remove(QLatin1String(key));
-        }
-    }
-    return taken;
-}
-
 void applyParts(const QCborValue& parts, Document& doc, QStringList& lost)
 {
     if (!parts.isArray()) {
@@ -118,7 +103,7 @@ void applyParts(const QCborValue& parts, Document& doc, QStringList& lost)
             lost << partLost(p, s, values,
                              QStringLiteral("部品が別のﾌﾟﾛｸﾞﾗﾑで書き換えられています"));
         } else {
-            const QCborMap withNul = takeNulStrings(values);
+            const QCborMap withNul = TakeNulStrings(values);
             if (!withNul.isEmpty())
                 lost << partLost(p, s, withNul, QStringLiteral("NUL文字が入っています"));
             rec.Extras = values;
@@ -129,6 +114,19 @@ void applyParts(const QCborValue& parts, Document& doc, QStringList& lost)
 }
 
 } // namespace
+
+QCborMap TakeNulStrings(QCborMap& values)
+{
+    QCborMap taken;
+    for (const char* key : {kTextKey, kPathKey}) {
+        const QCborValue v = values.value(QLatin1String(key));
+        if (v.isString() && v.toString().contains(QChar(0))) {
+            taken.insert(QLatin1String(key), v);
+            values.remove(QLatin1String(key));
+        }
+    }
+    return taken;
+}
 
 quint32 Crc32(const QByteArray& bytes)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCborMap>
 #include <QStringList>
 
 #include "model/Document.h"
@@ -35,6 +36,11 @@ QByteArray ExtensionBlockOf(const QByteArray& body);
 // or path holding a NUL is such a value. Values of keys this version does not know keep
 // the bytes they came in (ReadBoundedCbor), and EncodeExtensionBlock writes them back so.
 QStringList ApplyExtensionBlock(const QByteArray& tail, Document& doc);
+
+// Takes out of a part's `values` the text and path holding a NUL, which no text or file
+// name has (drawn or exported, such a text ends there, and such a path names another
+// file), and returns them.
+QCborMap TakeNulStrings(QCborMap& values);
 
 // The first 8 bytes of the SHA-256 of the record's 388 bytes as the file holds them.
 QByteArray PartFingerprint(const TPartRecord& rec);

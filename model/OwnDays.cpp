@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QVarLengthArray>
 
+#include "model/BoundedCbor.h"
 #include "model/CalendarOptions.h"
 #include "model/PartFields.h"
 
@@ -135,43 +136,50 @@ std::optional<OwnDay> dayFrom(const QCborValue& value)
 
 QCborMap dayToCbor(const OwnDay& d)
 {
-    QCborMap m;
-    m.insert(kText, d.text);
-    if (d.colour) m.insert(kColour, d.colour);
-    if (d.off) m.insert(kOff, true);
-    m.insert(kRepeat, QLatin1String(kRepeatNames[int(d.repeat)]));
+    // The pairs are gathered and the map built from them at once: inserting a later
+    // version's keys one by one would search the map for each, which an entry of many keys
+    // makes take minutes.
+    QList<std::pair<QCborValue, QCborValue>> pairs;
+    pairs.reserve(14 + d.unknown.size());
+    const auto add = [&](const QString& key, const QCborValue& value) {
+        pairs.append({QCborValue(key), value});
+    };
+    add(kText, d.text);
+    if (d.colour) add(kColour, d.colour);
+    if (d.off) add(kOff, true);
+    add(kRepeat, QLatin1String(kRepeatNames[int(d.repeat)]));
     switch (d.repeat) {
     case DayRepeat::Once:
-        m.insert(kDate, dateText(d.date));
+        add(kDate, dateText(d.date));
         break;
     case DayRepeat::Yearly:
-        m.insert(kDate, dateText(d.date));
-        if (d.leapOnly) m.insert(kLeapOnly, true);
+        add(kDate, dateText(d.date));
+        if (d.leapOnly) add(kLeapOnly, true);
         break;
     case DayRepeat::Monthly:
-        m.insert(kMonthDay, d.monthDay);
+        add(kMonthDay, d.monthDay);
         break;
     case DayRepeat::Weekly:
-        m.insert(kWeekdays, d.weekdays);
+        add(kWeekdays, d.weekdays);
         break;
     case DayRepeat::NthWeekday:
-        m.insert(kWeekdays, d.weekdays);
-        m.insert(kWeeks, d.weeks);
-        if (d.month) m.insert(kMonth, d.month);
+        add(kWeekdays, d.weekdays);
+        add(kWeeks, d.weeks);
+        if (d.month) add(kMonth, d.month);
         break;
     }
-    if (d.span != 1) m.insert(kSpan, d.span);
-    if (d.first.isValid()) m.insert(kFirst, dateText(d.first));
-    if (d.last.isValid()) m.insert(kLast, dateText(d.last));
+    if (d.span != 1) add(kSpan, d.span);
+    if (d.first.isValid()) add(kFirst, dateText(d.first));
+    if (d.last.isValid()) add(kLast, dateText(d.last));
     if (!d.except.isEmpty()) {
         QCborArray except;
         for (const QDate& x : d.except)
             except.append(dateText(x));
-        m.insert(kExcept, except);
+        add(kExcept, except);
     }
     for (auto k = d.unknown.begin(); k != d.unknown.end(); ++k)
-        if (!knownKey(k.key())) m.insert(k.key(), k.value());
-    return m;
+        if (!knownKey(k.key())) pairs.append({k.key(), k.value()});
+    return CborMapOf(pairs);
 }
 
 // Calls `visit` with each start of `d` from `from` to `to` in date order until it returns

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "model/BoundedCbor.h"
+#include "model/ExtensionBlock.h"
 #include "model/PartFields.h"
 #include "model/PartStrings.h"
 
@@ -38,6 +39,8 @@ std::optional<TPartRecord> PartFromClipboardBytes(const QByteArray& bytes)
         const CborRead extras = ReadBoundedCbor(bytes.mid(fixed));
         if (!extras.value || !extras.value->isMap()) return std::nullopt;
         rec.Extras = extras.value->toMap();
+        // A text or path holding a NUL is refused as a document's reader refuses it.
+        if (!TakeNulStrings(rec.Extras).isEmpty()) return std::nullopt;
     }
     if (rec.Kind != pkCalendar && rec.Kind != pkImage && rec.Kind != pkText) return std::nullopt;
     if (rec.Width < 0 || rec.Height < 0) return std::nullopt;

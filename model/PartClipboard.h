@@ -19,7 +19,8 @@ inline constexpr char kPartMimeType[] = "application/x-pelmora-part";
 QByteArray PartClipboardBytes(const TPartRecord& rec);
 
 // The record back from clipboard bytes; nullopt unless they are what PartClipboardBytes
-// writes for a calendar, image or text part (extras read within the file's CBOR limits).
+// writes for a calendar, image or text part (extras read within the file's CBOR limits; a
+// text or path holding a NUL, which no part of the program has, is refused).
 std::optional<TPartRecord> PartFromClipboardBytes(const QByteArray& bytes);
 
 // What a person reads when the part is pasted as text elsewhere: its kind, place and size,

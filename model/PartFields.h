@@ -96,8 +96,10 @@ inline TextAnchor TextAnchorOf(const TPartRecord& r)
                ? TextAnchor::Centre
                : TextAnchor::Left;
 }
+// Nothing changes when the part already reads as `anchor`: a later version's value stays.
 inline void SetTextAnchor(TPartRecord& r, TextAnchor anchor)
 {
+    if (anchor == TextAnchorOf(r)) return;
     if (anchor == TextAnchor::Left)
         r.Extras.remove(QLatin1String(kAnchorKey));
     else

@@ -45,6 +45,8 @@ PhotoFit PhotoFitOf(const TPartRecord& rec)
 
 void SetPhotoFit(TPartRecord& rec, PhotoFit fit)
 {
+    // A value this version reads as `fit` (one of a later version among them) stays.
+    if (fit == PhotoFitOf(rec)) return;
     if (fit == PhotoFit::Stretch)
         rec.Extras.remove(kFitKey);
     else
@@ -64,6 +66,8 @@ PhotoTrim PhotoTrimOf(const TPartRecord& rec)
 
 void SetPhotoTrim(TPartRecord& rec, const PhotoTrim& trim)
 {
+    // The trimming dialog closed with the window it opened on keeps a later version's value.
+    if (trim == PhotoTrimOf(rec)) return;
     if (trim == PhotoTrim())
         rec.Extras.remove(kTrimKey);
     else

@@ -32,7 +32,9 @@ struct PhotoTrim {
 inline constexpr double kMaxTrimZoom = 20.0;
 
 PhotoFit PhotoFitOf(const TPartRecord& rec);
-// Stretch removes the key, so a part back at stretch is stored as it always was.
+// Stretch removes the key, so a part back at stretch is stored as it always was. The
+// setters change nothing when the part already reads as the value given, so a value of a
+// later version read as the default stays as it came.
 void SetPhotoFit(TPartRecord& rec, PhotoFit fit);
 PhotoTrim PhotoTrimOf(const TPartRecord& rec);
 // A centred window of zoom 1 removes the key.

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cmath>
 
+#include <QCborArray>
+#include <QCborMap>
 #include <QJsonArray>
 #include <QPainter>
 
@@ -44,6 +46,48 @@ QJsonObject fontInfo(const TPartFont& font)
     };
 }
 
+QJsonValue jsonOf(const QCborValue& value);
+
+// A map key as QCborMap::toJsonObject writes it.
+QString jsonKey(const QCborValue& key)
+{
+    if (key.isString()) return key.toString();
+    if (key.isInteger()) return QString::number(key.toInteger());
+    const QJsonObject one = QCborMap{{key, QCborValue()}}.toJsonObject();
+    return one.isEmpty() ? QString() : one.begin().key();
+}
+
+// The map as QCborMap::toJsonObject gives it, in time n log n: that inserts the keys in the
+// map's order into an object that keeps them sorted, so a map whose keys come in another
+// order (integer keys as text do) costs the square of its size (1.5 s for 65,536 keys).
+// Sorted first, each key lands at the object's end; of keys that read alike, the last
+// stays, as there.
+QJsonObject jsonObjectOf(const QCborMap& map)
+{
+    std::vector<std::pair<QString, QCborValue>> pairs;
+    pairs.reserve(size_t(map.size()));
+    for (auto it = map.begin(); it != map.end(); ++it)
+        pairs.emplace_back(jsonKey(it.key()), it.value());
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QJsonObject object;
+    for (const auto& [key, value] : pairs)
+        object.insert(key, jsonOf(value));
+    return object;
+}
+
+QJsonValue jsonOf(const QCborValue& value)
+{
+    if (value.isMap()) return jsonObjectOf(value.toMap());
+    if (value.isArray()) {
+        QJsonArray array;
+        for (const QCborValue& v : value.toArray())
+            array.append(jsonOf(v));
+        return array;
+    }
+    return value.toJsonValue();
+}
+
 QJsonObject partInfo(const TPartRecord& rec, int slot)
 {
     QJsonObject part{
@@ -81,7 +125,7 @@ QJsonObject partInfo(const TPartRecord& rec, int slot)
     }
     // Every value of the extension block, the exact text and path among them; byte
     // strings come out in base64url, as CBOR's JSON form has them.
-    if (!rec.Extras.isEmpty()) part.insert(QStringLiteral("extras"), rec.Extras.toJsonObject());
+    if (!rec.Extras.isEmpty()) part.insert(QStringLiteral("extras"), jsonObjectOf(rec.Extras));
     return part;
 }
 
@@ -270,6 +314,6 @@ QJsonObject DocumentInfo(const Document& doc)
         });
     }
     QJsonObject info{{QStringLiteral("pageSetup"), setup}, {QStringLiteral("pages"), pages}};
-    if (!doc.extras.isEmpty()) info.insert(QStringLiteral("extras"), doc.extras.toJsonObject());
+    if (!doc.extras.isEmpty()) info.insert(QStringLiteral("extras"), jsonObjectOf(doc.extras));
     return info;
 }

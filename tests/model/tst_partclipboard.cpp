@@ -2,6 +2,7 @@
 
 #include "PartRecords.h"
 #include "model/PartClipboard.h"
+#include "model/PartStrings.h"
 
 // A part through the clipboard: the bytes it travels as, what is refused coming back, its
 // text description, and where a pasted copy lands.
@@ -47,6 +48,14 @@ private slots:
         QTest::newRow("other tag") << otherTag;
         QTest::newRow("frame") << PartClipboardBytes(frame);
         QTest::newRow("negative size") << PartClipboardBytes(negative);
+        // No text or path the program holds has a NUL; a document's reader refuses one too.
+        const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+        TPartRecord nulText = text(QStringLiteral("a"), 0, 0);
+        nulText.Extras.insert(QLatin1String(kTextKey), withNul);
+        TPartRecord nulPath = ImagePartRecord(QStringLiteral("a.jpg"), 0, 0, 80, 60);
+        nulPath.Extras.insert(QLatin1String(kPathKey), withNul + QStringLiteral(".jpg"));
+        QTest::newRow("text with a NUL") << PartClipboardBytes(nulText);
+        QTest::newRow("path with a NUL") << PartClipboardBytes(nulPath);
     }
     void refused()
     {
