@@ -265,7 +265,9 @@ private slots:
     {
         QFETCH(QString, cells);
         QFETCH(QString, expected);
-        const QString out = dir.filePath(QStringLiteral("cells.pmr"));
+        // A file of its own per row: --new keeps an existing output.
+        const QString out = dir.filePath(
+            QStringLiteral("cells-%1.pmr").arg(QString::fromLatin1(QTest::currentDataTag())));
         QStringList args{"--new", "2027/4", "--template", "photo-above"};
         if (!cells.isNull()) args << "--cells" << cells;
         args << "--days-from" << familyDays() << out;
