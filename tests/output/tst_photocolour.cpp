@@ -1,6 +1,7 @@
 #include <QColorSpace>
 #include <QtEndian>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -12,8 +13,8 @@
 #include "render/PhotoThumbnail.h"
 
 // Photos carrying an ICC profile (Adobe RGB from a camera, Display P3 from a phone) come out
-// of an export and the wizard's thumbnail in sRGB, as Little CMS converts them; a photo
-// without one, or with one that cannot be read, keeps its pixels.
+// of a PNG export, the PDF and the wizard's thumbnail in sRGB, as Little CMS converts them; a
+// photo without one, or with one that cannot be read, keeps its pixels.
 
 namespace
 {
@@ -175,6 +176,33 @@ class TestPhotoColour : public QObject
         return colours;
     }
 
+    // The same in the PDF, as poppler draws it at 96 dpi.
+    QList<QRgb> pdf(const QString& photo)
+    {
+        Document doc = BlankDocument();
+        const QImage picture = patchPicture();
+        PutPart(
+            doc, 0,
+            ImagePartRecord(photo, {kPlace.x(), kPlace.y(), picture.width(), picture.height()}));
+        ExportSettings settings;
+        settings.pages = {0};
+        settings.strict = true;
+        const QString out = dir.filePath(QStringLiteral("page.pdf"));
+        QFile::remove(out);
+        if (!ExportDocument(doc, contextIn(dir), out, settings).ok()) return {};
+        const QString prefix = dir.filePath(QStringLiteral("raster"));
+        QProcess tool;
+        tool.start(QStringLiteral("pdftoppm"),
+                   {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-singlefile"),
+                    QStringLiteral("-png"), out, prefix});
+        if (!tool.waitForFinished(60000) || tool.exitCode() != 0) return {};
+        const QImage page(prefix + QStringLiteral(".png"));
+        QList<QRgb> colours;
+        for (int i = 0; i < kPatches.size(); ++i)
+            colours.append(page.pixel(kPlace + patchCentre(i)) | 0xFF000000);
+        return colours;
+    }
+
     QList<QRgb> thumbnail(const QString& photo)
     {
         const QImage image = PhotoThumbnail(photo, patchPicture().width());
@@ -196,7 +224,7 @@ class TestPhotoColour : public QObject
 private slots:
     // Each photo beside the same photo without a profile: the raw values, as written; with an
     // Adobe RGB or Display P3 profile, those values as Little CMS takes them to sRGB (within
-    // two levels each way), in the exported page and in the thumbnail alike; with a broken
+    // two levels each way), in the exported page, the PDF and the thumbnail alike; with a broken
     // profile, the raw values again.
     void exportedInSrgb_data()
     {
@@ -233,8 +261,8 @@ private slots:
 
         const QList<QRgb> expected =
             profile == Profile::Broken ? raw : littleCmsSrgb(iccOf(profile), raw);
-        const QList<QList<QRgb>> outputs = {exported(tagged), thumbnail(tagged)};
-        const char* names[] = {"export", "thumbnail"};
+        const QList<QList<QRgb>> outputs = {exported(tagged), thumbnail(tagged), pdf(tagged)};
+        const char* names[] = {"export", "thumbnail", "pdf"};
         for (int o = 0; o < outputs.size(); ++o) {
             const QList<QRgb>& got = outputs[o];
             QCOMPARE(got.size(), expected.size());
