@@ -7,6 +7,7 @@
 
 #include <lcms2.h>
 
+#include "ExifFiles.h"
 #include "PartRecords.h"
 #include "PictureFiles.h"
 #include "output/Exporter.h"
@@ -261,8 +262,17 @@ private slots:
 
         const QList<QRgb> expected =
             profile == Profile::Broken ? raw : littleCmsSrgb(iccOf(profile), raw);
-        const QList<QList<QRgb>> outputs = {exported(tagged), thumbnail(tagged), pdf(tagged)};
-        const char* names[] = {"export", "thumbnail", "pdf"};
+        QList<QList<QRgb>> outputs = {exported(tagged), thumbnail(tagged), pdf(tagged)};
+        QStringList names = {QStringLiteral("export"), QStringLiteral("thumbnail"),
+                             QStringLiteral("pdf")};
+        if (format == "JPEG") {
+            // A camera's preview is in the photo's colours too: the list shows it converted.
+            const QString previewed =
+                write(QStringLiteral("previewed.jpg"),
+                      WithExif(bytes, {.preview = EncodedPicture(patchPicture(), "JPEG", 100)}));
+            outputs.append(thumbnail(previewed));
+            names.append(QStringLiteral("camera preview"));
+        }
         for (int o = 0; o < outputs.size(); ++o) {
             const QList<QRgb>& got = outputs[o];
             QCOMPARE(got.size(), expected.size());
@@ -270,7 +280,7 @@ private slots:
                 QVERIFY2(
                     near(got[i], expected[i]),
                     qPrintable(QStringLiteral("%1, patch %2: %3, Little CMS %4 (raw %5)")
-                                   .arg(QLatin1String(names[o]))
+                                   .arg(names[o])
                                    .arg(i)
                                    .arg(rgbText(got[i]), rgbText(expected[i]), rgbText(raw[i]))));
         }
