@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <QIODevice>
@@ -158,8 +159,28 @@ struct Decompressor {
     QString problem() const { return QString::fromLocal8Bit(errors.problem); }
 };
 
-// Reads the header up to the first scan, with the APP1 segments kept for the orientation.
-bool readHeader(Decompressor& d, QIODevice& device)
+// The ICC profile of the APP2 segments libjpeg kept: empty when there is none, its segments
+// are broken (libjpeg warns, which is no damage) or together they are too large.
+QByteArray iccProfile(j_decompress_ptr info)
+{
+    constexpr size_t kIccTag = 14; // "ICC_PROFILE\0", the segment's number and the count
+    size_t total = 0;
+    for (jpeg_saved_marker_ptr marker = info->marker_list; marker; marker = marker->next)
+        if (marker->marker == JPEG_APP0 + 2 && marker->data_length >= kIccTag &&
+            std::memcmp(marker->data, "ICC_PROFILE\0", 12) == 0)
+            total += marker->data_length - kIccTag;
+    if (total == 0 || total > size_t(kMaxIccProfileBytes)) return QByteArray();
+    JOCTET* data = nullptr;
+    unsigned int length = 0;
+    if (!jpeg_read_icc_profile(info, &data, &length) || !data) return QByteArray();
+    QByteArray icc(reinterpret_cast<const char*>(data), qsizetype(length));
+    std::free(data); // libjpeg hands it over from malloc
+    return icc;
+}
+
+// Reads the header up to the first scan, with the APP1 segments kept for the orientation and
+// the APP2 ones for the ICC profile, which is read into `icc`.
+bool readHeader(Decompressor& d, QIODevice& device, QByteArray& icc)
 {
     if (setjmp(d.errors.escape)) return false;
     jpeg_create_decompress(&d.info);
@@ -178,7 +199,10 @@ bool readHeader(Decompressor& d, QIODevice& device)
     source->endBy = -1;
     d.info.src = &source->pub;
     jpeg_save_markers(&d.info, JPEG_APP0 + 1, 0xFFFF);
-    return jpeg_read_header(&d.info, TRUE) == JPEG_HEADER_OK;
+    jpeg_save_markers(&d.info, JPEG_APP0 + 2, 0xFFFF);
+    if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK) return false;
+    icc = iccProfile(&d.info);
+    return true;
 }
 
 JpegHeader headerOf(const jpeg_decompress_struct& info)
@@ -380,23 +404,48 @@ QImage Oriented(const QImage& image, QImageIOHandler::Transformations orientatio
     return out;
 }
 
+QColorSpace PhotoColorSpace(const QByteArray& icc)
+{
+    if (icc.isEmpty()) return QColorSpace();
+    const QColorSpace space = QColorSpace::fromIccProfile(icc);
+    // Qt reads RGB matrix-and-curve profiles, the kind cameras and phones embed; others come
+    // back invalid and the photo is taken as sRGB.
+    if (!space.isValid() || space == QColorSpace(QColorSpace::SRgb)) return QColorSpace();
+    return space;
+}
+
+QImage ConvertedToSrgb(QImage image, const QColorSpace& space)
+{
+    if (image.isNull() || !space.isValid()) return image;
+    image.setColorSpace(space);
+    image.convertToColorSpace(QColorSpace(QColorSpace::SRgb));
+    // Painted like any other photo: the pixels are sRGB now and carry no tag.
+    image.setColorSpace(QColorSpace());
+    return image;
+}
+
 JpegHeader ReadJpegHeader(QIODevice& device)
 {
     Decompressor d(JpegDamage::Refuse);
-    if (!readHeader(d, device)) return JpegHeader();
-    return headerOf(d.info);
+    QByteArray icc;
+    if (!readHeader(d, device, icc)) return JpegHeader();
+    JpegHeader header = headerOf(d.info);
+    header.icc = icc;
+    return header;
 }
 
 JpegDecoded DecodeJpeg(QIODevice& device, const JpegPlanner& plan, JpegDamage damage)
 {
     JpegDecoded out;
     Decompressor d(damage);
-    if (!readHeader(d, device)) {
+    QByteArray icc;
+    if (!readHeader(d, device, icc)) {
         out.problem = d.problem();
         if (out.problem.isEmpty()) out.problem = QStringLiteral("No JPEG header");
         return out;
     }
     out.header = headerOf(d.info);
+    out.header.icc = icc;
     const std::optional<JpegPlan> chosen = plan ? plan(out.header) : JpegPlan{};
     if (!out.header.isValid() || !chosen) {
         out.problem = QStringLiteral("Picture too large");
@@ -430,6 +479,9 @@ JpegDecoded DecodeJpeg(QIODevice& device, const JpegPlanner& plan, JpegDamage da
     const int bottom = std::min(stored.height(), int(rows.bottom) * s);
     out.covers =
         QRect(QPoint(int(rows.left) * s, int(rows.top) * s), QPoint(right - 1, bottom - 1));
+    // CMYK is made RGB without its profile, as Qt does; a grey photo has no RGB profile.
+    if (out.header.components == 3)
+        image = ConvertedToSrgb(std::move(image), PhotoColorSpace(out.header.icc));
     out.image = std::move(image);
     return out;
 }

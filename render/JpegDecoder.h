@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QColorSpace>
 #include <QImage>
 #include <QImageIOHandler>
 #include <QRect>
@@ -23,9 +24,17 @@ class QIODevice;
 //    not the file);
 //  - harmless: stray bytes before a marker (which libjpeg skips), an unknown Adobe transform
 //    or JFIF version, a bad ICC marker.
+// A photo's embedded ICC profile (its APP2 segments) is read in the same pass, and the
+// decoded pixels (only those: scaled and in the window) are converted from it to sRGB; a
+// photo without one is sRGB and its pixels are not touched, and a profile that cannot be used
+// (broken, too large, not RGB) is passed over: the photo is drawn as sRGB.
 // Rows outside a window are still entropy-decoded (not transformed or coloured), so damage
 // anywhere in the file is found by the decode of any window. A fatal error of libjpeg (no
 // JPEG, an unsupported one, a progressive file of more than kMaxJpegScans scans) is damage too.
+
+// A larger ICC profile is not read (the photo is drawn as sRGB): a camera's or a phone's
+// takes a few kilobytes.
+inline constexpr qsizetype kMaxIccProfileBytes = qsizetype(1) << 20;
 
 // A progressive JPEG of more scans than this is refused: each scan costs a pass over the
 // picture's coefficients, and a file of a few KB can declare thousands.
@@ -39,6 +48,9 @@ struct JpegHeader {
     QImageIOHandler::Transformations orientation = QImageIOHandler::TransformationNone;
     int components = 0; // 1 grey, 3 YCbCr or RGB, 4 CMYK or YCCK
     QByteArray exif;    // its Exif block (an APP1 segment's data from "Exif\0\0" on), or empty
+    // Its ICC profile, joined from its APP2 segments; empty when it has none, when they are
+    // broken or when it is larger than kMaxIccProfileBytes.
+    QByteArray icc;
 
     bool isValid() const { return stored.width() > 0 && stored.height() > 0; }
 };
@@ -58,7 +70,8 @@ enum class JpegDamage { Refuse, Show };
 
 struct JpegDecoded {
     JpegHeader header;
-    // RGB32 in the stored orientation, at the DCT scale: every pixel of `covers`.
+    // RGB32 in the stored orientation, at the DCT scale: every pixel of `covers`; in sRGB
+    // (converted from the photo's profile when it has a usable one).
     QImage image;
     QRect covers;    // the stored pixels the picture shows (the window widened to blocks)
     int scale = 1;   // stored pixels per decoded pixel: 1, 2, 4 or 8
@@ -87,3 +100,12 @@ QImageIOHandler::Transformations ExifOrientation(const uchar* data, qsizetype si
 // `image` in the stored orientation turned as `orientation` says: mirrored and flipped first,
 // then turned a quarter clockwise.
 QImage Oriented(const QImage& image, QImageIOHandler::Transformations orientation);
+
+// The colour space a photo's ICC profile describes, when pixels can be converted from it to
+// sRGB: invalid when there is no profile, it cannot be read, it is no RGB one or it is sRGB
+// already (so there is nothing to convert).
+QColorSpace PhotoColorSpace(const QByteArray& icc);
+
+// `image` (RGB32 or ARGB32) converted from `space` (as PhotoColorSpace gives it) to sRGB,
+// untagged as every other decoded photo is; as it is when `space` is invalid.
+QImage ConvertedToSrgb(QImage image, const QColorSpace& space);

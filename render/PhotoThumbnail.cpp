@@ -21,7 +21,11 @@ QImage cameraPreview(const JpegHeader& header)
     qToBigEndian(quint16(header.exif.size() + 2), segment.data() + 4);
     const ExifData exif = ReadExifData(segment + header.exif);
     if (exif.thumbnail.isEmpty()) return QImage();
-    return Oriented(QImage::fromData(exif.thumbnail, "JPEG"), header.orientation);
+    // The preview is in the photo's colours: converted from its profile as the photo is.
+    QImage preview = QImage::fromData(exif.thumbnail, "JPEG");
+    if (header.components == 3)
+        preview = ConvertedToSrgb(std::move(preview), PhotoColorSpace(header.icc));
+    return Oriented(preview, header.orientation);
 }
 
 // A JPEG's thumbnail: the camera's preview, else the photo decoded small in the one pass

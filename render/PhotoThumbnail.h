@@ -11,6 +11,7 @@
 // the photo decoded small (a JPEG by libjpeg's scaling to an eighth, a quarter or a half,
 // in the one pass that reads its header and preview). A list shows what could be read of a
 // damaged JPEG (grey where its data ended) and reads no further than its last row, where a
-// page's picture judges the whole file. Null when the file is no picture that can be read
-// within the picture limits.
+// page's picture judges the whole file. Colours are converted to sRGB from the photo's ICC
+// profile, the camera's preview's too, as a page's picture is. Null when the file is no picture
+// that can be read within the picture limits.
 QImage PhotoThumbnail(const QString& path, int side);

@@ -405,8 +405,38 @@ QImage DecodeJpegPicture(QIODevice& device, qint64 budget, const QSize& decodeSi
 namespace
 {
 
+// Whether the PNG `device` reads (from where it is) has an iCCP chunk: only a profile the file
+// carries converts its colours, not the gamma Qt's reader makes a colour space of when a file
+// says nothing else. The chunks before the picture's data are walked and the device is put
+// back where it was.
+bool hasIccChunk(QIODevice& device)
+{
+    if (device.isSequential()) return false;
+    const qint64 start = device.pos();
+    bool found = false;
+    qint64 at = start + 8; // after the signature
+    // iCCP comes before PLTE and IDAT; a file of more chunks than this before them is
+    // taken as having none.
+    for (int chunk = 0; chunk < 4096; ++chunk) {
+        uchar head[8];
+        if (!device.seek(at) || device.read(reinterpret_cast<char*>(head), 8) != 8) break;
+        const quint32 length = quint32(head[0]) << 24 | quint32(head[1]) << 16 |
+                               quint32(head[2]) << 8 | quint32(head[3]);
+        const QByteArray type(reinterpret_cast<const char*>(head + 4), 4);
+        if (type == "iCCP") {
+            found = true;
+            break;
+        }
+        if (type == "IDAT" || type == "PLTE" || type == "IEND" || length > 0x7FFFFFFFu) break;
+        at += 12 + qint64(length);
+    }
+    device.seek(start);
+    return found;
+}
+
 QImage decodePng(QIODevice& device, qint64 budget, const QSize& atMost, const QRectF& region)
 {
+    const bool profiled = hasIccChunk(device);
     QImageReader reader(&device, QByteArrayLiteral("png"));
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
@@ -430,6 +460,10 @@ QImage decodePng(QIODevice& device, qint64 budget, const QSize& atMost, const QR
         const AllocationLimit limit(kAllocationLimitMb);
         if (!reader.read(&image) || image.isNull()) return QImage();
     }
+    // Converted once brought down to the size kept, and on white: fewer pixels, and white is
+    // white in any profile.
+    QColorSpace space = profiled ? image.colorSpace() : QColorSpace();
+    if (space == QColorSpace(QColorSpace::SRgb)) space = QColorSpace();
     image = part.isNull() ? ScaledWithin(std::move(image), target)
                           : cutRegion(image, kWholePhoto, part, kept);
     // A photo part is drawn opaque: see-through pixels show the white of paper.
@@ -439,7 +473,7 @@ QImage decodePng(QIODevice& device, qint64 budget, const QSize& atMost, const QR
     QPainter p(&opaque);
     p.drawImage(0, 0, image);
     p.end();
-    return opaque;
+    return ConvertedToSrgb(std::move(opaque), space);
 }
 
 // `data` holds the BMP that `device` reads.

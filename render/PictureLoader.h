@@ -28,6 +28,9 @@
 // the orientation tag onto the stored picture, in libjpeg's 8-pixel blocks so the DCT scaling
 // still applies; the rows above and below are entropy-decoded, not drawn), so a window zoomed
 // in on a large photo costs about the pixels it is drawn at, not the photo's.
+// A JPEG's or PNG's embedded ICC profile (APP2 segments, an iCCP chunk) is honoured: the
+// picture comes back converted to sRGB, as every path draws it (JpegDecoder.h); a photo without
+// one is taken as sRGB and left as it is, and one whose profile cannot be used is drawn as sRGB.
 // A picture larger than the limits of PictureBudget.h (at the bytes per pixel it decodes to)
 // or than `budget` bytes as kept is refused from its header, before anything is decoded.
 // Failure gives a null image; callers show ErrorPicture() instead.

@@ -14,6 +14,7 @@ PACKAGES=(
   poppler-utils
   libical-dev python3-icalendar
   libnova-dev
+  liblcms2-dev
   clang-format
 )
 if [ "${PELMORA_PACKAGE_DEPS:-0}" = 1 ]; then

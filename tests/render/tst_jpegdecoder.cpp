@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QRandomGenerator>
@@ -165,6 +166,30 @@ std::pair<double, int> difference(const QImage& a, const QImage& b)
             }
         }
     return {sum / (3.0 * a.width() * a.height()), most};
+}
+
+// `jpeg` with `icc` in `pieces` APP2 segments just after its SOI, numbered as a writer numbers
+// them, or all numbered 0 (which no reader takes).
+QByteArray withIccSegments(const QByteArray& jpeg, const QByteArray& icc, int pieces,
+                           bool misnumbered = false)
+{
+    QByteArray segments;
+    const qsizetype piece = (icc.size() + pieces - 1) / pieces;
+    for (int i = 0; i < pieces; ++i) {
+        const QByteArray body = QByteArray("ICC_PROFILE\0", 12) + char(misnumbered ? 0 : i + 1) +
+                                char(pieces) + icc.mid(i * piece, piece);
+        const int length = int(body.size()) + 2;
+        segments += QByteArray("\xFF\xE2", 2) + char(length >> 8) + char(length & 0xFF) + body;
+    }
+    return jpeg.left(2) + segments + jpeg.mid(2);
+}
+
+JpegDecoded decodedWhole(const QByteArray& jpeg)
+{
+    QBuffer buffer;
+    buffer.setData(jpeg);
+    buffer.open(QIODevice::ReadOnly);
+    return DecodeJpeg(buffer, [](const JpegHeader&) { return JpegPlan{}; });
 }
 
 } // namespace
@@ -388,6 +413,51 @@ private slots:
         } else {
             QVERIFY2(problem.contains(QString::number(kMaxJpegScans)), qPrintable(problem));
         }
+    }
+
+    // A profile is joined from its segments in the decode's one pass and the pixels converted
+    // from it; one too large, or segments misnumbered, are passed over: the photo is drawn
+    // with its own values, never refused.
+    void iccProfileJoinedAndBounded_data()
+    {
+        QTest::addColumn<int>("pieces");
+        QTest::addColumn<qsizetype>("padTo");
+        QTest::addColumn<bool>("misnumbered");
+        QTest::addColumn<bool>("used");
+        QTest::newRow("one segment") << 1 << qsizetype(0) << false << true;
+        QTest::newRow("three segments") << 3 << qsizetype(0) << false << true;
+        QTest::newRow("at the limit") << 17 << kMaxIccProfileBytes << false << true;
+        QTest::newRow("over the limit") << 17 << kMaxIccProfileBytes + 1 << false << false;
+        QTest::newRow("misnumbered") << 3 << qsizetype(0) << true << false;
+    }
+    void iccProfileJoinedAndBounded()
+    {
+        QFETCH(int, pieces);
+        QFETCH(qsizetype, padTo);
+        QFETCH(bool, misnumbered);
+        QFETCH(bool, used);
+        QImage solid(16, 16, QImage::Format_RGB32);
+        solid.fill(qRgb(30, 60, 200));
+        const QByteArray plain = EncodedPicture(solid, "JPEG", 100);
+        const JpegDecoded raw = decodedWhole(plain);
+        QVERIFY(raw.header.icc.isEmpty());
+        QVERIFY(!raw.image.isNull());
+
+        // A profile may carry anything after its tags; its header says its own size.
+        QByteArray icc = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
+        if (padTo > icc.size()) icc += QByteArray(padTo - icc.size(), '\0');
+        const JpegDecoded tagged = decodedWhole(withIccSegments(plain, icc, pieces, misnumbered));
+        QVERIFY2(tagged.problem.isEmpty(), qPrintable(tagged.problem));
+        QCOMPARE(tagged.image.size(), raw.image.size());
+        QCOMPARE(tagged.header.icc, used ? icc : QByteArray());
+        const QRgb before = raw.image.pixel(8, 8);
+        const QRgb after = tagged.image.pixel(8, 8);
+        if (used)
+            QVERIFY2(std::abs(qRed(after) - qRed(before)) > 10 ||
+                         std::abs(qGreen(after) - qGreen(before)) > 10,
+                     "converted from Adobe RGB");
+        else
+            QCOMPARE(after, before);
     }
 };
 
