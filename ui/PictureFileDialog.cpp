@@ -6,6 +6,7 @@
 #include <QLabel>
 
 #include "model/RegularFile.h"
+#include "render/JpegDecoder.h"
 
 namespace
 {
@@ -48,10 +49,14 @@ void PictureFileDialog::showPreview(const QString& path)
         if (full.width() > pane.width() || full.height() > pane.height())
             reader.setScaledSize(full.scaled(pane, Qt::KeepAspectRatio)); // JPEG decodes small
     }
-    const QImage image = reader.read();
+    QImage image = reader.read();
     if (image.isNull()) {
         Preview->setText(QStringLiteral("ﾌﾟﾚﾋﾞｭｰを表示出来ません。"));
         return;
     }
+    // In the colours the page will show: from the photo's own profile to sRGB.
+    const QColorSpace space = PhotoColorSpace(image.colorSpace().iccProfile());
+    if (space.isValid())
+        image = ConvertedToSrgb(image.convertToFormat(QImage::Format_RGB32), space);
     Preview->setPixmap(QPixmap::fromImage(image));
 }

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <QColorSpace>
+
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +30,7 @@
 #include "model/DocumentFile.h"
 #include "model/UserTables.h"
 #include "render/PartFonts.h"
+#include "render/PhotoThumbnail.h"
 #include "ui/AppSetup.h"
 #include "ui/FontColourDialog.h"
 #include "ui/PictureFileDialog.h"
@@ -201,6 +204,25 @@ private slots:
         dialog.showPreview(dir.path());
         QVERIFY(pane->pixmap().isNull());
         QVERIFY(pane->text().isEmpty());
+
+        // A phone's Display P3 photo previews in the colours the page and the wizard give it,
+        // not in its raw values.
+        QImage p3(120, 120, QImage::Format_RGB32);
+        p3.fill(QColor(200, 60, 40));
+        p3.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+        const QString phone = dir.filePath(QStringLiteral("p3.jpg"));
+        QVERIFY(p3.save(phone, "JPEG", 95));
+        dialog.showPreview(phone);
+        const QColor previewed = pane->pixmap().toImage().pixelColor(pane->pixmap().width() / 2,
+                                                                     pane->pixmap().height() / 2);
+        const QImage thumb = PhotoThumbnail(phone, 120);
+        const QColor expected = thumb.pixelColor(thumb.width() / 2, thumb.height() / 2);
+        QVERIFY2(previewed.red() - 200 > 10, qPrintable(previewed.name()));
+        for (const auto& [got, want] : {std::pair{previewed.red(), expected.red()},
+                                        std::pair{previewed.green(), expected.green()},
+                                        std::pair{previewed.blue(), expected.blue()}})
+            QVERIFY2(std::abs(got - want) <= 3,
+                     qPrintable(previewed.name() + QStringLiteral(" / ") + expected.name()));
     }
 
     // Fourteen buttons need a little more than the window's smallest width: there the last
