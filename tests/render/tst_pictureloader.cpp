@@ -9,7 +9,7 @@
 
 #include "TestFiles.h"
 #include "PictureFiles.h"
-#include "render/JpegCheck.h"
+#include "render/JpegDecoder.h"
 #include "render/PhotoThumbnail.h"
 #include "render/PictureLoader.h"
 
@@ -505,7 +505,11 @@ void TestPictureLoader::hugeFilesAreReadAsFarAsNeeded()
     PhotoThumbnail(path, 64);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(JpegReadsWhole(file), loads && name.endsWith(u".jpg"));
+    // Judged whole at the smallest size libjpeg makes, as a page's decode judges it.
+    const JpegDecoded judged = DecodeJpeg(file, [](const JpegHeader&) {
+        return JpegPlan{QSize(1, 1), QRect()};
+    });
+    QCOMPARE(!judged.image.isNull(), loads && name.endsWith(u".jpg"));
     QFile::remove(path);
     // A picture of 400 x 300 and the decoders' buffers: far from the file's gigabyte.
     const qint64 held = PeakMemory() - before;
