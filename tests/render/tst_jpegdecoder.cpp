@@ -360,7 +360,7 @@ private slots:
                                                             "ABC\0"
                                                             "\x01\x12\0\x03\0\0\0\x01\0\x06\0\0"
                                                             "\0\0\0\0",
-                                                            40))
+                                                            38))
                                         << int(QImageIOHandler::TransformationRotate90);
         QTest::newRow("value 9") << block(QByteArray("II*\0\x08\0\0\0\x01\0"
                                                      "\x12\x01\x03\0\x01\0\0\0\x09\0\0\0"
