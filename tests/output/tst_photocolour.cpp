@@ -154,9 +154,9 @@ class TestPhotoColour : public QObject
 
     QTemporaryDir dir;
 
-    // The photo's patches as the exporter writes them in a PNG page at 96 dpi, the photo's
-    // part as large as the photo.
-    QList<QRgb> exported(const QString& photo)
+    // A page holding the photo as large as it is, exported to `name` (its format by its
+    // extension); the file written, or empty.
+    QString exportPage(const QString& photo, const QString& name)
     {
         Document doc = BlankDocument();
         const QImage picture = patchPicture();
@@ -166,42 +166,40 @@ class TestPhotoColour : public QObject
         ExportSettings settings;
         settings.pages = {0};
         settings.strict = true;
-        const QString out = dir.filePath(QStringLiteral("page.png"));
+        const QString out = dir.filePath(name);
         QFile::remove(out);
-        const ExportResult result = ExportDocument(doc, contextIn(dir), out, settings);
-        if (!result.ok()) return {};
-        const QImage page(out);
+        return ExportDocument(doc, contextIn(dir), out, settings).ok() ? out : QString();
+    }
+
+    // The patches' colours on a page picture.
+    static QList<QRgb> pagePatches(const QImage& page)
+    {
+        if (page.isNull()) return {};
         QList<QRgb> colours;
         for (int i = 0; i < kPatches.size(); ++i)
             colours.append(page.pixel(kPlace + patchCentre(i)) | 0xFF000000);
         return colours;
     }
 
+    // The photo's patches as the exporter writes them in a PNG page at 96 dpi.
+    QList<QRgb> exported(const QString& photo)
+    {
+        const QString out = exportPage(photo, QStringLiteral("page.png"));
+        return out.isEmpty() ? QList<QRgb>() : pagePatches(QImage(out));
+    }
+
     // The same in the PDF, as poppler draws it at 96 dpi.
     QList<QRgb> pdf(const QString& photo)
     {
-        Document doc = BlankDocument();
-        const QImage picture = patchPicture();
-        PutPart(
-            doc, 0,
-            ImagePartRecord(photo, {kPlace.x(), kPlace.y(), picture.width(), picture.height()}));
-        ExportSettings settings;
-        settings.pages = {0};
-        settings.strict = true;
-        const QString out = dir.filePath(QStringLiteral("page.pdf"));
-        QFile::remove(out);
-        if (!ExportDocument(doc, contextIn(dir), out, settings).ok()) return {};
+        const QString out = exportPage(photo, QStringLiteral("page.pdf"));
+        if (out.isEmpty()) return {};
         const QString prefix = dir.filePath(QStringLiteral("raster"));
         QProcess tool;
         tool.start(QStringLiteral("pdftoppm"),
                    {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-singlefile"),
                     QStringLiteral("-png"), out, prefix});
         if (!tool.waitForFinished(60000) || tool.exitCode() != 0) return {};
-        const QImage page(prefix + QStringLiteral(".png"));
-        QList<QRgb> colours;
-        for (int i = 0; i < kPatches.size(); ++i)
-            colours.append(page.pixel(kPlace + patchCentre(i)) | 0xFF000000);
-        return colours;
+        return pagePatches(QImage(prefix + QStringLiteral(".png")));
     }
 
     QList<QRgb> thumbnail(const QString& photo)
