@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <mutex>
-#include <vector>
 
 #include <QCborArray>
 #include <QCryptographicHash>
@@ -405,33 +404,6 @@ OwnDayList DaysOf(const Document& doc, int* skipped)
     return DaysFromCbor(doc.extras.value(QLatin1String(kDaysKey)), skipped);
 }
 
-namespace
-{
-
-// The lists handed out by DocumentDaysOf and still in use, so that a caller holding only the
-// list finds its shared months. A live object's address is its own, so a match is that list.
-std::mutex sharedMutex;
-std::vector<std::weak_ptr<const DocumentDays>> shared;
-
-void share(const std::shared_ptr<const DocumentDays>& days)
-{
-    const std::lock_guard lock(sharedMutex);
-    std::erase_if(shared, [](const auto& w) { return w.expired(); });
-    if (shared.size() >= 8) shared.erase(shared.begin());
-    shared.push_back(days);
-}
-
-std::shared_ptr<const DocumentDays> sharedOwner(const OwnDayList& days)
-{
-    const std::lock_guard lock(sharedMutex);
-    for (const auto& w : shared)
-        if (std::shared_ptr<const DocumentDays> owner = w.lock(); owner && &owner->list == &days)
-            return owner;
-    return nullptr;
-}
-
-} // namespace
-
 std::shared_ptr<const DocumentDays> DocumentDaysOf(const Document& doc)
 {
     const QCborValue value = doc.extras.value(QLatin1String(kDaysKey));
@@ -447,7 +419,6 @@ std::shared_ptr<const DocumentDays> DocumentDaysOf(const Document& doc)
     days->digest = QCryptographicHash::hash(value.toCbor(), QCryptographicHash::Sha256);
     lastValue = value;
     last = days;
-    share(last);
     return last;
 }
 
@@ -555,19 +526,32 @@ std::shared_ptr<const MonthDays> DocumentDays::month(int year, int month) const
 
 std::shared_ptr<const MonthDays> MonthDaysOf(const OwnDayList& days, int year, int month)
 {
-    if (const std::shared_ptr<const DocumentDays> owner = sharedOwner(days))
-        return owner->month(year, month);
     return std::make_shared<const MonthDays>(IndexMonth(days, year, month));
 }
 
-QList<DayLine> DayLinesOn(const OwnDayList& days, const QDate& d)
+namespace
+{
+
+QList<DayLine> linesOn(const OwnDayList& days, const MonthDays& month, int day)
 {
     QList<DayLine> lines;
-    if (!d.isValid() || days.isEmpty()) return lines;
-    const std::shared_ptr<const MonthDays> month = MonthDaysOf(days, d.year(), d.month());
-    for (int i : month->entries.value(d.day() - 1))
+    for (int i : month.entries.value(day - 1))
         lines << DayLine{days[i].text, days[i].colour, days[i].off};
     return lines;
+}
+
+} // namespace
+
+QList<DayLine> DayLinesOn(const OwnDayList& days, const QDate& d)
+{
+    if (!d.isValid() || days.isEmpty()) return {};
+    return linesOn(days, IndexMonth(days, d.year(), d.month()), d.day());
+}
+
+QList<DayLine> DayLinesOn(const DocumentDays& days, const QDate& d)
+{
+    if (!d.isValid() || days.list.isEmpty()) return {};
+    return linesOn(days.list, *days.month(d.year(), d.month()), d.day());
 }
 
 QList<DayOccurrence> DayOccurrencesIn(const OwnDayList& days, int year, int* cut, int* cutDays)

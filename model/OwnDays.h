@@ -114,11 +114,11 @@ struct DayLine {
     bool off = false;
     bool operator==(const DayLine&) const = default;
 };
-// The lines of `d`, in list order, at most kMaxDayLines (and a day off beyond them). A list
-// shared through DocumentDaysOf has its months indexed once.
+// The lines of `d`, in list order, at most kMaxDayLines (and a day off beyond them): from
+// the month indexed for this call, or from the document's shared index of the month.
 QList<DayLine> DayLinesOn(const OwnDayList& days, const QDate& d);
-// The month's index of a list: the shared one when `days` is the list of a DocumentDays still
-// in use, else one made for this call.
+QList<DayLine> DayLinesOn(const DocumentDays& days, const QDate& d);
+// The month's index of a list, made for this call (DocumentDays::month keeps a document's).
 std::shared_ptr<const MonthDays> MonthDaysOf(const OwnDayList& days, int year, int month);
 
 // Every occurrence covering a day of `year`, by date and then list order.

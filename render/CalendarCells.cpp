@@ -6,7 +6,7 @@
 
 QList<DayCell> CalendarDayCells(int year, int month, const CalendarOptions& options,
                                 const THolidayList& holidays, std::optional<QColor> holidayColour,
-                                const OwnDayList* ownDays)
+                                const DocumentDays* ownDays)
 {
     QList<DayCell> cells;
     if (!IsValidDate(year, month, 1)) return cells;
@@ -16,12 +16,12 @@ QList<DayCell> CalendarDayCells(int year, int month, const CalendarOptions& opti
         for (const THolidayDate& h : holidays.Holidays())
             if (h.Month == month && h.Day >= 1 && h.Day <= days && !h.Name.trimmed().isEmpty())
                 cells[h.Day - 1].lines.append({h.Name.trimmed(), holidayColour});
-    if (options.ownDays && ownDays && !ownDays->isEmpty()) {
+    if (options.ownDays && ownDays && !ownDays->list.isEmpty()) {
         // The month's entries are found once, and shared by every calendar of the month.
-        const std::shared_ptr<const MonthDays> index = MonthDaysOf(*ownDays, year, month);
+        const std::shared_ptr<const MonthDays> index = ownDays->month(year, month);
         for (int d = 1; d <= days && d <= index->entries.size(); ++d)
             for (int i : index->entries[d - 1]) {
-                const OwnDay& line = (*ownDays)[i];
+                const OwnDay& line = ownDays->list[i];
                 std::optional<QColor> colour = line.off ? holidayColour : std::nullopt;
                 if (line.colour) colour = DayColour(line.colour);
                 cells[d - 1].lines.append({line.text, colour});

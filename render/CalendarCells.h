@@ -36,4 +36,4 @@ struct DayCell {
 // corner. Outside the almanac's years only the holiday names and own days are given.
 QList<DayCell> CalendarDayCells(int year, int month, const CalendarOptions& options,
                                 const THolidayList& holidays, std::optional<QColor> holidayColour,
-                                const OwnDayList* ownDays = nullptr);
+                                const DocumentDays* ownDays = nullptr);

@@ -95,8 +95,7 @@ MonthContent contentOf(const TPartRecord& rec, const CalendarOptions& options,
     out.lineFont = options.smallFont ? MakePartFont(*options.smallFont, ctx.dpiY) : dayFont;
     out.sizes.largest = out.lineFont.pixelSize();
     out.sizes.smallest = std::min(out.sizes.largest, CellLineFloorPixels(ctx.dpiY));
-    out.cells = CalendarDayCells(year, month, options, holidays, holidayColour,
-                                 ctx.days ? &ctx.days->list : nullptr);
+    out.cells = CalendarDayCells(year, month, options, holidays, holidayColour, ctx.days.get());
     const CalendarCellGrid grid = CalendarCellGrid::of(1, 1, year, month, options.mondayFirst);
     int row = 1;
     for (int d = 1; d <= out.cells.size(); ++d) {

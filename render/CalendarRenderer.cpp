@@ -172,7 +172,7 @@ QList<DayLine> DayLinesOfCell(const TPartRecord& rec, const RenderContext& ctx, 
                               int day)
 {
     if (!ctx.days || !ShowsDays(rec)) return {};
-    return DayLinesOn(ctx.days->list, QDate(year, month, day));
+    return DayLinesOn(*ctx.days, QDate(year, month, day));
 }
 
 std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const RenderContext& ctx,

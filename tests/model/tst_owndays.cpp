@@ -276,9 +276,8 @@ void TestOwnDays::sharedMonths()
     SetDays(doc, {a});
     const std::shared_ptr<const DocumentDays> days = DocumentDaysOf(doc);
     QVERIFY(days);
-    const auto march = MonthDaysOf(days->list, 2027, 3);
-    QCOMPARE(MonthDaysOf(days->list, 2027, 3), march); // the same index, not a new one
-    QCOMPARE(days->month(2027, 3), march);
+    const auto march = days->month(2027, 3);
+    QCOMPARE(days->month(2027, 3), march); // the same index, not a new one
     // March 31 and the two days after; nothing from February (it has no 31st); January 31
     // reaches February 2.
     QCOMPARE(march->entries[30], QList<int>{0});

@@ -220,10 +220,12 @@ private slots:
         visit.span = 3;
         visit.off = true;
         const OwnDayList list{rubbish, visit};
+        DocumentDays shared;
+        shared.list = list;
         THolidayList holidays(ctx.holidayTablePath());
         QVERIFY(!holidays.BuildYear(2027));
         const QList<DayCell> cells = CalendarDayCells(2027, 1, optionsOf(QStringLiteral("hd")),
-                                                      holidays, QColor(Qt::red), &list);
+                                                      holidays, QColor(Qt::red), &shared);
         const auto texts = [&](int day) {
             QStringList out;
             for (const CellLine& l : cells[day - 1].lines)
