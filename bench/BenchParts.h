@@ -12,7 +12,7 @@
 
 // A calendar of `month` 2027, w × h, with grid lines and coloured weekends, its day numbers
 // sized to the part.
-inline TPartRecord calendarRecord(int w, int h, int month)
+inline PartRecord calendarRecord(int w, int h, int month)
 {
     return CalendarPartRecord(2027, month,
                               {.place = {0, 0, w, h},
@@ -24,7 +24,7 @@ inline TPartRecord calendarRecord(int w, int h, int month)
 }
 
 // A 24-point text on yellow, or on nothing when `transparent`.
-inline TPartRecord textRecord(const QString& text, bool transparent)
+inline PartRecord textRecord(const QString& text, bool transparent)
 {
     return TextPartRecord(
         text, {.font = DefaultFontAt(24), .transparent = transparent, .background = 0x00FFFF});

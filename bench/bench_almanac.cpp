@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 
 #include "BenchParts.h"
-#include "model/Almanac.h"
-#include "model/CalendarOptions.h"
+#include "model/days/Almanac.h"
+#include "model/yearpages/CalendarOptions.h"
 #include "render/PartRenderers.h"
 
 namespace
@@ -33,7 +33,7 @@ void BM_MonthDrawn(benchmark::State& state)
     QTemporaryDir dir; // no table there: the built-in rows
     RenderContext ctx;
     ctx.tableFolder = dir.path();
-    TPartRecord rec = calendarRecord(700, 600, 1);
+    PartRecord rec = calendarRecord(700, 600, 1);
     if (state.range(0) != 0) {
         CalendarOptions all;
         all.holidayNames = all.rokuyo = all.lunarDate = all.solarTerms = all.moonPhases = true;

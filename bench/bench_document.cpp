@@ -12,9 +12,9 @@
 #include <QCborStreamWriter>
 
 #include "PartRecords.h"
-#include "model/DocumentFile.h"
-#include "model/ExtensionBlock.h"
-#include "model/OwnDays.h"
+#include "model/document/DocumentFile.h"
+#include "model/document/ExtensionBlock.h"
+#include "model/owndays/OwnDays.h"
 #include "output/DocumentPages.h"
 
 namespace

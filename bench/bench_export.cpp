@@ -29,13 +29,13 @@ const QImage& a4Page()
         PartPicture photo;
         photo.image = photoLike(1200, 800, 7);
 
-        const TPartRecord cal = CalendarPartRecord(2024, 5,
-                                                   {.place = {0, 0, 700, 420},
-                                                    .dayFont = DefaultFontAt(24),
-                                                    .weekdayFont = DefaultFontAt(14),
-                                                    .grid = true,
-                                                    .red = true,
-                                                    .blue = true});
+        const PartRecord cal = CalendarPartRecord(2024, 5,
+                                                  {.place = {0, 0, 700, 420},
+                                                   .dayFont = DefaultFontAt(24),
+                                                   .weekdayFont = DefaultFontAt(14),
+                                                   .grid = true,
+                                                   .red = true,
+                                                   .blue = true});
         RenderContext ctx;
         ctx.tableFolder = QStringLiteral("/nonexistent"); // the built-in holidays
         const CalendarPicture calendar = RenderCalendar(cal, ctx);

@@ -9,8 +9,8 @@
 #include <QGuiApplication>
 
 #include "BenchParts.h"
-#include "model/ICalendar.h"
-#include "model/OwnDays.h"
+#include "model/owndays/ICalendar.h"
+#include "model/owndays/OwnDays.h"
 #include "render/PartRenderers.h"
 
 namespace
@@ -107,7 +107,7 @@ void BM_MonthWithFiveLinesPerDay(benchmark::State& state)
     SetDays(doc, busyList());
     RenderContext ctx;
     ctx.days = DocumentDaysOf(doc);
-    TPartRecord rec = calendarRecord(int(state.range(0)), int(state.range(1)), 3);
+    PartRecord rec = calendarRecord(int(state.range(0)), int(state.range(1)), 3);
     SetShowsDays(rec, true);
     if (DayLinesOfCell(rec, ctx, 2027, 3, 17).size() != 5) state.SkipWithError("not five lines");
     for (auto _ : state) {
@@ -142,9 +142,9 @@ void BM_ThirtyNineCalendarsOfYearLongDays(benchmark::State& state)
 {
     Document doc;
     SetDays(doc, yearLongList());
-    QList<TPartRecord> calendars;
+    QList<PartRecord> calendars;
     for (int i = 0; i < 39; ++i) {
-        TPartRecord rec = calendarRecord(300, 240, 1 + i % 12);
+        PartRecord rec = calendarRecord(300, 240, 1 + i % 12);
         SetShowsDays(rec, true);
         calendars << rec;
     }
@@ -154,7 +154,7 @@ void BM_ThirtyNineCalendarsOfYearLongDays(benchmark::State& state)
         SetDays(doc, yearLongList());
         RenderContext ctx;
         ctx.days = DocumentDaysOf(doc);
-        for (const TPartRecord& rec : calendars) {
+        for (const PartRecord& rec : calendars) {
             CalendarPicture pic = RenderCalendar(rec, ctx);
             benchmark::DoNotOptimize(pic.picture.keyed.constBits());
         }

@@ -34,8 +34,8 @@
 
 #include "BenchParts.h"
 #include "MeasuredRun.h"
-#include "model/Document.h"
-#include "model/DocumentFile.h"
+#include "model/document/Document.h"
+#include "model/document/DocumentFile.h"
 #include "ui/ModalUi.h"
 #include "ui/DocumentCommands.h"
 #include "ui/OutputCommands.h"
@@ -44,7 +44,7 @@
 #include "ui/PartSelection.h"
 #include "ui/PartTool.h"
 #include "ui/PhotoLoader.h"
-#include "ui/TMain.h"
+#include "ui/MainWindow.h"
 #include "ui/WindowActions.h"
 
 namespace
@@ -74,15 +74,15 @@ struct Fixture {
         }
         auto calendarPage = [&](Document& doc, int page, const QString& photo) {
             doc.add(page, ImagePartRecord(photo, 40, 40, 713, 475));
-            TPartRecord cal = calendarRecord(713, 420, page + 1);
+            PartRecord cal = calendarRecord(713, 420, page + 1);
             cal.Left = 40;
             cal.Top = 560;
             doc.add(page, cal);
-            TPartRecord title = textRecord(QStringLiteral("%1月").arg(page + 1), true);
+            PartRecord title = textRecord(QStringLiteral("%1月").arg(page + 1), true);
             title.Left = 60;
             title.Top = 520;
             doc.add(page, title);
-            TPartRecord year = textRecord(QStringLiteral("2027年"), false);
+            PartRecord year = textRecord(QStringLiteral("2027年"), false);
             year.Left = 600;
             year.Top = 1000;
             doc.add(page, year);
@@ -227,11 +227,11 @@ double residentMb()
 void BM_WindowOpensCalendar(benchmark::State& state)
 {
     const Fixture& f = fixture();
-    TMain::Options options;
+    MainWindow::Options options;
     options.settingsPath = f.out(QStringLiteral("window.ini"));
     double firstPaint = 0, loaded = 0, resident = 0;
     for (auto _ : state) {
-        TMain window(options);
+        MainWindow window(options);
         window.show();
         QCoreApplication::processEvents();
         const auto start = std::chrono::steady_clock::now();
@@ -284,7 +284,7 @@ public:
     void showWarning(QWidget*, const QString&) override {}
     std::optional<QString> chooseFile(QWidget*, const FileRequest&) override { return pdf; }
     std::optional<QColor> chooseColor(QWidget*, const QColor&) override { return {}; }
-    std::optional<TPartFont> chooseFont(QWidget*, const TPartFont&) override { return {}; }
+    std::optional<PartFont> chooseFont(QWidget*, const PartFont&) override { return {}; }
     std::optional<PrintChoice> choosePrint(QWidget*, QPrinter&, int) override { return {}; }
     int runDialog(QDialog& dialog) override
     {
@@ -311,7 +311,7 @@ void BM_WindowOutputMemory(benchmark::State& state)
     OutputUi ui;
     ui.pdf = f.out(QStringLiteral("window.pdf"));
     ui.previewPages = 12;
-    TMain::Options options;
+    MainWindow::Options options;
     options.ui = &ui;
     options.settingsPath = f.out(QStringLiteral("window-memory.ini"));
     // First, while this process is small: a child's peak as the kernel reports it includes
@@ -321,7 +321,7 @@ void BM_WindowOutputMemory(benchmark::State& state)
         RunMeasured({exporter(), f.twelvePages, f.out(QStringLiteral("cal.pdf"))});
     double start = 0, previewPeak = 0, afterPreview = 0, pdfPeak = 0, afterPdf = 0;
     for (auto _ : state) {
-        TMain window(options);
+        MainWindow window(options);
         window.show();
         window.documents().openFile(f.twelvePages);
         window.photos().waitForAll();

@@ -13,11 +13,11 @@
 #include <QTemporaryDir>
 
 #include "BenchParts.h"
-#include "model/Cp932.h"
-#include "model/HolidayList.h"
-#include "model/CalendarOptions.h"
-#include "model/Document.h"
-#include "model/OwnDays.h"
+#include "model/files/Cp932.h"
+#include "model/days/HolidayList.h"
+#include "model/yearpages/CalendarOptions.h"
+#include "model/document/Document.h"
+#include "model/owndays/OwnDays.h"
 #include "render/CalendarLayout.h"
 #include "render/PageCompositor.h"
 #include "render/PagePainter.h"
@@ -37,7 +37,7 @@ struct TableFolder {
     {
         QFile f(dir.filePath(QStringLiteral("祭日設定.tbl")));
         if (f.open(QIODevice::WriteOnly)) {
-            for (const QByteArray& row : THolidayList::DefaultRows())
+            for (const QByteArray& row : HolidayList::DefaultRows())
                 f.write(row + "\r\n");
         }
         ctx.tableFolder = dir.path();
@@ -52,7 +52,7 @@ TableFolder& tables()
 
 void BM_CalendarRedraw(benchmark::State& state)
 {
-    const TPartRecord rec = calendarRecord(int(state.range(0)), int(state.range(1)), 5);
+    const PartRecord rec = calendarRecord(int(state.range(0)), int(state.range(1)), 5);
     const RenderContext& ctx = tables().ctx;
     for (auto _ : state) {
         CalendarPicture pic = RenderCalendar(rec, ctx);
@@ -66,7 +66,7 @@ BENCHMARK(BM_CalendarRedraw)->Args({136, 120})->Args({800, 600})->Unit(benchmark
 // laying out the crowded cells costs a redraw. Argument 2 draws the crowded month through a
 // painter at 300 dpi, as export, print and PDF draw it.
 // The calendar of BM_CalendarMonthCells at w x h, plain or crowded, and its context.
-std::pair<TPartRecord, RenderContext> monthCells(bool crowded, int w = 804, int h = 622)
+std::pair<PartRecord, RenderContext> monthCells(bool crowded, int w = 804, int h = 622)
 {
     static const std::shared_ptr<const DocumentDays> days = [] {
         Document doc;
@@ -83,13 +83,13 @@ std::pair<TPartRecord, RenderContext> monthCells(bool crowded, int w = 804, int 
         SetDays(doc, list);
         return DocumentDaysOf(doc);
     }();
-    TPartRecord rec = CalendarPartRecord(2027, 6,
-                                         {.place = {0, 0, w, h},
-                                          .dayFont = DefaultFontAt(20),
-                                          .weekdayFont = DefaultFontAt(12),
-                                          .grid = true,
-                                          .red = true,
-                                          .blue = true});
+    PartRecord rec = CalendarPartRecord(2027, 6,
+                                        {.place = {0, 0, w, h},
+                                         .dayFont = DefaultFontAt(20),
+                                         .weekdayFont = DefaultFontAt(12),
+                                         .grid = true,
+                                         .red = true,
+                                         .blue = true});
     RenderContext ctx = tables().ctx;
     if (crowded) {
         CalendarOptions options;
@@ -148,7 +148,7 @@ void BM_HolidayYearWithLaw(benchmark::State& state)
     f.close();
     int year = 1948;
     for (auto _ : state) {
-        THolidayList list(path);
+        HolidayList list(path);
         benchmark::DoNotOptimize(list.BuildYear(year));
         benchmark::DoNotOptimize(list.IsHoliday(5, 5));
         year = year == 2150 ? 1948 : year + 1;
@@ -164,7 +164,7 @@ void BM_HolidayLongTable(benchmark::State& state)
         rows.append(QByteArray::number(1 + i % 12) + ",0," + QByteArray::number(1 + i % 4) +
                     ",1,x");
     for (auto _ : state) {
-        THolidayList list(rows);
+        HolidayList list(rows);
         benchmark::DoNotOptimize(list.BuildYear(2027));
         benchmark::DoNotOptimize(list.IsHoliday(5, 5));
     }
@@ -213,7 +213,7 @@ BENCHMARK(BM_PageOfCalendarsLongTable)->Arg(0)->Arg(1)->Unit(benchmark::kMillise
 
 void BM_TextRedraw(benchmark::State& state)
 {
-    const TPartRecord rec = textRecord(QStringLiteral("2027年 5月 Pelmora"), true);
+    const PartRecord rec = textRecord(QStringLiteral("2027年 5月 Pelmora"), true);
     const RenderContext& ctx = tables().ctx;
     for (auto _ : state) {
         PartPicture pic = RenderText(rec, ctx);
@@ -280,11 +280,11 @@ Document thirtyNineParts()
     }
     Document doc = BlankDocument(); // A4
     for (int i = 0; i < 13; ++i) {
-        TPartRecord cal = calendarRecord(i == 0 ? 600 : 136, i == 0 ? 400 : 120, i % 12 + 1);
+        PartRecord cal = calendarRecord(i == 0 ? 600 : 136, i == 0 ? 400 : 120, i % 12 + 1);
         cal.Left = 20 + (i % 5) * 150;
         cal.Top = 20 + (i / 5) * 200;
         doc.add(0, cal);
-        TPartRecord text = textRecord(QStringLiteral("%1月 Pelmora").arg(i % 12 + 1), i % 2 == 0);
+        PartRecord text = textRecord(QStringLiteral("%1月 Pelmora").arg(i % 12 + 1), i % 2 == 0);
         text.Left = cal.Left;
         text.Top = cal.Top + 130;
         doc.add(0, text);

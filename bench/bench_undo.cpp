@@ -17,7 +17,7 @@
 #include "ui/PartSelection.h"
 #include "ui/PartTool.h"
 #include "ui/PhotoLoader.h"
-#include "ui/TMain.h"
+#include "ui/MainWindow.h"
 #include "ui/WindowActions.h"
 
 namespace
@@ -27,10 +27,10 @@ void BM_UndoMove(benchmark::State& state)
 {
     QTemporaryDir dir;
     SetProgramFolder(dir.path());
-    TMain::Options options;
+    MainWindow::Options options;
     options.settingsPath = dir.filePath(QStringLiteral("pelmora.ini"));
     options.recoveryFolder = dir.filePath(QStringLiteral("cache"));
-    TMain w(options);
+    MainWindow w(options);
     w.documents().newDocument();
     QImage picture(3000, 2000, QImage::Format_RGB32); // a six-megapixel photo
     for (int i = 0; i < 13; ++i) {
@@ -38,7 +38,7 @@ void BM_UndoMove(benchmark::State& state)
         const QString path = dir.filePath(QStringLiteral("photo%1.jpg").arg(i));
         picture.save(path, "JPG", 90);
         const int month = i % 12 + 1;
-        const TPartRecord parts[] = {
+        const PartRecord parts[] = {
             ImagePartRecord(path, 20 + 50 * i, 30, 240, 180),
             CalendarPartRecord(2027, month,
                                {.place = {30 * month, 400, 200, 170},
@@ -48,7 +48,7 @@ void BM_UndoMove(benchmark::State& state)
             TextPartRecord(QStringLiteral("令和九年 %1").arg(i),
                            {.place = {40 * i, 700 + 10 * i, 0, 0}, .font = DefaultFontAt(18)}),
         };
-        for (const TPartRecord& part : parts)
+        for (const PartRecord& part : parts)
             w.edit([&](Document& d) { return d.add(0, part); }, DocumentController::Step());
     }
     w.edit([](Document& d) { return d.setGeometry(0, 7, QRect(300, 300, 240, 180)); },

@@ -14,7 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "PhotoLike.h"
-#include "model/PhotoFit.h"
+#include "model/document/PhotoFit.h"
 #include "render/PhotoFraming.h"
 #include "render/PictureLoader.h"
 

@@ -17,8 +17,8 @@
 #include "PictureFiles.h"
 #include "ExifFiles.h"
 #include "PhotoLike.h"
-#include "model/CalendarTemplate.h"
-#include "output/CalendarMaker.h"
+#include "model/yearpages/CalendarTemplate.h"
+#include "maker/CalendarMaker.h"
 #include "output/DocumentPdf.h"
 #include "render/PartFonts.h"
 #include "ui/CalendarWizard.h"
@@ -73,7 +73,7 @@ public:
     void showWarning(QWidget*, const QString&) override {}
     std::optional<QString> chooseFile(QWidget*, const FileRequest&) override { return {}; }
     std::optional<QColor> chooseColor(QWidget*, const QColor&) override { return {}; }
-    std::optional<TPartFont> chooseFont(QWidget*, const TPartFont&) override { return {}; }
+    std::optional<PartFont> chooseFont(QWidget*, const PartFont&) override { return {}; }
     std::optional<PrintChoice> choosePrint(QWidget*, QPrinter&, int) override { return {}; }
     int runDialog(QDialog&) override { return 0; }
     bool showProgress(QWidget*, const QString&, int, int) override { return true; }

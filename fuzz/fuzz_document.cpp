@@ -18,11 +18,11 @@
 #include <QByteArray>
 #include <QJsonDocument>
 
-#include "model/BoundedCbor.h"
-#include "model/Cp932.h"
-#include "model/DocumentFile.h"
-#include "model/ExtensionBlock.h"
-#include "model/LittleEndian.h"
+#include "model/document/BoundedCbor.h"
+#include "model/files/Cp932.h"
+#include "model/document/DocumentFile.h"
+#include "model/document/ExtensionBlock.h"
+#include "model/document/LittleEndian.h"
 #include "output/DocumentPages.h"
 
 namespace
@@ -112,7 +112,7 @@ void exercise(const QByteArray& input, uint32_t listed = 0xFFF)
     // hold the template's strings).
     for (int p = 0; p < kPageCount; ++p)
         for (int s = 0; (listed & (1u << p)) != 0 && s < doc.partCount[p]; ++s) {
-            const TPartRecord& r = doc.records[p][s];
+            const PartRecord& r = doc.records[p][s];
             check(FieldBytes(r.Text, kTextSize).size() <= kTextSize);
             check(StoredPathBytes(r).size() <= kPathAreaSize);
             check(FieldBytes(r.Font2.Name, kFontNameSize).size() <= kFontNameSize);

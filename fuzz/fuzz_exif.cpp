@@ -7,7 +7,7 @@
 
 #include <QByteArray>
 
-#include "model/ExifData.h"
+#include "model/files/ExifData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

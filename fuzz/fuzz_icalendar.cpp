@@ -11,8 +11,8 @@
 
 #include <QByteArray>
 
-#include "model/ICalendar.h"
-#include "model/OwnDays.h"
+#include "model/owndays/ICalendar.h"
+#include "model/owndays/OwnDays.h"
 
 namespace
 {

@@ -18,9 +18,9 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
-#include "model/Cp932.h"
-#include "model/DocumentFile.h"
-#include "model/PageGeometry.h"
+#include "model/files/Cp932.h"
+#include "model/document/DocumentFile.h"
+#include "model/document/PageGeometry.h"
 #include "output/DocumentPages.h"
 #include "output/DocumentPdf.h"
 #include "render/PagePainter.h"
@@ -122,9 +122,9 @@ struct Pictures {
     }
 };
 
-TPartRecord part(Input& in, const Pictures& pictures)
+PartRecord part(Input& in, const Pictures& pictures)
 {
-    TPartRecord r;
+    PartRecord r;
     r.Kind = in.byte() % 5;
     r.Left = in.coordinate();
     r.Top = in.coordinate();
@@ -219,7 +219,7 @@ int drawPage(const uint8_t* data, size_t size)
     doc.records[0][0].Param2 = in.i32();
     int calendars = 0;
     while (in.more() && doc.partCount[0] < kSlotsPerPage) {
-        TPartRecord& r = doc.records[0][doc.partCount[0]++];
+        PartRecord& r = doc.records[0][doc.partCount[0]++];
         r = part(in, pictures);
         // A calendar shapes some fifty texts, which is most of a run; past the third on a
         // page they become texts, so a run stays quick and still stacks many parts.

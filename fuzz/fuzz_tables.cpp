@@ -10,12 +10,12 @@
 #include <QByteArray>
 #include <QString>
 
-#include "model/Dates.h"
-#include "model/TableText.h"
-#include "output/NumberText.h"
-#include "output/PageSetupForm.h"
-#include "output/PaperTable.h"
-#include "model/HolidayList.h"
+#include "model/days/Dates.h"
+#include "model/files/TableText.h"
+#include "ui/NumberText.h"
+#include "ui/PageSetupForm.h"
+#include "model/files/PaperTable.h"
+#include "model/days/HolidayList.h"
 
 namespace
 {
@@ -52,23 +52,23 @@ int yearFrom(const QByteArray& text)
 }
 
 // Every listed day is a holiday, once, in date order.
-void checkListed(const THolidayList& list)
+void checkListed(const HolidayList& list)
 {
     for (int month = 0; month <= 13; ++month)
         for (int day = 0; day <= 32; ++day)
             list.IsHoliday(month, day);
     int last = 0;
-    for (const THolidayDate& d : list.Holidays()) {
+    for (const HolidayDate& d : list.Holidays()) {
         check(list.IsHoliday(d.Month, d.Day));
         check(d.Month * 32 + d.Day > last);
         last = d.Month * 32 + d.Day;
     }
 }
 
-QList<int> daysOf(const THolidayList& list)
+QList<int> daysOf(const HolidayList& list)
 {
     QList<int> days;
-    for (const THolidayDate& d : list.Holidays())
+    for (const HolidayDate& d : list.Holidays())
         days.append(d.Month * 32 + d.Day);
     return days;
 }
@@ -86,7 +86,7 @@ bool plainlyFaulty(const QByteArray& row)
 
 void holidays(const QList<QByteArray>& rows, int year)
 {
-    THolidayList list(rows);
+    HolidayList list(rows);
     const QList<QByteArray> loaded = list.rows();
     const bool law = list.followsLaw();
     const auto fault = list.BuildYear(year);
@@ -97,10 +97,10 @@ void holidays(const QList<QByteArray>& rows, int year)
     // Rows alone: a Sunday holiday gives the next day, across a month's end, and a Sunday
     // December 31 gives the next year's January 1.
     if (!law) {
-        for (const THolidayDate& d : list.Holidays()) {
+        for (const HolidayDate& d : list.Holidays()) {
             if (DayOfWeek(year, d.Month, d.Day) != 1) continue;
             if (d.Month == 12 && d.Day == 31) {
-                THolidayList next(rows);
+                HolidayList next(rows);
                 (void)next.BuildYear(year + 1);
                 check(next.IsHoliday(1, 1));
             } else if (IsValidDate(year, d.Month, d.Day + 1)) {
@@ -117,7 +117,7 @@ void holidays(const QList<QByteArray>& rows, int year)
     QList<int> together;
     bool anyFault = false;
     for (const QByteArray& row : loaded) {
-        THolidayList single(QList<QByteArray>{row});
+        HolidayList single(QList<QByteArray>{row});
         const bool faulty = single.BuildYear(year).has_value();
         anyFault = anyFault || faulty;
         if (plainlyFaulty(row)) check(faulty && single.Holidays().isEmpty());
@@ -134,7 +134,7 @@ void paper(const QList<QByteArray>& rows, const QByteArray& text)
     if (rows.isEmpty()) return;
     const PaperTable table(rows);
     check(table.entryCount() == table.names().size());
-    TPageSetup setup;
+    PageSetup setup;
     setup.PaperIndex = text.isEmpty() ? 0 : uint8_t(text[text.size() - 1]) % 16;
     PageSetupForm form(table, setup);
     for (int e = 0; e < table.entryCount(); ++e) {
@@ -143,7 +143,7 @@ void paper(const QList<QByteArray>& rows, const QByteArray& text)
         form.selectEntry(e);
         form.leaveWidth();
         form.leaveHeight();
-        TPageSetup result = setup;
+        PageSetup result = setup;
         if (ConfirmPageSetup(form, result))
             check(result.Width > 0 && result.Height > 0 && result.PaperIndex == uint32_t(row));
     }

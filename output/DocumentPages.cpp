@@ -1,5 +1,5 @@
 #include "output/DocumentPages.h"
-#include "model/PartFields.h"
+#include "model/document/PartFields.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,9 +10,9 @@
 #include <QJsonArray>
 #include <QPainter>
 
-#include "model/Cp932.h"
-#include "model/PartStrings.h"
-#include "model/PageGeometry.h"
+#include "model/files/Cp932.h"
+#include "model/document/PartStrings.h"
+#include "model/document/PageGeometry.h"
 #include "render/PagePainter.h"
 #include "render/PictureLoader.h"
 
@@ -36,7 +36,7 @@ QString colourText(int32_t value)
                                       .rightJustified(6, QLatin1Char('0'));
 }
 
-QJsonObject fontInfo(const TPartFont& font)
+QJsonObject fontInfo(const PartFont& font)
 {
     return QJsonObject{
         {QStringLiteral("name"), ReadCp932Field(font.Name, kFontNameSize)},
@@ -88,7 +88,7 @@ QJsonValue jsonOf(const QCborValue& value)
     return value.toJsonValue();
 }
 
-QJsonObject partInfo(const TPartRecord& rec, int slot)
+QJsonObject partInfo(const PartRecord& rec, int slot)
 {
     QJsonObject part{
         {QStringLiteral("slot"), slot},       {QStringLiteral("kind"), PartKindName(rec.Kind)},
@@ -136,7 +136,7 @@ bool PageHasParts(const Document& doc, int page)
     return page >= 0 && page < kPageCount && doc.partCount[page] > 1;
 }
 
-bool PageSetupDrawable(const TPageSetup& setup, const RenderContext& ctx)
+bool PageSetupDrawable(const PageSetup& setup, const RenderContext& ctx)
 {
     return IsUsablePageSetup(setup) && !PageSizePixels(setup, ctx.dpiX, ctx.dpiY).isEmpty();
 }
@@ -165,7 +165,7 @@ bool ComposeDocumentPage(const Document& doc, int page, const RenderContext& ctx
     return true;
 }
 
-QSize PageSizeAtDpi(const TPageSetup& setup, const RenderContext& ctx, int dpi)
+QSize PageSizeAtDpi(const PageSetup& setup, const RenderContext& ctx, int dpi)
 {
     const QSize page = PageSizePixels(setup, ctx.dpiX, ctx.dpiY);
     const auto scaled = [dpi](int side) {
@@ -291,7 +291,7 @@ QString PartKindName(int32_t kind)
 
 QJsonObject DocumentInfo(const Document& doc)
 {
-    const TPageSetup& s = doc.setup;
+    const PageSetup& s = doc.setup;
     const QJsonObject setup{
         {QStringLiteral("paperIndex"), static_cast<qint64>(s.PaperIndex)},
         {QStringLiteral("width"), millimetres(s.Width)},

@@ -10,7 +10,7 @@
 #include <QList>
 #include <QStringList>
 
-#include "model/DocumentFile.h"
+#include "model/document/DocumentFile.h"
 #include "render/PagePainter.h"
 #include "render/PictureBudget.h"
 #include "render/RenderContext.h"
@@ -25,7 +25,7 @@ bool PageHasParts(const Document& doc, int page);
 
 // Whether the page setup gives a page that can be drawn at the context's resolution: a
 // usable size (see IsUsablePageSetup) of at least one pixel each way.
-bool PageSetupDrawable(const TPageSetup& setup, const RenderContext& ctx);
+bool PageSetupDrawable(const PageSetup& setup, const RenderContext& ctx);
 
 // Composes `page` (0..11) into `dest` at the context's resolution: the frame in the
 // stored colours at the page setup's size, then every part in slot order at its stored
@@ -48,7 +48,7 @@ inline constexpr int kMaxPageDpi = 1200;
 
 // The pixel size of the page at `dpi`: the page's size at the context's resolution times
 // dpi / 96, each side rounded half up. 96 gives the screen's page.
-QSize PageSizeAtDpi(const TPageSetup& setup, const RenderContext& ctx, int dpi);
+QSize PageSizeAtDpi(const PageSetup& setup, const RenderContext& ctx, int dpi);
 
 // ComposeDocumentPage at `dpi` pixels per inch: 96 gives exactly the screen's page picture;
 // any other resolution draws the page's layout again through the page painter at that

@@ -14,7 +14,7 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 
-#include "model/PageGeometry.h"
+#include "model/document/PageGeometry.h"
 #include "output/DocumentPages.h"
 #include "output/PrintGeometry.h"
 #include "render/PagePainter.h"
@@ -398,12 +398,12 @@ bool MendPdfTextMaps(QByteArray& tail, qint64 tailStart, const PdfTextNames& nam
     return true;
 }
 
-QPageLayout::Orientation PageOrientation(const TPageSetup& setup)
+QPageLayout::Orientation PageOrientation(const PageSetup& setup)
 {
     return setup.Width > setup.Height ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
-QPageLayout PdfPageLayout(const TPageSetup& setup)
+QPageLayout PdfPageLayout(const PageSetup& setup)
 {
     // QPageSize is always given upright; the orientation turns it.
     const double shortSide = std::min(setup.Width, setup.Height);

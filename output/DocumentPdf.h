@@ -8,8 +8,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "model/Document.h"
-#include "model/SafeFile.h"
+#include "model/document/Document.h"
+#include "model/files/SafeFile.h"
 #include "render/PartFonts.h"
 #include "render/RenderContext.h"
 
@@ -28,10 +28,10 @@ inline constexpr double kPdfPhotoDpi = 300.0;
 inline constexpr int kPdfResolution = 1200;
 
 // A page setup wider than tall is landscape.
-QPageLayout::Orientation PageOrientation(const TPageSetup& setup);
+QPageLayout::Orientation PageOrientation(const PageSetup& setup);
 // The paper of a PDF page: the page setup's size and orientation, no margins of its own
 // (the page setup's margins are applied when the page is placed).
-QPageLayout PdfPageLayout(const TPageSetup& setup);
+QPageLayout PdfPageLayout(const PageSetup& setup);
 
 // The pages (0-based) in [first, end) that hold parts, in page order.
 QList<int> PagesWithParts(const Document& doc, int first = 0, int end = kPageCount);

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "model/FileNames.h"
+#include "model/files/FileNames.h"
 #include "output/DocumentPages.h"
 #include "output/PageExport.h"
 #include "output/PageThumbnail.h"

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "model/Document.h"
+#include "model/document/Document.h"
 #include "output/DocumentPdf.h"
 #include "output/ImageExport.h"
 #include "render/RenderContext.h"

@@ -7,9 +7,9 @@
 #include <QFileInfo>
 #include <QImageWriter>
 
-#include "model/Cp932.h"
-#include "model/FileNames.h"
-#include "model/PartStrings.h"
+#include "model/files/Cp932.h"
+#include "model/files/FileNames.h"
+#include "model/document/PartStrings.h"
 
 namespace
 {

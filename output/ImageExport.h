@@ -4,8 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "model/Document.h"
-#include "model/SafeFile.h"
+#include "model/document/Document.h"
+#include "model/files/SafeFile.h"
 
 // Writing a composed page to a picture file: BMP (24 bits per pixel) when the name ends
 // in ".bmp" in any case, otherwise baseline colour JPEG at quality 90. Every picture goes

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "model/FileNames.h"
-#include "model/PartStrings.h"
+#include "model/files/FileNames.h"
+#include "model/document/PartStrings.h"
 #include "output/DocumentPages.h"
 #include "output/ImageExport.h"
 #include "render/PictureBudget.h"

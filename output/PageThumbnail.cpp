@@ -4,7 +4,7 @@
 #include <cmath>
 #include <thread>
 
-#include "model/PageGeometry.h"
+#include "model/document/PageGeometry.h"
 #include "output/DocumentPages.h"
 #include "render/PagePainter.h"
 #include "render/PictureLoader.h"

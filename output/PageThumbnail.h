@@ -4,7 +4,7 @@
 #include <QSize>
 #include <QStringList>
 
-#include "model/Document.h"
+#include "model/document/Document.h"
 #include "render/RenderContext.h"
 
 // Small pictures of a document for file managers: its first page with parts (page 1 when

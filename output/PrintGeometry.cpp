@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "model/PageGeometry.h"
+#include "model/document/PageGeometry.h"
 
 namespace
 {
@@ -28,7 +28,7 @@ bool isMarginOnPaper(double dpi, double mm)
 } // namespace
 
 PrintTarget PrintTargetRect(int printableWidth, int printableHeight, double dpiX, double dpiY,
-                            const TPageSetup& setup)
+                            const PageSetup& setup)
 {
     PrintTarget t;
     if (!isMarginOnPaper(dpiX, setup.LeftMargin) || !isMarginOnPaper(dpiX, setup.RightMargin) ||

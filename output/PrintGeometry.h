@@ -5,7 +5,7 @@
 #include <QTransform>
 #include <QString>
 
-#include "model/PartRecord.h"
+#include "model/document/PartRecord.h"
 
 // Where a page lands on the printer: the printable area less the four margins, in device
 // pixels from the printable area's top-left corner.
@@ -23,7 +23,7 @@ struct PrintTarget {
 // Each margin is truncate(dpi × mm × 1/25.4), measured from the printable area's edges. A
 // margin that is not finite or beyond an int's pixel count leaves no room.
 PrintTarget PrintTargetRect(int printableWidth, int printableHeight, double dpiX, double dpiY,
-                            const TPageSetup& setup);
+                            const PageSetup& setup);
 
 // Where a page of `page` pixels at 96 per inch (the screen's page) lands in a target on a
 // device of dpiX x dpiY: enlarged alike each way, in inches, to the largest size that fits,

@@ -1,11 +1,11 @@
 #include "render/CalendarCells.h"
 
-#include "model/Almanac.h"
-#include "model/Dates.h"
-#include "model/HolidayList.h"
+#include "model/days/Almanac.h"
+#include "model/days/Dates.h"
+#include "model/days/HolidayList.h"
 
 QList<DayCell> CalendarDayCells(int year, int month, const CalendarOptions& options,
-                                const THolidayList& holidays, std::optional<QColor> holidayColour,
+                                const HolidayList& holidays, std::optional<QColor> holidayColour,
                                 const DocumentDays* ownDays)
 {
     QList<DayCell> cells;
@@ -13,7 +13,7 @@ QList<DayCell> CalendarDayCells(int year, int month, const CalendarOptions& opti
     const int days = MonthLength(year, month);
     cells.resize(days);
     if (options.holidayNames)
-        for (const THolidayDate& h : holidays.Holidays())
+        for (const HolidayDate& h : holidays.Holidays())
             if (h.Month == month && h.Day >= 1 && h.Day <= days && !h.Name.trimmed().isEmpty())
                 cells[h.Day - 1].lines.append({h.Name.trimmed(), holidayColour});
     if (options.ownDays && ownDays && !ownDays->list.isEmpty()) {

@@ -6,11 +6,11 @@
 #include <QList>
 #include <QString>
 
-#include "model/Almanac.h"
-#include "model/CalendarOptions.h"
-#include "model/OwnDays.h"
+#include "model/days/Almanac.h"
+#include "model/yearpages/CalendarOptions.h"
+#include "model/owndays/OwnDays.h"
 
-class THolidayList;
+class HolidayList;
 
 // What a calendar's day cell says besides its number: its corner (六曜 and the Moon's phase,
 // on the number's line) and one list of lines per day. The cell layout (CellLayout.h) places
@@ -35,5 +35,5 @@ struct DayCell {
 // the 二十四節気 and 雑節 joined by "・" and 旧暦 as lines; 六曜 and the Moon's phase in the
 // corner. Outside the almanac's years only the holiday names and own days are given.
 QList<DayCell> CalendarDayCells(int year, int month, const CalendarOptions& options,
-                                const THolidayList& holidays, std::optional<QColor> holidayColour,
+                                const HolidayList& holidays, std::optional<QColor> holidayColour,
                                 const DocumentDays* ownDays = nullptr);

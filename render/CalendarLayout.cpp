@@ -5,9 +5,9 @@
 
 #include <QFontMetrics>
 
-#include "model/Dates.h"
-#include "model/HolidayList.h"
-#include "model/PartFields.h"
+#include "model/days/Dates.h"
+#include "model/days/HolidayList.h"
+#include "model/document/PartFields.h"
 #include "render/PartFonts.h"
 #include "render/PartRenderers.h"
 #include "render/PictureBudget.h"
@@ -83,8 +83,8 @@ struct MonthContent {
     QList<QPoint> places;
 };
 
-MonthContent contentOf(const TPartRecord& rec, const CalendarOptions& options,
-                       const RenderContext& ctx, const THolidayList& holidays,
+MonthContent contentOf(const PartRecord& rec, const CalendarOptions& options,
+                       const RenderContext& ctx, const HolidayList& holidays,
                        std::optional<QColor> holidayColour)
 {
     MonthContent out;
@@ -151,8 +151,8 @@ MonthCells layOut(const MonthContent& content, const CalendarCellGrid& grid,
 
 } // namespace
 
-MonthCells LayOutMonthCells(const TPartRecord& rec, const CalendarOptions& options,
-                            const RenderContext& ctx, const THolidayList& holidays,
+MonthCells LayOutMonthCells(const PartRecord& rec, const CalendarOptions& options,
+                            const RenderContext& ctx, const HolidayList& holidays,
                             std::optional<QColor> holidayColour)
 {
     const CalendarCellGrid grid = CalendarCellGrid::of(rec.Width, rec.Height, CalendarYear(rec),
@@ -166,7 +166,7 @@ MonthCells LayOutMonthCells(const TPartRecord& rec, const CalendarOptions& optio
     return layOut(content, grid, FontLineMeasure(content.lineFont));
 }
 
-CalendarCellsFit FitCalendarCells(const TPartRecord& rec, const RenderContext& ctx)
+CalendarCellsFit FitCalendarCells(const PartRecord& rec, const RenderContext& ctx)
 {
     CalendarCellsFit fit;
     CalendarOptions options = CalendarOptionsOf(rec);
@@ -174,7 +174,7 @@ CalendarCellsFit FitCalendarCells(const TPartRecord& rec, const RenderContext& c
     const int year = CalendarYear(rec);
     if (!options.cellLines() || year < 1 || year > 9999 || rec.Width <= 0 || rec.Height <= 0)
         return fit;
-    THolidayList holidays(ctx.holidayTablePath());
+    HolidayList holidays(ctx.holidayTablePath());
     (void)holidays.BuildYear(year); // a faulty row is the painter's to report
     const MonthContent content = contentOf(rec, options, ctx, holidays, std::nullopt);
     const FontLineMeasure measure(content.lineFont);

@@ -8,13 +8,13 @@
 #include <QRectF>
 #include <QSize>
 
-#include "model/CalendarOptions.h"
-#include "model/PartRecord.h"
+#include "model/yearpages/CalendarOptions.h"
+#include "model/document/PartRecord.h"
 #include "render/CalendarCells.h"
 #include "render/CellLayout.h"
 #include "render/RenderContext.h"
 
-class THolidayList;
+class HolidayList;
 
 // A calendar part's grid and its day cells laid out: where each cell's inside is, the size of
 // the cells' lines and what each cell shows (CellLayout). The calendar painter draws from it
@@ -64,8 +64,8 @@ struct MonthCells {
 // at which it holds all its lines; the calendar takes the size three quarters of those days
 // hold, and every cell is laid out at that size or below (down to the floor), so the lines
 // of a calendar look alike and only crowded cells shrink.
-MonthCells LayOutMonthCells(const TPartRecord& rec, const CalendarOptions& options,
-                            const RenderContext& ctx, const THolidayList& holidays,
+MonthCells LayOutMonthCells(const PartRecord& rec, const CalendarOptions& options,
+                            const RenderContext& ctx, const HolidayList& holidays,
                             std::optional<QColor> holidayColour);
 
 // Whether a calendar part's cells show all their lines, and where they do not, the
@@ -75,4 +75,4 @@ struct CalendarCellsFit {
     int crowdedDays = 0;
     QSize fitsAt; // empty when every line shows, or when no size within the limits holds them
 };
-CalendarCellsFit FitCalendarCells(const TPartRecord& rec, const RenderContext& ctx);
+CalendarCellsFit FitCalendarCells(const PartRecord& rec, const RenderContext& ctx);

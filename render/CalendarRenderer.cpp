@@ -1,5 +1,5 @@
 #include "render/PartRenderers.h"
-#include "model/PartFields.h"
+#include "model/document/PartFields.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,11 +9,11 @@
 #include <QPainterPath>
 
 #include "render/Colors.h"
-#include "model/HolidayList.h"
+#include "model/days/HolidayList.h"
 #include "render/PartFonts.h"
 #include "render/CalendarCells.h"
 #include "render/CalendarLayout.h"
-#include "model/CalendarOptions.h"
+#include "model/yearpages/CalendarOptions.h"
 
 namespace
 {
@@ -168,14 +168,14 @@ struct CellPainter {
 
 } // namespace
 
-QList<DayLine> DayLinesOfCell(const TPartRecord& rec, const RenderContext& ctx, int year, int month,
+QList<DayLine> DayLinesOfCell(const PartRecord& rec, const RenderContext& ctx, int year, int month,
                               int day)
 {
     if (!ctx.days || !ShowsDays(rec)) return {};
     return DayLinesOn(*ctx.days, QDate(year, month, day));
 }
 
-std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const RenderContext& ctx,
+std::optional<QString> PaintCalendar(QPainter& p, const PartRecord& rec, const RenderContext& ctx,
                                      PaintTarget target)
 {
     CalendarOptions options = CalendarOptionsOf(rec);
@@ -230,7 +230,7 @@ std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const 
     // Said before the table is read, so that no table row takes the blame.
     if (year < 1 || year > 9999)
         return QStringLiteral("カレンダーの年 %1 は扱える年 (1～9999) ではありません").arg(year);
-    THolidayList holidays(ctx.holidayTablePath());
+    HolidayList holidays(ctx.holidayTablePath());
     // A faulty row is reported, but costs only its own day: the calendar is drawn with the
     // holidays of the other rows.
     const std::optional<QString> fault = holidays.BuildYear(year);
@@ -282,9 +282,9 @@ std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const 
         const auto paintNeighbours = [&](int y, int m, int fromDay, int toDay, int fromColumn,
                                          int inRow) {
             // The other year's table faults were the user's to hear about in its own month.
-            THolidayList other(ctx.holidayTablePath());
+            HolidayList other(ctx.holidayTablePath());
             if (y != year) (void)other.BuildYear(y);
-            const THolidayList& table = y == year ? holidays : other;
+            const HolidayList& table = y == year ? holidays : other;
             for (int d = fromDay, c = fromColumn; d <= toDay; ++d, ++c) {
                 const bool holiday = table.IsHoliday(m, d);
                 paintDay(c, inRow, d, paleTint(dayColour(DayOfWeek(y, m, d), holiday)), false);
@@ -309,7 +309,7 @@ std::optional<QString> PaintCalendar(QPainter& p, const TPartRecord& rec, const 
     return fault;
 }
 
-CalendarPicture RenderCalendar(const TPartRecord& rec, const RenderContext& ctx, qint64 budget)
+CalendarPicture RenderCalendar(const PartRecord& rec, const RenderContext& ctx, qint64 budget)
 {
     CalendarPicture out;
     if (!PictureFits(rec.Width, rec.Height, budget, true)) {

@@ -6,11 +6,11 @@
 #include <QPainter>
 #include <QSet>
 
-#include "model/PartStrings.h"
-#include "model/FileNames.h"
-#include "model/PageGeometry.h"
-#include "model/PartFields.h"
-#include "model/PhotoFit.h"
+#include "model/document/PartStrings.h"
+#include "model/files/FileNames.h"
+#include "model/document/PageGeometry.h"
+#include "model/document/PartFields.h"
+#include "model/document/PhotoFit.h"
 #include "render/Colors.h"
 #include "render/PageCompositor.h"
 #include "render/PhotoFraming.h"
@@ -37,7 +37,7 @@ PictureCache::Made makePhoto(const PhotoSource& source, qint64 budget)
     return made;
 }
 
-PictureCache::Made makeDrawn(const TPartRecord& rec, const RenderContext& ctx, qint64 budget,
+PictureCache::Made makeDrawn(const PartRecord& rec, const RenderContext& ctx, qint64 budget,
                              QStringList* errors)
 {
     RenderedPart rendered = RenderPartPicture(rec, ctx, budget);
@@ -50,20 +50,20 @@ PictureCache::Made makeDrawn(const TPartRecord& rec, const RenderContext& ctx, q
     return made;
 }
 
-QSizeF frameOf(const TPartRecord& rec)
+QSizeF frameOf(const PartRecord& rec)
 {
     return QSizeF(std::max(0, rec.Width), std::max(0, rec.Height));
 }
 
 // The photo as its frame shows it in the part's fit mode; `region` is what was decoded of it.
-QImage framed(const QImage& decoded, const TPartRecord& rec, QRgb pageFill, const QRectF& region)
+QImage framed(const QImage& decoded, const PartRecord& rec, QRgb pageFill, const QRectF& region)
 {
     return FramePhoto(decoded, frameOf(rec), PhotoFitOf(rec), PhotoTrimOf(rec), pageFill, region);
 }
 
 // The part of its photo a part shows, in fractions of the photo as shown: a filled frame's
 // window, decoded alone; null (the whole photo) for the other modes or an unreadable header.
-QRectF shownRegion(const TPartRecord& rec, const PhotoHeader& header)
+QRectF shownRegion(const PartRecord& rec, const PhotoHeader& header)
 {
     if (PhotoFitOf(rec) != PhotoFit::Fill || !header.isValid()) return QRectF();
     const QSizeF photo = header.shown();
@@ -75,7 +75,7 @@ QRectF shownRegion(const TPartRecord& rec, const PhotoHeader& header)
 
 // The size the whole photo is drawn at so that its part, `drawn` device pixels, shows as
 // many of the photo's pixels as it covers.
-QSizeF wholeDrawn(const TPartRecord& rec, const PhotoHeader& header, const QSizeF& drawn)
+QSizeF wholeDrawn(const PartRecord& rec, const PhotoHeader& header, const QSizeF& drawn)
 {
     return WholePhotoDrawnSize(header.shown(), drawn, PhotoFitOf(rec), PhotoTrimOf(rec));
 }
@@ -93,7 +93,7 @@ double scaleOf(const QPainter& painter)
 
 } // namespace
 
-PhotoSource PhotoSourceOf(const TPartRecord& rec, const RenderContext& ctx, double photoScale,
+PhotoSource PhotoSourceOf(const PartRecord& rec, const RenderContext& ctx, double photoScale,
                           PictureCache* cache)
 {
     PhotoSource source;
@@ -105,7 +105,7 @@ PhotoSource PhotoSourceOf(const TPartRecord& rec, const RenderContext& ctx, doub
     return source;
 }
 
-PartPicture MakePartPicture(const TPartRecord& rec, const RenderContext& ctx, qint64 budget,
+PartPicture MakePartPicture(const PartRecord& rec, const RenderContext& ctx, qint64 budget,
                             const PagePaint& options)
 {
     PictureCache::Made made;
@@ -156,10 +156,10 @@ namespace
 {
 
 // The page's frame in its stored colours at the page setup's size in `ctx`.
-TPartRecord frameRecord(const Document& doc, int page, const RenderContext& ctx)
+PartRecord frameRecord(const Document& doc, int page, const RenderContext& ctx)
 {
-    const TPartRecord& stored = doc.records[page][0];
-    TPartRecord frame;
+    const PartRecord& stored = doc.records[page][0];
+    PartRecord frame;
     frame.Kind = pkFrame;
     const QSize size = PageSizePixels(doc.setup, ctx.dpiX, ctx.dpiY);
     frame.Width = size.width();
@@ -171,7 +171,7 @@ TPartRecord frameRecord(const Document& doc, int page, const RenderContext& ctx)
 
 // The rectangle a part covers on the page: a photo its stored size, the others the size
 // of their picture.
-PageRect partRect(const TPartRecord& rec, QSize pictureSize)
+PageRect partRect(const PartRecord& rec, QSize pictureSize)
 {
     return rec.Kind == pkImage
                ? PageRect(rec.Left, rec.Top, rec.Width, rec.Height)
@@ -189,19 +189,19 @@ PhotoHeader headerOf(const QString& path, PictureCache* cache)
     return cache ? cache->header(path) : ReadPhotoHeader(path);
 }
 
-QString photoPath(const TPartRecord& rec, const RenderContext& ctx)
+QString photoPath(const PartRecord& rec, const RenderContext& ctx)
 {
     return LocatePhoto(ImagePath(rec), ctx.documentFolder);
 }
 
-QSizeF drawnOnDevice(const TPartRecord& rec, double scale)
+QSizeF drawnOnDevice(const PartRecord& rec, double scale)
 {
     return QSizeF(std::max(0, rec.Width) * scale, std::max(0, rec.Height) * scale);
 }
 
 // What a calendar, text or stray frame drawn on a finer device is charged: the picture it
 // would have had, with its keyed copy.
-qint64 drawnPartBytes(const TPartRecord& rec, const RenderContext& ctx)
+qint64 drawnPartBytes(const PartRecord& rec, const RenderContext& ctx)
 {
     const bool keyed = rec.Kind != pkFrame && (rec.Kind != pkText || TextTransparent(rec));
     const QSize size = rec.Kind == pkText ? MeasureText(rec, ctx) : QSize(rec.Width, rec.Height);
@@ -240,7 +240,7 @@ QList<PhotoRequest> planDevicePhotos(const Document& doc, int page, const Render
     qint64 others = 0;
     const int count = std::clamp<int>(doc.partCount[page], 0, kSlotsPerPage);
     for (int s = 1; s < count; ++s) {
-        const TPartRecord& rec = doc.records[page][s];
+        const PartRecord& rec = doc.records[page][s];
         if (rec.Kind == pkImage) {
             const QString path = photoPath(rec, ctx);
             const PhotoHeader header = headerOf(path, cache);
@@ -275,7 +275,7 @@ QList<PhotoRequest> planDevicePhotos(const Document& doc, int page, const Render
 
 // `charged` holds the photos (file and size) already counted on the page: the same picture
 // on another part is the same memory, counted once, as the page's plan counts it.
-void paintPhotoOnDevice(QPainter& painter, const TPartRecord& rec, const PhotoRequest& photo,
+void paintPhotoOnDevice(QPainter& painter, const PartRecord& rec, const PhotoRequest& photo,
                         qint64 budget, const PagePaint& options, qint64& used,
                         QSet<QString>& charged)
 {
@@ -319,7 +319,7 @@ void paintPhotoOnDevice(QPainter& painter, const TPartRecord& rec, const PhotoRe
 // Calendars, texts and stray frames drawn by their paint routines, clipped to the picture
 // they would have had; what the picture budget would refuse is the placeholder, as on screen.
 // A part wholly off `page` (when given) is not drawn.
-void paintPartOnDevice(QPainter& painter, const TPartRecord& rec, const RenderContext& ctx,
+void paintPartOnDevice(QPainter& painter, const PartRecord& rec, const RenderContext& ctx,
                        const QSize* page, qint64 budget, const PagePaint& options, qint64& used)
 {
     const bool keyed = rec.Kind != pkFrame && (rec.Kind != pkText || TextTransparent(rec));
@@ -362,7 +362,7 @@ void smoothDeviceLines(QPainter& painter)
 void paintPageOnDevice(QPainter& painter, const Document& doc, int page, const RenderContext& ctx,
                        const PagePaint& options)
 {
-    const TPartRecord frame = frameRecord(doc, page, ctx);
+    const PartRecord frame = frameRecord(doc, page, ctx);
     const QSize size(frame.Width, frame.Height);
     PagePaint pageOptions = options;
     pageOptions.pageFill = pageFillOf(doc, page);
@@ -377,7 +377,7 @@ void paintPageOnDevice(QPainter& painter, const Document& doc, int page, const R
     qint64 used = 0;
     QSet<QString> charged;
     for (int s = 1; s < count; ++s) {
-        const TPartRecord& rec = doc.records[page][s];
+        const PartRecord& rec = doc.records[page][s];
         const qint64 budget = options.pageBudget - used;
         if (rec.Kind == pkImage)
             paintPhotoOnDevice(painter, rec, photos[photo++], budget, pageOptions, used, charged);
@@ -389,7 +389,7 @@ void paintPageOnDevice(QPainter& painter, const Document& doc, int page, const R
 
 } // namespace
 
-void PaintPartOnDevice(QPainter& painter, const TPartRecord& rec, const RenderContext& ctx,
+void PaintPartOnDevice(QPainter& painter, const PartRecord& rec, const RenderContext& ctx,
                        qint64 budget, const PagePaint& options)
 {
     painter.save();
@@ -431,7 +431,7 @@ QList<PhotoRequest> PagePhotoRequests(const Document& doc, int page, const Rende
 PartPicture PageFramePicture(const Document& doc, int page, const RenderContext& ctx,
                              PictureCache* cache)
 {
-    const TPartRecord frame = frameRecord(doc, page, ctx);
+    const PartRecord frame = frameRecord(doc, page, ctx);
     PagePaint options;
     options.cache = cache;
     // The frame has the page's size, which the page setup bounds; it is no part of the budget.
@@ -468,7 +468,7 @@ void PaintPage(QPainter& painter, const Document& doc, int page, const RenderCon
     const int count = std::clamp<int>(doc.partCount[page], 0, kSlotsPerPage);
     qint64 used = 0;
     for (int s = 1; s < count; ++s) {
-        const TPartRecord& rec = doc.records[page][s];
+        const PartRecord& rec = doc.records[page][s];
         const PartPicture picture =
             MakePartPicture(rec, ctx, options.pageBudget - used, partOptions);
         used += PictureMemory(picture);

@@ -7,7 +7,7 @@
 #include <QRectF>
 #include <QStringList>
 
-#include "model/Document.h"
+#include "model/document/Document.h"
 #include "render/PartPicture.h"
 #include "render/PictureBudget.h"
 #include "render/RenderContext.h"
@@ -75,7 +75,7 @@ QList<PhotoRequest> PagePhotoRequests(const Document& doc, int page, const Rende
 // beside the document, see LocatePhoto) at the size it is drawn at (see photoScale), or
 // the placeholder, or the picture maker's picture for the other kinds (unknown kinds have
 // none).
-PartPicture MakePartPicture(const TPartRecord& rec, const RenderContext& ctx, qint64 budget,
+PartPicture MakePartPicture(const PartRecord& rec, const RenderContext& ctx, qint64 budget,
                             const PagePaint& options = {});
 
 // Where the photo of an image part is read from, the size (in the stored orientation) the
@@ -86,7 +86,7 @@ struct PhotoSource {
     QSize decodeSize;
     QRectF region;
 };
-PhotoSource PhotoSourceOf(const TPartRecord& rec, const RenderContext& ctx, double photoScale,
+PhotoSource PhotoSourceOf(const PartRecord& rec, const RenderContext& ctx, double photoScale,
                           PictureCache* cache = nullptr);
 
 // Decodes, into `cache`, the photos of `page` that are not kept yet, as PaintPage with
@@ -103,7 +103,7 @@ PartPicture PageFramePicture(const Document& doc, int page, const RenderContext&
 // in page coordinates and not clipped to the page: the window zoomed draws each part's
 // control so, parts beyond the page's edge included. `budget` is what is left of the
 // page's picture budget for it.
-void PaintPartOnDevice(QPainter& painter, const TPartRecord& rec, const RenderContext& ctx,
+void PaintPartOnDevice(QPainter& painter, const PartRecord& rec, const RenderContext& ctx,
                        qint64 budget, const PagePaint& options);
 
 // Paints `page` in page coordinates: the frame, then every part in slot order at its stored

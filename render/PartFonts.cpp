@@ -21,7 +21,7 @@
 #include <QTextLayout>
 #include <QStringList>
 
-#include "model/Cp932.h"
+#include "model/files/Cp932.h"
 
 namespace
 {
@@ -471,7 +471,7 @@ int PointsToPixels(int points, double dpi)
     return int(std::lround(double(points) * dpi / 72.0));
 }
 
-QFont MakePartFont(const TPartFont& font, double dpiY)
+QFont MakePartFont(const PartFont& font, double dpiY)
 {
     // Every picture maker needs the MS names mapped, also outside the window (export, tests).
     static const bool registered = (RegisterFontSubstitutions(), true);
@@ -489,9 +489,9 @@ QFont MakePartFont(const TPartFont& font, double dpiY)
     return f;
 }
 
-TPartFont PartFontFromQFont(const QFont& font, uint32_t colour, double dpiY)
+PartFont PartFontFromQFont(const QFont& font, uint32_t colour, double dpiY)
 {
-    TPartFont out;
+    PartFont out;
     if (WriteCp932Field(out.Name, kFontNameSize, font.family()) == FieldFit::NotCp932 ||
         out.Name[0] == '\0')
         WriteCp932Field(out.Name, kFontNameSize, QString::fromUtf8(kDefaultFaceName));
@@ -506,9 +506,9 @@ TPartFont PartFontFromQFont(const QFont& font, uint32_t colour, double dpiY)
     return out;
 }
 
-TPartFont DefaultPartFont()
+PartFont DefaultPartFont()
 {
-    TPartFont out;
+    PartFont out;
     WriteCp932Field(out.Name, kFontNameSize, QString::fromUtf8(kDefaultFaceName));
     out.Size = 9;
     out.Color = kWindowTextColor;

@@ -8,7 +8,7 @@
 #include <QPointF>
 #include <QString>
 
-#include "model/PartRecord.h"
+#include "model/document/PartRecord.h"
 
 class QPainter;
 
@@ -23,11 +23,11 @@ void RegisterFontSubstitutions();
 // Pixel height of a point size at `dpi`, to the nearest whole pixel.
 int PointsToPixels(int points, double dpi);
 
-QFont MakePartFont(const TPartFont& font, double dpiY);
+QFont MakePartFont(const PartFont& font, double dpiY);
 
 // A record font from a QFont and colour (name cut to 63 bytes at a character boundary;
 // size in points at `dpiY` from the QFont's pixel or point size).
-TPartFont PartFontFromQFont(const QFont& font, uint32_t colour, double dpiY);
+PartFont PartFontFromQFont(const QFont& font, uint32_t colour, double dpiY);
 
 // The family that draws `font` when it is bold and its own family (after the substitutions)
 // has no bold face: a family of the same kind with a real bold face, so that bold has the
@@ -81,4 +81,4 @@ private:
 
 // The dialogs' initial font: "ＭＳ Ｐゴシック", 12 pixels at 96 dpi (9 points), no style,
 // window-text colour.
-TPartFont DefaultPartFont();
+PartFont DefaultPartFont();

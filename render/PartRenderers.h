@@ -5,8 +5,8 @@
 #include <QFont>
 #include <QString>
 
-#include "model/Document.h"
-#include "model/PartRecord.h"
+#include "model/document/Document.h"
+#include "model/document/PartRecord.h"
 #include "render/PartPicture.h"
 #include "render/PictureBudget.h"
 #include "render/RenderContext.h"
@@ -26,21 +26,21 @@ int CalendarRowCount(int year, int month, bool mondayFirst = false);
 
 // The lines of the document's own days for one cell of a calendar part, in list order:
 // none unless the part draws the days (its 予定 option) and the context carries them.
-QList<DayLine> DayLinesOfCell(const TPartRecord& rec, const RenderContext& ctx, int year, int month,
+QList<DayLine> DayLinesOfCell(const PartRecord& rec, const RenderContext& ctx, int year, int month,
                               int day);
 
 struct CalendarPicture {
     PartPicture picture;          // W x H, white key; grid and weekday row kept on error
     std::optional<QString> error; // a holiday table failure, text names the row
 };
-CalendarPicture RenderCalendar(const TPartRecord& rec, const RenderContext& ctx,
+CalendarPicture RenderCalendar(const PartRecord& rec, const RenderContext& ctx,
                                qint64 budget = kPagePictureBytes);
 
 // Text extent of the record's text in its font (plus one blank when italic).
-QSize MeasureText(const TPartRecord& rec, const RenderContext& ctx);
+QSize MeasureText(const PartRecord& rec, const RenderContext& ctx);
 // Width and height of the text alone (no italic blank), as the text dialog shows them.
-QSize MeasureTextOnly(const TPartRecord& rec, const RenderContext& ctx);
-PartPicture RenderText(const TPartRecord& rec, const RenderContext& ctx,
+QSize MeasureTextOnly(const PartRecord& rec, const RenderContext& ctx);
+PartPicture RenderText(const PartRecord& rec, const RenderContext& ctx,
                        qint64 budget = kPagePictureBytes);
 // A text part is as large as its text: the records of the text parts on `pages` take the
 // size MeasureText gives, the size the page painter draws them at, so the file keeps it;
@@ -49,7 +49,7 @@ void SizeTextParts(Document& doc, PageSet pages, const RenderContext& ctx);
 
 // A page frame has the page's size, which the page setup bounds: only the single-picture
 // limits apply to it. A frame kind found among a page's parts shares the page's budget.
-PartPicture RenderFrame(const TPartRecord& rec, qint64 budget = kSinglePictureBytes);
+PartPicture RenderFrame(const PartRecord& rec, qint64 budget = kSinglePictureBytes);
 
 struct RenderedPart {
     bool redrawn = false; // false for image parts and unknown kinds
@@ -66,17 +66,17 @@ struct RenderedPart {
 // of a transparent text) is not drawn at all, and letters are smoothed. Layout comes from
 // the font's metrics at ctx's resolution either way, so both place every text alike.
 enum class PaintTarget { OnPicture, OnPage };
-std::optional<QString> PaintCalendar(QPainter& painter, const TPartRecord& rec,
+std::optional<QString> PaintCalendar(QPainter& painter, const PartRecord& rec,
                                      const RenderContext& ctx,
                                      PaintTarget target = PaintTarget::OnPicture);
-void PaintText(QPainter& painter, const TPartRecord& rec, const RenderContext& ctx,
+void PaintText(QPainter& painter, const PartRecord& rec, const RenderContext& ctx,
                PaintTarget target = PaintTarget::OnPicture);
 // The font a paint routine draws with: the record's font, smoothed on a page.
-QFont PaintFont(const TPartFont& font, const RenderContext& ctx, PaintTarget target);
-void PaintFrame(QPainter& painter, const TPartRecord& rec);
+QFont PaintFont(const PartFont& font, const RenderContext& ctx, PaintTarget target);
+void PaintFrame(QPainter& painter, const PartRecord& rec);
 
 // Dispatch by record kind.
-RenderedPart RenderPartPicture(const TPartRecord& rec, const RenderContext& ctx,
+RenderedPart RenderPartPicture(const PartRecord& rec, const RenderContext& ctx,
                                qint64 budget = kPagePictureBytes);
 
 // The error picture as a part picture, drawn opaque.

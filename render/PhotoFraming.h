@@ -5,7 +5,7 @@
 #include <QRgb>
 #include <QSizeF>
 
-#include "model/PhotoFit.h"
+#include "model/document/PhotoFit.h"
 
 // Turns a decoded photo (shown orientation, at whatever size it was decoded) into the
 // picture its frame shows in the part's fit mode, so that every output stretching the

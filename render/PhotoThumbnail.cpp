@@ -2,8 +2,8 @@
 
 #include <QtEndian>
 
-#include "model/ExifData.h"
-#include "model/FileNames.h"
+#include "model/files/ExifData.h"
+#include "model/files/FileNames.h"
 #include "render/JpegDecoder.h"
 #include "render/PictureBudget.h"
 #include "render/PictureLoader.h"

@@ -34,7 +34,7 @@ struct PictureCache::Pending {
     Made result;
 };
 
-QByteArray PictureCache::KeyOf(const TPartRecord& rec, const RenderContext& ctx)
+QByteArray PictureCache::KeyOf(const PartRecord& rec, const RenderContext& ctx)
 {
     QByteArray key = EncodeRecord(rec);
     // Texts with the same cp932 form differ in their exact text, kept with the extras.

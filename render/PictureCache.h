@@ -12,7 +12,7 @@
 #include <QSize>
 #include <QString>
 
-#include "model/PartRecord.h"
+#include "model/document/PartRecord.h"
 #include "render/PartPicture.h"
 #include "render/PictureLoader.h"
 #include "render/RenderContext.h"
@@ -38,7 +38,7 @@ public:
     explicit PictureCache(qint64 byteBudget = kPictureCacheBytes) : budget(byteBudget) {}
 
     // The key of `rec` drawn in `ctx` (not for photos, see PhotoKeyOf).
-    static QByteArray KeyOf(const TPartRecord& rec, const RenderContext& ctx);
+    static QByteArray KeyOf(const PartRecord& rec, const RenderContext& ctx);
     // The key of the photo at `path` decoded at `decodeSize`, only `region` of it when that is
     // not null (see LoadPartPicture): two windows on one photo are two pictures.
     static QByteArray PhotoKeyOf(const QString& path, const QSize& decodeSize,

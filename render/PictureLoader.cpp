@@ -13,7 +13,7 @@
 #include <QPainter>
 #include <QTransform>
 
-#include "model/FileNames.h"
+#include "model/files/FileNames.h"
 #include "render/BmpFile.h"
 #include "render/JpegDecoder.h"
 

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "model/UserTables.h"
+#include "model/files/UserTables.h"
 
 QString RenderContext::holidayTablePath() const
 {

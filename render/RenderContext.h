@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "model/OwnDays.h"
+#include "model/owndays/OwnDays.h"
 
 // What a picture maker needs besides the part record: the resolution that turns point
 // sizes into pixels, the folder holding the holiday table and the folder of the document

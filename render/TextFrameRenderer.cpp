@@ -1,10 +1,10 @@
 #include "render/PartRenderers.h"
-#include "model/PartFields.h"
+#include "model/document/PartFields.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "model/PartStrings.h"
+#include "model/document/PartStrings.h"
 #include "render/Colors.h"
 #include "render/PartFonts.h"
 #include "render/PictureLoader.h"
@@ -14,14 +14,14 @@ namespace
 
 constexpr QRgb kTextPictureKey = 0xFFFFFFFF; // the white a text picture is filled with
 
-QString recordText(const TPartRecord& rec)
+QString recordText(const PartRecord& rec)
 {
     return PartText(rec);
 }
 
 // The extent that sizes the picture: an italic text gets one blank more so that the slant
 // of its last letter stays inside.
-QSize measure(const TPartRecord& rec, const RenderContext& ctx, bool withItalicBlank)
+QSize measure(const PartRecord& rec, const RenderContext& ctx, bool withItalicBlank)
 {
     QString text = recordText(rec);
     if (withItalicBlank && (rec.Font1.Style & fsItalic) != 0) text += QLatin1Char(' ');
@@ -39,7 +39,7 @@ QImage whiteImage(QSize size)
 
 } // namespace
 
-QSize MeasureText(const TPartRecord& rec, const RenderContext& ctx)
+QSize MeasureText(const PartRecord& rec, const RenderContext& ctx)
 {
     return measure(rec, ctx, true);
 }
@@ -49,7 +49,7 @@ void SizeTextParts(Document& doc, PageSet pages, const RenderContext& ctx)
     for (int p = 0; p < kPageCount; ++p) {
         if (!pages.test(p)) continue;
         for (int s = 1; s < doc.count(p); ++s) {
-            TPartRecord& rec = doc.records[p][s];
+            PartRecord& rec = doc.records[p][s];
             if (rec.Kind != pkText) continue;
             const QSize size = MeasureText(rec, ctx);
             SetTextSize(rec, size.width(), size.height());
@@ -57,19 +57,19 @@ void SizeTextParts(Document& doc, PageSet pages, const RenderContext& ctx)
     }
 }
 
-QSize MeasureTextOnly(const TPartRecord& rec, const RenderContext& ctx)
+QSize MeasureTextOnly(const PartRecord& rec, const RenderContext& ctx)
 {
     return measure(rec, ctx, false);
 }
 
-QFont PaintFont(const TPartFont& font, const RenderContext& ctx, PaintTarget target)
+QFont PaintFont(const PartFont& font, const RenderContext& ctx, PaintTarget target)
 {
     QFont f = MakePartFont(font, ctx.dpiY);
     if (target == PaintTarget::OnPage) f.setStyleStrategy(QFont::PreferAntialias);
     return f;
 }
 
-void PaintText(QPainter& p, const TPartRecord& rec, const RenderContext& ctx, PaintTarget target)
+void PaintText(QPainter& p, const PartRecord& rec, const RenderContext& ctx, PaintTarget target)
 {
     const QString text = recordText(rec);
     // The metrics of the font itself, not of the painter's device, so that a printer or a
@@ -97,7 +97,7 @@ PartPicture ErrorPartPicture()
     return out;
 }
 
-PartPicture RenderText(const TPartRecord& rec, const RenderContext& ctx, qint64 budget)
+PartPicture RenderText(const PartRecord& rec, const RenderContext& ctx, qint64 budget)
 {
     PartPicture out;
     out.transparent = TextTransparent(rec);
@@ -118,7 +118,7 @@ PartPicture RenderText(const TPartRecord& rec, const RenderContext& ctx, qint64 
     return out;
 }
 
-void PaintFrame(QPainter& p, const TPartRecord& rec)
+void PaintFrame(QPainter& p, const PartRecord& rec)
 {
     const int w = rec.Width;
     const int h = rec.Height;
@@ -131,7 +131,7 @@ void PaintFrame(QPainter& p, const TPartRecord& rec)
     p.fillRect(QRect(w - 1, 0, 1, h), outline);
 }
 
-PartPicture RenderFrame(const TPartRecord& rec, qint64 budget)
+PartPicture RenderFrame(const PartRecord& rec, qint64 budget)
 {
     if (!PictureFits(rec.Width, rec.Height, budget)) return ErrorPartPicture();
     PartPicture out;
@@ -145,7 +145,7 @@ PartPicture RenderFrame(const TPartRecord& rec, qint64 budget)
     return out;
 }
 
-RenderedPart RenderPartPicture(const TPartRecord& rec, const RenderContext& ctx, qint64 budget)
+RenderedPart RenderPartPicture(const PartRecord& rec, const RenderContext& ctx, qint64 budget)
 {
     RenderedPart out;
     switch (rec.Kind) {

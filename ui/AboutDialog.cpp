@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
-#include "model/ProgramVersion.h"
+#include "model/files/ProgramVersion.h"
 #include "render/PartFonts.h"
 #include "ui/ModalUi.h"
 

@@ -1,5 +1,5 @@
 #include "ui/CalendarDialog.h"
-#include "model/PartFields.h"
+#include "model/document/PartFields.h"
 
 #include <algorithm>
 
@@ -20,7 +20,7 @@
 
 #include "render/CalendarLayout.h"
 #include "render/PartFonts.h"
-#include "model/CalendarOptions.h"
+#include "model/yearpages/CalendarOptions.h"
 #include "ui/CalendarOptionActions.h"
 #include "ui/ActionPanel.h"
 #include "ui/DialogParts.h"
@@ -238,7 +238,7 @@ void CalendarDialog::arrangeControls()
     preview->setGeometry(previewFrame->contentsRect());
 }
 
-void CalendarDialog::loadFromRecord(const TPartRecord& record)
+void CalendarDialog::loadFromRecord(const PartRecord& record)
 {
     Loading = true;
     preview->clearPicture();
@@ -276,9 +276,9 @@ void CalendarDialog::selectYear(int year)
     }
 }
 
-void CalendarDialog::saveToRecord(TPartRecord& record) const
+void CalendarDialog::saveToRecord(PartRecord& record) const
 {
-    record = TPartRecord{};
+    record = PartRecord{};
     record.Width = preview->width();
     record.Height = preview->height();
     CopyPartFont(dayFont, record.Font1);
@@ -362,15 +362,15 @@ void CalendarDialog::menuAction(QAction* sender)
     switch (tag) {
     case 1:
     case 25: {
-        TPartFont& target = tag == 1 ? dayFont : weekdayFont;
-        if (const std::optional<TPartFont> chosen = Ui.chooseFont(this, target)) {
+        PartFont& target = tag == 1 ? dayFont : weekdayFont;
+        if (const std::optional<PartFont> chosen = Ui.chooseFont(this, target)) {
             CopyPartFont(*chosen, target);
             redrawPreview();
         }
         break;
     }
     case 11:
-        if (const std::optional<TPartFont> chosen =
+        if (const std::optional<PartFont> chosen =
                 Ui.chooseFont(this, cellOptions->smallFontOr(dayFont))) {
             cellOptions->setSmallFont(*chosen);
             redrawPreview();
@@ -436,7 +436,7 @@ bool CalendarDialog::eventFilter(QObject* watched, QEvent* event)
     return KeyPreviewDialog::eventFilter(watched, event);
 }
 
-bool ShowCalendarDialog(CalendarDialog& dialog, TPartRecord& record)
+bool ShowCalendarDialog(CalendarDialog& dialog, PartRecord& record)
 {
     if (record.Kind == pkCalendar) {
         dialog.loadFromRecord(record);

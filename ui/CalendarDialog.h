@@ -7,13 +7,13 @@
 
 #include <optional>
 
-#include "model/NewPartDefaults.h"
+#include "model/document/NewPartDefaults.h"
 #include <functional>
 #include <memory>
 
-#include "model/CalendarOptions.h"
-#include "model/OwnDays.h"
-#include "model/PartRecord.h"
+#include "model/yearpages/CalendarOptions.h"
+#include "model/owndays/OwnDays.h"
+#include "model/document/PartRecord.h"
 #include "render/RenderContext.h"
 
 class ActionPanel;
@@ -42,8 +42,8 @@ class CalendarDialog : public KeyPreviewDialog
 public:
     CalendarDialog(QWidget* owner, ModalUi& ui);
 
-    void loadFromRecord(const TPartRecord& record);
-    void saveToRecord(TPartRecord& record) const;
+    void loadFromRecord(const PartRecord& record);
+    void saveToRecord(PartRecord& record) const;
 
     // The preview redraw: rebuilds PreviewRecord from the controls and draws the calendar.
     void redrawPreview();
@@ -109,9 +109,9 @@ public:
     CalendarOptions shownCellOptions() const;
 
     PartControl* preview;
-    TPartRecord previewRecord;
-    TPartFont dayFont;     // day numbers
-    TPartFont weekdayFont; // weekday header
+    PartRecord previewRecord;
+    PartFont dayFont;      // day numbers
+    PartFont weekdayFont;  // weekday header
     QCborMap loadedExtras; // the part's other options, kept through the edit
 
 protected:
@@ -135,7 +135,7 @@ private:
 // from the defaults in the offered month (OfferedCalendarMonth of today and the last
 // calendar made or edited). On OK the record becomes the preview's record, and its month
 // the last calendar's.
-bool ShowCalendarDialog(CalendarDialog& dialog, TPartRecord& record);
+bool ShowCalendarDialog(CalendarDialog& dialog, PartRecord& record);
 
 // The month of the last calendar made or edited, kept by the window's settings between runs.
 std::optional<YearMonth> LastCalendarMonth();

@@ -67,15 +67,15 @@ CalendarOptions CalendarOptionActions::options() const
     return o;
 }
 
-TPartFont CalendarOptionActions::smallFontOr(const TPartFont& dayFont) const
+PartFont CalendarOptionActions::smallFontOr(const PartFont& dayFont) const
 {
     if (SmallFont) return *SmallFont;
-    TPartFont font = dayFont;
+    PartFont font = dayFont;
     font.Size = std::max(1, int(std::lround(dayFont.Size * 0.4)));
     return font;
 }
 
-void CalendarOptionActions::setSmallFont(const TPartFont& font)
+void CalendarOptionActions::setSmallFont(const PartFont& font)
 {
     SmallFont = font;
 }

@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-#include "model/CalendarOptions.h"
+#include "model/yearpages/CalendarOptions.h"
 
 class QAction;
 class QMenu;
@@ -24,8 +24,8 @@ public:
 
     // The small lines' font the font dialog starts from: the chosen one, else the day
     // numbers' at 40 % of its size.
-    TPartFont smallFontOr(const TPartFont& dayFont) const;
-    void setSmallFont(const TPartFont& font);
+    PartFont smallFontOr(const PartFont& dayFont) const;
+    void setSmallFont(const PartFont& font);
 
     // The options of the calendar confirmed last; a new calendar is offered them.
     static CalendarOptions lastConfirmed();
@@ -45,5 +45,5 @@ signals:
     void changed();
 
 private:
-    std::optional<TPartFont> SmallFont;
+    std::optional<PartFont> SmallFont;
 };

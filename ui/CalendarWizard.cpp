@@ -24,10 +24,10 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "model/Cp932.h"
-#include "model/ExifData.h"
-#include "model/FileNames.h"
-#include "model/PageGeometry.h"
+#include "model/files/Cp932.h"
+#include "model/files/ExifData.h"
+#include "model/files/FileNames.h"
+#include "model/document/PageGeometry.h"
 #include "render/PagePainter.h"
 #include "render/PictureLoader.h"
 #include "render/PhotoThumbnail.h"
@@ -52,7 +52,7 @@ QImage scaledThumbnail(const QImage& image)
 constexpr const char* kFontKeys[3] = {"TitleFont", "DayFont", "WeekdayFont"};
 
 // A font kept as "face,size,style,colour"; one that cannot be used is not taken.
-QString fontText(const TPartFont& f)
+QString fontText(const PartFont& f)
 {
     return QStringLiteral("%1,%2,%3,%4")
         .arg(ReadCp932Field(f.Name, kFontNameSize))
@@ -61,7 +61,7 @@ QString fontText(const TPartFont& f)
         .arg(f.Color);
 }
 
-std::optional<TPartFont> fontFromText(const QString& text)
+std::optional<PartFont> fontFromText(const QString& text)
 {
     // The face may hold a comma itself: the numbers are the last three fields.
     QStringList parts = text.split(u',');
@@ -76,7 +76,7 @@ std::optional<TPartFont> fontFromText(const QString& text)
     const uint colour = numbers[2].toUInt(&okColour);
     if (!okSize || !okStyle || !okColour || size < 1 || size > 1000 || style < 0 || style > 15)
         return std::nullopt;
-    TPartFont f;
+    PartFont f;
     const QByteArray name = Cp932Fallback(face, kFontNameSize - 1);
     std::memcpy(f.Name, name.constData(), size_t(name.size()));
     f.Size = size;
@@ -370,7 +370,7 @@ CalendarPlan CalendarWizard::plan() const
     if (!PaperSetup(Papers, PaperBox->currentData().toInt(), LandscapeBox->isChecked(),
                     plan.setup)) {
         // A paper table without a usable row: A4 as a new document has it.
-        plan.setup = TPageSetup{};
+        plan.setup = PageSetup{};
         if (LandscapeBox->isChecked()) std::swap(plan.setup.Width, plan.setup.Height);
     }
     plan.photos = photos();

@@ -6,9 +6,9 @@
 #include <QThreadPool>
 #include <QImage>
 
-#include "model/CalendarTemplate.h"
-#include "output/CalendarMaker.h"
-#include "output/PaperTable.h"
+#include "model/yearpages/CalendarTemplate.h"
+#include "maker/CalendarMaker.h"
+#include "model/files/PaperTable.h"
 #include "render/PictureCache.h"
 #include "render/RenderContext.h"
 
@@ -27,7 +27,7 @@ struct WizardChoices {
     bool kept = false;
     QString layout;
     QString folder;
-    TPartFont fonts[3]; // title, day numbers, weekdays
+    PartFont fonts[3]; // title, day numbers, weekdays
     CalendarOptions cells;
 };
 WizardChoices LoadWizardChoices(const QString& settingsPath);
@@ -83,7 +83,7 @@ private:
     QList<CalendarTemplate> Templates;
     PaperTable Papers;
     RenderContext Ctx;
-    TPartFont Fonts[3]; // title, day numbers, weekdays
+    PartFont Fonts[3]; // title, day numbers, weekdays
     QHash<QString, QImage> Thumbnails;
     QSet<QString> ThumbnailsAsked;
     QThreadPool ThumbnailThreads;

@@ -6,7 +6,7 @@
 #include <QMenu>
 #include <QPushButton>
 
-void CopyPartFont(const TPartFont& from, TPartFont& to)
+void CopyPartFont(const PartFont& from, PartFont& to)
 {
     std::memcpy(to.Name, from.Name, kFontNameSize);
     to.Name[kFontNameSize - 1] = '\0';

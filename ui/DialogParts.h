@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "model/PartRecord.h"
+#include "model/document/PartRecord.h"
 
 class QAction;
 class QMenu;
@@ -13,7 +13,7 @@ class QWidget;
 // that carry their tag, and the dialogs' buttons, which Enter never presses.
 
 // Copies a font's fields (not its padding), keeping the name NUL-terminated.
-void CopyPartFont(const TPartFont& from, TPartFont& to);
+void CopyPartFont(const PartFont& from, PartFont& to);
 
 QAction* AddTaggedItem(QMenu* menu, const QString& caption, int tag, bool checkable, bool checked);
 

@@ -5,15 +5,15 @@
 #include <QScrollBar>
 #include <QSettings>
 
-#include "model/DocumentFile.h"
-#include "model/FileNames.h"
-#include "model/NewPartDefaults.h"
-#include "model/OwnDays.h"
-#include "model/PageGeometry.h"
-#include "model/PartFields.h"
-#include "output/CalendarMaker.h"
+#include "model/document/DocumentFile.h"
+#include "model/files/FileNames.h"
+#include "model/document/NewPartDefaults.h"
+#include "model/owndays/OwnDays.h"
+#include "model/document/PageGeometry.h"
+#include "model/document/PartFields.h"
+#include "maker/CalendarMaker.h"
 #include "output/DocumentPages.h"
-#include "output/PaperTable.h"
+#include "model/files/PaperTable.h"
 #include "ui/CalendarWizard.h"
 #include "ui/ModalUi.h"
 #include "ui/PageView.h"
@@ -22,7 +22,7 @@
 #include "ui/PhotoLoader.h"
 #include "ui/RecoveryCopy.h"
 #include "ui/RenderPart.h"
-#include "ui/TMain.h"
+#include "ui/MainWindow.h"
 #include "ui/WindowActions.h"
 #include "ui/WindowSettings.h"
 

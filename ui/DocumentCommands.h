@@ -4,7 +4,7 @@
 #include <QStringList>
 
 struct Document;
-class TMain;
+class MainWindow;
 
 // The commands that make, open and save documents: 新規作成, 開く, 保存, 名前を付けて保存,
 // the recent documents, the save question, and the recovery copies offered at start. The
@@ -12,7 +12,7 @@ class TMain;
 class DocumentCommands
 {
 public:
-    explicit DocumentCommands(TMain& window) : Window(window) {}
+    explicit DocumentCommands(MainWindow& window) : Window(window) {}
 
     // A blank document of twelve pages after the save question's answer allowed it.
     void newDocument();
@@ -57,7 +57,7 @@ private:
     // Says once what of an opened document's extension block could not be used.
     void showExtrasLost(const QStringList& warnings);
 
-    TMain& Window;
+    MainWindow& Window;
     QString OpenFileName;
     QString SaveFileName;
 };

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include "model/DocumentFile.h"
+#include "model/document/DocumentFile.h"
 #include "render/PartRenderers.h"
 #include "ui/ModalUi.h"
 #include "ui/RecoveryCopy.h"

@@ -6,8 +6,8 @@
 #include <QObject>
 #include <QString>
 
-#include "model/Document.h"
-#include "model/DocumentHistory.h"
+#include "model/document/Document.h"
+#include "model/document/DocumentHistory.h"
 
 class ModalUi;
 class QTimer;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-TDragZone HitZone(bool imagePart, int w, int h, int x, int y)
+DragZone HitZone(bool imagePart, int w, int h, int x, int y)
 {
     if (!imagePart) return dzMove;
     if (x < 4 && y < 4) return dzTopLeft;
@@ -17,7 +17,7 @@ TDragZone HitZone(bool imagePart, int w, int h, int x, int y)
     return dzMove;
 }
 
-QRect DragBounds(TDragZone mode, const QRect& cur, int x, int y, int pressX, int pressY,
+QRect DragBounds(DragZone mode, const QRect& cur, int x, int y, int pressX, int pressY,
                  int pressWidth, int pressHeight)
 {
     int left = cur.left(), top = cur.top(), width = cur.width(), height = cur.height();
@@ -118,7 +118,7 @@ void keepAxis(AxisEdge edge, int curStart, int curSize, int& start, int& size)
 
 } // namespace
 
-QRect KeepReachable(TDragZone mode, const QRect& current, const QRect& proposed)
+QRect KeepReachable(DragZone mode, const QRect& current, const QRect& proposed)
 {
     AxisEdge horizontal = AxisEdge::None, vertical = AxisEdge::None;
     switch (mode) {
@@ -150,7 +150,7 @@ QRect KeepReachable(TDragZone mode, const QRect& current, const QRect& proposed)
     return QRect(left, top, width, height);
 }
 
-Qt::CursorShape ZoneCursor(TDragZone zone)
+Qt::CursorShape ZoneCursor(DragZone zone)
 {
     switch (zone) {
     case dzMove:
@@ -173,7 +173,7 @@ Qt::CursorShape ZoneCursor(TDragZone zone)
     return Qt::ArrowCursor;
 }
 
-QRect HandleRect(TDragZone zone, int w, int h)
+QRect HandleRect(DragZone zone, int w, int h)
 {
     const int right = w - kHandleSize, bottom = h - kHandleSize;
     const int middleX = (w - kHandleSize) / 2, middleY = (h - kHandleSize) / 2;
@@ -210,15 +210,15 @@ QRect HandleRect(TDragZone zone, int w, int h)
     return QRect(at, QSize(kHandleSize, kHandleSize));
 }
 
-TDragZone HandleZone(int w, int h, int x, int y)
+DragZone HandleZone(int w, int h, int x, int y)
 {
-    for (TDragZone zone :
+    for (DragZone zone :
          {dzTopLeft, dzTopRight, dzBottomLeft, dzBottomRight, dzTop, dzBottom, dzLeft, dzRight})
         if (HandleRect(zone, w, h).contains(x, y)) return zone;
     return dzNone;
 }
 
-QRect ProportionalBounds(TDragZone corner, const QRect& press, QPoint delta, QSize picture)
+QRect ProportionalBounds(DragZone corner, const QRect& press, QPoint delta, QSize picture)
 {
     if (picture.isEmpty()) picture = press.size();
     if (picture.isEmpty()) picture = QSize(1, 1);

@@ -20,7 +20,7 @@
 #include "render/Colors.h"
 #include "render/PartFonts.h"
 
-FontColourDialog::FontColourDialog(const TPartFont& initial, QWidget* parent)
+FontColourDialog::FontColourDialog(const PartFont& initial, QWidget* parent)
     : QDialog(parent), Colour(initial.Color), Initial(initial), Dpi(96.0)
 {
     if (const QScreen* s = QGuiApplication::primaryScreen()) Dpi = s->logicalDotsPerInchY();
@@ -112,10 +112,10 @@ void FontColourDialog::showColour()
     ColourButton->setStyleSheet(QStringLiteral("background-color: %1").arg(c.name()));
 }
 
-TPartFont FontColourDialog::selectedFont() const
+PartFont FontColourDialog::selectedFont() const
 {
     const QFont chosen = Fonts->currentFont();
-    TPartFont font = PartFontFromQFont(chosen, Colour, Dpi);
+    PartFont font = PartFontFromQFont(chosen, Colour, Dpi);
     font.Style &= uint8_t(~(fsBold | fsItalic));
     font.Style |= (Bold->isChecked() ? fsBold : 0) | (Italic->isChecked() ? fsItalic : 0);
     // The dialog shows the installed family standing in for a stored face name; keep the

@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QDialog>
 
-#include "model/PartRecord.h"
+#include "model/document/PartRecord.h"
 
 class QFontDialog;
 class QCheckBox;
@@ -18,8 +18,8 @@ class FontColourDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit FontColourDialog(const TPartFont& initial, QWidget* parent = nullptr);
-    TPartFont selectedFont() const;
+    explicit FontColourDialog(const PartFont& initial, QWidget* parent = nullptr);
+    PartFont selectedFont() const;
     // The chooser's sample line, showing kSampleText in the chosen style.
     QLineEdit* sample() const { return Sample; }
 
@@ -38,6 +38,6 @@ private:
     QCheckBox* Italic;
     QLineEdit* Sample = nullptr;
     uint32_t Colour;
-    TPartFont Initial;
+    PartFont Initial;
     double Dpi;
 };

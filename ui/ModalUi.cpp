@@ -121,7 +121,7 @@ std::optional<QColor> QtModalUi::chooseColor(QWidget* parent, const QColor& init
     return dlg.selectedColor();
 }
 
-std::optional<TPartFont> QtModalUi::chooseFont(QWidget* parent, const TPartFont& initial)
+std::optional<PartFont> QtModalUi::chooseFont(QWidget* parent, const PartFont& initial)
 {
     FontColourDialog dlg(initial, parent);
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;

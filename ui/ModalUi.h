@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "model/PartRecord.h"
+#include "model/document/PartRecord.h"
 
 class QDialog;
 class QWidget;
@@ -17,7 +17,7 @@ class QProgressDialog;
 
 // Every modal interaction of the program goes through this interface: the three message
 // box forms titled "確認", the file, colour, font and print dialogs, and running the
-// program's own dialogs. TMain and the dialogs own a pointer to one; QtModalUi shows the
+// program's own dialogs. MainWindow and the dialogs own a pointer to one; QtModalUi shows the
 // real thing, a scripted double in the tests answers from a script and records what was asked.
 class ModalUi
 {
@@ -54,7 +54,7 @@ public:
     virtual std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) = 0;
 
     // The font dialog with colour, as record fonts (sizes in points at screen resolution).
-    virtual std::optional<TPartFont> chooseFont(QWidget* parent, const TPartFont& initial) = 0;
+    virtual std::optional<PartFont> chooseFont(QWidget* parent, const PartFont& initial) = 0;
 
     // Print dialog with a page range 1..maxPage; false when cancelled.
     struct PrintChoice {
@@ -89,7 +89,7 @@ public:
     void showWarning(QWidget* parent, const QString& text) override;
     std::optional<QString> chooseFile(QWidget* parent, const FileRequest& request) override;
     std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) override;
-    std::optional<TPartFont> chooseFont(QWidget* parent, const TPartFont& initial) override;
+    std::optional<PartFont> chooseFont(QWidget* parent, const PartFont& initial) override;
     std::optional<PrintChoice> choosePrint(QWidget* parent, QPrinter& printer,
                                            int maxPage) override;
     int runDialog(QDialog& dialog) override;

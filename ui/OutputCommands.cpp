@@ -11,11 +11,11 @@
 #include <QPrinterInfo>
 #include <QStatusBar>
 
-#include "model/FileNames.h"
-#include "model/NewPartDefaults.h"
-#include "model/PageGeometry.h"
-#include "model/RegularFile.h"
-#include "model/UserTables.h"
+#include "model/files/FileNames.h"
+#include "model/document/NewPartDefaults.h"
+#include "model/document/PageGeometry.h"
+#include "model/files/RegularFile.h"
+#include "model/files/UserTables.h"
 #include "output/DocumentPages.h"
 #include "output/DocumentPdf.h"
 #include "output/Exporter.h"
@@ -31,7 +31,7 @@
 #include "ui/PageSetupDialog.h"
 #include "ui/PhotoLoader.h"
 #include "ui/RenderPart.h"
-#include "ui/TMain.h"
+#include "ui/MainWindow.h"
 
 namespace
 {
@@ -363,7 +363,7 @@ void OutputCommands::pageSetup()
 {
     // The dialog keeps what it took before a faulty field even when it is cancelled; the
     // frames follow only an accepted page setup.
-    TPageSetup setup = Window.document().setup;
+    PageSetup setup = Window.document().setup;
     bool accepted = false;
     {
         PageSetupDialog dialog(&Window, Window.modalUi(), setup, ProgramFolder());
@@ -381,7 +381,7 @@ void OutputCommands::pageSetup()
         {QStringLiteral("ﾍﾟｰｼﾞ設定")});
 }
 
-void OutputCommands::applyPageSetup(const TPageSetup& setup)
+void OutputCommands::applyPageSetup(const PageSetup& setup)
 {
     const RenderContext ctx = ScreenRenderContext();
     const QSize size = PageSizePixels(setup, ctx.dpiX, ctx.dpiY);

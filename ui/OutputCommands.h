@@ -5,14 +5,14 @@
 #include <QString>
 #include <QStringList>
 
-#include "model/PartRecord.h"
+#include "model/document/PartRecord.h"
 #include "output/Exporter.h"
 #include "render/RenderContext.h"
 
 class PrintSink;
 class QImage;
 class QPrinter;
-class TMain;
+class MainWindow;
 
 // The commands that put the document out: a page as a picture, the PDF of the calendar,
 // printing and its preview, the page setup, and help, about and the holiday table. Every
@@ -20,7 +20,7 @@ class TMain;
 class OutputCommands
 {
 public:
-    explicit OutputCommands(TMain& window) : Window(window) {}
+    explicit OutputCommands(MainWindow& window) : Window(window) {}
 
     // 画像で保存: the file dialog, then the active page.
     void saveImage();
@@ -49,7 +49,7 @@ public:
     void pageSetup();
     // Takes a page setup and sizes every frame to it, a step of its own: the file keeps
     // the page setup, so a changed paper has to be saved.
-    void applyPageSetup(const TPageSetup& setup);
+    void applyPageSetup(const PageSetup& setup);
 
     // The help page in a window of the program (HelpWindow), kept between uses.
     void help();
@@ -74,7 +74,7 @@ private:
     // written over) and the window's photos.
     ExportSettings exportSettings(QList<int> pages) const;
 
-    TMain& Window;
+    MainWindow& Window;
     QString ImageFileName; // the picture dialog's file name
     QString PdfFileName;   // the PDF dialog's file name
     int ImageDpi = 96;     // the resolution last chosen in 画像で保存, offered again

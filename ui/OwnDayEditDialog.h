@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "model/OwnDays.h"
+#include "model/owndays/OwnDays.h"
 
 class QCheckBox;
 class QComboBox;

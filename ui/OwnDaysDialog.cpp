@@ -17,7 +17,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "model/SafeFile.h"
+#include "model/files/SafeFile.h"
 #include "ui/ModalUi.h"
 #include "ui/OwnDayEditDialog.h"
 

@@ -5,8 +5,8 @@
 
 #include <QDialog>
 
-#include "model/ICalendar.h"
-#include "model/OwnDays.h"
+#include "model/owndays/ICalendar.h"
+#include "model/owndays/OwnDays.h"
 
 class ModalUi;
 class QLabel;

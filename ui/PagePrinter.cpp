@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPrinter>
 
-#include "model/SafeFile.h"
+#include "model/files/SafeFile.h"
 #include "output/DocumentPdf.h"
 #include "output/ImageExport.h"
 

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "output/PaperTable.h"
+#include "model/files/PaperTable.h"
 #include "ui/ModalUi.h"
 
 namespace
@@ -41,7 +41,7 @@ QFrame* bevel(QWidget* parent, QRect geometry)
 }
 } // namespace
 
-PageSetupDialog::PageSetupDialog(QWidget* owner, ModalUi& ui, TPageSetup& setup,
+PageSetupDialog::PageSetupDialog(QWidget* owner, ModalUi& ui, PageSetup& setup,
                                  const QString& programFolder)
     : KeyPreviewDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Ui(ui),
       Setup(setup), ProgramFolder(programFolder)

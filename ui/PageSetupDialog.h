@@ -4,8 +4,8 @@
 
 #include "ui/KeyPreviewDialog.h"
 
-#include "model/PartRecord.h"
-#include "output/PageSetupForm.h"
+#include "model/document/PartRecord.h"
+#include "ui/PageSetupForm.h"
 
 class QComboBox;
 class QLineEdit;
@@ -14,13 +14,13 @@ class QRadioButton;
 class ModalUi;
 
 // The page setup dialog: paper size from the paper table or typed in, and the four print
-// margins. Edits the caller's TPageSetup in place on confirmation; all rules live in
+// margins. Edits the caller's PageSetup in place on confirmation; all rules live in
 // PageSetupForm, which this dialog only displays. Owns the form while it is open.
 class PageSetupDialog : public KeyPreviewDialog
 {
     Q_OBJECT
 public:
-    PageSetupDialog(QWidget* owner, ModalUi& ui, TPageSetup& setup, const QString& programFolder);
+    PageSetupDialog(QWidget* owner, ModalUi& ui, PageSetup& setup, const QString& programFolder);
     ~PageSetupDialog() override;
 
     QComboBox* paperList = nullptr;
@@ -49,7 +49,7 @@ private:
     void takeTexts();
 
     ModalUi& Ui;
-    TPageSetup& Setup;
+    PageSetup& Setup;
     QString ProgramFolder;
     std::unique_ptr<PageSetupForm> Form;
     bool Filled = false;

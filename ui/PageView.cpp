@@ -5,10 +5,10 @@
 #include <QPainter>
 #include <QScrollBar>
 
-#include "model/FileNames.h"
-#include "model/OwnDays.h"
-#include "model/PartFields.h"
-#include "model/PartStrings.h"
+#include "model/files/FileNames.h"
+#include "model/owndays/OwnDays.h"
+#include "model/document/PartFields.h"
+#include "model/document/PartStrings.h"
 #include "render/Colors.h"
 #include "render/PagePainter.h"
 #include "render/PartRenderers.h"
@@ -23,7 +23,7 @@
 namespace
 {
 
-QString hintOf(const TPartRecord& rec)
+QString hintOf(const PartRecord& rec)
 {
     switch (rec.Kind) {
     case pkText:
@@ -39,9 +39,9 @@ QString hintOf(const TPartRecord& rec)
 
 // Records that differ at most in where they stand draw the same picture; an image part's
 // picture is stretched to any size, so its size may differ too.
-bool SamePicture(const TPartRecord& a, const TPartRecord& b)
+bool SamePicture(const PartRecord& a, const PartRecord& b)
 {
-    TPartRecord x = a;
+    PartRecord x = a;
     x.Left = b.Left;
     x.Top = b.Top;
     if (a.Kind == pkImage) {
@@ -105,7 +105,7 @@ PartSelection::SlotMap PageView::refresh(QString& firstError, bool dragging, boo
     // calendar drawing the document's days is drawn again (from the cache while they stay).
     // Its control is reused in its slot, so a selection on it stays.
     for (int s = 0; s < count; ++s) {
-        const TPartRecord& rec = doc.records[Page][s];
+        const PartRecord& rec = doc.records[Page][s];
         if (ShowsDays(rec)) continue;
         if (old[s] && SameRecord(old[s]->record, rec)) {
             Controls[s] = takeOld(s, s);
@@ -132,7 +132,7 @@ PartSelection::SlotMap PageView::refresh(QString& firstError, bool dragging, boo
         if (!redraw[s]) continue;
         PartControl* part = Controls[s];
         part->slot = s; // the frame's slot decides its picture budget
-        const TPartRecord& rec = doc.records[Page][s];
+        const PartRecord& rec = doc.records[Page][s];
         if (SamePicture(part->record, rec) && !ShowsDays(rec) && !part->picture().image.isNull()) {
             SetPartRecord(*part, rec);
             part->setGeometry(controlBounds(rec));
@@ -179,7 +179,7 @@ PartControl* PageView::createControl(int32_t kind)
     return part;
 }
 
-void PageView::drawControl(PartControl& part, const TPartRecord& rec, const RenderContext& ctx,
+void PageView::drawControl(PartControl& part, const PartRecord& rec, const RenderContext& ctx,
                            QString& firstError, bool background)
 {
     SetPartRecord(part, rec);
@@ -242,7 +242,7 @@ void PageView::showSelection(int slot)
         overlay->clearSelection();
 }
 
-QRect PageView::controlBounds(const TPartRecord& rec) const
+QRect PageView::controlBounds(const PartRecord& rec) const
 {
     // A damaged file may hold places and sizes no widget can take: the control clamps
     // them while the record keeps them.
@@ -330,7 +330,7 @@ bool PageView::paintZoomed(const PartControl& part, QPainter& painter) const
 {
     if (Zoom == 100 || part.kind == pkImage) return false;
     if (part.kind != pkCalendar && part.kind != pkText && part.kind != pkFrame) return false;
-    TPartRecord rec = part.record;
+    PartRecord rec = part.record;
     if (rec.Kind == pkFrame) rec.Left = rec.Top = 0;
     const double scale = Zoom / 100.0;
     // Page coordinates onto the control: the page's origin lies at minus its position.

@@ -4,7 +4,7 @@
 
 #include <QScrollArea>
 
-#include "model/Document.h"
+#include "model/document/Document.h"
 #include "render/RenderContext.h"
 #include "ui/PartSelection.h"
 
@@ -48,7 +48,7 @@ public:
     // caller's).
     void setZoom(int percent);
     // Where the control of a part with record `rec` stands on the content widget.
-    QRect controlBounds(const TPartRecord& rec) const;
+    QRect controlBounds(const PartRecord& rec) const;
     // A point of the content widget in page coordinates.
     QPoint toPage(QPoint content) const;
     // The page point at the top-left of the visible area.
@@ -83,7 +83,7 @@ signals:
 
 private:
     PartControl* createControl(int32_t kind);
-    void drawControl(PartControl& part, const TPartRecord& rec, const RenderContext& ctx,
+    void drawControl(PartControl& part, const PartRecord& rec, const RenderContext& ctx,
                      QString& firstError, bool background);
     void destroyControl(PartControl* part);
     // A control of a part other than a photo, drawn at the zoom through the page painter;

@@ -11,16 +11,16 @@
 #include <QFileInfo>
 #include <QMimeData>
 
-#include "model/CalendarOptions.h"
-#include "model/FileNames.h"
-#include "model/NewPartDefaults.h"
-#include "model/OwnDays.h"
-#include "model/PageGeometry.h"
-#include "model/PartClipboard.h"
-#include "model/PartFields.h"
-#include "model/PartStrings.h"
-#include "model/RegularFile.h"
-#include "model/YearPages.h"
+#include "model/yearpages/CalendarOptions.h"
+#include "model/files/FileNames.h"
+#include "model/document/NewPartDefaults.h"
+#include "model/owndays/OwnDays.h"
+#include "model/document/PageGeometry.h"
+#include "model/document/PartClipboard.h"
+#include "model/document/PartFields.h"
+#include "model/document/PartStrings.h"
+#include "model/files/RegularFile.h"
+#include "model/yearpages/YearPages.h"
 #include "render/Colors.h"
 #include "render/PagePainter.h"
 #include "render/PictureLoader.h"
@@ -33,7 +33,7 @@
 #include "ui/PartSelection.h"
 #include "ui/PhotoLoader.h"
 #include "ui/RenderPart.h"
-#include "ui/TMain.h"
+#include "ui/MainWindow.h"
 #include "ui/TextDialog.h"
 #include "ui/TrimDialog.h"
 
@@ -52,7 +52,7 @@ bool isPictureName(const QString& path)
 // dialog shows: the values it does not show (the anchor, values of later versions) stay
 // with the part, and it keeps its extent until it is sized for the new text, so that its
 // anchor holds.
-TPartRecord editedText(const TPartRecord& old, TPartRecord edited)
+PartRecord editedText(const PartRecord& old, PartRecord edited)
 {
     QCborMap extras = old.Extras;
     extras.remove(QLatin1String(kTextKey)); // the dialog's own: set again when needed
@@ -106,7 +106,7 @@ void PartCommands::editPart(int page, int s)
 
 // Adds `rec` in the middle of the page's visible area, or puts it in place of the part in
 // `s` where that stands, `shift` further right and down.
-EditResult PartCommands::placePart(int page, int s, TPartRecord rec, QString* drawingError,
+EditResult PartCommands::placePart(int page, int s, PartRecord rec, QString* drawingError,
                                    QPoint shift)
 {
     const Document& doc = Window.document();
@@ -119,7 +119,7 @@ EditResult PartCommands::placePart(int page, int s, TPartRecord rec, QString* dr
                               : QPoint(doc.part(page, s).Left, doc.part(page, s).Top);
     rec.Left = at.x() + shift.x();
     rec.Top = at.y() + shift.y();
-    const TMain::EditOutcome out = Window.edit(
+    const MainWindow::EditOutcome out = Window.edit(
         [&](Document& d) { return s == -1 ? d.add(page, rec) : d.replace(page, s, rec); },
         {s == -1 ? added : QStringLiteral("変更")});
     if (drawingError) *drawingError = out.drawingError;
@@ -148,10 +148,10 @@ int PartCommands::newTextPoints(int page) const
 }
 
 template <typename Dialog>
-void PartCommands::editInDialog(int page, int s, bool (*show)(Dialog&, TPartRecord&))
+void PartCommands::editInDialog(int page, int s, bool (*show)(Dialog&, PartRecord&))
 {
     if (findFreeSlot(page, s) < 0) return;
-    TPartRecord rec = s == -1 ? TPartRecord() : Window.document().part(page, s);
+    PartRecord rec = s == -1 ? PartRecord() : Window.document().part(page, s);
     {
         Dialog dialog(&Window, Window.modalUi());
         if constexpr (std::is_same_v<Dialog, TextDialog>) {
@@ -170,7 +170,7 @@ void PartCommands::editInDialog(int page, int s, bool (*show)(Dialog&, TPartReco
                 return DocumentDaysOf(Window.document());
             };
             dialog.applyToAllCalendars = [this](const CalendarOptions& options) {
-                const TMain::EditOutcome out = Window.edit(
+                const MainWindow::EditOutcome out = Window.edit(
                     [&](Document& doc) {
                         return ChangeCalendarOptions(doc, [&](CalendarOptions& o) { o = options; });
                     },
@@ -214,7 +214,7 @@ void PartCommands::editImage(int page, int s)
     // decoded at that size here, once: drawing the new part finds it in the cache.
     PictureCache& pictures = Window.photos().cache();
     const QSize natural = pictures.header(*chosen).shown();
-    TPartRecord rec;
+    PartRecord rec;
     if (s == -1) {
         // A new photo larger than the page is brought down to fit it.
         SetImagePath(rec, *chosen);
@@ -247,7 +247,7 @@ void PartCommands::editImage(int page, int s)
         placePart(page, s, rec, nullptr);
         return;
     }
-    const TMain::EditOutcome out =
+    const MainWindow::EditOutcome out =
         Window.edit([&](Document& d) { return d.replace(page, s, rec); }, {QStringLiteral("変更")});
     // The same file chosen again is read again: it may have changed since.
     if (out.result.ok()) view->control(out.result.slot)->setPicture(picture);
@@ -259,7 +259,7 @@ void PartCommands::showOwnDays(const QString& importPath)
     OwnDaysDialog dialog(
         &Window, Window.modalUi(), DaysOf(Window.document()), DocumentYears(Window.document()),
         [this](const OwnDayList& days, const QString& step) {
-            const TMain::EditOutcome out =
+            const MainWindow::EditOutcome out =
                 Window.edit([&](Document& doc) { return SetDays(doc, days); }, {step});
             if (!out.drawingError.isEmpty()) Window.showRenderError(out.drawingError);
         });
@@ -268,7 +268,7 @@ void PartCommands::showOwnDays(const QString& importPath)
         return count.calendars > 0 && count.showingDays == 0;
     };
     dialog.showDaysEverywhere = [this] {
-        const TMain::EditOutcome out = Window.edit(
+        const MainWindow::EditOutcome out = Window.edit(
             [](Document& doc) {
                 return ChangeCalendarOptions(doc, [](CalendarOptions& o) { o.ownDays = true; });
             },
@@ -287,7 +287,7 @@ void PartCommands::setFrameColours(int page, uint32_t fill, uint32_t outline)
 void PartCommands::choosePageColour(bool fillColour)
 {
     const int page = Window.activePage();
-    const TPartRecord& frame = Window.document().frame(page);
+    const PartRecord& frame = Window.document().frame(page);
     const uint32_t current = fillColour ? FrameFill(frame) : FrameOutline(frame);
     const auto colour = Window.modalUi().chooseColor(&Window, ResolveColor(current));
     if (!colour) return;
@@ -303,10 +303,10 @@ void PartCommands::centre(int s, bool across)
     const int page = Window.activePage();
     const Document& doc = Window.document();
     if (!doc.isPart(page, s) || s < 1) return;
-    const TPartRecord& rec = doc.part(page, s);
+    const PartRecord& rec = doc.part(page, s);
     // Text parts hold the size they are drawn at, like every other part. The whole page
     // prints: printing fits the page into the paper less the margins.
-    const TPartRecord& frame = doc.frame(page);
+    const PartRecord& frame = doc.frame(page);
     const QRect area(frame.Left, frame.Top, frame.Width, frame.Height);
     const QPoint to = CentredIn(RecordBounds(rec), area, across);
     const QRect bounds(to, QSize(rec.Width, rec.Height));
@@ -320,7 +320,7 @@ void PartCommands::setPhotoFit(PhotoFit fit)
     const int s = Window.selection().slotOn(page);
     if (!Window.document().isPart(page, s) || Window.document().part(page, s).Kind != pkImage)
         return;
-    TPartRecord rec = Window.document().part(page, s);
+    PartRecord rec = Window.document().part(page, s);
     SetPhotoFit(rec, fit);
     Window.edit([&](Document& doc) { return doc.replace(page, s, rec); },
                 {QStringLiteral("表示方法")});
@@ -332,7 +332,7 @@ void PartCommands::trimPhoto()
     const int s = Window.selection().slotOn(page);
     if (!Window.document().isPart(page, s) || Window.document().part(page, s).Kind != pkImage)
         return;
-    TPartRecord rec = Window.document().part(page, s);
+    PartRecord rec = Window.document().part(page, s);
     const QString path = LocatePhoto(ImagePath(rec), Window.controller().folder());
     const PhotoHeader header = Window.photos().cache().header(path);
     if (!header.isValid()) {
@@ -359,11 +359,11 @@ bool PartCommands::replacePhotoAt(int page, QPoint at, const QString& path)
     // (a stretched photo is fitted inside its frame).
     const Document& doc = Window.document();
     for (int s = doc.count(page) - 1; s >= 1; --s) {
-        const TPartRecord& under = doc.part(page, s);
+        const PartRecord& under = doc.part(page, s);
         if (under.Kind != pkImage || !RecordBounds(under).contains(at)) continue;
         const QString absolute = QFileInfo(path).absoluteFilePath();
         if (!storablePicturePath(absolute)) return true;
-        const TPartRecord rec =
+        const PartRecord rec =
             ReplacedPhoto(under, absolute, Window.photos().cache().header(absolute).shown());
         Window.edit([&](Document& d) { return d.replace(page, s, rec); },
                     {QStringLiteral("画像の差し替え")});
@@ -404,27 +404,27 @@ void PartCommands::copy(int slot)
 {
     const int page = Window.activePage();
     if (!Window.document().isPart(page, slot) || slot < 1) return;
-    const TPartRecord& rec = Window.document().part(page, slot);
+    const PartRecord& rec = Window.document().part(page, slot);
     auto* data = new QMimeData;
     data->setData(QString::fromLatin1(kPartMimeType), PartClipboardBytes(rec));
     data->setText(PartDescription(rec));
     QApplication::clipboard()->setMimeData(data);
 }
 
-std::optional<TPartRecord> PartCommands::clipboardPart() const
+std::optional<PartRecord> PartCommands::clipboardPart() const
 {
     const QMimeData* data = QApplication::clipboard()->mimeData();
     if (!data || !data->hasFormat(QString::fromLatin1(kPartMimeType))) return std::nullopt;
     return PartFromClipboardBytes(data->data(QString::fromLatin1(kPartMimeType)));
 }
 
-int PartCommands::addCopyOf(TPartRecord rec, QPoint at, const QString& stepName)
+int PartCommands::addCopyOf(PartRecord rec, QPoint at, const QString& stepName)
 {
     const int page = Window.activePage();
     if (findFreeSlot(page, -1) < 0) return -1;
     rec.Left = at.x();
     rec.Top = at.y();
-    const TMain::EditOutcome added =
+    const MainWindow::EditOutcome added =
         Window.edit([&](Document& doc) { return doc.add(page, rec); }, {stepName});
     if (!added.drawingError.isEmpty()) Window.showRenderError(added.drawingError);
     if (!added.result.ok()) return -1;
@@ -435,7 +435,7 @@ int PartCommands::addCopyOf(TPartRecord rec, QPoint at, const QString& stepName)
 
 int PartCommands::paste()
 {
-    const std::optional<TPartRecord> rec = clipboardPart();
+    const std::optional<PartRecord> rec = clipboardPart();
     if (!Window.hasDocument() || !rec) return -1;
     return addCopyOf(*rec, PastePosition(Window.document(), Window.activePage(), *rec),
                      QStringLiteral("貼り付け"));
@@ -445,7 +445,7 @@ int PartCommands::duplicate(int slot)
 {
     const int page = Window.activePage();
     if (!Window.document().isPart(page, slot) || slot < 1) return -1;
-    const TPartRecord rec = Window.document().part(page, slot);
+    const PartRecord rec = Window.document().part(page, slot);
     const bool fits = rec.Left <= INT32_MAX - 10 && rec.Top <= INT32_MAX - 10;
     return addCopyOf(rec, fits ? QPoint(rec.Left + 10, rec.Top + 10) : QPoint(rec.Left, rec.Top),
                      QStringLiteral("複製"));
@@ -453,7 +453,7 @@ int PartCommands::duplicate(int slot)
 
 QSize PartCommands::newPhotoSize(int page, QSize shown) const
 {
-    const TPartRecord& frame = Window.document().frame(page);
+    const PartRecord& frame = Window.document().frame(page);
     return FitInside(shown, QSize(frame.Width, frame.Height));
 }
 
@@ -477,7 +477,7 @@ void PartCommands::dropPhotos(int page, QPoint at, const QStringList& paths)
         replacePhotoAt(page, at, paths.first()))
         return;
     QStringList refused;
-    std::vector<TPartRecord> records;
+    std::vector<PartRecord> records;
     bool overLimit = false;
     for (const QString& path : paths) {
         // Judged by content too: only a regular file whose header reads as a picture of the
@@ -496,7 +496,7 @@ void PartCommands::dropPhotos(int page, QPoint at, const QStringList& paths)
         const QString absolute = QFileInfo(path).absoluteFilePath();
         if (!storablePicturePath(absolute)) continue;
         const QSize size = newPhotoSize(page, header.shown());
-        TPartRecord rec;
+        PartRecord rec;
         SetImagePath(rec, absolute);
         rec.Kind = pkImage;
         const int step = 10 * int(records.size());
@@ -511,7 +511,7 @@ void PartCommands::dropPhotos(int page, QPoint at, const QStringList& paths)
         Window.edit(
             [&](Document& doc) {
                 EditResult all;
-                for (const TPartRecord& rec : records) {
+                for (const PartRecord& rec : records) {
                     const EditResult one = doc.add(page, rec);
                     if (!one.ok()) return one;
                     all.changed |= one.changed;
@@ -559,7 +559,7 @@ void PartCommands::copyPage()
     }
     // Every part is copied even when its calendar cannot be drawn, so the page always
     // holds what its count says; the first drawing error is reported once at the end.
-    const TMain::EditOutcome copied =
+    const MainWindow::EditOutcome copied =
         Window.edit([source, target](Document& doc) { return doc.copyPage(source, target); },
                     {QStringLiteral("ﾍﾟｰｼﾞｺﾋﾟｰ")});
     if (!copied.drawingError.isEmpty()) Window.showRenderError(copied.drawingError);
@@ -577,7 +577,7 @@ void PartCommands::makeYear()
                                                     .arg(numbers.join(QStringLiteral(", ")))))
             return;
     }
-    const TMain::EditOutcome made =
+    const MainWindow::EditOutcome made =
         Window.edit([model](Document& doc) { return MakeYearFromPage(doc, model); },
                     {QStringLiteral("12か月作成")});
     if (!made.drawingError.isEmpty()) Window.showRenderError(made.drawingError);

@@ -7,10 +7,10 @@
 #include <QString>
 #include <QStringList>
 
-#include "model/Document.h"
-#include "model/PhotoFit.h"
+#include "model/document/Document.h"
+#include "model/document/PhotoFit.h"
 
-class TMain;
+class MainWindow;
 
 // The commands that place, edit and arrange parts and pages: adding and editing parts in
 // their dialogs, the front and back, deleting, the part clipboard, photos dropped from the
@@ -19,7 +19,7 @@ class TMain;
 class PartCommands
 {
 public:
-    explicit PartCommands(TMain& window) : Window(window) {}
+    explicit PartCommands(MainWindow& window) : Window(window) {}
 
     // A part's dialog: `slot` -1 adds a new part in the middle of the page's visible area
     // (a new text at a size that reads on the page).
@@ -54,7 +54,7 @@ public:
     int paste();
     // A copy of the part in `slot` 10 px further right and down; its new slot, or -1.
     int duplicate(int slot);
-    std::optional<TPartRecord> clipboardPart() const;
+    std::optional<PartRecord> clipboardPart() const;
 
     // Adds one image part per picture file, the first with its top-left at `at` (page
     // coordinates), each next one 10 pixels further right and down, in one step.
@@ -79,17 +79,17 @@ public:
 
 private:
     template <typename Dialog>
-    void editInDialog(int page, int slot, bool (*show)(Dialog&, TPartRecord&));
-    EditResult placePart(int page, int slot, TPartRecord rec, QString* drawingError,
+    void editInDialog(int page, int slot, bool (*show)(Dialog&, PartRecord&));
+    EditResult placePart(int page, int slot, PartRecord rec, QString* drawingError,
                          QPoint shift = QPoint());
     // Where a new part of `size` stands centred in the visible part of the page.
     QPoint newPartPlace(int page, QSize size) const;
     // The point size a new text starts at on `page`.
     int newTextPoints(int page) const;
-    int addCopyOf(TPartRecord rec, QPoint at, const QString& stepName);
+    int addCopyOf(PartRecord rec, QPoint at, const QString& stepName);
     // False, with a warning shown, for a path longer than the system allows.
     bool storablePicturePath(const QString& path);
 
-    TMain& Window;
+    MainWindow& Window;
     QString PictureFolder; // the picture dialog's initial folder
 };

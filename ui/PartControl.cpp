@@ -93,7 +93,7 @@ int32_t KeptOrControl(int32_t stored, int control, int (*made)(int32_t))
     return control == made(stored) ? stored : control;
 }
 
-void GetPartRecord(const PartControl& part, TPartRecord& out)
+void GetPartRecord(const PartControl& part, PartRecord& out)
 {
     CopyRecordFields(part.record, out);
     out.Width = KeptOrControl(part.record.Width, part.width(), ControlExtent);
@@ -101,7 +101,7 @@ void GetPartRecord(const PartControl& part, TPartRecord& out)
     out.Kind = part.kind;
 }
 
-void SetPartRecord(PartControl& part, const TPartRecord& rec)
+void SetPartRecord(PartControl& part, const PartRecord& rec)
 {
     CopyRecordFields(rec, part.record);
     part.resize(ControlExtent(rec.Width), ControlExtent(rec.Height));

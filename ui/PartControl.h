@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "model/PartRecord.h"
+#include "model/document/PartRecord.h"
 #include "render/PartPicture.h"
 
 // The on-page control of one part: holds the part's picture, its kind, its own copy of
@@ -21,7 +21,7 @@ public:
     explicit PartControl(QWidget* parent = nullptr);
 
     int32_t kind = pkNone;
-    TPartRecord record;
+    PartRecord record;
     int slot = 0;
     bool stretch = false;
     // An image part whose photo is being decoded in the background shows a light
@@ -69,5 +69,5 @@ int32_t KeptOrControl(int32_t stored, int control, int (*made)(int32_t));
 // width and height from the control (the stored ones when the control only clamped them)
 // and kind from its kind; Set sizes the control to the record and sets kind, without
 // moving or redrawing it.
-void GetPartRecord(const PartControl& part, TPartRecord& out);
-void SetPartRecord(PartControl& part, const TPartRecord& rec);
+void GetPartRecord(const PartControl& part, PartRecord& out);
+void SetPartRecord(PartControl& part, const PartRecord& rec);

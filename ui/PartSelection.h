@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-#include "model/Document.h"
+#include "model/document/Document.h"
 
 // The one selected part: a page and a slot, or none. Outlined on its page (with handles on
 // a photo); the pop-up menu, the arrow keys, Tab, Delete, Enter, copy and paste act on it.

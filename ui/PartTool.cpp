@@ -5,12 +5,12 @@
 #include "ui/PartCommands.h"
 #include "ui/PartControl.h"
 #include "ui/PartSelection.h"
-#include "ui/TMain.h"
+#include "ui/MainWindow.h"
 
 namespace
 {
 // The page view a control is on, or null.
-PageView* viewOf(TMain& window, const PartControl* part)
+PageView* viewOf(MainWindow& window, const PartControl* part)
 {
     for (int page = 0; page < kPageCount; ++page)
         if (window.pageView(page)->slotOf(part) >= 0) return window.pageView(page);
@@ -41,9 +41,9 @@ void PartTool::move(PartControl* part, QPoint pos, Qt::KeyboardModifiers modifie
     if (Drag == dzNone) {
         // The handles of a selected photo grab as its edges and corners do.
         const bool selected = view && Window.selection().slotOn(view->page()) == view->slotOf(part);
-        const TDragZone handle = image && selected
-                                     ? HandleZone(part->width(), part->height(), pos.x(), pos.y())
-                                     : dzNone;
+        const DragZone handle = image && selected
+                                    ? HandleZone(part->width(), part->height(), pos.x(), pos.y())
+                                    : dzNone;
         Hover = handle != dzNone ? handle
                                  : HitZone(image, part->width(), part->height(), pos.x(), pos.y());
         part->setCursor(ZoneCursor(Hover));

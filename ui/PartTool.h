@@ -6,7 +6,7 @@
 #include "ui/DragZones.h"
 
 class PartControl;
-class TMain;
+class MainWindow;
 
 // What the mouse and the keys do with parts on the page: a left press selects a part (a
 // right press too, for its pop-up menu) and starts a drag in the zone under the mouse;
@@ -19,7 +19,7 @@ class TMain;
 class PartTool
 {
 public:
-    explicit PartTool(TMain& window) : Window(window) {}
+    explicit PartTool(MainWindow& window) : Window(window) {}
 
     void press(PartControl* part, Qt::MouseButton button, QPoint pos);
     // With Shift held, a corner drag keeps the picture's proportions.
@@ -31,7 +31,7 @@ public:
     void open(PartControl* part);
 
     bool dragging() const { return Drag != dzNone; }
-    TDragZone hoverZone() const { return Hover; }
+    DragZone hoverZone() const { return Hover; }
     // Forgets a drag in progress (a new document).
     void reset() { Drag = Hover = dzNone; }
 
@@ -39,9 +39,9 @@ private:
     void moveSelected(int dx, int dy);
     void selectNext(bool backwards);
 
-    TMain& Window;
+    MainWindow& Window;
     QRect PressBounds;       // the pressed part's page bounds at the press
     QPoint PressScreenPoint; // where the press was on the page's content widget (screen)
-    TDragZone Drag = dzNone;
-    TDragZone Hover = dzNone;
+    DragZone Drag = dzNone;
+    DragZone Hover = dzNone;
 };

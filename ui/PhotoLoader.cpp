@@ -32,7 +32,7 @@ PhotoLoader::~PhotoLoader()
     Pool.waitForDone();
 }
 
-void PhotoLoader::draw(PartControl& part, const TPartRecord& rec, const RenderContext& ctx,
+void PhotoLoader::draw(PartControl& part, const PartRecord& rec, const RenderContext& ctx,
                        double scale, QRgb pageFill, bool background, int priority)
 {
     ++part.photoRequest; // a photo still on its way for an older record is not taken
@@ -48,7 +48,7 @@ void PhotoLoader::draw(PartControl& part, const TPartRecord& rec, const RenderCo
     part.setPicture(MakePartPicture(rec, ctx, PictureBudgetLeft(part), options));
 }
 
-void PhotoLoader::request(PartControl& part, const TPartRecord& rec, const RenderContext& ctx,
+void PhotoLoader::request(PartControl& part, const PartRecord& rec, const RenderContext& ctx,
                           double scale, QRgb pageFill, int priority)
 {
     const QPointer<PartControl> target(&part);

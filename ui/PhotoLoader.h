@@ -13,7 +13,7 @@
 
 class PartControl;
 struct PartPicture;
-struct TPartRecord;
+struct PartRecord;
 
 // Photos of image parts in the window: decoded at the size their control shows them (the
 // part's size times the zoom and the screen's device pixel ratio), through the picture
@@ -33,7 +33,7 @@ public:
     // Shows the photo of `rec` on `part`: decoded now, or with `background` the placeholder
     // until the photo threads have decoded it (`priority` orders them: the page shown first).
     // A photo shown whole inside its frame has bars in `pageFill`, its page's colour.
-    void draw(PartControl& part, const TPartRecord& rec, const RenderContext& ctx, double scale,
+    void draw(PartControl& part, const PartRecord& rec, const RenderContext& ctx, double scale,
               QRgb pageFill, bool background, int priority);
     // Decodes the photo again in the background when `part` now shows it larger than it was
     // decoded (after a zoom or a resize), or frames it again when the part, filled or showing
@@ -47,7 +47,7 @@ public:
     void dropQueued();
 
 private:
-    void request(PartControl& part, const TPartRecord& rec, const RenderContext& ctx, double scale,
+    void request(PartControl& part, const PartRecord& rec, const RenderContext& ctx, double scale,
                  QRgb pageFill, int priority);
     void startQueued();
     void arrived(PartControl* part, int request, const PartPicture& picture,

@@ -5,7 +5,7 @@
 #include <QImageReader>
 #include <QLabel>
 
-#include "model/RegularFile.h"
+#include "model/files/RegularFile.h"
 #include "render/JpegDecoder.h"
 
 namespace

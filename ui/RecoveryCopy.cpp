@@ -8,8 +8,8 @@
 #include <QFileInfo>
 #include <QLockFile>
 
-#include "model/RegularFile.h"
-#include "model/SafeFile.h"
+#include "model/files/RegularFile.h"
+#include "model/files/SafeFile.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "model/ProgramData.h"
+#include "model/files/ProgramData.h"
 #include "render/PagePainter.h"
 #include "render/PartRenderers.h"
 #include "ui/PartControl.h"

@@ -49,7 +49,7 @@ void SelectionOverlay::paintEvent(QPaintEvent*)
     p.drawRect(Part.adjusted(-1, -1, 0, 0));
     if (!Handles) return;
     p.setBrush(Qt::white);
-    for (TDragZone zone :
+    for (DragZone zone :
          {dzTopLeft, dzTop, dzTopRight, dzRight, dzBottomRight, dzBottom, dzBottomLeft, dzLeft}) {
         const QRect handle =
             HandleRect(zone, Part.width(), Part.height()).translated(Part.topLeft());

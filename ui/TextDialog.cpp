@@ -1,5 +1,5 @@
 #include "ui/TextDialog.h"
-#include "model/PartFields.h"
+#include "model/document/PartFields.h"
 
 #include <algorithm>
 
@@ -13,7 +13,7 @@
 #include <QScrollArea>
 #include <QStatusBar>
 
-#include "model/PartStrings.h"
+#include "model/document/PartStrings.h"
 #include "render/Colors.h"
 #include "render/PartFonts.h"
 #include "ui/ActionPanel.h"
@@ -149,7 +149,7 @@ void TextDialog::arrangeControls()
                                std::max(0, h - kPanel2Height - kPanel3Height - kStatusHeight));
 }
 
-void TextDialog::loadFromRecord(const TPartRecord& record)
+void TextDialog::loadFromRecord(const PartRecord& record)
 {
     textEdit->setText(PartText(record));
     CopyPartFont(record.Font1, textFont);
@@ -158,9 +158,9 @@ void TextDialog::loadFromRecord(const TPartRecord& record)
     menuAction(nullptr); // 背景色 follows 背景透明
 }
 
-void TextDialog::saveToRecord(TPartRecord& record) const
+void TextDialog::saveToRecord(PartRecord& record) const
 {
-    record = TPartRecord{};
+    record = PartRecord{};
     SetPartText(record, textEdit->text());
     CopyPartFont(textFont, record.Font1);
     SetTextTransparent(record, transparentAction->isChecked());
@@ -189,7 +189,7 @@ void TextDialog::menuAction(QAction* sender)
         backgroundAction->setEnabled(!transparentAction->isChecked());
         break;
     case 1:
-        if (const std::optional<TPartFont> chosen = Ui.chooseFont(this, textFont)) {
+        if (const std::optional<PartFont> chosen = Ui.chooseFont(this, textFont)) {
             CopyPartFont(*chosen, textFont);
             redrawPreview();
             // A larger font shows whole without scrolling, as far as the screen allows.
@@ -239,7 +239,7 @@ void TextDialog::resizeEvent(QResizeEvent* event)
     arrangeControls();
 }
 
-bool ShowTextDialog(TextDialog& dialog, TPartRecord& record)
+bool ShowTextDialog(TextDialog& dialog, PartRecord& record)
 {
     if (record.Kind == pkText) {
         dialog.loadFromRecord(record);

@@ -3,7 +3,7 @@
 #include "ui/KeyPreviewDialog.h"
 #include <QValidator>
 
-#include "model/PartRecord.h"
+#include "model/document/PartRecord.h"
 
 class ActionPanel;
 class ModalUi;
@@ -49,8 +49,8 @@ class TextDialog : public KeyPreviewDialog
 public:
     TextDialog(QWidget* owner, ModalUi& ui);
 
-    void loadFromRecord(const TPartRecord& record);
-    void saveToRecord(TPartRecord& record) const;
+    void loadFromRecord(const PartRecord& record);
+    void saveToRecord(PartRecord& record) const;
 
     // The preview redraw after every change of the text or the menu settings.
     void redrawPreview();
@@ -86,8 +86,8 @@ public:
     ActionPanel* settingsPanel;
 
     PartControl* preview;
-    TPartRecord previewRecord;
-    TPartFont textFont;
+    PartRecord previewRecord;
+    PartFont textFont;
     uint32_t backgroundColour = kWhite; // background colour, 0x00BBGGRR
 
 protected:
@@ -102,4 +102,4 @@ private:
 
 // Runs the dialog for `record`: an existing text part fills it, anything else starts as
 // "新しい文字". On OK the record becomes the preview's record, sized to its text.
-bool ShowTextDialog(TextDialog& dialog, TPartRecord& record);
+bool ShowTextDialog(TextDialog& dialog, PartRecord& record);

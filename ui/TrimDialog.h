@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QImage>
 
-#include "model/PhotoFit.h"
+#include "model/document/PhotoFit.h"
 
 class QSlider;
 

@@ -7,7 +7,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 
-#include "model/FileNames.h"
+#include "model/files/FileNames.h"
 #include "ui/CommandNumbers.h"
 
 namespace

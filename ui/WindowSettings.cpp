@@ -9,7 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
-#include "model/RegularFile.h"
+#include "model/files/RegularFile.h"
 #include "ui/PageZoom.h"
 
 namespace

@@ -3,10 +3,10 @@
 
 #include <QApplication>
 
-#include "model/ProgramVersion.h"
+#include "model/files/ProgramVersion.h"
 #include "ui/AppSetup.h"
 #include "ui/DocumentCommands.h"
-#include "ui/TMain.h"
+#include "ui/MainWindow.h"
 
 namespace
 {
@@ -41,7 +41,7 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     SetUpApplication(app);
-    TMain window;
+    MainWindow window;
     window.show();
     const QStringList args = QApplication::arguments();
     // Work left by a run that did not end normally comes first; a document named on the

@@ -15,23 +15,23 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "model/Almanac.h"
-#include "model/DocumentFile.h"
-#include "model/FileNames.h"
-#include "model/ICalendar.h"
-#include "model/OwnDays.h"
-#include "model/PartStrings.h"
-#include "model/PageGeometry.h"
-#include "model/ProgramData.h"
-#include "model/ProgramVersion.h"
-#include "output/CalendarMaker.h"
+#include "model/days/Almanac.h"
+#include "model/document/DocumentFile.h"
+#include "model/files/FileNames.h"
+#include "model/owndays/ICalendar.h"
+#include "model/owndays/OwnDays.h"
+#include "model/document/PartStrings.h"
+#include "model/document/PageGeometry.h"
+#include "model/files/ProgramData.h"
+#include "model/files/ProgramVersion.h"
+#include "maker/CalendarMaker.h"
 #include "output/DocumentPages.h"
 #include "output/DocumentPdf.h"
 #include "output/Exporter.h"
 #include "output/ImageExport.h"
 #include "output/PageExport.h"
 #include "output/PageThumbnail.h"
-#include "model/HolidayList.h"
+#include "model/days/HolidayList.h"
 #include "render/PartFonts.h"
 #include "render/PictureBudget.h"
 #include "render/PictureCache.h"
@@ -518,12 +518,12 @@ int printHolidays(const Options& opt)
 {
     RenderContext ctx;
     setTables(ctx, opt);
-    THolidayList list(ctx.holidayTablePath());
+    HolidayList list(ctx.holidayTablePath());
     // A faulty row is named, and the days of the other rows are listed all the same.
     const auto fault = list.BuildYear(opt.holidayYear);
     if (fault) printError(*fault);
     QByteArray out;
-    for (const THolidayDate& d : list.Holidays()) {
+    for (const HolidayDate& d : list.Holidays()) {
         out += QStringLiteral("%1-%2-%3\t")
                    .arg(opt.holidayYear, 4, 10, QChar('0'))
                    .arg(d.Month, 2, 10, QChar('0'))

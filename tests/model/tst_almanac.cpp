@@ -2,10 +2,10 @@
 
 #include <QTest>
 
-#include "model/Almanac.h"
-#include "model/Dates.h"
-#include "model/HolidayLaw.h"
-#include "model/SunMoon.h"
+#include "model/days/Almanac.h"
+#include "model/days/Dates.h"
+#include "model/days/HolidayLaw.h"
+#include "model/days/SunMoon.h"
 
 #ifdef PELMORA_HAVE_LIBNOVA
 #include <libnova/earth.h>

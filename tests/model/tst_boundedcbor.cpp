@@ -4,7 +4,7 @@
 #include <QCborValue>
 #include <QtTest>
 
-#include "model/BoundedCbor.h"
+#include "model/document/BoundedCbor.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "model/CalendarTemplate.h"
+#include "model/yearpages/CalendarTemplate.h"
 
 class TestCalendarTemplate : public QObject
 {

@@ -1,9 +1,9 @@
 #include <QtTest>
 
 #include "PartRecords.h"
-#include "model/Document.h"
-#include "model/DocumentFile.h"
-#include "model/PartFields.h"
+#include "model/document/Document.h"
+#include "model/document/DocumentFile.h"
+#include "model/document/PartFields.h"
 
 // The document's operations on their own, without a window: slot order after each
 // reordering, the refusals that leave the document untouched, and which pages each
@@ -16,7 +16,7 @@ const QSize kA4(793, 1122);
 
 // A text part whose Left records the slot it was first placed in, so the order of the
 // slots can be read back after a reordering.
-TPartRecord marked(int mark)
+PartRecord marked(int mark)
 {
     return TextPartRecord(QStringLiteral("部品%1").arg(mark), {.place = {mark, 10 * mark, 30, 12}});
 }
@@ -66,7 +66,7 @@ private slots:
 
 void TestDocument::blankDocumentHoldsWhiteFrames()
 {
-    const Document doc = Document::Blank(TPageSetup(), kA4);
+    const Document doc = Document::Blank(PageSetup(), kA4);
     for (int p = 0; p < kPageCount; ++p) {
         QCOMPARE(doc.count(p), 1);
         QCOMPARE(doc.frame(p).Kind, int32_t(pkFrame));
@@ -152,7 +152,7 @@ void TestDocument::refusalsChangeNothing()
     QFETCH(int, error);
     Document doc = withParts(2, 6);
     const Document before = doc;
-    const TPartRecord frame = FramePartRecord(QSize(0, 0), 0, 0);
+    const PartRecord frame = FramePartRecord(QSize(0, 0), 0, 0);
     EditResult r;
     if (operation == "front")
         r = doc.bringToFront(page, slot);
@@ -169,7 +169,7 @@ void TestDocument::refusalsChangeNothing()
     else if (operation == "add frame")
         r = doc.add(page, frame);
     else if (operation == "add none")
-        r = doc.add(page, TPartRecord());
+        r = doc.add(page, PartRecord());
     else if (operation == "replace frame")
         r = doc.replace(page, slot, frame);
     else if (operation == "copy")
@@ -245,7 +245,7 @@ void TestDocument::pageSetupResizesEveryFrame()
     Document doc = withParts(1, 3);
     doc.setPageColours(6, 0x101010, 0x202020);
     const Document before = doc;
-    TPageSetup letter;
+    PageSetup letter;
     letter.PaperIndex = 3;
     letter.Width = 215.9;
     letter.Height = 279.4;
@@ -270,7 +270,7 @@ void TestDocument::geometryAndColoursChangeOnePage()
     const EditResult moved = doc.setGeometry(11, 2, QRect(-40, 7, 0, 90));
     QVERIFY(moved.ok());
     QCOMPARE(moved.changed, only(11));
-    const TPartRecord& rec = doc.part(11, 2);
+    const PartRecord& rec = doc.part(11, 2);
     QCOMPARE(QRect(rec.Left, rec.Top, rec.Width, rec.Height), QRect(-40, 7, 0, 90));
     const EditResult coloured = doc.setPageColours(11, 0xABCDEF, 0x80000008u);
     QCOMPARE(coloured.changed, only(11));
@@ -288,7 +288,7 @@ void TestDocument::encodeDecodeRoundTripIsByteIdentical()
     doc.copyPage(0, 11);
     doc.sendToBack(11, 30);
     doc.setPageColours(5, 0x00336699, kWindowTextColor);
-    doc.applyPageSetup(TPageSetup{2, 182.0, 257.0, 1.5, 2.5, 3.5, 4.5}, QSize(688, 971));
+    doc.applyPageSetup(PageSetup{2, 182.0, 257.0, 1.5, 2.5, 3.5, 4.5}, QSize(688, 971));
     doc.add(5, ImagePartRecord(QStringLiteral("/tmp/写真.jpg")));
     const QByteArray bytes = EncodeDocument(doc);
     QCOMPARE(bytes.size(), kDocumentSize);

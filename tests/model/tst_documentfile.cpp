@@ -9,8 +9,8 @@
 #include <QtTest>
 
 #include "PartRecords.h"
-#include "model/Cp932.h"
-#include "model/DocumentFile.h"
+#include "model/files/Cp932.h"
+#include "model/document/DocumentFile.h"
 
 // The expected bytes are laid out by hand at the file's absolute offsets, independently of
 // the record codec, so a shifted or swapped field shows up as a byte mismatch.
@@ -90,20 +90,20 @@ Sample sample()
     SetFrameFill(d.records[0][0], 0x00FF8040);
     SetFrameOutline(d.records[0][0], 0x000000FF);
 
-    TPartRecord text = TextPartRecord(QStringLiteral("謹賀新年 ｶﾚﾝﾀﾞｰ"),
-                                      {.place = {-5, 7, 100, 20},
-                                       .font = PartFont(QStringLiteral("ＭＳ Ｐゴシック"), 12,
-                                                        kWindowTextColor, fsBold | fsItalic),
-                                       .transparent = true,
-                                       .background = 0x00ABCDEF});
+    PartRecord text = TextPartRecord(QStringLiteral("謹賀新年 ｶﾚﾝﾀﾞｰ"),
+                                     {.place = {-5, 7, 100, 20},
+                                      .font = MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 12,
+                                                       kWindowTextColor, fsBold | fsItalic),
+                                      .transparent = true,
+                                      .background = 0x00ABCDEF});
     text.Font1.Padding[0] = 0xAA; // never reaches the file
     PutPart(d, 0, text);
 
-    TPartRecord image = PlacedPartRecord(pkImage, {300, 400, 200, 150});
+    PartRecord image = PlacedPartRecord(pkImage, {300, 400, 200, 150});
     SetPathAreaBytes(image, longPath());
     PutPart(d, 0, image);
 
-    TPartRecord image2 = PlacedPartRecord(pkImage, {1, 2, 3, 4});
+    PartRecord image2 = PlacedPartRecord(pkImage, {1, 2, 3, 4});
     SetPathAreaBytes(image2, shortPathArea());
     PutPart(d, 0, image2);
     // A stale record above the count is not part of the document.
@@ -111,19 +111,19 @@ Sample sample()
 
     // The last page is full; its top slot holds a calendar.
     for (int s = 1; s < 40; ++s) {
-        TPartRecord cal = CalendarPartRecord(
+        PartRecord cal = CalendarPartRecord(
             2024, 12,
             {.place = {s, 2 * s, 210, 180},
              .dayFont =
-                 PartFont(QStringLiteral("ＭＳ 明朝"), 10, 0x00112233, fsUnderline | fsStrikeOut),
-             .weekdayFont = PartFont(QStringLiteral("ＭＳ ゴシック"), 9, 0x00445566, fsBold),
+                 MakeFont(QStringLiteral("ＭＳ 明朝"), 10, 0x00112233, fsUnderline | fsStrikeOut),
+             .weekdayFont = MakeFont(QStringLiteral("ＭＳ ゴシック"), 9, 0x00445566, fsBold),
              .grid = true,
              .red = true,
              .blue = true});
         cal.Font2.Padding[2] = 0x55;
         PutPart(d, 11, cal);
     }
-    d.setup = TPageSetup{5, 100.0, 148.0, 7.5, -5.0, 0.08, 12.25};
+    d.setup = PageSetup{5, 100.0, 148.0, 7.5, -5.0, 0.08, 12.25};
 
     // The same document, by hand.
     QByteArray& b = s.bytes;
@@ -242,7 +242,7 @@ private slots:
         QCOMPARE(PathAreaBytes(d.records[0][3]), shortPathArea());
         QCOMPARE(FromCp932(StoredPathBytes(d.records[0][3])), QStringLiteral("C:\\絵\\a.jpg"));
         // Slots above the count come back empty.
-        QVERIFY(SameRecord(d.records[0][4], TPartRecord{}));
+        QVERIFY(SameRecord(d.records[0][4], PartRecord{}));
     }
 
     void roundTripIsByteIdentical()
@@ -313,7 +313,7 @@ private slots:
         b.replace(i + 16, 253, QByteArray(253, 'z'));
         const DecodedDocument decoded = DecodeDocument(b);
         QVERIFY(decoded.doc);
-        const TPartRecord& text = decoded.doc->records[0][1];
+        const PartRecord& text = decoded.doc->records[0][1];
         QCOMPARE(ReadCp932Field(text.Text, kTextSize), QString(184, u'x'));
         QCOMPARE(ReadCp932Field(text.Font1.Name, kFontNameSize), QString(64, u'y'));
         QCOMPARE(StoredPathBytes(decoded.doc->records[0][2]), QByteArray(253, 'z'));

@@ -1,9 +1,9 @@
 #include <QtTest>
 
 #include "PartRecords.h"
-#include "model/Document.h"
-#include "model/DocumentFile.h"
-#include "model/DocumentHistory.h"
+#include "model/document/Document.h"
+#include "model/document/DocumentFile.h"
+#include "model/document/DocumentHistory.h"
 
 // The undo history on its own: how steps join, what a step costs, and where the saved
 // state goes when steps are dropped.
@@ -11,7 +11,7 @@
 namespace
 {
 
-TPartRecord part(int left)
+PartRecord part(int left)
 {
     return PlacedPartRecord(pkCalendar, {left, 0, 136, 120});
 }
@@ -82,7 +82,7 @@ void TestDocumentHistory::boundedAndSavedStateDropped()
         if (i == 100) h.markSaved();
     }
     QCOMPARE(h.stepCount(), DocumentHistory::kDefaultLimit);
-    QVERIFY(h.bytes() < 100 * 40 * 2 * sizeof(TPartRecord) + 100 * 1024);
+    QVERIFY(h.bytes() < 100 * 40 * 2 * sizeof(PartRecord) + 100 * 1024);
     // The saved state went out with the oldest steps: no undo reaches it.
     while (h.canUndo()) {
         h.undo(doc);
@@ -96,7 +96,7 @@ void TestDocumentHistory::pageSetupAndCounts()
     doc.add(4, part(1));
     const Document start = doc;
     DocumentHistory h;
-    TPageSetup a5;
+    PageSetup a5;
     a5.PaperIndex = 2;
     a5.Width = 148.5;
     a5.Height = 210;

@@ -3,7 +3,7 @@
 
 #include "PictureFiles.h"
 #include "ExifFiles.h"
-#include "model/ExifData.h"
+#include "model/files/ExifData.h"
 
 class TestExifData : public QObject
 {

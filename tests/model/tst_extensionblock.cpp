@@ -10,16 +10,16 @@
 #include <QtTest>
 
 #include "PartRecords.h"
-#include "model/Cp932.h"
-#include "model/DocumentFile.h"
-#include "model/DocumentHistory.h"
-#include "model/ExtensionBlock.h"
-#include "model/LittleEndian.h"
-#include "model/OwnDays.h"
-#include "model/PartClipboard.h"
-#include "model/PartFields.h"
-#include "model/PartStrings.h"
-#include "model/YearPages.h"
+#include "model/files/Cp932.h"
+#include "model/document/DocumentFile.h"
+#include "model/document/DocumentHistory.h"
+#include "model/document/ExtensionBlock.h"
+#include "model/document/LittleEndian.h"
+#include "model/owndays/OwnDays.h"
+#include "model/document/PartClipboard.h"
+#include "model/document/PartFields.h"
+#include "model/document/PartStrings.h"
+#include "model/yearpages/YearPages.h"
 
 namespace
 {
@@ -33,12 +33,12 @@ QString longPath()
     return QStringLiteral("/home/写真/") + QString(300, u'a') + QStringLiteral(".jpg");
 }
 
-TPartRecord textPart(const QString& text, int left)
+PartRecord textPart(const QString& text, int left)
 {
     return TextPartRecord(text, {.place = {left, 0, 120, 16}, .stored = Stored::Exact});
 }
 
-TPartRecord photoPart(const QString& path, int left)
+PartRecord photoPart(const QString& path, int left)
 {
     return ImagePartRecord(path, {left, 0, 64, 48}, Stored::Exact);
 }
@@ -143,13 +143,13 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QByteArray, field);
         QFETCH(bool, extra);
-        const TPartRecord r = textPart(text, 0);
+        const PartRecord r = textPart(text, 0);
         QCOMPARE(FieldBytes(r.Text, kTextSize), field);
         QCOMPARE(r.Extras.contains(QLatin1String(kTextKey)), extra);
         QCOMPARE(PartText(r), text);
 
         // A program that rewrites the field alone wins over the stale exact text.
-        TPartRecord changed = r;
+        PartRecord changed = r;
         WriteCp932Field(changed.Text, kTextSize, QStringLiteral("別"));
         QCOMPARE(PartText(changed), QStringLiteral("別"));
     }
@@ -170,7 +170,7 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(QByteArray, area);
-        const TPartRecord r = photoPart(path, 0);
+        const PartRecord r = photoPart(path, 0);
         QCOMPARE(StoredPathBytes(r), area);
         QCOMPARE(r.Extras.contains(QLatin1String(kPathKey)), area.isEmpty());
         QCOMPARE(ImagePath(r), path);
@@ -225,7 +225,7 @@ private slots:
         QFETCH(QCborValue, stored);
         QFETCH(int, anchor);
         Document d = BlankDocument();
-        TPartRecord title = textPart(QStringLiteral("2027年2月"), 300);
+        PartRecord title = textPart(QStringLiteral("2027年2月"), 300);
         title.Extras.insert(QLatin1String(kAnchorKey), stored);
         d.add(0, textPart(QStringLiteral("メモ"), 10));
         d.add(0, title);
@@ -423,7 +423,7 @@ private slots:
         QVERIFY(edited.add(1, textPart(QStringLiteral("xyz"), 9)).ok());
         QCOMPARE(bodyOf(EncodeDocument(edited)).toHex(), bodyOf(file).toHex());
 
-        const TPartRecord& part = decoded.doc->part(0, 1);
+        const PartRecord& part = decoded.doc->part(0, 1);
         const auto pasted = PartFromClipboardBytes(PartClipboardBytes(part));
         QVERIFY(pasted);
         QCOMPARE(pasted->Extras, part.Extras);
@@ -466,7 +466,7 @@ private slots:
         }
         const QString said = decoded.warnings.join(u'\n');
         QVERIFY2(said.contains(warning) && said.contains(QStringLiteral("NUL")), qPrintable(said));
-        const TPartRecord& part = decoded.doc->part(0, 1);
+        const PartRecord& part = decoded.doc->part(0, 1);
         QVERIFY(!part.Extras.contains(QLatin1String(kind == 0 ? kPathKey : kTextKey)));
         QVERIFY(!(kind == 0 ? ImagePath(part) : PartText(part)).contains(QChar(0)));
     }
@@ -528,7 +528,7 @@ private slots:
         DocumentHistory history;
         Document d = sample();
         const Document before = d;
-        TPartRecord heart = d.part(0, 2);
+        PartRecord heart = d.part(0, 2);
         SetPartText(heart, QStringLiteral("café 𠮷田 ♥")); // the same cp932 form
         QVERIFY(d.replace(0, 2, heart).ok());
         d.extras.insert(QStringLiteral("personalDays"), QCborArray());
@@ -556,7 +556,7 @@ private slots:
     {
         QFETCH(QByteArray, tail);
         QFETCH(bool, accepted);
-        TPartRecord r = textPart(QStringLiteral("caf? ?田 ?"), 5);
+        PartRecord r = textPart(QStringLiteral("caf? ?田 ?"), 5);
         const QByteArray bytes = PartClipboardBytes(r) + tail;
         const auto back = PartFromClipboardBytes(bytes);
         QCOMPARE(back.has_value(), accepted);

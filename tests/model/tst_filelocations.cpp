@@ -3,8 +3,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "model/FileNames.h"
-#include "model/UserTables.h"
+#include "model/files/FileNames.h"
+#include "model/files/UserTables.h"
 
 // Where tables and photos are found: the user's configuration folder before the program
 // folder, and a photo's file beside its document when the stored path is gone.

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "model/HolidayLaw.h"
+#include "model/days/HolidayLaw.h"
 
 namespace
 {

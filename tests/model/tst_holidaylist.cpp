@@ -3,9 +3,9 @@
 #include <QtTest>
 
 #include "TestFiles.h"
-#include "model/Cp932.h"
-#include "model/HolidayLaw.h"
-#include "model/HolidayList.h"
+#include "model/files/Cp932.h"
+#include "model/days/HolidayLaw.h"
+#include "model/days/HolidayList.h"
 #include "SpecialFiles.h"
 
 namespace
@@ -25,7 +25,7 @@ QList<QByteArray> sjRows(const QStringList& rows)
 }
 
 // Every holiday of the built year as "m/d", in calendar order.
-QStringList holidaysOf(const THolidayList& list)
+QStringList holidaysOf(const HolidayList& list)
 {
     QStringList out;
     for (int m = 1; m <= 12; ++m) {
@@ -124,7 +124,7 @@ void TestHolidayList::defaultYears()
 {
     QFETCH(int, year);
     QFETCH(QString, expected);
-    THolidayList list(THolidayList::DefaultRows());
+    HolidayList list(HolidayList::DefaultRows());
     QVERIFY(!list.BuildYear(year));
     QCOMPARE(holidaysOf(list).join(' '), expected);
     QVERIFY(!list.IsHoliday(0, 0));
@@ -133,7 +133,7 @@ void TestHolidayList::defaultYears()
 
 void TestHolidayList::resolvedRows()
 {
-    THolidayList list(THolidayList::DefaultRows());
+    HolidayList list(HolidayList::DefaultRows());
     QCOMPARE(list.rows().size(), 15);
     QCOMPARE(list.rows().at(1), sj("  1, 0, 2, 2, 成人の日"));
     QVERIFY(!list.BuildYear(2001));
@@ -209,7 +209,7 @@ void TestHolidayList::tableRows()
     QFETCH(QStringList, rows);
     QFETCH(int, year);
     QFETCH(QString, expected);
-    THolidayList list(sjRows(rows));
+    HolidayList list(sjRows(rows));
     QVERIFY(!list.BuildYear(year));
     QCOMPARE(holidaysOf(list).join(' '), expected);
 }
@@ -258,7 +258,7 @@ void TestHolidayList::failures()
     QFETCH(QStringList, rows);
     QFETCH(int, year);
     QFETCH(QString, badRow);
-    THolidayList list(sjRows(rows));
+    HolidayList list(sjRows(rows));
     const auto fault = list.BuildYear(year);
     QVERIFY2(fault, "BuildYear accepted a faulty table");
     const QString message = *fault;
@@ -272,7 +272,7 @@ void TestHolidayList::failures()
     for (const QString& row : rows)
         if (row != badRow && !row.contains(QChar(0))) others << row;
     QCOMPARE(others.size(), rows.size() - 1);
-    THolidayList good(sjRows(others));
+    HolidayList good(sjRows(others));
     QVERIFY(!good.BuildYear(year));
     QCOMPARE(holidaysOf(list), holidaysOf(good));
 }
@@ -284,31 +284,31 @@ void TestHolidayList::fileLoading()
 
     // A missing file falls back to the defaults and is not created.
     const QString missing = dir.filePath("祭日設定.tbl");
-    THolidayList fallback(missing);
-    QCOMPARE(fallback.rows(), THolidayList::DefaultRows());
+    HolidayList fallback(missing);
+    QCOMPARE(fallback.rows(), HolidayList::DefaultRows());
     QVERIFY(!QFile::exists(missing));
 
     const QString empty = dir.filePath("empty.tbl");
     WriteTestFile(empty, QByteArray());
-    THolidayList none(empty);
+    HolidayList none(empty);
     QVERIFY(!none.BuildYear(2001));
     QVERIFY(none.rows().isEmpty());
     QVERIFY(!none.IsHoliday(1, 1));
 
     const QString comments = dir.filePath("comments.tbl");
     WriteTestFile(comments, ";only a comment\r\n");
-    QVERIFY(THolidayList(comments).rows().isEmpty());
+    QVERIFY(HolidayList(comments).rows().isEmpty());
 
     // Line ends of every kind, a comment between rows, cp932 names.
     const QString mixed = dir.filePath("mixed.tbl");
     WriteTestFile(mixed, sj("  1, 1, 0, 0,元日\r\n;注\n 1, 0, 2, 2,成人の日\r 5,5,0,0\r\n"));
-    THolidayList table(mixed);
+    HolidayList table(mixed);
     QCOMPARE(table.rows().size(), 3);
     QVERIFY(!table.BuildYear(2027));
     QCOMPARE(holidaysOf(table).join(' '), QStringLiteral("1/1 1/11 5/5"));
 
     // A folder cannot be read as a file: defaults.
-    QCOMPARE(THolidayList(dir.path()).rows(), THolidayList::DefaultRows());
+    QCOMPARE(HolidayList(dir.path()).rows(), HolidayList::DefaultRows());
 }
 
 void TestHolidayList::specialFilesGiveBuiltInRows_data()
@@ -325,8 +325,8 @@ void TestHolidayList::specialFilesGiveBuiltInRows()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("祭日設定.tbl"));
     QVERIFY(MakeSpecialFile(kind, path));
-    THolidayList list(path);
-    QCOMPARE(list.rows(), THolidayList::DefaultRows());
+    HolidayList list(path);
+    QCOMPARE(list.rows(), HolidayList::DefaultRows());
     QVERIFY(!list.BuildYear(2001));
     QVERIFY(list.IsHoliday(1, 8));
 }
@@ -337,7 +337,7 @@ void TestHolidayList::nulRowsInAFile()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.tbl"));
     WriteTestFile(path, QByteArray("\0\r\n1,1,0,0,a\r\n5,5\0,0,0,b\r\n6,6,0,0,c\r\n", 35));
-    THolidayList list(path);
+    HolidayList list(path);
     const auto fault = list.BuildYear(2001);
     QVERIFY(fault);
     QVERIFY2(fault->startsWith(QStringLiteral("祝日表の行 \"\\x00\" が正しくありません: ")),
@@ -364,7 +364,7 @@ void TestHolidayList::editedTableIsReadAgain()
     const QString path = dir.filePath(QStringLiteral("祭日設定.tbl"));
     WriteTestFile(path, "5,8,0,0,x");
     for (int i = 0; i < 2; ++i) {
-        THolidayList list(path);
+        HolidayList list(path);
         QVERIFY(!list.BuildYear(2029));
         QCOMPARE(holidaysOf(list).join(' '), QStringLiteral("5/8"));
     }
@@ -374,7 +374,7 @@ void TestHolidayList::editedTableIsReadAgain()
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.setFileTime(written.addSecs(2), QFileDevice::FileModificationTime));
     file.close();
-    THolidayList list(path);
+    HolidayList list(path);
     QCOMPARE(list.BuildYear(2029).has_value(), expected.isEmpty());
     QCOMPARE(holidaysOf(list).join(' '), expected);
 }
@@ -384,7 +384,7 @@ void TestHolidayList::manyFaultyRows()
     // The message names the first three and counts the rest; the good row still counts.
     QList<QByteArray> rows(1000, QByteArray("2,30,0,0,x"));
     rows.append("3,3,0,0,y");
-    THolidayList list(rows);
+    HolidayList list(rows);
     const auto fault = list.BuildYear(2001);
     QVERIFY(fault);
     const QStringList lines = fault->split(u'\n');
@@ -398,7 +398,7 @@ void TestHolidayList::shippedTable()
     // The shipped table holds only explanations and the switch: the law gives the days.
     const QString path = QStringLiteral(PELMORA_SOURCE_DIR "/resources/祭日設定.tbl");
     QVERIFY(QFile::exists(path));
-    THolidayList list(path);
+    HolidayList list(path);
     QVERIFY(list.followsLaw());
     QVERIFY(list.rows().isEmpty());
     QVERIFY(!list.BuildYear(2027));
@@ -433,7 +433,7 @@ void TestHolidayList::lawSwitch()
     QTemporaryDir dir;
     const QString path = dir.filePath("t.tbl");
     WriteTestFile(path, file);
-    THolidayList list(path);
+    HolidayList list(path);
     QCOMPARE(list.followsLaw(), law);
     QCOMPARE(list.rows().size(), 1); // the switch is a comment like any other
     QVERIFY(!list.BuildYear(2027));
@@ -444,7 +444,7 @@ void TestHolidayList::lawSwitch()
 void TestHolidayList::switchWithLeadingBlankIsARow()
 {
     // Not a switch and not a comment either: a faulty row, as it always was.
-    THolidayList list(QList<QByteArray>{sj(" ;@祝日法")});
+    HolidayList list(QList<QByteArray>{sj(" ;@祝日法")});
     QVERIFY(!list.followsLaw());
     QVERIFY(list.BuildYear(2027));
 }
@@ -487,13 +487,13 @@ void TestHolidayList::lawWithRows()
     QFETCH(QString, named);
     QList<QByteArray> table = sjRows(rows);
     table.prepend(sj(";@祝日法"));
-    THolidayList list(table);
+    HolidayList list(table);
     QVERIFY(!list.BuildYear(year));
 
     QStringList lawDays, beyond, all;
     for (const LawHoliday& h : LawHolidays(year))
         lawDays << QStringLiteral("%1/%2").arg(h.month).arg(h.day);
-    for (const THolidayDate& d : list.Holidays()) {
+    for (const HolidayDate& d : list.Holidays()) {
         const QString day = QStringLiteral("%1/%2").arg(d.Month).arg(d.Day);
         QVERIFY(list.IsHoliday(d.Month, d.Day));
         all << day + ' ' + d.Name;
@@ -512,9 +512,9 @@ void TestHolidayList::utf8Names()
     const QString path = dir.filePath("t.tbl");
     WriteTestFile(path,
                   "\xEF\xBB\xBF;" + QStringLiteral("説明\n;@祝日法\n12,26,0,0,年末\n").toUtf8());
-    THolidayList list(path);
+    HolidayList list(path);
     QVERIFY(!list.BuildYear(2027));
-    const QList<THolidayDate> days = list.Holidays();
+    const QList<HolidayDate> days = list.Holidays();
     QCOMPARE(days.front().Name, QStringLiteral("元日"));
     QCOMPARE(days.at(days.size() - 2).Name, QStringLiteral("年末"));
     QCOMPARE(days.back().Name, QStringLiteral("振替休日"));
@@ -547,7 +547,7 @@ void TestHolidayList::messages()
     QFETCH(int, year);
     QFETCH(QString, quoted);
     QFETCH(QString, reason);
-    THolidayList list(QList<QByteArray>{row});
+    HolidayList list(QList<QByteArray>{row});
     const auto fault = list.BuildYear(year);
     QVERIFY2(fault, "BuildYear accepted a faulty row");
     QVERIFY2(
@@ -563,7 +563,7 @@ void TestHolidayList::longTable()
     for (int i = 0; i < 100000; ++i)
         rows.append(QByteArray::number(1 + i % 12) + ",0," + QByteArray::number(1 + i % 4) +
                     ",1,x");
-    THolidayList list(rows);
+    HolidayList list(rows);
     QVERIFY(!list.BuildYear(2027));
     QCOMPARE(list.rows().size(), 200000);
     QVERIFY(list.IsHoliday(1, 3) && list.IsHoliday(1, 4) && list.IsHoliday(12, 27));

@@ -4,7 +4,7 @@
 
 #include <libical/ical.h>
 
-#include "model/ICalendar.h"
+#include "model/owndays/ICalendar.h"
 
 // Import and export of the own days as iCalendar. Recurrences are compared with an
 // expansion made apart from the import: libical's own rule iterator for the dates in the

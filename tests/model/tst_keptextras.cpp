@@ -1,12 +1,12 @@
 #include <QtTest>
 
 #include "PartRecords.h"
-#include "model/BoundedCbor.h"
-#include "model/CalendarOptions.h"
-#include "model/DocumentFile.h"
-#include "model/OwnDays.h"
-#include "model/PartFields.h"
-#include "model/PhotoFit.h"
+#include "model/document/BoundedCbor.h"
+#include "model/yearpages/CalendarOptions.h"
+#include "model/document/DocumentFile.h"
+#include "model/owndays/OwnDays.h"
+#include "model/document/PartFields.h"
+#include "model/document/PhotoFit.h"
 #include "output/DocumentPages.h"
 
 // Values a later version keeps in a calendar's option entry or an own day's entry come back
@@ -84,7 +84,7 @@ private slots:
         QFETCH(QByteArray, later);
         QFETCH(QByteArray, fontLater);
 
-        TPartRecord rec = CalendarPartRecord(2027, 1);
+        PartRecord rec = CalendarPartRecord(2027, 1);
         const QCborValue stored = read(entry);
         QVERIFY(stored.isMap());
         rec.Extras.insert(QLatin1String(kCalendarOptionsKey), stored);
@@ -92,7 +92,7 @@ private slots:
         std::optional<CalendarOptions> wanted = CalendarOptionsNamed(options, nullptr);
         QVERIFY(wanted);
         if (smallFontSize > 0) {
-            wanted->smallFont = CalendarOptionsOf(rec).smallFont.value_or(TPartFont());
+            wanted->smallFont = CalendarOptionsOf(rec).smallFont.value_or(PartFont());
             wanted->smallFont->Size = smallFontSize;
         }
         QVERIFY(!(*wanted == CalendarOptionsOf(rec)));
@@ -129,7 +129,7 @@ private slots:
     {
         QFETCH(QString, key);
         QFETCH(QByteArray, stored);
-        TPartRecord rec = ImagePartRecord(QStringLiteral("a.jpg"), 0, 0, 80, 60);
+        PartRecord rec = ImagePartRecord(QStringLiteral("a.jpg"), 0, 0, 80, 60);
         rec.Extras.insert(key, read(stored));
         if (key == QLatin1String("fit")) SetPhotoFit(rec, PhotoFitOf(rec));
         if (key == QLatin1String("trim")) SetPhotoTrim(rec, PhotoTrimOf(rec));
@@ -204,7 +204,7 @@ private slots:
         QVERIFY(value.isMap());
         Document doc = BlankDocument();
         doc.extras = value.toMap();
-        TPartRecord rec = TextPartRecord(QStringLiteral("a"));
+        PartRecord rec = TextPartRecord(QStringLiteral("a"));
         rec.Extras = value.toMap();
         PutPart(doc, 0, rec);
 

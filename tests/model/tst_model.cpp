@@ -2,12 +2,12 @@
 
 #include <QtTest>
 
-#include "model/Cp932.h"
-#include "model/FileNames.h"
-#include "model/LittleEndian.h"
-#include "model/PageGeometry.h"
-#include "model/PartRecord.h"
-#include "model/TableText.h"
+#include "model/files/Cp932.h"
+#include "model/files/FileNames.h"
+#include "model/document/LittleEndian.h"
+#include "model/document/PageGeometry.h"
+#include "model/document/PartRecord.h"
+#include "model/files/TableText.h"
 
 namespace
 {
@@ -67,7 +67,7 @@ void TestModel::recordFieldsAtTheirOffsets()
     putI32(b, 380, 0);
     putI32(b, 384, pkCalendar);
 
-    const TPartRecord r = DecodeRecord(b.constData());
+    const PartRecord r = DecodeRecord(b.constData());
     QCOMPARE(r.Left, -5);
     QCOMPARE(r.Top, 7);
     QCOMPARE(r.Width, 136);
@@ -86,11 +86,11 @@ void TestModel::recordFieldsAtTheirOffsets()
     QCOMPARE(EncodeRecord(r), b);
 
     // Padding bytes in a record are never copied and always written as zero.
-    TPartRecord dirty = r;
+    PartRecord dirty = r;
     dirty.Font1.Padding[0] = 0x55;
     dirty.Font2.Padding[2] = 0x66;
     QCOMPARE(EncodeRecord(dirty), b);
-    TPartRecord copy;
+    PartRecord copy;
     CopyRecordFields(dirty, copy);
     QCOMPARE(copy.Font1.Padding[0], uint8_t(0));
     QVERIFY(SameRecord(copy, dirty));
@@ -103,7 +103,7 @@ void TestModel::imagePathAreaSurvivesCopies()
     for (int i = 0; i < 252; ++i)
         area[i] = char('a' + i % 26);
     area[252] = '\0';
-    TPartRecord r;
+    PartRecord r;
     SetPathAreaBytes(r, area);
     r.Kind = pkImage;
     QCOMPARE(StoredPathBytes(r).size(), 252);
@@ -113,9 +113,9 @@ void TestModel::imagePathAreaSurvivesCopies()
 
     // Bytes after the NUL inside the path area are carried along unchanged.
     QByteArray shortPath = QByteArray("/photos/a.jpg") + '\0' + QByteArray("tail bytes");
-    TPartRecord s;
+    PartRecord s;
     SetPathAreaBytes(s, shortPath);
-    TPartRecord copy;
+    PartRecord copy;
     CopyRecordFields(s, copy);
     QCOMPARE(PathAreaBytes(copy).left(shortPath.size()), shortPath);
     QCOMPARE(StoredPathBytes(copy), QByteArray("/photos/a.jpg"));
@@ -124,7 +124,7 @@ void TestModel::imagePathAreaSurvivesCopies()
 
 void TestModel::pageSetupAtItsOffsets()
 {
-    TPageSetup s;
+    PageSetup s;
     QCOMPARE(s.PaperIndex, 1u);
     QCOMPARE(s.Width, 210.0);
     QCOMPARE(s.Height, 297.0);
@@ -298,7 +298,7 @@ void TestModel::pageSizePixels()
     QFETCH(double, w);
     QFETCH(double, h);
     QFETCH(QSize, pixels);
-    TPageSetup s;
+    PageSetup s;
     s.Width = w;
     s.Height = h;
     QCOMPARE(PageSizePixels(s, 96, 96), pixels);

@@ -1,8 +1,8 @@
 #include <QtTest>
 
 #include "PartRecords.h"
-#include "model/NewPartDefaults.h"
-#include "model/PartFields.h"
+#include "model/document/NewPartDefaults.h"
+#include "model/document/PartFields.h"
 
 // What a new part starts with: the month a new calendar offers by date, the year list's
 // end, where a new part lands beside the parts already there, centring, and the name the

@@ -1,9 +1,9 @@
 #include <QtTest>
 
 #include "PartRecords.h"
-#include "model/DocumentFile.h"
-#include "model/OwnDays.h"
-#include "model/PartFields.h"
+#include "model/document/DocumentFile.h"
+#include "model/owndays/OwnDays.h"
+#include "model/document/PartFields.h"
 
 Q_DECLARE_METATYPE(OwnDay)
 
@@ -155,13 +155,13 @@ void TestOwnDays::brokenEntriesAreLeftOut()
 void TestOwnDays::changePagesAndYears()
 {
     Document doc = BlankDocument({.frame = QSize(794, 1123)});
-    const TPartFont gothic = PartFont(QStringLiteral("ＭＳ ゴシック"), 10, 0x000000);
-    TPartRecord cal = CalendarPartRecord(2027, 4,
-                                         {.place = {10, 10, 300, 200},
-                                          .dayFont = gothic,
-                                          .weekdayFont = gothic,
-                                          .grid = true,
-                                          .red = true});
+    const PartFont gothic = MakeFont(QStringLiteral("ＭＳ ゴシック"), 10, 0x000000);
+    PartRecord cal = CalendarPartRecord(2027, 4,
+                                        {.place = {10, 10, 300, 200},
+                                         .dayFont = gothic,
+                                         .weekdayFont = gothic,
+                                         .grid = true,
+                                         .red = true});
     doc.add(3, cal);
     SetShowsDays(cal, true);
     SetCalendarYear(cal, 2029);

@@ -1,8 +1,8 @@
 #include <QtTest>
 
 #include "PartRecords.h"
-#include "model/PartClipboard.h"
-#include "model/PartStrings.h"
+#include "model/document/PartClipboard.h"
+#include "model/document/PartStrings.h"
 
 // A part through the clipboard: the bytes it travels as, what is refused coming back, its
 // text description, and where a pasted copy lands.
@@ -10,7 +10,7 @@
 namespace
 {
 
-TPartRecord text(const QString& s, int left, int top)
+PartRecord text(const QString& s, int left, int top)
 {
     return TextPartRecord(s, {.place = {left, top, 80, 20}});
 }
@@ -24,10 +24,10 @@ class TestPartClipboard : public QObject
 private slots:
     void roundTrip()
     {
-        TPartRecord rec = text(QStringLiteral("2027年1月"), 12, 34);
+        PartRecord rec = text(QStringLiteral("2027年1月"), 12, 34);
         rec.Font1.Size = 36;
         const QByteArray bytes = PartClipboardBytes(rec);
-        const std::optional<TPartRecord> back = PartFromClipboardBytes(bytes);
+        const std::optional<PartRecord> back = PartFromClipboardBytes(bytes);
         QVERIFY(back);
         QVERIFY(SameRecord(*back, rec));
         QCOMPARE(PartDescription(rec), QStringLiteral("文字 「2027年1月」 (12, 34) 80×20"));
@@ -37,8 +37,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         const QByteArray good = PartClipboardBytes(text(QStringLiteral("a"), 0, 0));
-        const TPartRecord frame = FramePartRecord(QSize(80, 20), 0, 0);
-        TPartRecord negative = text(QStringLiteral("a"), 0, 0);
+        const PartRecord frame = FramePartRecord(QSize(80, 20), 0, 0);
+        PartRecord negative = text(QStringLiteral("a"), 0, 0);
         negative.Width = -1;
         QByteArray otherTag = good;
         otherTag[0] = 'X';
@@ -50,9 +50,9 @@ private slots:
         QTest::newRow("negative size") << PartClipboardBytes(negative);
         // No text or path the program holds has a NUL; a document's reader refuses one too.
         const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
-        TPartRecord nulText = text(QStringLiteral("a"), 0, 0);
+        PartRecord nulText = text(QStringLiteral("a"), 0, 0);
         nulText.Extras.insert(QLatin1String(kTextKey), withNul);
-        TPartRecord nulPath = ImagePartRecord(QStringLiteral("a.jpg"), 0, 0, 80, 60);
+        PartRecord nulPath = ImagePartRecord(QStringLiteral("a.jpg"), 0, 0, 80, 60);
         nulPath.Extras.insert(QLatin1String(kPathKey), withNul + QStringLiteral(".jpg"));
         QTest::newRow("text with a NUL") << PartClipboardBytes(nulText);
         QTest::newRow("path with a NUL") << PartClipboardBytes(nulPath);
@@ -66,13 +66,13 @@ private slots:
     void pastePosition()
     {
         Document doc = BlankDocument();
-        const TPartRecord rec = text(QStringLiteral("a"), 50, 60);
+        const PartRecord rec = text(QStringLiteral("a"), 50, 60);
         QCOMPARE(PastePosition(doc, 0, rec), QPoint(50, 60)); // not on the page: its own place
         doc.add(0, text(QStringLiteral("other"), 50, 60));
         QCOMPARE(PastePosition(doc, 0, rec), QPoint(50, 60)); // another part there
         doc.add(0, rec);
         QCOMPARE(PastePosition(doc, 0, rec), QPoint(60, 70));
-        TPartRecord moved = rec;
+        PartRecord moved = rec;
         moved.Left = 60;
         moved.Top = 70;
         doc.add(0, moved);

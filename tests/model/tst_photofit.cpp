@@ -3,9 +3,9 @@
 #include <QTest>
 
 #include "PartRecords.h"
-#include "model/DocumentFile.h"
-#include "model/PartStrings.h"
-#include "model/PhotoFit.h"
+#include "model/document/DocumentFile.h"
+#include "model/document/PartStrings.h"
+#include "model/document/PhotoFit.h"
 
 class TestPhotoFit : public QObject
 {
@@ -52,7 +52,7 @@ private slots:
     // Each value is set and cleared on its own; the other stays.
     void valuesAreIndependent()
     {
-        TPartRecord rec = ImagePartRecord(QStringLiteral("/tmp/p.jpg"), 0, 0, 10, 10);
+        PartRecord rec = ImagePartRecord(QStringLiteral("/tmp/p.jpg"), 0, 0, 10, 10);
         SetPhotoFit(rec, PhotoFit::Inside);
         SetPhotoTrim(rec, PhotoTrim{0.1, 0.2, 3});
         SetPhotoTrim(rec, PhotoTrim());
@@ -87,13 +87,13 @@ private slots:
     void documentRoundTrip()
     {
         Document doc = BlankDocument();
-        TPartRecord rec = ImagePartRecord(QStringLiteral("/tmp/p.jpg"), 10, 10, 300, 200);
+        PartRecord rec = ImagePartRecord(QStringLiteral("/tmp/p.jpg"), 10, 10, 300, 200);
         SetPhotoFit(rec, PhotoFit::Fill);
         SetPhotoTrim(rec, PhotoTrim{0.25, 0.75, 1.5});
         QVERIFY(doc.add(3, rec).ok());
         const DecodedDocument back = DecodeDocument(EncodeDocument(doc));
         QVERIFY(back.doc);
-        const TPartRecord& read = back.doc->part(3, 1);
+        const PartRecord& read = back.doc->part(3, 1);
         QCOMPARE(PhotoFitOf(read), PhotoFit::Fill);
         QCOMPARE(PhotoTrimOf(read), (PhotoTrim{0.25, 0.75, 1.5}));
 

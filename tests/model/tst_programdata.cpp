@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "model/ProgramData.h"
+#include "model/files/ProgramData.h"
 
 // Where the shipped tables and help page are found from the executable's folder: beside it
 // in a portable folder, in ../share/pelmora for an installed package.

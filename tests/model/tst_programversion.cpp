@@ -1,7 +1,7 @@
 #include <QProcess>
 #include <QtTest>
 
-#include "model/ProgramVersion.h"
+#include "model/files/ProgramVersion.h"
 
 // The version the build gives: the about dialog's form of it, and "--version" of both
 // programs, which must answer without a display.

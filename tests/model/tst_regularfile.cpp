@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "model/RegularFile.h"
+#include "model/files/RegularFile.h"
 
 // Files named by users or documents are read only when they are regular files, without
 // blocking on pipes and never past a limit.

@@ -1,10 +1,10 @@
 #include <QtTest>
 
 #include "PartRecords.h"
-#include "model/CalendarOptions.h"
-#include "model/Cp932.h"
-#include "model/PartFields.h"
-#include "model/YearPages.h"
+#include "model/yearpages/CalendarOptions.h"
+#include "model/files/Cp932.h"
+#include "model/document/PartFields.h"
+#include "model/yearpages/YearPages.h"
 
 // A year made from one page: the month titles it recognises and how it writes them, and
 // the twelve pages it leaves.
@@ -12,17 +12,17 @@
 namespace
 {
 
-TPartRecord calendar(int year, int month)
+PartRecord calendar(int year, int month)
 {
     return CalendarPartRecord(year, month, {.place = {20, 300, 500, 300}});
 }
 
-TPartRecord text(const QString& s)
+PartRecord text(const QString& s)
 {
     return TextPartRecord(s, {.place = {40, 10, 0, 0}});
 }
 
-TPartRecord photo()
+PartRecord photo()
 {
     return ImagePartRecord(QStringLiteral("/home/user/写真/山.jpg"), {0, 0, 700, 467});
 }
@@ -34,7 +34,7 @@ QString textOf(const Document& doc, int page, int slot)
 
 QString yearMonthOf(const Document& doc, int page, int slot)
 {
-    const TPartRecord& rec = doc.part(page, slot);
+    const PartRecord& rec = doc.part(page, slot);
     return QStringLiteral("%1/%2")
         .arg(CalendarYear(rec))
         .arg(CalendarMonth(rec), 2, 10, QChar(u'0'));
@@ -110,7 +110,7 @@ private slots:
     {
         Document doc = BlankDocument();
         SetFrameFill(doc.records[0][0], 0x00CCEEFF);
-        TPartRecord withOptions = calendar(2027, 1);
+        PartRecord withOptions = calendar(2027, 1);
         CalendarOptions options;
         options.rokuyo = options.mondayFirst = true;
         SetCalendarOptions(withOptions, options);

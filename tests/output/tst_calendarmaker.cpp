@@ -8,12 +8,12 @@
 #include "PictureFiles.h"
 #include "TestFiles.h"
 #include "ExifFiles.h"
-#include "model/CalendarOptions.h"
-#include "model/DocumentFile.h"
-#include "model/PartFields.h"
-#include "model/PartStrings.h"
-#include "model/PhotoFit.h"
-#include "output/CalendarMaker.h"
+#include "model/yearpages/CalendarOptions.h"
+#include "model/document/DocumentFile.h"
+#include "model/document/PartFields.h"
+#include "model/document/PartStrings.h"
+#include "model/document/PhotoFit.h"
+#include "maker/CalendarMaker.h"
 #include "output/DocumentPages.h"
 
 class TestCalendarMaker : public QObject
@@ -142,7 +142,7 @@ private slots:
         plan.firstMonth = firstMonth;
         plan.layout = layout(name);
         QVERIFY(!plan.layout.parts.isEmpty());
-        plan.setup = TPageSetup{};
+        plan.setup = PageSetup{};
         if (landscape) std::swap(plan.setup.Width, plan.setup.Height);
         for (int i = 0; i < photos; ++i)
             plan.photos.append(QStringLiteral("/photos/%1.jpg").arg(i));
@@ -156,7 +156,7 @@ private slots:
                 continue;
             }
             for (int s = 1; s < doc.count(p); ++s) {
-                const TPartRecord& r = doc.part(p, s);
+                const PartRecord& r = doc.part(p, s);
                 QVERIFY(r.Left >= 0 && r.Top >= 0);
                 QVERIFY(r.Left + r.Width <= doc.frame(p).Width + 1);
                 QVERIFY(r.Top + r.Height <= doc.frame(p).Height + 1);
@@ -358,7 +358,7 @@ private slots:
         CalendarPlan plan;
         plan.year = 2027;
         plan.layout = layout(QStringLiteral("full-photo"));
-        plan.setup = TPageSetup{};
+        plan.setup = PageSetup{};
         plan.photos = {photo};
         const Document doc = MakeCalendarDocument(plan, context());
         QImage page;
@@ -366,7 +366,7 @@ private slots:
         QVERIFY(ComposeDocumentPage(doc, 0, ctx, page));
         int checked = 0;
         for (int s = 1; s < doc.count(0); ++s) {
-            const TPartRecord& r = doc.part(0, s);
+            const PartRecord& r = doc.part(0, s);
             if (r.Kind == pkImage) continue;
             ++checked;
             if (r.Kind == pkCalendar) QCOMPARE(CalendarPanel(r), std::optional(kLightPanelColour));

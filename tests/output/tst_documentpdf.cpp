@@ -8,11 +8,11 @@
 
 #include "PartRecords.h"
 #include "PictureFiles.h"
-#include "model/CalendarOptions.h"
-#include "model/Cp932.h"
-#include "model/HolidayList.h"
-#include "model/PageGeometry.h"
-#include "model/PartFields.h"
+#include "model/yearpages/CalendarOptions.h"
+#include "model/files/Cp932.h"
+#include "model/days/HolidayList.h"
+#include "model/document/PageGeometry.h"
+#include "model/document/PartFields.h"
 #include "output/DocumentPages.h"
 #include "output/DocumentPdf.h"
 #include "render/CalendarCells.h"
@@ -37,17 +37,17 @@ QString tool(const QString& name, const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-TPartRecord textPart(const QString& text, QPoint at, int points, bool transparent = true)
+PartRecord textPart(const QString& text, QPoint at, int points, bool transparent = true)
 {
     return TextPartRecord(text,
                           {.place = {at.x(), at.y(), 1, 1},
-                           .font = PartFont(QStringLiteral("ＭＳ Ｐゴシック"), points, 0x000000),
+                           .font = MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), points, 0x000000),
                            .transparent = transparent,
                            .background = 0x00FFFFFF});
 }
 
 // May 2024 with grid lines, in black.
-TPartRecord calendarPart(QRect rect)
+PartRecord calendarPart(QRect rect)
 {
     return CalendarPartRecord(2024, 5,
                               {.place = rect,
@@ -266,7 +266,7 @@ private slots:
     {
         // Margins unlike the paper's proportions: stretching would widen the square by a
         // quarter; placing keeps it square and centres the page in what is left.
-        TPageSetup setup;
+        PageSetup setup;
         setup.LeftMargin = 60;
         setup.BottomMargin = 10;
         Document doc = BlankDocument({.setup = setup});
@@ -293,7 +293,7 @@ private slots:
 
     void landscapePageSetupGivesLandscapePages()
     {
-        TPageSetup setup;
+        PageSetup setup;
         setup.Width = 297;
         setup.Height = 210;
         Document doc = BlankDocument({.setup = setup});
@@ -314,10 +314,10 @@ private slots:
         Document doc = BlankDocument();
         SetFrameFill(doc.records[0][0], 0x00FF0000); // blue page
         PutPart(doc, 0, calendarPart(QRect(40, 40, 490, 400)));
-        TPartRecord underlined = textPart(QStringLiteral("下線 under"), QPoint(100, 600), 20);
+        PartRecord underlined = textPart(QStringLiteral("下線 under"), QPoint(100, 600), 20);
         underlined.Font1.Style = fsUnderline;
         PutPart(doc, 0, underlined);
-        TPartRecord white = textPart(QStringLiteral("白"), QPoint(400, 800), 40);
+        PartRecord white = textPart(QStringLiteral("白"), QPoint(400, 800), 40);
         white.Font1.Color = 0x00FFFFFF;
         PutPart(doc, 0, white);
         QImage page;
@@ -404,7 +404,7 @@ private slots:
         QFETCH(bool, bold);
         QFETCH(int, dpi);
         const QString title = QStringLiteral("2027年2月 陽翔くん8歳🎂");
-        const TPartFont font = DefaultFontAt(24, 0x000000, bold ? fsBold : 0);
+        const PartFont font = DefaultFontAt(24, 0x000000, bold ? fsBold : 0);
         Document doc = BlankDocument();
         PutPart(doc, 0,
                 TextPartRecord(title, {.place = {100, 100, 1, 1},
@@ -466,7 +466,7 @@ private slots:
         options.holidayNames = options.rokuyo = options.lunarDate = options.solarTerms =
             options.moonPhases = options.neighbourDays = true;
         Document doc = BlankDocument();
-        THolidayList holidays(context().holidayTablePath());
+        HolidayList holidays(context().holidayTablePath());
         QVERIFY(!holidays.BuildYear(2027));
         QList<QStringList> words(12);
         QString held; // every character the document draws
@@ -479,7 +479,7 @@ private slots:
                                            .font = DefaultFontAt(24, 0x000000, style),
                                            .transparent = true,
                                            .stored = Stored::Exact}));
-            TPartRecord calendar =
+            PartRecord calendar =
                 CalendarPartRecord(2027, m,
                                    {.place = {20, 80, 750, 1000},
                                     .dayFont = DefaultFontAt(16, 0x000000, style),

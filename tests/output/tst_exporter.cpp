@@ -14,9 +14,9 @@
 #include "MeasuredRun.h"
 #include "PartRecords.h"
 #include "PictureFiles.h"
-#include "model/Cp932.h"
-#include "model/DocumentFile.h"
-#include "model/OwnDays.h"
+#include "model/files/Cp932.h"
+#include "model/document/DocumentFile.h"
+#include "model/owndays/OwnDays.h"
 #include "output/DocumentPages.h"
 #include "render/PartFonts.h"
 #include "render/PartRenderers.h"
@@ -60,9 +60,9 @@ void makeFixture(Fixture& f)
 
     PutPart(d, 0, ImagePartRecord(f.greenPath, QRect(20, 30, 40, 30)));
     // Text parts take their drawn size.
-    const TPartRecord text =
+    const PartRecord text =
         TextPartRecord(kText, {.place = {100, 200, 1, 1},
-                               .font = PartFont(QStringLiteral("ＭＳ Ｐゴシック"), 20, 0x000000),
+                               .font = MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 20, 0x000000),
                                .background = 0x0000FFFF}); // yellow
     PutPart(d, 0, text);
     PutPart(d, 0,
@@ -74,12 +74,12 @@ void makeFixture(Fixture& f)
                 2024, 5,
                 {.place = {50, 60, 300, 250},
                  .dayFont = DefaultPartFont(),
-                 .weekdayFont = PartFont(QStringLiteral("ＭＳ 明朝"), 9, kWindowTextColor),
+                 .weekdayFont = MakeFont(QStringLiteral("ＭＳ 明朝"), 9, kWindowTextColor),
                  .grid = true,
                  .red = true,
                  .blue = true}));
 
-    TPartRecord late = text;
+    PartRecord late = text;
     late.Left = 10;
     late.Top = 10;
     PutPart(d, 11, late);

@@ -13,8 +13,8 @@
 #include <QtTest>
 
 #include "PartRecords.h"
-#include "model/DocumentFile.h"
-#include "model/SafeFile.h"
+#include "model/document/DocumentFile.h"
+#include "model/files/SafeFile.h"
 #include "output/DocumentPages.h"
 #include "render/PartFonts.h"
 #include "render/PictureLoader.h"
@@ -350,7 +350,7 @@ private slots:
             ImagePartRecord(photo, int32_t(left), int32_t(top), int32_t(width), int32_t(height)));
         PutPart(d, 0,
                 CalendarPartRecord(2024, 1, {.place = {int32_t(left), int32_t(top), 70, 60}}));
-        const TPartRecord stored = d.records[0][1];
+        const PartRecord stored = d.records[0][1];
 
         QImage page;
         QVERIFY(ComposeDocumentPage(d, 0, RenderContext{}, page));

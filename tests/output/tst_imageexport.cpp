@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "model/Cp932.h"
+#include "model/files/Cp932.h"
 #include "output/ImageExport.h"
 
 // Page images as files: the format by extension, the BMP depth, the JPEG settings, and

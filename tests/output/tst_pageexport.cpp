@@ -3,8 +3,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "model/Cp932.h"
-#include "model/PartFields.h"
+#include "model/files/Cp932.h"
+#include "model/document/PartFields.h"
 #include "output/PageExport.h"
 #include "render/PartFonts.h"
 #include "PartRecords.h"

@@ -8,8 +8,8 @@
 
 #include "PartRecords.h"
 #include "PictureFiles.h"
-#include "model/DocumentFile.h"
-#include "model/PhotoFit.h"
+#include "model/document/DocumentFile.h"
+#include "model/document/PhotoFit.h"
 #include "output/DocumentPages.h"
 #include "output/DocumentPdf.h"
 #include "render/PagePainter.h"
@@ -41,7 +41,7 @@ class TestPhotoFill : public QObject
         return path;
     }
 
-    Document documentWith(const TPartRecord& rec)
+    Document documentWith(const PartRecord& rec)
     {
         Document doc = BlankDocument();
         doc.add(0, rec);
@@ -175,7 +175,7 @@ private slots:
         QFETCH(QSize, frame);
         QFETCH(int, fit);
         QFETCH(double, zoom);
-        TPartRecord rec = ImagePartRecord(circlePhoto(photo), QRect(frameAt.topLeft(), frame));
+        PartRecord rec = ImagePartRecord(circlePhoto(photo), QRect(frameAt.topLeft(), frame));
         SetPhotoFit(rec, PhotoFit(fit));
         SetPhotoTrim(rec, PhotoTrim{0.5, 0.5, zoom});
         const Document doc = documentWith(rec);
@@ -201,8 +201,8 @@ private slots:
     // takes the frame's proportions, the document stores no extras.
     void withoutModeStretchesAsBefore()
     {
-        const TPartRecord rec = ImagePartRecord(circlePhoto(QSize(800, 600)),
-                                                QRect(frameAt.topLeft(), QSize(300, 100)));
+        const PartRecord rec = ImagePartRecord(circlePhoto(QSize(800, 600)),
+                                               QRect(frameAt.topLeft(), QSize(300, 100)));
         const Document doc = documentWith(rec);
         QCOMPARE(EncodeDocument(doc).size(), 186440);
         const QRect box = yellow(screen(doc));
@@ -214,8 +214,8 @@ private slots:
     // Shown whole, the bars beside the photo have the page's colour.
     void insideBarsTakeThePageColour()
     {
-        TPartRecord rec = ImagePartRecord(circlePhoto(QSize(800, 600)),
-                                          QRect(frameAt.topLeft(), QSize(300, 100)));
+        PartRecord rec = ImagePartRecord(circlePhoto(QSize(800, 600)),
+                                         QRect(frameAt.topLeft(), QSize(300, 100)));
         SetPhotoFit(rec, PhotoFit::Inside);
         Document doc = documentWith(rec);
         doc.setPageColours(0, 0x0000FF00, 0x00000000); // green page
@@ -237,7 +237,7 @@ private slots:
         file.write(WithExifOrientation(jpeg, 6));
         file.close();
         for (const PhotoFit fit : {PhotoFit::Inside, PhotoFit::Fill}) {
-            TPartRecord rec = ImagePartRecord(path, QRect(frameAt.topLeft(), QSize(150, 200)));
+            PartRecord rec = ImagePartRecord(path, QRect(frameAt.topLeft(), QSize(150, 200)));
             SetPhotoFit(rec, fit);
             const Document doc = documentWith(rec);
             const QImage shown = screen(doc);
@@ -287,7 +287,7 @@ private slots:
 
         const QSizeF frame(300, 200);
         const PhotoTrim trim{0.4, 0.4, 2};
-        TPartRecord rec = ImagePartRecord(path, QRect(frameAt.topLeft(), frame.toSize()));
+        PartRecord rec = ImagePartRecord(path, QRect(frameAt.topLeft(), frame.toSize()));
         SetPhotoFit(rec, PhotoFit::Fill);
         SetPhotoTrim(rec, trim);
         const Document doc = documentWith(rec);
@@ -331,8 +331,8 @@ private slots:
     // where the photo is blue, so the circle is out of the frame.
     void trimmedWindowShowsItsPart()
     {
-        TPartRecord rec = ImagePartRecord(circlePhoto(QSize(800, 600)),
-                                          QRect(frameAt.topLeft(), QSize(100, 100)));
+        PartRecord rec = ImagePartRecord(circlePhoto(QSize(800, 600)),
+                                         QRect(frameAt.topLeft(), QSize(100, 100)));
         SetPhotoFit(rec, PhotoFit::Fill);
         SetPhotoTrim(rec, PhotoTrim{0.0, 0.5, 3.0});
         QVERIFY(yellow(screen(documentWith(rec))).isEmpty());

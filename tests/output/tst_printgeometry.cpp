@@ -48,7 +48,7 @@ private slots:
         QFETCH(double, left);
         QFETCH(double, right);
         QFETCH(QRect, expected);
-        TPageSetup setup;
+        PageSetup setup;
         setup.TopMargin = top;
         setup.BottomMargin = bottom;
         setup.LeftMargin = left;
@@ -89,7 +89,7 @@ private slots:
         QFETCH(double, right);
         QFETCH(double, top);
         QFETCH(bool, noRoom);
-        TPageSetup setup;
+        PageSetup setup;
         setup.LeftMargin = left;
         setup.RightMargin = right;
         setup.TopMargin = top;

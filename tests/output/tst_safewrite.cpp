@@ -17,8 +17,8 @@
 #include <QtTest>
 
 #include "TestFiles.h"
-#include "model/DocumentFile.h"
-#include "model/SafeFile.h"
+#include "model/document/DocumentFile.h"
+#include "model/files/SafeFile.h"
 #include "output/ImageExport.h"
 
 // Files written whole or not at all: pictures and documents go through "<name>.tmp~" and

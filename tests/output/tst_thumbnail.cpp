@@ -7,8 +7,8 @@
 
 #include "MeasuredRun.h"
 #include "PartRecords.h"
-#include "model/DocumentFile.h"
-#include "model/PageGeometry.h"
+#include "model/document/DocumentFile.h"
+#include "model/document/PageGeometry.h"
 #include "output/PageThumbnail.h"
 
 // Thumbnails of documents as file managers ask pelmora-export for them: which page, the
@@ -166,7 +166,7 @@ private slots:
 
         Document doc = framedDocument();
         if (landscape) {
-            TPageSetup setup;
+            PageSetup setup;
             std::swap(setup.Width, setup.Height);
             QVERIFY(doc.applyPageSetup(setup, kA4.transposed()).ok());
             for (int p = 0; p < kPageCount; ++p)

@@ -4,15 +4,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "model/CalendarOptions.h"
-#include "model/Cp932.h"
-#include "model/Document.h"
-#include "model/DocumentFile.h"
-#include "model/PartFields.h"
+#include "model/yearpages/CalendarOptions.h"
+#include "model/files/Cp932.h"
+#include "model/document/Document.h"
+#include "model/document/DocumentFile.h"
+#include "model/document/PartFields.h"
 #include "PartRecords.h"
-#include "model/Dates.h"
-#include "model/HolidayList.h"
-#include "model/OwnDays.h"
+#include "model/days/Dates.h"
+#include "model/days/HolidayList.h"
+#include "model/owndays/OwnDays.h"
 #include "render/CalendarCells.h"
 #include "render/CalendarLayout.h"
 #include "render/PartFonts.h"
@@ -32,9 +32,9 @@ uint32_t packed(QRgb c)
     return uint32_t(qRed(c)) | uint32_t(qGreen(c)) << 8 | uint32_t(qBlue(c)) << 16;
 }
 
-TPartRecord calendar(int year, int month, int w, int h)
+PartRecord calendar(int year, int month, int w, int h)
 {
-    const TPartFont font = DefaultFontIn(packed(kNumbers));
+    const PartFont font = DefaultFontIn(packed(kNumbers));
     return CalendarPartRecord(year, month,
                               {.place = {0, 0, w, h}, .dayFont = font, .weekdayFont = font});
 }
@@ -53,14 +53,14 @@ CalendarOptions optionsOf(const QString& letters)
     o.mondayFirst = letters.contains(u'M');
     o.neighbourDays = letters.contains(u'n');
     o.ownDays = letters.contains(u'd');
-    TPartFont small = DefaultPartFont();
+    PartFont small = DefaultPartFont();
     small.Size = 7;
     small.Color = packed(kLines);
     o.smallFont = small;
     return o;
 }
 
-QRect cellRect(const TPartRecord& rec, int rows, int column, int row)
+QRect cellRect(const PartRecord& rec, int rows, int column, int row)
 {
     const double c = rec.Width / 7.0;
     const int rh = rec.Height / rows;
@@ -69,7 +69,7 @@ QRect cellRect(const TPartRecord& rec, int rows, int column, int row)
 }
 
 // The days whose cells differ between two pictures of one month.
-QList<int> daysThatDiffer(const QImage& a, const QImage& b, const TPartRecord& rec, bool monday)
+QList<int> daysThatDiffer(const QImage& a, const QImage& b, const PartRecord& rec, bool monday)
 {
     const int year = CalendarYear(rec);
     const int month = CalendarMonth(rec);
@@ -90,7 +90,7 @@ QList<int> daysThatDiffer(const QImage& a, const QImage& b, const TPartRecord& r
     return days;
 }
 
-QImage draw(const TPartRecord& rec, const RenderContext& ctx)
+QImage draw(const PartRecord& rec, const RenderContext& ctx)
 {
     const CalendarPicture picture = RenderCalendar(rec, ctx);
     return picture.picture.image.convertToFormat(QImage::Format_RGB32);
@@ -98,7 +98,7 @@ QImage draw(const TPartRecord& rec, const RenderContext& ctx)
 
 // The part drawn on a page at `scale` device pixels per page pixel, as export, print and PDF
 // draw it.
-QImage drawOnDevice(const TPartRecord& rec, const RenderContext& ctx, double scale)
+QImage drawOnDevice(const PartRecord& rec, const RenderContext& ctx, double scale)
 {
     QImage image(int(std::ceil(rec.Width * scale)), int(std::ceil(rec.Height * scale)),
                  QImage::Format_RGB32);
@@ -122,7 +122,7 @@ template <typename Ink> QRect inkBox(const QImage& image, const QRect& area, Ink
 }
 
 // The cell of `day` in a Sunday-first grid.
-QRect dayRect(const TPartRecord& rec, int day)
+QRect dayRect(const PartRecord& rec, int day)
 {
     const int year = CalendarYear(rec);
     const int month = CalendarMonth(rec);
@@ -196,9 +196,9 @@ private slots:
         QFETCH(QString, option);
         QFETCH(QString, base);
         QFETCH(QList<int>, days);
-        TPartRecord without = calendar(2027, 1, 700, 600);
+        PartRecord without = calendar(2027, 1, 700, 600);
         SetCalendarOptions(without, optionsOf(base));
-        TPartRecord with = without;
+        PartRecord with = without;
         SetCalendarOptions(with, optionsOf(base + option));
         QCOMPARE(daysThatDiffer(draw(without, ctx), draw(with, ctx), with, base.contains(u'M')),
                  days);
@@ -222,7 +222,7 @@ private slots:
         const OwnDayList list{rubbish, visit};
         DocumentDays shared;
         shared.list = list;
-        THolidayList holidays(ctx.holidayTablePath());
+        HolidayList holidays(ctx.holidayTablePath());
         QVERIFY(!holidays.BuildYear(2027));
         const QList<DayCell> cells = CalendarDayCells(2027, 1, optionsOf(QStringLiteral("hd")),
                                                       holidays, QColor(Qt::red), &shared);
@@ -243,9 +243,9 @@ private slots:
         SetDays(doc, list);
         RenderContext withDays = ctx;
         withDays.days = DocumentDaysOf(doc);
-        TPartRecord plain = calendar(2027, 1, 700, 600);
+        PartRecord plain = calendar(2027, 1, 700, 600);
         SetCalendarOptions(plain, optionsOf(QStringLiteral("h")));
-        TPartRecord shown = plain;
+        PartRecord shown = plain;
         SetCalendarOptions(shown, optionsOf(QStringLiteral("hd")));
         QCOMPARE(daysThatDiffer(draw(plain, withDays), draw(shown, withDays), shown, false),
                  (QList<int>{1, 4, 11}));
@@ -267,7 +267,7 @@ private slots:
     void nothingAcrossACellBorder()
     {
         QFETCH(QSize, size);
-        TPartRecord rec = calendar(2027, 1, size.width(), size.height());
+        PartRecord rec = calendar(2027, 1, size.width(), size.height());
         SetCalendarOptions(rec, optionsOf(QStringLiteral("hrlsm")));
         const QImage image = draw(rec, ctx);
         const int rows = CalendarRowCount(2027, 1);
@@ -294,7 +294,7 @@ private slots:
     // The day number sits at the top left of its cell once lines are on.
     void dayNumberMovesToTheTopLeft()
     {
-        TPartRecord rec = calendar(2027, 1, 700, 600);
+        PartRecord rec = calendar(2027, 1, 700, 600);
         SetCalendarOptions(rec, optionsOf(QStringLiteral("r")));
         const QImage image = draw(rec, ctx);
         const int rows = CalendarRowCount(2027, 1);
@@ -327,7 +327,7 @@ private slots:
         QFETCH(int, rows);
         QFETCH(int, firstColumn);
         QCOMPARE(CalendarRowCount(year, month, true), rows);
-        TPartRecord rec = calendar(year, month, 700, 600);
+        PartRecord rec = calendar(year, month, 700, 600);
         SetCalendarRed(rec, true);
         SetCalendarBlue(rec, true);
         SetCalendarOptions(rec, optionsOf(QStringLiteral("M")));
@@ -366,10 +366,10 @@ private slots:
         // February 2027: Monday the 1st and Sunday the 28th in a Sunday-first grid; the
         // empty cells hold January 31 (a Sunday: pale red) and March 1–6 (pale black, March 6
         // a Saturday: pale blue).
-        TPartRecord rec = calendar(2027, 2, 700, 600);
+        PartRecord rec = calendar(2027, 2, 700, 600);
         SetCalendarRed(rec, true);
         SetCalendarBlue(rec, true);
-        TPartRecord plain = rec;
+        PartRecord plain = rec;
         SetCalendarOptions(rec, optionsOf(QStringLiteral("n")));
         const QImage with = draw(rec, ctx);
         const QImage without = draw(plain, ctx);
@@ -414,11 +414,11 @@ private slots:
         QFETCH(int, day);
         QFETCH(int, entry);
         QFETCH(QStringList, lines);
-        TPartRecord rec = CalendarPartRecord(2027, month,
-                                             {.place = {0, 0, 683, 348},
-                                              .dayFont = DefaultFontAt(14, packed(kNumbers)),
-                                              .weekdayFont = DefaultFontAt(10, packed(kNumbers)),
-                                              .grid = true});
+        PartRecord rec = CalendarPartRecord(2027, month,
+                                            {.place = {0, 0, 683, 348},
+                                             .dayFont = DefaultFontAt(14, packed(kNumbers)),
+                                             .weekdayFont = DefaultFontAt(10, packed(kNumbers)),
+                                             .grid = true});
         CalendarOptions options = optionsOf(QStringLiteral("hrlsmd"));
         options.smallFont.reset(); // the lines sized to the cell
         SetCalendarOptions(rec, options);
@@ -427,7 +427,7 @@ private slots:
         SetDays(doc, familyDays());
         RenderContext withDays = ctx;
         withDays.days = DocumentDaysOf(doc);
-        THolidayList holidays(ctx.holidayTablePath());
+        HolidayList holidays(ctx.holidayTablePath());
         QVERIFY(!holidays.BuildYear(2027));
 
         const MonthCells cells = LayOutMonthCells(rec, options, withDays, holidays, std::nullopt);
@@ -473,10 +473,10 @@ private slots:
     void sameCellsOnEveryDevice()
     {
         QFETCH(double, scale);
-        TPartRecord rec = CalendarPartRecord(2027, 6,
-                                             {.place = {0, 0, 683, 348},
-                                              .dayFont = DefaultFontAt(14, packed(kNumbers)),
-                                              .weekdayFont = DefaultFontAt(10, packed(kNumbers))});
+        PartRecord rec = CalendarPartRecord(2027, 6,
+                                            {.place = {0, 0, 683, 348},
+                                             .dayFont = DefaultFontAt(14, packed(kNumbers)),
+                                             .weekdayFont = DefaultFontAt(10, packed(kNumbers))});
         CalendarOptions options = optionsOf(QStringLiteral("hrlsmd"));
         options.smallFont.reset();
         SetCalendarOptions(rec, options);
@@ -517,10 +517,10 @@ private slots:
     // preview with 六曜 showed none and said nothing.
     void hiddenLinesAreMarked()
     {
-        TPartRecord rec = calendar(2027, 1, 136, 120);
+        PartRecord rec = calendar(2027, 1, 136, 120);
         const CalendarOptions options = optionsOf(QStringLiteral("r"));
         SetCalendarOptions(rec, options);
-        THolidayList holidays(ctx.holidayTablePath());
+        HolidayList holidays(ctx.holidayTablePath());
         QVERIFY(!holidays.BuildYear(2027));
         const MonthCells cells = LayOutMonthCells(rec, options, ctx, holidays, std::nullopt);
         QCOMPARE(cells.layouts.size(), 31);
@@ -538,7 +538,7 @@ private slots:
     // The Moon's four phases are shapes of one size, on the picture and at 300 dpi alike.
     void moonPhasesAtOneSize()
     {
-        TPartRecord rec = calendar(2027, 1, 700, 600);
+        PartRecord rec = calendar(2027, 1, 700, 600);
         SetCalendarOptions(rec, optionsOf(QStringLiteral("m")));
         const double scale = 300.0 / 96.0;
         const QImage picture = draw(rec, ctx);
@@ -583,10 +583,10 @@ private slots:
     {
         QFETCH(QSize, size);
         QFETCH(int, least);
-        TPartRecord rec = CalendarPartRecord(2027, 6,
-                                             {.place = {0, 0, size.width(), size.height()},
-                                              .dayFont = DefaultFontAt(20, packed(kNumbers)),
-                                              .weekdayFont = DefaultFontAt(10, packed(kNumbers))});
+        PartRecord rec = CalendarPartRecord(2027, 6,
+                                            {.place = {0, 0, size.width(), size.height()},
+                                             .dayFont = DefaultFontAt(20, packed(kNumbers)),
+                                             .weekdayFont = DefaultFontAt(10, packed(kNumbers))});
         CalendarOptions options;
         options.ownDays = options.holidayNames = true;
         SetCalendarOptions(rec, options);
@@ -599,7 +599,7 @@ private slots:
         SetDays(doc, {piano});
         RenderContext withDays = ctx;
         withDays.days = DocumentDaysOf(doc);
-        THolidayList holidays(ctx.holidayTablePath());
+        HolidayList holidays(ctx.holidayTablePath());
         QVERIFY(!holidays.BuildYear(2027));
         const MonthCells cells = LayOutMonthCells(rec, options, withDays, holidays, std::nullopt);
         const int day = PointsToPixels(20, 96);
@@ -619,7 +619,7 @@ private slots:
     // pixel narrower some are.
     void sizeAtWhichTheLinesFit()
     {
-        TPartRecord rec = calendar(2027, 1, 136, 120);
+        PartRecord rec = calendar(2027, 1, 136, 120);
         CalendarOptions options = optionsOf(QStringLiteral("hr"));
         options.smallFont.reset();
         SetCalendarOptions(rec, options);
@@ -628,7 +628,7 @@ private slots:
         QCOMPARE(small.crowdedDays, 31);
         QVERIFY(small.fitsAt.width() > 136);
         QVERIFY(std::abs(small.fitsAt.height() - small.fitsAt.width() * 120.0 / 136) < 1);
-        TPartRecord enlarged = rec;
+        PartRecord enlarged = rec;
         enlarged.Width = small.fitsAt.width();
         enlarged.Height = small.fitsAt.height();
         const CalendarCellsFit fits = FitCalendarCells(enlarged, ctx);
@@ -646,7 +646,7 @@ private slots:
     // Every option off draws the calendar as it always was, and stores nothing.
     void allOffIsTheClassicCalendar()
     {
-        TPartRecord rec = calendar(2027, 5, 300, 200);
+        PartRecord rec = calendar(2027, 5, 300, 200);
         const QImage classic = draw(rec, ctx);
         SetCalendarOptions(rec, CalendarOptions{});
         QVERIFY(rec.Extras.isEmpty());
@@ -668,7 +668,7 @@ private slots:
         QFETCH(QString, letters);
         QFETCH(bool, ownSmallFont);
         Document doc = BlankDocument({.frame = QSize(794, 1123)});
-        TPartRecord rec = calendar(2027, 3, 300, 200);
+        PartRecord rec = calendar(2027, 3, 300, 200);
         rec.Left = 10;
         rec.Top = 20;
         CalendarOptions options = optionsOf(letters);
@@ -679,7 +679,7 @@ private slots:
         const DecodedDocument decoded = DecodeDocument(bytes);
         QVERIFY(decoded.doc);
         QVERIFY(decoded.warnings.isEmpty());
-        const TPartRecord& back = decoded.doc->records[4][1];
+        const PartRecord& back = decoded.doc->records[4][1];
         QCOMPARE(CalendarOptionsOf(back), options);
         QVERIFY(SameRecord(back, rec));
     }

@@ -3,9 +3,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "model/Cp932.h"
+#include "model/files/Cp932.h"
 #include "PartRecords.h"
-#include "model/OwnDays.h"
+#include "model/owndays/OwnDays.h"
 #include "render/PartFonts.h"
 #include "render/PartRenderers.h"
 #include "render/PictureCache.h"
@@ -25,7 +25,7 @@ uint32_t packed(QRgb c)
     return uint32_t(qRed(c)) | uint32_t(qGreen(c)) << 8 | uint32_t(qBlue(c)) << 16;
 }
 
-TPartRecord calendar(int year, int month, int w, int h, bool grid)
+PartRecord calendar(int year, int month, int w, int h, bool grid)
 {
     return CalendarPartRecord(year, month,
                               {.place = {0, 0, w, h},
@@ -177,7 +177,7 @@ void TestCalendarRenderer::gridLines()
     QFETCH(int, points);
     QFETCH(QList<int>, columns);
     QFETCH(QList<int>, rows);
-    TPartRecord rec = calendar(year, month, width, height, true);
+    PartRecord rec = calendar(year, month, width, height, true);
     rec.Font1.Size = rec.Font2.Size = points;
     const CalendarPicture pic = RenderCalendar(rec, ctx);
     QVERIFY(!pic.error);
@@ -224,7 +224,7 @@ void TestCalendarRenderer::dayColours()
     QFETCH(bool, blue);
     QFETCH(int, day);
     QFETCH(QRgb, colour);
-    TPartRecord rec = calendar(2001, 5, 700, 600, false);
+    PartRecord rec = calendar(2001, 5, 700, 600, false);
     rec.Param4 = red ? 1 : 0;
     rec.Param5 = blue ? 7 : 0; // any non-zero value counts
     const CalendarPicture pic = RenderCalendar(rec, ctx);
@@ -257,7 +257,7 @@ void TestCalendarRenderer::ownDaysOff()
     QFETCH(bool, red);
     QFETCH(bool, off);
     QFETCH(QRgb, colour);
-    TPartRecord rec = calendar(2001, 5, 700, 600, false);
+    PartRecord rec = calendar(2001, 5, 700, 600, false);
     rec.Param4 = red ? 1 : 0;
     SetShowsDays(rec, option);
     Document doc;
@@ -297,7 +297,7 @@ void TestCalendarRenderer::weekdayRow()
     QFETCH(bool, blue);
     QFETCH(int, english);
     QFETCH(QList<QRgb>, colours);
-    TPartRecord rec = calendar(2001, 5, 700, 600, false);
+    PartRecord rec = calendar(2001, 5, 700, 600, false);
     rec.Param3 = english;
     rec.Param4 = red;
     rec.Param5 = blue;
@@ -313,7 +313,7 @@ void TestCalendarRenderer::weekdayRow()
 
 void TestCalendarRenderer::whiteKey()
 {
-    TPartRecord rec = calendar(2001, 5, 140, 120, true);
+    PartRecord rec = calendar(2001, 5, 140, 120, true);
     const CalendarPicture pic = RenderCalendar(rec, ctx);
     QVERIFY(pic.picture.transparent);
     QCOMPARE(pic.picture.transparentColor & 0xFFFFFF, kWhitePixel & 0xFFFFFF);
@@ -358,7 +358,7 @@ void TestCalendarRenderer::tableFromContext()
     own.tableFolder = dir.path();
     QCOMPARE(own.holidayTablePath(), dir.filePath(QStringLiteral("祭日設定.tbl")));
 
-    TPartRecord rec = calendar(2001, 5, 700, 600, false);
+    PartRecord rec = calendar(2001, 5, 700, 600, false);
     rec.Param4 = 1;
     const CalendarPicture pic = RenderCalendar(rec, own);
     QVERIFY(!pic.error);
@@ -376,7 +376,7 @@ void TestCalendarRenderer::faultyRowKeepsTheOtherDays()
     RenderContext own = ctx;
     own.tableFolder = dir.path();
 
-    TPartRecord rec = calendar(2001, 1, 700, 300, true);
+    PartRecord rec = calendar(2001, 1, 700, 300, true);
     rec.Param4 = 1;
     const CalendarPicture pic = RenderCalendar(rec, own);
     QVERIFY(pic.error);

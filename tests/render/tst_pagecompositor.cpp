@@ -115,11 +115,11 @@ void TestPageCompositor::overlapOrder()
 void TestPageCompositor::calendarOverColouredPage()
 {
     const PartPicture page = frame(300, 200, 0x00FF00, 0x00FF00);
-    const TPartRecord rec = CalendarPartRecord(2001, 5,
-                                               {.place = {0, 0, 140, 120},
-                                                .dayFont = DefaultPartFont(),
-                                                .weekdayFont = DefaultPartFont(),
-                                                .grid = true});
+    const PartRecord rec = CalendarPartRecord(2001, 5,
+                                              {.place = {0, 0, 140, 120},
+                                               .dayFont = DefaultPartFont(),
+                                               .weekdayFont = DefaultPartFont(),
+                                               .grid = true});
     QTemporaryDir dir; // no table file: built-in rows
     ctx.tableFolder = dir.path();
     const CalendarPicture cal = RenderCalendar(rec, ctx);
@@ -141,7 +141,7 @@ void TestPageCompositor::calendarOverColouredPage()
 void TestPageCompositor::textBackgrounds()
 {
     const PartPicture page = frame(300, 100, 0x00FF00, 0x00FF00);
-    TPartRecord rec =
+    PartRecord rec =
         TextPartRecord(QStringLiteral("Pelmora 暦"),
                        {.font = DefaultFontAt(16, 0x000000), .background = 0x00FFFF}); // yellow
     const PartPicture opaque = RenderText(rec, ctx);

@@ -5,7 +5,7 @@
 #include <QPalette>
 #include <QtTest>
 
-#include "model/Cp932.h"
+#include "model/files/Cp932.h"
 #include "render/Colors.h"
 #include "render/PartFonts.h"
 #include "render/PartPicture.h"
@@ -85,7 +85,7 @@ void TestPartFonts::pointsToPixels()
 
 void TestPartFonts::makePartFont()
 {
-    TPartFont pf = DefaultPartFont();
+    PartFont pf = DefaultPartFont();
     pf.Size = 20;
     pf.Style = fsBold | fsItalic | fsUnderline | fsStrikeOut;
     const QFont f = MakePartFont(pf, 96.0);
@@ -128,7 +128,7 @@ void TestPartFonts::substitutions()
     RegisterFontSubstitutions(); // twice changes nothing
     QCOMPARE(QFont::substitutes(face).size(), 1);
     QCOMPARE(QFont::substitutes(face).first().compare(installed, Qt::CaseInsensitive), 0);
-    TPartFont pf;
+    PartFont pf;
     WriteCp932Field(pf.Name, kFontNameSize, face);
     pf.Size = 12;
     QCOMPARE(QFontInfo(MakePartFont(pf, 96.0)).family(), installed);
@@ -140,7 +140,7 @@ void TestPartFonts::fromQFont()
     pixels.setPixelSize(16);
     pixels.setBold(true);
     pixels.setUnderline(true);
-    const TPartFont a = PartFontFromQFont(pixels, 0x0000FFu, 96.0);
+    const PartFont a = PartFontFromQFont(pixels, 0x0000FFu, 96.0);
     QCOMPARE(ReadCp932Field(a.Name, kFontNameSize), QStringLiteral("IPAGothic"));
     QCOMPARE(a.Size, 12);
     QCOMPARE(a.Style, uint8_t(fsBold | fsUnderline));
@@ -150,7 +150,7 @@ void TestPartFonts::fromQFont()
     points.setPointSize(14);
     points.setItalic(true);
     points.setStrikeOut(true);
-    const TPartFont b = PartFontFromQFont(points, kWindowTextColor, 96.0);
+    const PartFont b = PartFontFromQFont(points, kWindowTextColor, 96.0);
     QCOMPARE(QByteArray(b.Name), *ToCp932(QStringLiteral("ＭＳ 明朝")));
     QCOMPARE(b.Size, 14);
     QCOMPARE(b.Style, uint8_t(fsItalic | fsStrikeOut));
@@ -161,17 +161,17 @@ void TestPartFonts::fromQFont()
 
     // A face name longer than the field is cut at a character boundary.
     const QFont longName(QString(40, QChar(u'明')));
-    const TPartFont c = PartFontFromQFont(longName, 0, 96.0);
+    const PartFont c = PartFontFromQFont(longName, 0, 96.0);
     QCOMPARE(QByteArray(c.Name).size(), 62);
     QCOMPARE(c.Name[63], '\0');
     // A face with no cp932 form falls back to the default face.
-    const TPartFont d = PartFontFromQFont(QFont(QStringLiteral("한글")), 0, 96.0);
+    const PartFont d = PartFontFromQFont(QFont(QStringLiteral("한글")), 0, 96.0);
     QCOMPARE(ReadCp932Field(d.Name, kFontNameSize), QString::fromUtf8(kDefaultFaceName));
 }
 
 void TestPartFonts::defaultFont()
 {
-    const TPartFont f = DefaultPartFont();
+    const PartFont f = DefaultPartFont();
     QCOMPARE(QByteArray(f.Name), *ToCp932(QStringLiteral("ＭＳ Ｐゴシック")));
     QCOMPARE(f.Size, 9);
     QCOMPARE(f.Style, uint8_t(0));
@@ -240,7 +240,7 @@ void TestPartFonts::boldFallsBackAsRegularDoes()
     QFETCH(QString, character);
     QFETCH(bool, colour);
     QFETCH(bool, bold);
-    TPartFont pf = DefaultPartFont();
+    PartFont pf = DefaultPartFont();
     pf.Size = 30;
     pf.Style = bold ? fsBold : 0;
     const QFont font = MakePartFont(pf, 96.0);

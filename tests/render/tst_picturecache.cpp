@@ -14,7 +14,7 @@
 #include <atomic>
 
 #include "PartRecords.h"
-#include "model/Document.h"
+#include "model/document/Document.h"
 #include "output/DocumentPages.h"
 #include "output/DocumentPdf.h"
 #include "render/PagePainter.h"
@@ -34,7 +34,7 @@ bool writeBmp(const QString& path, QRgb colour, const QDateTime& modified)
            f.setFileTime(modified, QFileDevice::FileModificationTime);
 }
 
-TPartRecord photoRecord(const QString& path)
+PartRecord photoRecord(const QString& path)
 {
     return ImagePartRecord(path, 0, 0, 20, 10);
 }
@@ -74,7 +74,7 @@ void TestPictureCache::photoReadAgainOnlyWhenItsFileChanges()
     PictureCache cache;
     PagePaint options;
     options.cache = &cache;
-    const TPartRecord rec = photoRecord(path);
+    const PartRecord rec = photoRecord(path);
     QCOMPARE(MakePartPicture(rec, RenderContext{}, kPagePictureBytes, options).image.pixel(0, 0),
              qRgb(255, 0, 0));
     // Same bytes count, other colour.
@@ -129,7 +129,7 @@ void TestPictureCache::keptPictureKeepsToThePageBudget()
     PictureCache cache;
     PagePaint options;
     options.cache = &cache;
-    const TPartRecord rec = photoRecord(path);
+    const PartRecord rec = photoRecord(path);
     QCOMPARE(MakePartPicture(rec, RenderContext{}, kPagePictureBytes, options).image.size(),
              QSize(20, 10));
     // 20 x 10 x 4 bytes do not fit in 799: the placeholder, as without a cache.
@@ -150,7 +150,7 @@ void TestPictureCache::photoDecodedOnceAtItsDrawnSize()
         QVERIFY(photo.save(path, "JPEG", 50));
     }
     Document doc = BlankDocument();
-    TPartRecord rec = ImagePartRecord(path, 10, 10, 700, 467);
+    PartRecord rec = ImagePartRecord(path, 10, 10, 700, 467);
     QVERIFY(doc.add(0, rec).ok());
     rec.Top = 600;
     QVERIFY(doc.add(0, rec).ok());

@@ -8,7 +8,7 @@
 #include <QPainter>
 
 #include "PartRecords.h"
-#include "model/Document.h"
+#include "model/document/Document.h"
 #include "render/PagePainter.h"
 #include "render/PartFonts.h"
 #include "render/PartRenderers.h"
@@ -116,7 +116,7 @@ long maxResidentKb()
 // near what the refused picture would have taken.
 constexpr long kGrowthLimitKb = 64 * 1024;
 
-TPartRecord calendar(int width, int height)
+PartRecord calendar(int width, int height)
 {
     return CalendarPartRecord(2024, 5,
                               {.place = {0, 0, width, height},
@@ -124,14 +124,14 @@ TPartRecord calendar(int width, int height)
                                .weekdayFont = DefaultPartFont()});
 }
 
-TPartRecord text(int points, const char* letters)
+PartRecord text(int points, const char* letters)
 {
     return TextPartRecord(QString::fromLatin1(letters), {.font = DefaultFontAt(points)});
 }
 
 } // namespace
 
-Q_DECLARE_METATYPE(TPartRecord)
+Q_DECLARE_METATYPE(PartRecord)
 
 class TestPictureLimits : public QObject
 {
@@ -144,7 +144,7 @@ private slots:
 
     void partsBeyondTheLimits_data()
     {
-        QTest::addColumn<TPartRecord>("rec");
+        QTest::addColumn<PartRecord>("rec");
         QTest::addColumn<qint64>("budget");
         QTest::addColumn<bool>("drawn");
         const qint64 page = kPagePictureBytes;
@@ -163,7 +163,7 @@ private slots:
 
     void partsBeyondTheLimits()
     {
-        QFETCH(TPartRecord, rec);
+        QFETCH(PartRecord, rec);
         QFETCH(qint64, budget);
         QFETCH(bool, drawn);
         const long before = maxResidentKb();
@@ -272,7 +272,7 @@ private slots:
         QFETCH(bool, negativeCalendarFirst);
         QFETCH(qint64, budget);
         Document doc = BlankDocument();
-        const auto add = [&](const TPartRecord& rec) { PutPart(doc, 0, rec); };
+        const auto add = [&](const PartRecord& rec) { PutPart(doc, 0, rec); };
         if (negativeCalendarFirst) add(calendar(-65536, -65536));
         // Three photos of 400 x 300 (480,000 bytes each decoded whole) drawn at 4 device
         // pixels per page pixel: each would want all its pixels, 1.44 MB in all.

@@ -5,7 +5,7 @@
 
 #include "PartRecords.h"
 #include "PictureFiles.h"
-#include "model/PhotoFit.h"
+#include "model/document/PhotoFit.h"
 #include "output/DocumentPages.h"
 #include "render/PagePainter.h"
 #include "render/PictureCache.h"
@@ -62,17 +62,17 @@ class TestRegionDecode : public QObject
         return sum / (3.0 * a.width() * a.height());
     }
 
-    static Document documentWith(const QList<TPartRecord>& parts)
+    static Document documentWith(const QList<PartRecord>& parts)
     {
-        Document doc = Document::Blank(TPageSetup{}, QSize(793, 1122));
-        for (const TPartRecord& rec : parts)
+        Document doc = Document::Blank(PageSetup{}, QSize(793, 1122));
+        for (const PartRecord& rec : parts)
             doc.add(0, rec);
         return doc;
     }
 
-    static TPartRecord filled(const QString& path, const QRect& frame, const PhotoTrim& trim)
+    static PartRecord filled(const QString& path, const QRect& frame, const PhotoTrim& trim)
     {
-        TPartRecord rec = ImagePartRecord(path, frame);
+        PartRecord rec = ImagePartRecord(path, frame);
         SetPhotoFit(rec, PhotoFit::Fill);
         SetPhotoTrim(rec, trim);
         return rec;

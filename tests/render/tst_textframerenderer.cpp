@@ -7,9 +7,9 @@
 #include <QtTest>
 
 #include "PartRecords.h"
-#include "model/Cp932.h"
-#include "model/PartFields.h"
-#include "model/PartStrings.h"
+#include "model/files/Cp932.h"
+#include "model/document/PartFields.h"
+#include "model/document/PartStrings.h"
 #include "render/PartFonts.h"
 #include "render/PartRenderers.h"
 
@@ -19,7 +19,7 @@ namespace
 const QRgb kWhitePixel = qRgb(255, 255, 255);
 
 // Black 20-point text on yellow, transparent.
-TPartRecord textPart(const QString& text, uint8_t style = 0)
+PartRecord textPart(const QString& text, uint8_t style = 0)
 {
     return TextPartRecord(
         text,
@@ -68,8 +68,8 @@ private:
 
 void TestTextFrameRenderer::italicBlank()
 {
-    const TPartRecord upright = textPart(QStringLiteral("暦 Abc"));
-    const TPartRecord italic = textPart(QStringLiteral("暦 Abc"), fsItalic);
+    const PartRecord upright = textPart(QStringLiteral("暦 Abc"));
+    const PartRecord italic = textPart(QStringLiteral("暦 Abc"), fsItalic);
     const QSize u = MeasureText(upright, ctx);
     const QSize i = MeasureText(italic, ctx);
     const QFontMetrics italicMetrics(MakePartFont(italic.Font1, ctx.dpiY));
@@ -90,18 +90,18 @@ void TestTextFrameRenderer::italicBlank()
 
 void TestTextFrameRenderer::emptyText()
 {
-    const TPartRecord upright = textPart(QString());
+    const PartRecord upright = textPart(QString());
     QCOMPARE(MeasureText(upright, ctx).width(), 0);
     const PartPicture none = RenderText(upright, ctx);
     QVERIFY(none.image.isNull());
     QVERIFY(none.keyed.isNull());
 
-    TPartRecord opaque = upright;
+    PartRecord opaque = upright;
     SetTextTransparent(opaque, false);
     QVERIFY(RenderText(opaque, ctx).image.isNull());
 
     // Italic: one blank wide.
-    const TPartRecord italic = textPart(QString(), fsItalic);
+    const PartRecord italic = textPart(QString(), fsItalic);
     const QFontMetrics metrics(MakePartFont(italic.Font1, ctx.dpiY));
     const PartPicture blank = RenderText(italic, ctx);
     QCOMPARE(blank.size(), QSize(metrics.horizontalAdvance(' '), metrics.height()));
@@ -110,7 +110,7 @@ void TestTextFrameRenderer::emptyText()
 
 void TestTextFrameRenderer::opaqueText()
 {
-    TPartRecord rec = textPart(QStringLiteral("Pelmora 暦"));
+    PartRecord rec = textPart(QStringLiteral("Pelmora 暦"));
     SetTextTransparent(rec, false);
     SetTextBackground(rec, 0xFF0000); // blue background
     rec.Font1.Color = 0x0000FF;       // red text
@@ -130,7 +130,7 @@ void TestTextFrameRenderer::opaqueText()
 
 void TestTextFrameRenderer::transparentText()
 {
-    TPartRecord rec = textPart(QStringLiteral("Pelmora"));
+    PartRecord rec = textPart(QStringLiteral("Pelmora"));
     rec.Font1.Color = 0x80000008; // window text: black
     const PartPicture pic = RenderText(rec, ctx);
     QVERIFY(pic.transparent);
@@ -142,7 +142,7 @@ void TestTextFrameRenderer::transparentText()
     // line runs through that corner keeps its line and its letters.
     bool inkInCorner = false;
     for (int size : {8, 9, 12, 20, 28, 40}) {
-        TPartRecord under = textPart(QStringLiteral("___"), fsUnderline);
+        PartRecord under = textPart(QStringLiteral("___"), fsUnderline);
         under.Font1.Size = size;
         const PartPicture u = RenderText(under, ctx);
         QCOMPARE(u.transparentColor | 0xFF000000, kWhitePixel | 0xFF000000);
@@ -157,7 +157,7 @@ void TestTextFrameRenderer::transparentText()
 
 void TestTextFrameRenderer::sizeFollowsFont()
 {
-    TPartRecord rec = textPart(QStringLiteral("Abc"));
+    PartRecord rec = textPart(QStringLiteral("Abc"));
     rec.Width = 999;
     rec.Height = 999;
     const QSize small = RenderText(rec, ctx).size();
@@ -201,20 +201,20 @@ void TestTextFrameRenderer::sizingKeepsTheAnchor()
     QFETCH(QString, to);
     QFETCH(int, points);
     Document doc = BlankDocument();
-    TPartRecord rec = textPart(from);
+    PartRecord rec = textPart(from);
     rec.Left = 300;
     rec.Top = 40;
     SetTextAnchor(rec, TextAnchor(anchor));
     QVERIFY(doc.add(0, rec).ok());
     const PageSet first = PageSet().set(0);
     SizeTextParts(doc, first, ctx);
-    const TPartRecord sized = doc.part(0, 1);
+    const PartRecord sized = doc.part(0, 1);
 
-    TPartRecord& part = doc.records[0][1];
+    PartRecord& part = doc.records[0][1];
     SetPartText(part, to);
     part.Font1.Size = points;
     SizeTextParts(doc, first, ctx);
-    const TPartRecord changed = doc.part(0, 1);
+    const PartRecord changed = doc.part(0, 1);
     QVERIFY(changed.Width != sized.Width);
     if (anchor == int(TextAnchor::Centre)) {
         QVERIFY(std::abs((2 * changed.Left + changed.Width) - (2 * sized.Left + sized.Width)) <= 1);
@@ -247,7 +247,7 @@ void TestTextFrameRenderer::frame()
     QFETCH(uint32_t, outline);
     QFETCH(QRgb, fillPixel);
     QFETCH(QRgb, outlinePixel);
-    TPartRecord rec = FramePartRecord(QSize(50, 40), fill, outline);
+    PartRecord rec = FramePartRecord(QSize(50, 40), fill, outline);
     const PartPicture pic = RenderFrame(rec);
     QVERIFY(!pic.transparent);
     QCOMPARE(pic.size(), QSize(50, 40));
@@ -270,7 +270,7 @@ void TestTextFrameRenderer::frame()
 
 void TestTextFrameRenderer::dispatch()
 {
-    TPartRecord image = PlacedPartRecord(pkImage, {0, 0, 30, 30});
+    PartRecord image = PlacedPartRecord(pkImage, {0, 0, 30, 30});
     QVERIFY(!RenderPartPicture(image, ctx).redrawn);
     image.Kind = 0;
     QVERIFY(!RenderPartPicture(image, ctx).redrawn);
@@ -294,11 +294,11 @@ void TestTextFrameRenderer::dispatch()
     table.close();
     RenderContext faulty = ctx;
     faulty.tableFolder = dir.path();
-    const TPartRecord cal = CalendarPartRecord(2001, 5,
-                                               {.place = {0, 0, 140, 120},
-                                                .dayFont = DefaultPartFont(),
-                                                .weekdayFont = DefaultPartFont(),
-                                                .grid = true});
+    const PartRecord cal = CalendarPartRecord(2001, 5,
+                                              {.place = {0, 0, 140, 120},
+                                               .dayFont = DefaultPartFont(),
+                                               .weekdayFont = DefaultPartFont(),
+                                               .grid = true});
     const RenderedPart c = RenderPartPicture(cal, faulty);
     QVERIFY(c.redrawn);
     QVERIFY(c.error);
@@ -320,9 +320,9 @@ void TestTextFrameRenderer::exactTextIsDrawn()
 {
     QFETCH(QString, text);
     QFETCH(QString, other);
-    TPartRecord rec = textPart(QString());
+    PartRecord rec = textPart(QString());
     SetPartText(rec, text);
-    TPartRecord otherRec = textPart(QString());
+    PartRecord otherRec = textPart(QString());
     SetPartText(otherRec, other);
     QCOMPARE(QByteArray(rec.Text), QByteArray(otherRec.Text));
 

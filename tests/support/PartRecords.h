@@ -12,12 +12,12 @@
 #include <QString>
 #include <QtGlobal>
 
-#include "model/Cp932.h"
-#include "model/Document.h"
-#include "model/PageGeometry.h"
-#include "model/PartFields.h"
-#include "model/PartRecord.h"
-#include "model/PartStrings.h"
+#include "model/files/Cp932.h"
+#include "model/document/Document.h"
+#include "model/document/PageGeometry.h"
+#include "model/document/PartFields.h"
+#include "model/document/PartRecord.h"
+#include "model/document/PartStrings.h"
 #include "render/PageCompositor.h"
 #include "render/PartFonts.h"
 
@@ -27,9 +27,9 @@
 enum class Stored { InField, Exact };
 
 // A part font of the face `face` (which must fit the name field) at `points`, in `colour`.
-inline TPartFont PartFont(const QString& face, int32_t points, uint32_t colour, uint8_t style = 0)
+inline PartFont MakeFont(const QString& face, int32_t points, uint32_t colour, uint8_t style = 0)
 {
-    TPartFont font;
+    PartFont font;
     if (WriteCp932Field(font.Name, kFontNameSize, face) != FieldFit::Fits)
         qFatal("PartFont: the face name does not fit the record");
     font.Size = points;
@@ -39,10 +39,9 @@ inline TPartFont PartFont(const QString& face, int32_t points, uint32_t colour, 
 }
 
 // The dialogs' initial font (DefaultPartFont) at `points`, in `colour`.
-inline TPartFont DefaultFontAt(int32_t points, uint32_t colour = kWindowTextColor,
-                               uint8_t style = 0)
+inline PartFont DefaultFontAt(int32_t points, uint32_t colour = kWindowTextColor, uint8_t style = 0)
 {
-    TPartFont font = DefaultPartFont();
+    PartFont font = DefaultPartFont();
     font.Size = points;
     font.Style = style;
     font.Color = colour;
@@ -50,17 +49,17 @@ inline TPartFont DefaultFontAt(int32_t points, uint32_t colour = kWindowTextColo
 }
 
 // The dialogs' initial font (DefaultPartFont) in `colour`.
-inline TPartFont DefaultFontIn(uint32_t colour)
+inline PartFont DefaultFontIn(uint32_t colour)
 {
-    TPartFont font = DefaultPartFont();
+    PartFont font = DefaultPartFont();
     font.Color = colour;
     return font;
 }
 
 // An empty record of `kind` at `place` (taken as a record holds it, in 32 bits).
-inline TPartRecord PlacedPartRecord(int32_t kind, const PageRect& place)
+inline PartRecord PlacedPartRecord(int32_t kind, const PageRect& place)
 {
-    TPartRecord r;
+    PartRecord r;
     r.Kind = kind;
     r.Left = int32_t(place.left);
     r.Top = int32_t(place.top);
@@ -71,8 +70,8 @@ inline TPartRecord PlacedPartRecord(int32_t kind, const PageRect& place)
 
 struct CalendarFields {
     PageRect place = {};
-    TPartFont dayFont = {};
-    TPartFont weekdayFont = {};
+    PartFont dayFont = {};
+    PartFont weekdayFont = {};
     bool grid = false;
     bool english = false; // English weekday names
     bool red = false;     // Sundays and holidays in red
@@ -80,9 +79,9 @@ struct CalendarFields {
 };
 
 // A month calendar of `month` (1..12) in `year`.
-inline TPartRecord CalendarPartRecord(int year, int month, const CalendarFields& f = {})
+inline PartRecord CalendarPartRecord(int year, int month, const CalendarFields& f = {})
 {
-    TPartRecord r = PlacedPartRecord(pkCalendar, f.place);
+    PartRecord r = PlacedPartRecord(pkCalendar, f.place);
     r.Font1 = f.dayFont;
     r.Font2 = f.weekdayFont;
     SetCalendarMonth(r, month);
@@ -96,16 +95,16 @@ inline TPartRecord CalendarPartRecord(int year, int month, const CalendarFields&
 
 struct TextFields {
     PageRect place = {}; // a text part takes its drawn size when it is drawn
-    TPartFont font = {};
+    PartFont font = {};
     bool transparent = false;
     uint32_t background = 0; // shown only when not transparent
     Stored stored = Stored::InField;
 };
 
 // A text part showing `text`.
-inline TPartRecord TextPartRecord(const QString& text, const TextFields& f = {})
+inline PartRecord TextPartRecord(const QString& text, const TextFields& f = {})
 {
-    TPartRecord r = PlacedPartRecord(pkText, f.place);
+    PartRecord r = PlacedPartRecord(pkText, f.place);
     if (f.stored == Stored::Exact)
         SetPartText(r, text);
     else if (WriteCp932Field(r.Text, kTextSize, text) != FieldFit::Fits)
@@ -117,10 +116,10 @@ inline TPartRecord TextPartRecord(const QString& text, const TextFields& f = {})
 }
 
 // An image part showing the picture at `path`.
-inline TPartRecord ImagePartRecord(const QString& path, const PageRect& place = {},
-                                   Stored stored = Stored::InField)
+inline PartRecord ImagePartRecord(const QString& path, const PageRect& place = {},
+                                  Stored stored = Stored::InField)
 {
-    TPartRecord r = PlacedPartRecord(pkImage, place);
+    PartRecord r = PlacedPartRecord(pkImage, place);
     if (stored == Stored::Exact) {
         SetImagePath(r, path);
     } else {
@@ -132,23 +131,23 @@ inline TPartRecord ImagePartRecord(const QString& path, const PageRect& place = 
     return r;
 }
 
-inline TPartRecord ImagePartRecord(const QString& path, int32_t left, int32_t top, int32_t width,
-                                   int32_t height)
+inline PartRecord ImagePartRecord(const QString& path, int32_t left, int32_t top, int32_t width,
+                                  int32_t height)
 {
     return ImagePartRecord(path, PageRect(left, top, width, height));
 }
 
 // A page frame of `size` at the page origin, filled with `fill` and outlined in `outline`.
-inline TPartRecord FramePartRecord(QSize size, uint32_t fill, uint32_t outline)
+inline PartRecord FramePartRecord(QSize size, uint32_t fill, uint32_t outline)
 {
-    TPartRecord r = PlacedPartRecord(pkFrame, PageRect(0, 0, size.width(), size.height()));
+    PartRecord r = PlacedPartRecord(pkFrame, PageRect(0, 0, size.width(), size.height()));
     SetFrameFill(r, fill);
     SetFrameOutline(r, outline);
     return r;
 }
 
 struct DocumentFields {
-    TPageSetup setup = {};
+    PageSetup setup = {};
     // The frames' size; without one, the setup's page at 96 dpi, as a new document has it.
     std::optional<QSize> frame = {};
     uint32_t fill = kWhite;
@@ -168,7 +167,7 @@ inline Document BlankDocument(const DocumentFields& f = {})
 
 // Puts `rec` on top of `page` without the checks of Document::add, as a document file may
 // hold a record that no edit would make.
-inline void PutPart(Document& doc, int page, const TPartRecord& rec)
+inline void PutPart(Document& doc, int page, const PartRecord& rec)
 {
     doc.records[page][doc.partCount[page]++] = rec;
 }

@@ -70,10 +70,10 @@ std::optional<QColor> ScriptedModalUi::chooseColor(QWidget*, const QColor& initi
     return takeFront(colours, std::optional<QColor>());
 }
 
-std::optional<TPartFont> ScriptedModalUi::chooseFont(QWidget*, const TPartFont&)
+std::optional<PartFont> ScriptedModalUi::chooseFont(QWidget*, const PartFont&)
 {
     calls.push_back({Kind::Font, QString(), {}});
-    return takeFront(fonts, std::optional<TPartFont>());
+    return takeFront(fonts, std::optional<PartFont>());
 }
 
 std::optional<ModalUi::PrintChoice> ScriptedModalUi::choosePrint(QWidget*, QPrinter&, int)

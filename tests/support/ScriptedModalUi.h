@@ -26,7 +26,7 @@ public:
     // The item chosen in a file dialog's list (FileRequest::options), one per such dialog.
     std::deque<int> fileOptions;
     std::deque<std::optional<QColor>> colours;
-    std::deque<std::optional<TPartFont>> fonts;
+    std::deque<std::optional<PartFont>> fonts;
     std::deque<std::optional<PrintChoice>> prints;
     // Each runs against the live dialog (set fields, click buttons) and returns its result.
     std::deque<std::function<int(QDialog&)>> dialogs;
@@ -45,7 +45,7 @@ public:
     void showWarning(QWidget* parent, const QString& text) override;
     std::optional<QString> chooseFile(QWidget* parent, const FileRequest& request) override;
     std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) override;
-    std::optional<TPartFont> chooseFont(QWidget* parent, const TPartFont& initial) override;
+    std::optional<PartFont> chooseFont(QWidget* parent, const PartFont& initial) override;
     std::optional<PrintChoice> choosePrint(QWidget* parent, QPrinter& printer,
                                            int maxPage) override;
     int runDialog(QDialog& dialog) override;

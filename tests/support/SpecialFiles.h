@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QString>
 
-#include "model/TableText.h"
+#include "model/files/TableText.h"
 
 // Makes `kind` at `path`: "FIFO" (nobody writes or reads it), "device" (a symlink to
 // /dev/zero, which never ends), "folder", or "too large" (a sparse regular file of

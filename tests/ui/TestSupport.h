@@ -20,21 +20,21 @@
 #include "ui/PartSelection.h"
 #include "ui/PartTool.h"
 #include "ui/PhotoLoader.h"
-#include "ui/TMain.h"
+#include "ui/MainWindow.h"
 #include "ui/WindowActions.h"
 
 struct MainFixture {
     QTemporaryDir dir;
     ScriptedModalUi ui;
-    std::unique_ptr<TMain> main;
+    std::unique_ptr<MainWindow> main;
 
     MainFixture()
     {
         SetProgramFolder(dir.path());
-        TMain::Options o;
+        MainWindow::Options o;
         o.ui = &ui;
         o.settingsPath = dir.filePath(QStringLiteral("pelmora.ini"));
-        main = std::make_unique<TMain>(o);
+        main = std::make_unique<MainWindow>(o);
         main->show();
         main->documents().newDocument();
     }
@@ -43,7 +43,7 @@ struct MainFixture {
 
 // Puts a part record on a page as a loaded document would, without marking the document;
 // the record's Left and Top are page coordinates. Returns the part's control.
-inline PartControl* placeRecord(TMain& w, int page, const TPartRecord& rec)
+inline PartControl* placeRecord(MainWindow& w, int page, const PartRecord& rec)
 {
     const auto out =
         w.edit([&](Document& doc) { return doc.add(page, rec); }, DocumentController::Step());
@@ -51,16 +51,16 @@ inline PartControl* placeRecord(TMain& w, int page, const TPartRecord& rec)
 }
 
 // Moves and sizes a part as a drag by the mouse does, in page coordinates.
-inline void placePart(TMain& w, int page, const PartControl* part, QRect bounds)
+inline void placePart(MainWindow& w, int page, const PartControl* part, QRect bounds)
 {
     w.edit([&](Document& doc) { return doc.setGeometry(page, part->slot, bounds); },
            DocumentController::Step{QStringLiteral("移動")});
 }
 
 // Changes fields of the page setup, as the page setup dialog does (frames follow).
-template <typename Change> void changePageSetup(TMain& w, Change change)
+template <typename Change> void changePageSetup(MainWindow& w, Change change)
 {
-    TPageSetup setup = w.document().setup;
+    PageSetup setup = w.document().setup;
     change(setup);
     w.output().applyPageSetup(setup);
 }
@@ -80,7 +80,7 @@ std::function<int(QDialog&)> dialogScript(Act act, int result = QDialog::Accepte
 }
 
 // Selects a part as a click on it does (null: nothing).
-inline void selectControl(TMain& w, PartControl* part)
+inline void selectControl(MainWindow& w, PartControl* part)
 {
     for (int page = 0; page < kPageCount; ++page)
         if (const int s = w.pageView(page)->slotOf(part); s >= 0) {
@@ -91,14 +91,14 @@ inline void selectControl(TMain& w, PartControl* part)
 }
 
 // The control of the selected part, or null.
-inline PartControl* selectedControl(TMain& w)
+inline PartControl* selectedControl(MainWindow& w)
 {
     return w.selection().isEmpty() ? nullptr
                                    : w.control(w.selection().page(), w.selection().slot());
 }
 
 // Where a part stands on its page, in page coordinates.
-inline QPoint pagePosition(TMain& w, const PartControl* part)
+inline QPoint pagePosition(MainWindow& w, const PartControl* part)
 {
     for (int page = 0; page < kPageCount; ++page)
         if (const int s = w.pageView(page)->slotOf(part); s > 0)

@@ -33,24 +33,24 @@ qint64 ink(const QImage& picture)
     return n;
 }
 
-TPartFont partFont(const QString& face, int size, bool bold)
+PartFont partFont(const QString& face, int size, bool bold)
 {
-    return PartFont(face, size, PackColor(kInk), bold ? fsBold : 0);
+    return MakeFont(face, size, PackColor(kInk), bold ? fsBold : 0);
 }
 
-TPartRecord textPart(bool bold)
+PartRecord textPart(bool bold)
 {
-    TPartRecord r = TextPartRecord(QStringLiteral("2027年 睦月 Pelmora"),
-                                   {.place = {40, 60, 0, 0},
-                                    .font = partFont(QStringLiteral("ＭＳ Ｐゴシック"), 48, bold),
-                                    .transparent = true});
+    PartRecord r = TextPartRecord(QStringLiteral("2027年 睦月 Pelmora"),
+                                  {.place = {40, 60, 0, 0},
+                                   .font = partFont(QStringLiteral("ＭＳ Ｐゴシック"), 48, bold),
+                                   .transparent = true});
     const QSize size = MeasureText(r, ScreenRenderContext());
     r.Width = size.width();
     r.Height = size.height();
     return r;
 }
 
-TPartRecord calendarPart(bool bold)
+PartRecord calendarPart(bool bold)
 {
     return CalendarPartRecord(2027, 1,
                               {.place = {40, 200, 600, 480},

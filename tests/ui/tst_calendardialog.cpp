@@ -14,7 +14,7 @@
 #include "PartRecords.h"
 #include "ScriptedModalUi.h"
 #include "ui/RenderPart.h"
-#include "model/CalendarOptions.h"
+#include "model/yearpages/CalendarOptions.h"
 #include "render/CalendarLayout.h"
 #include "ui/CalendarDialog.h"
 #include "ui/CalendarOptionActions.h"
@@ -22,7 +22,7 @@
 
 namespace
 {
-TPartRecord calendarRecord(int width, int height, int year, int month)
+PartRecord calendarRecord(int width, int height, int year, int month)
 {
     return CalendarPartRecord(year, month,
                               {.place = {0, 0, width, height},
@@ -32,7 +32,7 @@ TPartRecord calendarRecord(int width, int height, int year, int month)
                                .blue = true});
 }
 
-bool sameFont(const TPartFont& a, const TPartFont& b)
+bool sameFont(const PartFont& a, const PartFont& b)
 {
     return std::memcmp(a.Name, b.Name, kFontNameSize) == 0 && a.Size == b.Size &&
            a.Style == b.Style && a.Color == b.Color;
@@ -104,7 +104,7 @@ void TestCalendarDialog::newPartStartsInOfferedMonthAtDesignedSize()
         QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         return d.result();
     });
-    TPartRecord record;
+    PartRecord record;
     SetLastCalendarMonth(std::nullopt);
     QVERIFY(ShowCalendarDialog(dialog, record));
 
@@ -146,7 +146,7 @@ void TestCalendarDialog::editingKeepsThePartSizeAndEnlargingGrowsIt()
         QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         return d.result();
     });
-    TPartRecord record = calendarRecord(300, 200, 2009, 2);
+    PartRecord record = calendarRecord(300, 200, 2009, 2);
     record.Left = 40;
     record.Top = 70;
     QVERIFY(ShowCalendarDialog(dialog, record));
@@ -198,11 +198,11 @@ void TestCalendarDialog::recordRoundTrip()
     QFETCH(int, blue);
     QFETCH(int, style1);
 
-    TPartRecord in = CalendarPartRecord(
+    PartRecord in = CalendarPartRecord(
         year, month,
         {.place = {0, 0, width, height},
-         .dayFont = PartFont(QStringLiteral("ＭＳ 明朝"), 14, 0x000080FFu, uint8_t(style1)),
-         .weekdayFont = PartFont(QStringLiteral("ＭＳ ゴシック"), 8, kWindowTextColor, fsBold),
+         .dayFont = MakeFont(QStringLiteral("ＭＳ 明朝"), 14, 0x000080FFu, uint8_t(style1)),
+         .weekdayFont = MakeFont(QStringLiteral("ＭＳ ゴシック"), 8, kWindowTextColor, fsBold),
          .grid = grid != 0,
          .english = english != 0,
          .red = red != 0,
@@ -213,7 +213,7 @@ void TestCalendarDialog::recordRoundTrip()
     ScriptedModalUi ui;
     CalendarDialog dialog(nullptr, ui);
     dialog.loadFromRecord(in);
-    TPartRecord out;
+    PartRecord out;
     dialog.saveToRecord(out);
 
     QCOMPARE(out.Width, width);
@@ -230,7 +230,7 @@ void TestCalendarDialog::recordRoundTrip()
     QCOMPARE(out.Left, 0);
     QCOMPARE(out.Text[0], '\0');
     // The preview already holds the same record before the dialog is shown.
-    TPartRecord preview;
+    PartRecord preview;
     GetPartRecord(*dialog.preview, preview);
     QVERIFY(SameRecord(preview, out));
 }
@@ -239,7 +239,7 @@ void TestCalendarDialog::englishWeekdaysCheckTheEnglishItem()
 {
     ScriptedModalUi ui;
     CalendarDialog dialog(nullptr, ui);
-    TPartRecord record = calendarRecord(200, 150, 2010, 4);
+    PartRecord record = calendarRecord(200, 150, 2010, 4);
     SetCalendarEnglish(record, true);
     dialog.loadFromRecord(record);
     QVERIFY(dialog.englishAction->isChecked());
@@ -249,7 +249,7 @@ void TestCalendarDialog::englishWeekdaysCheckTheEnglishItem()
     dialog.japaneseAction->trigger();
     QVERIFY(dialog.japaneseAction->isChecked());
     QVERIFY(!dialog.englishAction->isChecked());
-    TPartRecord out;
+    PartRecord out;
     dialog.saveToRecord(out);
     QCOMPARE(out.Param3, 0);
 }
@@ -266,7 +266,7 @@ void TestCalendarDialog::fontDialogOkRedrawsCancelChangesNothing()
     QCOMPARE(dialog.preview->picture().image, before);
     QVERIFY(sameFont(dialog.dayFont, DefaultPartFont()));
 
-    const TPartFont big = PartFont(QStringLiteral("ＭＳ Ｐ明朝"), 20, 0x00FF0000u, fsBold);
+    const PartFont big = MakeFont(QStringLiteral("ＭＳ Ｐ明朝"), 20, 0x00FF0000u, fsBold);
     ui.fonts.push_back(big);
     dialog.weekdayFontAction->trigger(); // weekday font
     QVERIFY(sameFont(dialog.weekdayFont, big));
@@ -314,8 +314,8 @@ void TestCalendarDialog::escCancelsEnterDoesNotConfirm()
         QTest::keyClick(dialog.yearList, Qt::Key_Escape);
         return d.result();
     });
-    TPartRecord record = calendarRecord(300, 200, 2005, 5);
-    const TPartRecord original = record;
+    PartRecord record = calendarRecord(300, 200, 2005, 5);
+    const PartRecord original = record;
     QVERIFY(!ShowCalendarDialog(dialog, record));
     QVERIFY(seen.visibleAfterEnter);
     QVERIFY(!dialog.isVisible());
@@ -342,7 +342,7 @@ void TestCalendarDialog::yearText()
     ScriptedModalUi ui;
     CalendarDialog dialog(nullptr, ui);
     dialog.yearList->setEditText(text);
-    TPartRecord out;
+    PartRecord out;
     dialog.saveToRecord(out);
     QCOMPARE(out.Param6, year);
 }
@@ -356,7 +356,7 @@ void TestCalendarDialog::yearBoxRefusesLetters()
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("abc"));
     QCOMPARE(dialog.yearList->currentText(), QString());
-    TPartRecord out;
+    PartRecord out;
     dialog.saveToRecord(out);
     QCOMPARE(out.Param6, 2000);
 
@@ -388,7 +388,7 @@ void TestCalendarDialog::storedYearOutsideListShownAsNumber()
         QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         return d.result();
     });
-    TPartRecord record = calendarRecord(200, 150, year, 3);
+    PartRecord record = calendarRecord(200, 150, year, 3);
     QVERIFY(ShowCalendarDialog(dialog, record));
     QCOMPARE(seen.year, QString::number(year));
     QCOMPARE(record.Param6, year);
@@ -442,7 +442,7 @@ void TestCalendarDialog::tooSmallForItsLinesSaysWhichSizeHoldsThem()
 {
     ScriptedModalUi ui;
     CalendarDialog dialog(nullptr, ui);
-    TPartRecord record = calendarRecord(136, 120, 2027, 1);
+    PartRecord record = calendarRecord(136, 120, 2027, 1);
     CalendarOptions options;
     options.rokuyo = true;
     SetCalendarOptions(record, options);

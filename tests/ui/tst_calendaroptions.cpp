@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "model/CalendarOptions.h"
-#include "model/PartFields.h"
+#include "model/yearpages/CalendarOptions.h"
+#include "model/document/PartFields.h"
 #include "render/PartFonts.h"
 #include "PartRecords.h"
 #include "ScriptedModalUi.h"
@@ -21,7 +21,7 @@
 namespace
 {
 
-TPartRecord calendarRecord(int width, int height)
+PartRecord calendarRecord(int width, int height)
 {
     return CalendarPartRecord(2027, 1,
                               {.place = {0, 0, width, height},
@@ -68,7 +68,7 @@ private slots:
         QFETCH(QString, caption);
         ScriptedModalUi ui;
         CalendarDialog dialog(nullptr, ui);
-        TPartRecord record = calendarRecord(420, 360);
+        PartRecord record = calendarRecord(420, 360);
         dialog.loadFromRecord(record);
         dialog.show();
 
@@ -85,7 +85,7 @@ private slots:
         const QImage before = dialog.preview->picture().image;
         action->trigger();
         QVERIFY(dialog.preview->picture().image != before);
-        TPartRecord out;
+        PartRecord out;
         dialog.saveToRecord(out);
         const CalendarOptions options = CalendarOptionsOf(out);
         CalendarOptions expected;
@@ -110,7 +110,7 @@ private slots:
     {
         ScriptedModalUi ui;
         CalendarDialog dialog(nullptr, ui);
-        TPartRecord record = calendarRecord(420, 360);
+        PartRecord record = calendarRecord(420, 360);
         CalendarOptions options;
         options.lunarDate = options.neighbourDays = true;
         SetCalendarOptions(record, options);
@@ -144,7 +144,7 @@ private slots:
                 QTest::mouseClick(dialog.okButton, Qt::LeftButton);
                 return d.result();
             });
-            TPartRecord record;
+            PartRecord record;
             QVERIFY(ShowCalendarDialog(dialog, record));
         }
         {
@@ -159,12 +159,12 @@ private slots:
                 QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
                 return d.result();
             });
-            TPartRecord record;
+            PartRecord record;
             QVERIFY(!ShowCalendarDialog(dialog, record));
             QVERIFY(offered);
         }
         CalendarDialog dialog(nullptr, ui);
-        TPartRecord record;
+        PartRecord record;
         ui.dialogs.push_back([&](QDialog& d) {
             QTest::mouseClick(dialog.okButton, Qt::LeftButton);
             return d.result();
@@ -212,7 +212,7 @@ private slots:
     void applyToEveryCalendar()
     {
         MainFixture f;
-        TMain& w = *f.main;
+        MainWindow& w = *f.main;
         for (int page : {0, 1, 5})
             placeRecord(w, page,
                         CalendarPartRecord(2027, page + 1,
@@ -260,13 +260,13 @@ private slots:
         dialog.show();
         QCOMPARE(dialog.cellOptions->smallFontAction->text(), QStringLiteral("小さい文字のﾌｫﾝﾄ"));
         dialog.cellOptions->smallFontAction->trigger(); // cancelled
-        TPartRecord out;
+        PartRecord out;
         dialog.saveToRecord(out);
         QVERIFY(!CalendarOptionsOf(out).smallFont);
 
         dialog.cellOptions->rokuyoAction->trigger();
         const QImage before = dialog.preview->picture().image;
-        TPartFont chosen = DefaultPartFont();
+        PartFont chosen = DefaultPartFont();
         chosen.Size = 8;
         chosen.Color = 0x000000FFu;
         ui.fonts.push_back(chosen);

@@ -14,10 +14,10 @@
 #include "PictureFiles.h"
 #include "TestFiles.h"
 #include "TestSupport.h"
-#include "model/CalendarOptions.h"
-#include "model/OwnDays.h"
-#include "model/PartStrings.h"
-#include "model/PhotoFit.h"
+#include "model/yearpages/CalendarOptions.h"
+#include "model/owndays/OwnDays.h"
+#include "model/document/PartStrings.h"
+#include "model/document/PhotoFit.h"
 #include "ui/CalendarWizard.h"
 #include "ui/TextDialog.h"
 #include "ui/TrimDialog.h"
@@ -246,7 +246,7 @@ private slots:
     {
         MainFixture f;
         const QString folder = photoFolder(f, 3);
-        TPartFont title = CalendarPlan().titleFont;
+        PartFont title = CalendarPlan().titleFont;
         title.Size = 30;
         title.Color = 0x000000FFu;
         f.ui.fonts.push_back(title);
@@ -266,14 +266,14 @@ private slots:
 
         for (int run = 0; run < 2; ++run) {
             // The second time in a new window on the same settings file.
-            std::unique_ptr<TMain> other;
-            TMain* window = f.main.get();
+            std::unique_ptr<MainWindow> other;
+            MainWindow* window = f.main.get();
             if (run == 1) {
-                TMain::Options o;
+                MainWindow::Options o;
                 o.ui = &f.ui;
                 o.settingsPath = f.path(QStringLiteral("pelmora.ini"));
                 o.recoveryFolder = f.path(QStringLiteral("recovery"));
-                other = std::make_unique<TMain>(o);
+                other = std::make_unique<MainWindow>(o);
                 window = other.get();
             }
             CalendarPlan offered;
@@ -381,7 +381,7 @@ private slots:
         QCOMPARE(window.right(), 400.0);
         QCOMPARE(window.height(), 200.0);
         QCOMPARE(window.left(), 200.0);
-        const TPartRecord& rec = f.main->document().part(0, 1);
+        const PartRecord& rec = f.main->document().part(0, 1);
         QCOMPARE(PhotoFitOf(rec), PhotoFit::Fill);
         QCOMPARE(PhotoTrimOf(rec).centreX, 0.75);
         QCOMPARE(f.main->controller().history().undoName(), QStringLiteral("ﾄﾘﾐﾝｸﾞ"));
@@ -405,7 +405,7 @@ private slots:
         const QString second = f.path(QStringLiteral("second.png"));
         writePhoto(first, QSize(40, 30), Qt::red);
         writePhoto(second, QSize(30, 40), Qt::green);
-        TPartRecord rec = ImagePartRecord(first, 100, 100, 120, 80);
+        PartRecord rec = ImagePartRecord(first, 100, 100, 120, 80);
         SetPhotoFit(rec, PhotoFit::Fill);
         SetPhotoTrim(rec, PhotoTrim{0.2, 0.5, 2});
         placeRecord(*f.main, 0, rec);
@@ -451,7 +451,7 @@ private slots:
         const QString second = f.path(QStringLiteral("second.png"));
         writePhoto(first, QSize(60, 49), Qt::red);
         writePhoto(second, QSize(800, 600), Qt::green);
-        TPartRecord rec = ImagePartRecord(first, 40, 50, 714, 583);
+        PartRecord rec = ImagePartRecord(first, 40, 50, 714, 583);
         SetPhotoFit(rec, PhotoFit(fit));
         SetPhotoTrim(rec, PhotoTrim{0.3, 0.5, 2});
         placeRecord(*f.main, 0, rec);
@@ -463,7 +463,7 @@ private slots:
         }
         const Document& doc = f.main->document();
         QCOMPARE(doc.count(0), 2);
-        const TPartRecord& changed = doc.part(0, 1);
+        const PartRecord& changed = doc.part(0, 1);
         QCOMPARE(ImagePath(changed), second);
         QCOMPARE(RecordBounds(changed), bounds);
         QCOMPARE(PhotoFitOf(changed), PhotoFit(fit));
@@ -493,14 +493,14 @@ private slots:
             f.main->parts().editText(page, slot);
         };
         // Twice the centre, in whole pixels.
-        const auto centre = [](const TPartRecord& r) { return 2 * r.Left + r.Width; };
+        const auto centre = [](const PartRecord& r) { return 2 * r.Left + r.Width; };
         const int s = titleOn(0);
         QVERIFY(s > 0);
-        const TPartRecord made = f.main->document().part(0, s);
+        const PartRecord made = f.main->document().part(0, s);
         QCOMPARE(PartText(made), QStringLiteral("2027年2月"));
 
         retitle(0, s, QStringLiteral("2027年2月 陽翔くん8歳"));
-        const TPartRecord longer = f.main->document().part(0, s);
+        const PartRecord longer = f.main->document().part(0, s);
         QVERIFY2(longer.Width > made.Width + 40, qPrintable(QString::number(longer.Width)));
         QVERIFY(std::abs(centre(longer) - centre(made)) <= 1);
         QCOMPARE(longer.Top, made.Top);
@@ -527,14 +527,14 @@ private slots:
         QCOMPARE(TextAnchorOf(f.main->document().part(7, pasted)), TextAnchor::Centre);
         f.main->edit([](Document& doc) { return doc.copyPage(0, 11); },
                      DocumentController::Step{QStringLiteral("ﾍﾟｰｼﾞｺﾋﾟｰ")});
-        const TPartRecord before = f.main->document().part(11, s);
+        const PartRecord before = f.main->document().part(11, s);
         retitle(11, s, QStringLiteral("2027年 如月"));
         QVERIFY(f.main->document().part(11, s).Width > before.Width);
         QVERIFY(std::abs(centre(f.main->document().part(11, s)) - centre(before)) <= 1);
 
         // A text of the user's own grows to the right, as texts always did; a value of a
         // later version stays with it through the dialog.
-        TPartRecord memoRecord = TextPartRecord(
+        PartRecord memoRecord = TextPartRecord(
             QStringLiteral("メモ"), {.place = {30, 700, 0, 0}, .font = DefaultFontAt(16)});
         memoRecord.Extras.insert(QStringLiteral("later"), 7);
         placeRecord(*f.main, 0, memoRecord);
@@ -558,12 +558,12 @@ private slots:
         placeRecord(*f.main, 0,
                     TextPartRecord(QStringLiteral("家族"),
                                    {.place = {30, 20, 0, 0}, .font = DefaultFontAt(12)}));
-        const TPartRecord model = f.main->document().part(0, 2);
+        const PartRecord model = f.main->document().part(0, 2);
         f.main->setActivePage(0);
         f.main->parts().makeYear();
         const Document& doc = f.main->document();
         QCOMPARE(PartText(doc.part(9, 2)), QStringLiteral("10月"));
-        const TPartRecord& october = doc.part(9, 2);
+        const PartRecord& october = doc.part(9, 2);
         QVERIFY(october.Width > model.Width);
         QVERIFY(std::abs((2 * october.Left + october.Width) - (2 * model.Left + model.Width)) <= 1);
         QCOMPARE(TextAnchorOf(doc.part(9, 3)), TextAnchor::Left); // not a title: as it was

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QMimeData>
 
-#include "model/Cp932.h"
-#include "model/PartClipboard.h"
+#include "model/files/Cp932.h"
+#include "model/document/PartClipboard.h"
 #include "PartRecords.h"
 #include "PictureFiles.h"
 #include "TestSupport.h"
@@ -22,13 +22,13 @@ using Kind = ScriptedModalUi::Kind;
 namespace
 {
 
-TPartRecord text(const QString& s, int left, int top)
+PartRecord text(const QString& s, int left, int top)
 {
     return TextPartRecord(s, {.place = {left, top, 0, 0},
-                              .font = PartFont(QStringLiteral("ＭＳ Ｐゴシック"), 12, 0x000000)});
+                              .font = MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 12, 0x000000)});
 }
 
-QPoint placeOf(TMain& w, int page, int slot)
+QPoint placeOf(MainWindow& w, int page, int slot)
 {
     return QPoint(w.document().part(page, slot).Left, w.document().part(page, slot).Top);
 }

@@ -26,9 +26,9 @@
 
 #include "TestFiles.h"
 #include "PartRecords.h"
-#include "model/Cp932.h"
-#include "model/DocumentFile.h"
-#include "model/UserTables.h"
+#include "model/files/Cp932.h"
+#include "model/document/DocumentFile.h"
+#include "model/files/UserTables.h"
 #include "render/PartFonts.h"
 #include "render/PhotoThumbnail.h"
 #include "ui/AppSetup.h"
@@ -122,7 +122,7 @@ private slots:
 
     void fontSampleIsJapaneseInStyle()
     {
-        TPartFont font = DefaultPartFont();
+        PartFont font = DefaultPartFont();
         font.Style = fsBold;
         FontColourDialog dialog(font);
         QLineEdit* sample = dialog.sample();
@@ -342,8 +342,8 @@ private slots:
         QFETCH(bool, grows);
         ScriptedModalUi ui;
         TextDialog dialog(nullptr, ui);
-        TPartRecord record = TextPartRecord(QStringLiteral("2025年 ｶﾚﾝﾀﾞｰ"),
-                                            {.font = DefaultFontAt(points), .transparent = true});
+        PartRecord record = TextPartRecord(QStringLiteral("2025年 ｶﾚﾝﾀﾞｰ"),
+                                           {.font = DefaultFontAt(points), .transparent = true});
         QSize opened;
         bool scrolls = true;
         ui.dialogs.push_back([&](QDialog& d) {

@@ -7,7 +7,7 @@
 #include <QFontDialog>
 #include <QMenu>
 
-#include "model/Document.h"
+#include "model/document/Document.h"
 #include "render/PartFonts.h"
 #include "ScriptedModalUi.h"
 #include "ui/FontColourDialog.h"
@@ -28,7 +28,7 @@ private:
     std::unique_ptr<QDialog> makeDialog(const QString& name);
 
     ScriptedModalUi Ui;
-    TPageSetup Setup;
+    PageSetup Setup;
     QTemporaryDir Dir;
 };
 

@@ -11,10 +11,10 @@
 #include <QScrollBar>
 
 #include "PartRecords.h"
-#include "model/Cp932.h"
-#include "model/DocumentFile.h"
-#include "model/LittleEndian.h"
-#include "model/PartStrings.h"
+#include "model/files/Cp932.h"
+#include "model/document/DocumentFile.h"
+#include "model/document/LittleEndian.h"
+#include "model/document/PartStrings.h"
 #include "TestSupport.h"
 #include "ui/CalendarDialog.h"
 #include "ui/PageCopyDialog.h"
@@ -32,18 +32,18 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-PartControl* addPart(TMain& w, int page, const TPartRecord& rec)
+PartControl* addPart(MainWindow& w, int page, const PartRecord& rec)
 {
     return placeRecord(w, page, rec);
 }
 
-TPartRecord textRecord(const QString& text, int left, int top)
+PartRecord textRecord(const QString& text, int left, int top)
 {
     return TextPartRecord(
         text, {.place = {left, top, 0, 0}, .font = DefaultFontAt(12), .background = 0x00FFFF});
 }
 
-TPartRecord calendarRecord(int left, int top)
+PartRecord calendarRecord(int left, int top)
 {
     return CalendarPartRecord(2027, 5,
                               {.place = {left, top, 300, 200},
@@ -90,7 +90,7 @@ void TestDocuments::saveOpenSaveIsByteIdentical()
     addPart(*f.main, 0, textRecord(QStringLiteral("令和九年"), 5, 6));
     addPart(*f.main, 3, ImagePartRecord(f.path("pic.bmp"), 7, 8, 120, 90));
     f.main->parts().setFrameColours(3, 0x00CCFF, 0x000000);
-    changePageSetup(*f.main, [](TPageSetup& s) { s.TopMargin = 12.5; });
+    changePageSetup(*f.main, [](PageSetup& s) { s.TopMargin = 12.5; });
     const QString first = f.path("2027.pmr");
     QVERIFY(f.main->documents().saveTo(first));
     QCOMPARE(f.main->statusText(0), QStringLiteral("2027"));
@@ -145,7 +145,7 @@ void TestDocuments::scrolledPageSavesPageCoordinates()
     addPart(*f.main, 0, textRecord(QStringLiteral("x"), 200, 300));
     QVERIFY(f.main->documents().saveTo(f.path("s.pmr")));
     const QByteArray bytes = readAll(f.path("s.pmr"));
-    const TPartRecord rec = DecodeRecord(bytes.constData() + 388);
+    const PartRecord rec = DecodeRecord(bytes.constData() + 388);
     QCOMPARE(QPoint(rec.Left, rec.Top), QPoint(200, 300));
     QVERIFY(f.main->documents().openFile(f.path("s.pmr")));
     QCOMPARE(f.main->pageView(0)->scrollOffset(), QPoint(0, 0));
@@ -368,7 +368,7 @@ void TestDocuments::copyFullPage()
 void TestDocuments::makeYear()
 {
     MainFixture f;
-    TPartRecord november = calendarRecord(10, 200);
+    PartRecord november = calendarRecord(10, 200);
     SetCalendarMonth(november, 11);
     addPart(*f.main, 10, november);
     addPart(*f.main, 10, textRecord(QStringLiteral("2027年11月"), 10, 10));
@@ -408,7 +408,7 @@ void TestDocuments::makeYear()
 void TestDocuments::newKeepsPageSetup()
 {
     MainFixture f;
-    changePageSetup(*f.main, [](TPageSetup& s) {
+    changePageSetup(*f.main, [](PageSetup& s) {
         s.Width = 148.5;
         s.Height = 210.0;
     });
@@ -496,7 +496,7 @@ void TestDocuments::unicodeTextsAndPhotoPaths()
     f.ui.files.push_back(chosen);
     f.main->parts().editImage(0, -1);
     f.main->parts().dropPhotos(0, QPoint(50, 60), {dropped});
-    TPartRecord text = textRecord(QString(), 5, 6);
+    PartRecord text = textRecord(QString(), 5, 6);
     SetPartText(text, QStringLiteral("café 𠮷田 ☕"));
     placeRecord(*f.main, 0, text);
     QCOMPARE(f.ui.count(Kind::Warning), 0);

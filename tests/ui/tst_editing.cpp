@@ -4,9 +4,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "model/Cp932.h"
-#include "model/HolidayList.h"
-#include "model/PartStrings.h"
+#include "model/files/Cp932.h"
+#include "model/days/HolidayList.h"
+#include "model/document/PartStrings.h"
 #include "render/PictureLoader.h"
 #include "PartRecords.h"
 #include "TestSupport.h"
@@ -212,14 +212,14 @@ void TestEditing::changedPictureKeepsItsFrame()
     QVERIFY(part);
     f.ui.files.push_back(f.path("b.jpg"));
     f.main->tool().open(part);
-    const TPartRecord& rec = f.main->document().part(0, 1);
+    const PartRecord& rec = f.main->document().part(0, 1);
     QCOMPARE(QRect(rec.Left, rec.Top, rec.Width, rec.Height), expected);
     QCOMPARE(f.main->control(0, 1)->size(), expected.size());
     QCOMPARE(FromCp932(StoredPathBytes(rec)), f.path("b.jpg"));
     // One step takes the change back whole.
     QCOMPARE(f.main->controller().history().undoName(), QStringLiteral("変更"));
     f.main->actions().undo->trigger();
-    const TPartRecord& back = f.main->document().part(0, 1);
+    const PartRecord& back = f.main->document().part(0, 1);
     QCOMPARE(QRect(back.Left, back.Top, back.Width, back.Height), QRect(50, 60, 200, 100));
     QCOMPARE(FromCp932(StoredPathBytes(back)), f.path("a.bmp"));
 }

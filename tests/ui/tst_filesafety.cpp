@@ -3,9 +3,9 @@
 #include <QtTest>
 
 #include "PartRecords.h"
-#include "model/Cp932.h"
-#include "model/PartFields.h"
-#include "model/DocumentFile.h"
+#include "model/files/Cp932.h"
+#include "model/document/PartFields.h"
+#include "model/document/DocumentFile.h"
 #include "output/ImageExport.h"
 #include "TestSupport.h"
 #include "ui/PartControl.h"
@@ -25,7 +25,7 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-Document documentWith(const TPartRecord& part)
+Document documentWith(const PartRecord& part)
 {
     Document d = BlankDocument(); // A4 at 96 pixels per inch, as the window draws it
     PutPart(d, 0, part);
@@ -104,7 +104,7 @@ private slots:
         d.setup.Width = width;
         const QString document = f.path(QStringLiteral("bad.pmr"));
         QVERIFY(WriteDocumentFile(document, EncodeDocument(d)));
-        const TPageSetup before = f.main->document().setup;
+        const PageSetup before = f.main->document().setup;
         QVERIFY(!f.main->documents().openFile(document));
         QCOMPARE(f.ui.count(Kind::Error), 1);
         QVERIFY(f.ui.last(Kind::Error)->text.contains(QStringLiteral("ﾍﾟｰｼﾞ設定")));

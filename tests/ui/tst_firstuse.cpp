@@ -14,10 +14,10 @@
 #include <QTextBrowser>
 #include <QToolButton>
 
-#include "model/Cp932.h"
-#include "model/DocumentFile.h"
-#include "model/NewPartDefaults.h"
-#include "model/PartFields.h"
+#include "model/files/Cp932.h"
+#include "model/document/DocumentFile.h"
+#include "model/document/NewPartDefaults.h"
+#include "model/document/PartFields.h"
 #include "output/PageExport.h"
 #include "render/PartFonts.h"
 #include "PartRecords.h"
@@ -44,7 +44,7 @@ namespace
 
 using Kind = ScriptedModalUi::Kind;
 
-TPartRecord calendarRecord(int year, int month)
+PartRecord calendarRecord(int year, int month)
 {
     return CalendarPartRecord(year, month,
                               {.place = {0, 0, 136, 120},
@@ -53,7 +53,7 @@ TPartRecord calendarRecord(int year, int month)
 }
 
 // A 20-point text at (left, top); text parts take their drawn size.
-TPartRecord textRecord(const QString& text, int left = 0, int top = 0)
+PartRecord textRecord(const QString& text, int left = 0, int top = 0)
 {
     return TextPartRecord(text, {.place = {left, top, 1, 1}, .font = DefaultFontAt(20)});
 }
@@ -121,10 +121,10 @@ private slots:
         QTemporaryDir dir;
         ScriptedModalUi ui;
         SetProgramFolder(dir.path());
-        TMain::Options o;
+        MainWindow::Options o;
         o.ui = &ui;
         o.settingsPath = dir.filePath(QStringLiteral("pelmora.ini"));
-        TMain w(o);
+        MainWindow w(o);
         w.show();
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
         const QRect first = FirstStartGeometry(available);
@@ -161,10 +161,10 @@ private slots:
         QTemporaryDir dir;
         ScriptedModalUi ui;
         SetProgramFolder(dir.path());
-        TMain::Options o;
+        MainWindow::Options o;
         o.ui = &ui;
         o.settingsPath = dir.filePath(QStringLiteral("pelmora.ini"));
-        TMain w(o);
+        MainWindow w(o);
         w.show();
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -214,16 +214,16 @@ private slots:
             doc.add(0, textRecord(QStringLiteral("x")));
             QVERIFY(WriteDocumentFile(docPath, EncodeDocument(doc)));
         }
-        TMain::Options o;
+        MainWindow::Options o;
         o.ui = &ui;
         o.settingsPath = dir.filePath(QStringLiteral("pelmora.ini"));
         {
-            TMain w(o);
+            MainWindow w(o);
             w.show();
             QVERIFY(w.documents().openFile(docPath));
             w.close();
         }
-        TMain w(o);
+        MainWindow w(o);
         w.show();
         auto* hint = w.findChild<StartHint*>();
         QVERIFY(hint && hint->isVisible());
@@ -267,7 +267,7 @@ private slots:
         f.main->actions().addCalendar->trigger();
         QCOMPARE(offered, QStringLiteral("2041/04"));
         // Editing a calendar makes its month the last one too.
-        TPartRecord old = calendarRecord(2035, 9);
+        PartRecord old = calendarRecord(2035, 9);
         placeRecord(*f.main, 0, old);
         f.ui.dialogs.push_back(dialogScript<CalendarDialog>([](CalendarDialog&) {}));
         f.main->parts().editCalendar(0, f.main->document().count(0) - 1);
@@ -275,10 +275,10 @@ private slots:
         f.main->close(); // the settings are written
 
         SetLastCalendarMonth(std::nullopt);
-        TMain::Options o;
+        MainWindow::Options o;
         o.ui = &f.ui;
         o.settingsPath = f.path(QStringLiteral("pelmora.ini"));
-        TMain again(o);
+        MainWindow again(o);
         QCOMPARE(LastCalendarMonth(), (std::optional<YearMonth>({2035, 9})));
     }
 
@@ -309,7 +309,7 @@ private slots:
         QVERIFY(!CalendarRed(dialog.previewRecord));
         QTest::mouseClick(buttonFor(dialog.settingsPanel, dialog.englishAction), Qt::LeftButton);
         QVERIFY(CalendarEnglish(dialog.previewRecord));
-        TPartFont big = DefaultPartFont();
+        PartFont big = DefaultPartFont();
         big.Size = 18;
         ui.fonts = {big};
         QTest::mouseClick(buttonFor(dialog.settingsPanel, dialog.weekdayFontAction),
@@ -340,7 +340,7 @@ private slots:
         QCOMPARE(TextBackground(dialog.previewRecord), 0x000000FFu);
 
         const QSize before = dialog.size();
-        TPartFont big = DefaultPartFont();
+        PartFont big = DefaultPartFont();
         big.Size = 48;
         ui.fonts = {big};
         QTest::mouseClick(font, Qt::LeftButton);
@@ -450,7 +450,7 @@ private slots:
     void pictureTooLarge()
     {
         MainFixture f;
-        changePageSetup(*f.main, [](TPageSetup& s) { s.Width = s.Height = 1200.0; });
+        changePageSetup(*f.main, [](PageSetup& s) { s.Width = s.Height = 1200.0; });
         placeRecord(*f.main, 0, textRecord(QStringLiteral("x")));
         f.ui.files = {f.path(QStringLiteral("big.png"))};
         f.ui.fileOptions = {3};
@@ -532,7 +532,7 @@ private slots:
             f.main->actions().addImage->trigger();
         }
         QCOMPARE(f.main->document().count(0), 2);
-        const TPartRecord& rec = f.main->document().part(0, 1);
+        const PartRecord& rec = f.main->document().part(0, 1);
         const QRect placed(rec.Left, rec.Top, rec.Width, rec.Height);
         QVERIFY2(shown.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5,%6 %7x%8")
                                                         .arg(placed.x())
@@ -570,7 +570,7 @@ private slots:
         QVERIFY2(std::abs(left - (viewport->width() - 397) / 2) <= 1,
                  qPrintable(QString::number(left)));
         // A postcard at 100 % is centred too.
-        changePageSetup(*f.main, [](TPageSetup& s) {
+        changePageSetup(*f.main, [](PageSetup& s) {
             s.Width = 100;
             s.Height = 148;
         });
@@ -603,7 +603,7 @@ private slots:
         QApplication::sendEvent(view->viewport(), &enter);
         QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
         QApplication::sendEvent(view->viewport(), &drop);
-        const TPartRecord& dropped = f.main->document().part(0, 1);
+        const PartRecord& dropped = f.main->document().part(0, 1);
         QCOMPARE(QPoint(dropped.Left, dropped.Top), QPoint(60, 70));
     }
 
@@ -654,7 +654,7 @@ private slots:
         QAction* command = findAction(f.main.get(), action);
         QCOMPARE(command->text(), across ? QStringLiteral("左右中央") : QStringLiteral("上下中央"));
         command->trigger();
-        const TPartRecord& now = f.main->document().part(0, part->slot);
+        const PartRecord& now = f.main->document().part(0, part->slot);
         QCOMPARE(now.Left, across ? (793 - 101) / 2 : 7);
         QCOMPARE(now.Top, across ? 9 : (1122 - 60) / 2);
         QCOMPARE(now.Width, 101);
@@ -699,7 +699,7 @@ private slots:
         findAction(f.main.get(), "Mm1_6")->trigger();
         QCOMPARE(f.main->document().setup.PaperIndex, uint32_t(entry));
         QVERIFY(f.main->document().setup.Width > f.main->document().setup.Height);
-        const TPartRecord& page = f.main->document().frame(0);
+        const PartRecord& page = f.main->document().frame(0);
         QCOMPARE(QSize(page.Width, page.Height), frame);
         // Opened again, the dialog shows 横 and the turned sizes.
         QString shownWidth;

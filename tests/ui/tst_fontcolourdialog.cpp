@@ -3,7 +3,7 @@
 #include <QCheckBox>
 #include <QFontDialog>
 
-#include "model/Cp932.h"
+#include "model/files/Cp932.h"
 #include "render/PartFonts.h"
 #include "ui/FontColourDialog.h"
 
@@ -17,12 +17,12 @@ private slots:
 
 void TestFontColourDialog::keepsStoredFaceAndColour()
 {
-    TPartFont initial = DefaultPartFont();
+    PartFont initial = DefaultPartFont();
     initial.Size = 20;
     initial.Style = fsItalic;
     initial.Color = 0x0000FF;
     FontColourDialog dlg(initial);
-    const TPartFont chosen = dlg.selectedFont();
+    const PartFont chosen = dlg.selectedFont();
     QCOMPARE(ReadCp932Field(chosen.Name, kFontNameSize), QStringLiteral("ＭＳ Ｐゴシック"));
     QCOMPARE(chosen.Size, 20);
     QCOMPARE(chosen.Style, uint8_t(fsItalic));
@@ -37,7 +37,7 @@ void TestFontColourDialog::takesAnotherFamily()
     QFont mincho(QStringLiteral("IPAMincho"));
     mincho.setPointSize(14);
     fonts->setCurrentFont(mincho);
-    const TPartFont chosen = dlg.selectedFont();
+    const PartFont chosen = dlg.selectedFont();
     QCOMPARE(ReadCp932Field(chosen.Name, kFontNameSize), QStringLiteral("IPAMincho"));
     QCOMPARE(chosen.Size, 14);
     QCOMPARE(chosen.Style, uint8_t(0));

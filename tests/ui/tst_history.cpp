@@ -6,7 +6,7 @@
 #include <QStatusBar>
 
 #include "PartRecords.h"
-#include "model/DocumentFile.h"
+#include "model/document/DocumentFile.h"
 #include "TestSupport.h"
 #include "ui/RecoveryCopy.h"
 #include "ui/CommandNumbers.h"
@@ -169,7 +169,7 @@ const std::vector<StepCase>& stepCases()
 }
 
 // What the page controls show: per page, each control's kind, Tag and size.
-QList<QList<QVariant>> controls(const TMain& w)
+QList<QList<QVariant>> controls(const MainWindow& w)
 {
     QList<QList<QVariant>> out;
     for (int p = 0; p < kPageCount; ++p) {
@@ -430,10 +430,10 @@ void TestHistory::titleNamesDocument()
 {
     ScriptedModalUi ui;
     QTemporaryDir dir;
-    TMain::Options o;
+    MainWindow::Options o;
     o.ui = &ui;
     o.settingsPath = dir.filePath(QStringLiteral("pelmora.ini"));
-    TMain w(o);
+    MainWindow w(o);
     QCOMPARE(w.windowTitle(), QStringLiteral("Pelmora"));
     findAction(&w, "Mm1_1")->trigger();
     QCOMPARE(w.windowTitle(), QStringLiteral("新規ｶﾚﾝﾀﾞｰ — Pelmora"));
@@ -496,13 +496,13 @@ void TestHistory::recoveryCopy()
     const QString ini = dir.filePath(QStringLiteral("pelmora.ini"));
     const QString cache = dir.filePath(QStringLiteral("cache"));
     ScriptedModalUi ui;
-    TMain::Options o;
+    MainWindow::Options o;
     o.ui = &ui;
     o.settingsPath = ini;
     o.recoveryFolder = cache;
     QByteArray unsaved;
     {
-        TMain w(o);
+        MainWindow w(o);
         QVERIFY(!w.documents().offerRecovery()); // nothing to offer
         QCOMPARE(ui.count(Kind::Question), 0);
         findAction(&w, "Mm1_1")->trigger();
@@ -525,7 +525,7 @@ void TestHistory::recoveryCopy()
         WriteDocumentFile(w.controller().recovery().path(), unsaved);
     }
     {
-        TMain w(o);
+        MainWindow w(o);
         ui.yesNo.push_back(true);
         QVERIFY(w.documents().offerRecovery());
         QVERIFY(
@@ -545,7 +545,7 @@ void TestHistory::recoveryCopy()
         QVERIFY(!QFileInfo::exists(w.controller().recovery().path()));
     }
     {
-        TMain w(o);
+        MainWindow w(o);
         WriteDocumentFile(w.controller().recovery().path(), unsaved);
         ui.yesNo.push_back(false); // declined: removed
         QVERIFY(!w.documents().offerRecovery());
@@ -588,7 +588,7 @@ void TestHistory::partsStayReachable()
     QFETCH(QRect, current);
     QFETCH(QRect, proposed);
     QFETCH(QRect, kept);
-    QCOMPARE(KeepReachable(TDragZone(mode), current, proposed), kept);
+    QCOMPARE(KeepReachable(DragZone(mode), current, proposed), kept);
 }
 
 void TestHistory::storedFarAwayCanComeBack()
@@ -602,7 +602,7 @@ void TestHistory::storedFarAwayCanComeBack()
     QCOMPARE(f.main->document().part(0, 1).Top, -64);
     QCOMPARE(part->geometry().bottomRight(), QPoint(15, 15));
     // A part a document holds beyond reach stays there until it is dragged.
-    TPartRecord far = f.main->document().part(0, 2);
+    PartRecord far = f.main->document().part(0, 2);
     far.Left = -1500;
     far.Top = -1158;
     PartControl* lost = placeRecord(*f.main, 0, far);

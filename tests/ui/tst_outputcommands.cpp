@@ -16,7 +16,7 @@
 #include <QStatusBar>
 
 #include "PartRecords.h"
-#include "model/Cp932.h"
+#include "model/files/Cp932.h"
 #include "ui/PagePrinter.h"
 #include "ui/PageSetupDialog.h"
 #include "TestSupport.h"
@@ -29,11 +29,11 @@ using Kind = ScriptedModalUi::Kind;
 namespace
 {
 
-void addText(TMain& w, int page, const QString& text)
+void addText(MainWindow& w, int page, const QString& text)
 {
     placeRecord(
         w, page,
-        TextPartRecord(text, {.font = PartFont(QStringLiteral("ＭＳ Ｐゴシック"), 20, 0x0000FF)}));
+        TextPartRecord(text, {.font = MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 20, 0x0000FF)}));
 }
 
 QByteArray head(const QString& path, int n)
@@ -183,8 +183,8 @@ void TestOutputCommands::windowPageMatchesExporter()
     QVERIFY(placeRecord(*f.main, 0,
                         CalendarPartRecord(2027, 5,
                                            {.place = {40, 60, 420, 300},
-                                            .dayFont = PartFont(gothic, 14, 0x000000),
-                                            .weekdayFont = PartFont(gothic, 10, 0x000000),
+                                            .dayFont = MakeFont(gothic, 14, 0x000000),
+                                            .weekdayFont = MakeFont(gothic, 10, 0x000000),
                                             .grid = true,
                                             .red = true,
                                             .blue = true})));
@@ -197,7 +197,7 @@ void TestOutputCommands::windowPageMatchesExporter()
             *f.main, 0,
             TextPartRecord(QStringLiteral("五月 May 2027"),
                            {.place = {transparent ? 320 : 60, transparent ? 230 : 120, 0, 0},
-                            .font = PartFont(gothic, 22, 0x0000FF),
+                            .font = MakeFont(gothic, 22, 0x0000FF),
                             .transparent = transparent,
                             .background = 0x00FFFF})));
     }
@@ -340,7 +340,7 @@ void TestOutputCommands::pageSetupFailures()
 void TestOutputCommands::pageSetupEscape()
 {
     MainFixture f;
-    const TPageSetup before = f.main->document().setup;
+    const PageSetup before = f.main->document().setup;
     int result = -1;
     f.ui.dialogs.push_back(dialogScript<PageSetupDialog>(
         [&](PageSetupDialog& d) {
@@ -396,8 +396,8 @@ void TestOutputCommands::printMarginsAndErrors()
     MainFixture f;
     addText(*f.main, 0, QStringLiteral("a"));
     addText(*f.main, 1, QStringLiteral("b"));
-    changePageSetup(*f.main, [](TPageSetup& s) { s.TopMargin = s.BottomMargin = 10; });
-    changePageSetup(*f.main, [](TPageSetup& s) { s.LeftMargin = s.RightMargin = 10; });
+    changePageSetup(*f.main, [](PageSetup& s) { s.TopMargin = s.BottomMargin = 10; });
+    changePageSetup(*f.main, [](PageSetup& s) { s.LeftMargin = s.RightMargin = 10; });
     RecordingSink sink;
     f.main->output().printPagesTo(sink, 0, 12);
     // Inside (236, 236) - (4524, 6576): the full width, centred in the height (in quarters).
@@ -413,13 +413,13 @@ void TestOutputCommands::printMarginsAndErrors()
     const QRect half = tall.targets.first();
     QVERIFY(qAbs(half.width() / 600.0 / (half.height() / 300.0) - 793.0 / 1122) < 0.005);
     // Margins that leave no room print nothing and say so once.
-    changePageSetup(*f.main, [](TPageSetup& s) { s.LeftMargin = s.RightMargin = 150; });
+    changePageSetup(*f.main, [](PageSetup& s) { s.LeftMargin = s.RightMargin = 150; });
     RecordingSink none;
     f.main->output().printPagesTo(none, 0, 12);
     QVERIFY(none.titles.isEmpty());
     QCOMPARE(f.ui.count(Kind::Warning), 1);
     // A printer failure is shown and the remaining pages are not sent.
-    changePageSetup(*f.main, [](TPageSetup& s) { s.LeftMargin = s.RightMargin = 0; });
+    changePageSetup(*f.main, [](PageSetup& s) { s.LeftMargin = s.RightMargin = 0; });
     RecordingSink broken;
     broken.failBegin = true;
     f.main->output().printPagesTo(broken, 0, 12);
@@ -436,7 +436,7 @@ void TestOutputCommands::printToPdfFiles()
         *f.main, 4,
         TextPartRecord(QStringLiteral("2027年2月"),
                        {.place = {100, 300, 1, 1},
-                        .font = PartFont(QStringLiteral("ＭＳ Ｐゴシック"), 20, 0, fsBold)}));
+                        .font = MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 20, 0, fsBold)}));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(f.path("cal.pdf"));
@@ -481,7 +481,7 @@ void TestOutputCommands::pdfCommand()
     addText(*f.main, 0, QStringLiteral("one"));
     addText(*f.main, 4, QStringLiteral("five"));
     addText(*f.main, 6, QStringLiteral("seven"));
-    changePageSetup(*f.main, [](TPageSetup& s) {
+    changePageSetup(*f.main, [](PageSetup& s) {
         s.Width = 297;
         s.Height = 210;
     });
@@ -534,7 +534,7 @@ void TestOutputCommands::previewPrintsPageByPage()
     MainFixture f;
     addText(*f.main, 1, QStringLiteral("two"));
     addText(*f.main, 3, QStringLiteral("four"));
-    changePageSetup(*f.main, [](TPageSetup& s) {
+    changePageSetup(*f.main, [](PageSetup& s) {
         s.Width = 297;
         s.Height = 210;
     });

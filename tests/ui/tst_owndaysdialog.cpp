@@ -11,7 +11,7 @@
 #include "TestFiles.h"
 #include "PartRecords.h"
 #include "TestSupport.h"
-#include "model/OwnDays.h"
+#include "model/owndays/OwnDays.h"
 #include "ui/CalendarDialog.h"
 #include "ui/OwnDayEditDialog.h"
 #include "ui/OwnDaysDialog.h"
@@ -20,9 +20,9 @@ namespace
 {
 
 // A calendar with grid lines and Sundays and holidays in red, in 10-point ＭＳ ゴシック.
-TPartRecord calendar(const QRect& rect, int year, int month)
+PartRecord calendar(const QRect& rect, int year, int month)
 {
-    const TPartFont gothic = PartFont(QStringLiteral("ＭＳ ゴシック"), 10, 0x000000);
+    const PartFont gothic = MakeFont(QStringLiteral("ＭＳ ゴシック"), 10, 0x000000);
     return CalendarPartRecord(
         year, month,
         {.place = rect, .dayFont = gothic, .weekdayFont = gothic, .grid = true, .red = true});
@@ -59,7 +59,7 @@ private slots:
 namespace
 {
 
-QAction* action(TMain& w, const char* name)
+QAction* action(MainWindow& w, const char* name)
 {
     return w.findChild<QAction*>(QLatin1String(name));
 }
@@ -76,7 +76,7 @@ auto entry(const QString& text, DayRepeat repeat, std::function<void(OwnDayEditD
     });
 }
 
-QStringList texts(const TMain& w)
+QStringList texts(const MainWindow& w)
 {
     QStringList out;
     for (const OwnDay& d : DaysOf(w.document()))
@@ -89,7 +89,7 @@ QStringList texts(const TMain& w)
 void TestOwnDaysDialog::addEditSortDeleteAreSteps()
 {
     MainFixture f;
-    TMain& w = *f.main;
+    MainWindow& w = *f.main;
     // Sorting follows the document's first year.
     placeRecord(w, 0, calendar(QRect(10, 10, 300, 200), 2030, 4));
     f.ui.dialogs.push_back(dialogScript<OwnDaysDialog>([](OwnDaysDialog& d) {
@@ -142,8 +142,8 @@ void TestOwnDaysDialog::addEditSortDeleteAreSteps()
 void TestOwnDaysDialog::importAsksYearsAndCounts()
 {
     MainFixture f;
-    TMain& w = *f.main;
-    TPartRecord cal = calendar(QRect(10, 10, 300, 200), 2031, 4);
+    MainWindow& w = *f.main;
+    PartRecord cal = calendar(QRect(10, 10, 300, 200), 2031, 4);
     placeRecord(w, 0, cal);
     SetCalendarYear(cal, 2032);
     placeRecord(w, 1, cal);
@@ -202,7 +202,7 @@ void TestOwnDaysDialog::badFilesChangeNothing()
     QFETCH(QByteArray, file);
     QFETCH(QString, message);
     MainFixture f;
-    TMain& w = *f.main;
+    MainWindow& w = *f.main;
     const QString path = f.path(QStringLiteral("bad.ics"));
     WriteTestFile(path, file);
     f.ui.dialogs.push_back(
@@ -219,9 +219,9 @@ void TestOwnDaysDialog::badFilesChangeNothing()
 void TestOwnDaysDialog::calendarsFollowTheList()
 {
     MainFixture f;
-    TMain& w = *f.main;
+    MainWindow& w = *f.main;
     // The calendar dialog keeps the 予定 option and the part's other options.
-    TPartRecord cal = calendar(QRect(10, 10, 420, 300), 2027, 5);
+    PartRecord cal = calendar(QRect(10, 10, 420, 300), 2027, 5);
     cal.Extras.insert(QStringLiteral("later"), 1);
     SetShowsDays(cal, true);
     PartControl* part = placeRecord(w, 0, cal);
@@ -239,7 +239,7 @@ void TestOwnDaysDialog::calendarsFollowTheList()
         d.Off->setChecked(true);
     }));
     w.parts().editCalendar(0, part->slot);
-    const TPartRecord after = w.document().part(0, 1);
+    const PartRecord after = w.document().part(0, 1);
     QVERIFY(ShowsDays(after));
     QCOMPARE(after.Extras.value(QStringLiteral("later")).toInteger(), 1);
     QCOMPARE(texts(w), QStringList{QStringLiteral("遠足")});
@@ -277,9 +277,9 @@ void TestOwnDaysDialog::offersToShowNewDays()
     QFETCH(bool, yes);
     QFETCH(bool, asked);
     MainFixture f;
-    TMain& w = *f.main;
+    MainWindow& w = *f.main;
     for (int i = 0; i < calendars; ++i) {
-        TPartRecord cal = calendar(QRect(10, 10, 300, 200), 2027, i + 1);
+        PartRecord cal = calendar(QRect(10, 10, 300, 200), 2027, i + 1);
         if (i == 1 && oneShows) SetShowsDays(cal, true);
         placeRecord(w, i, cal);
     }
@@ -331,7 +331,7 @@ void TestOwnDaysDialog::offersToShowNewDays()
 void TestOwnDaysDialog::shownFromTheCalendarDialog()
 {
     MainFixture f;
-    TMain& w = *f.main;
+    MainWindow& w = *f.main;
     placeRecord(w, 0, calendar(QRect(10, 10, 420, 300), 2027, 5));
     placeRecord(w, 1, calendar(QRect(10, 10, 420, 300), 2027, 6));
     bool checkedAfter = false;
@@ -356,7 +356,7 @@ void TestOwnDaysDialog::shownFromTheCalendarDialog()
 void TestOwnDaysDialog::importShowsProgressAndCancels()
 {
     MainFixture f;
-    TMain& w = *f.main;
+    MainWindow& w = *f.main;
     placeRecord(w, 0, calendar(QRect(10, 10, 300, 200), 2027, 4));
     const QString path = f.path(QStringLiteral("club.ics"));
     WriteTestFile(path, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\n"
@@ -392,7 +392,7 @@ void TestOwnDaysDialog::importShowsProgressAndCancels()
 void TestOwnDaysDialog::exportNamesWhatItLeavesOut()
 {
     MainFixture f;
-    TMain& w = *f.main;
+    MainWindow& w = *f.main;
     OwnDay far;
     far.text = QStringLiteral("遥か先");
     far.date = QDate(9999, 6, 1);
@@ -424,7 +424,7 @@ void TestOwnDaysDialog::exportNamesWhatItLeavesOut()
 void TestOwnDaysDialog::busyDaysAreNoted()
 {
     MainFixture f;
-    TMain& w = *f.main;
+    MainWindow& w = *f.main;
     placeRecord(w, 0, calendar(QRect(10, 10, 300, 200), 2027, 4));
     OwnDayList list;
     for (int i = 0; i < kMaxDayLines + 2; ++i) {

@@ -8,7 +8,7 @@
 
 #include <sys/stat.h>
 
-#include "model/DocumentFile.h"
+#include "model/document/DocumentFile.h"
 #include "TestSupport.h"
 #include "ui/RecoveryCopy.h"
 
@@ -31,9 +31,9 @@ private slots:
     void unwritableCacheSaysSo();
 
 private:
-    std::unique_ptr<TMain> makeMain(const QString& cache = QString());
+    std::unique_ptr<MainWindow> makeMain(const QString& cache = QString());
     // Makes an unsaved change (the page's background colour).
-    void change(TMain& w);
+    void change(MainWindow& w);
     QString cache() const { return Dir->filePath(QStringLiteral("cache")); }
 
     std::unique_ptr<QTemporaryDir> Dir;
@@ -47,16 +47,16 @@ void TestRecovery::init()
     Ui = ScriptedModalUi();
 }
 
-std::unique_ptr<TMain> TestRecovery::makeMain(const QString& folder)
+std::unique_ptr<MainWindow> TestRecovery::makeMain(const QString& folder)
 {
-    TMain::Options o;
+    MainWindow::Options o;
     o.ui = &Ui;
     o.settingsPath = Dir->filePath(QStringLiteral("pelmora.ini"));
     o.recoveryFolder = folder.isEmpty() ? cache() : folder;
-    return std::make_unique<TMain>(o);
+    return std::make_unique<MainWindow>(o);
 }
 
-void TestRecovery::change(TMain& w)
+void TestRecovery::change(MainWindow& w)
 {
     Ui.colours.push_back(QColor(Qt::yellow));
     findAction(&w, "ToolButton9")->trigger();
@@ -125,7 +125,7 @@ void TestRecovery::eachWindowItsOwnCopy()
 {
     auto a = makeMain();
     auto b = makeMain();
-    for (TMain* w : {a.get(), b.get()}) {
+    for (MainWindow* w : {a.get(), b.get()}) {
         w->documents().newDocument();
         change(*w);
         w->controller().writeRecoveryCopy();

@@ -7,9 +7,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "model/Cp932.h"
-#include "model/PartClipboard.h"
-#include "model/PartFields.h"
+#include "model/files/Cp932.h"
+#include "model/document/PartClipboard.h"
+#include "model/document/PartFields.h"
 #include "PartRecords.h"
 #include "render/PictureLoader.h"
 #include "TestSupport.h"
@@ -159,7 +159,7 @@ void TestSelection::handlesGrab()
     QTest::mouseMove(part, at + QPoint(1, 1)); // a move to where the mouse is goes unseen
     QTest::mouseMove(part, at);
     QCOMPARE(int(f.main->tool().hoverZone()), zone);
-    QCOMPARE(part->cursor().shape(), ZoneCursor(TDragZone(zone)));
+    QCOMPARE(part->cursor().shape(), ZoneCursor(DragZone(zone)));
 }
 
 void TestSelection::arrowKeysMoveInOneStep()
@@ -295,7 +295,7 @@ void TestSelection::largePhotosFitThePage()
     f.ui.files.push_back(
         writePicture(f, name, picture, format == "JPG" ? "JPEG" : format.constData()));
     f.main->parts().editImage(0, -1);
-    const TPartRecord& rec = f.main->document().part(0, 1);
+    const PartRecord& rec = f.main->document().part(0, 1);
     QCOMPARE(QSize(rec.Width, rec.Height), part);
     // Centred in what shows of the page; a photo larger than that starts at its top-left.
     const QRect seen = f.main->pageView(0)->visiblePageArea();
@@ -324,8 +324,8 @@ void TestSelection::dropPhotos()
     QApplication::sendEvent(viewport, &drop);
 
     QCOMPARE(f.main->document().count(0), 3);
-    const TPartRecord& first = f.main->document().part(0, 1);
-    const TPartRecord& second = f.main->document().part(0, 2);
+    const PartRecord& first = f.main->document().part(0, 1);
+    const PartRecord& second = f.main->document().part(0, 2);
     QCOMPARE(QRect(first.Left, first.Top, first.Width, first.Height), QRect(30, 40, 120, 90));
     QCOMPARE(QRect(second.Left, second.Top, second.Width, second.Height), QRect(40, 50, 793, 595));
     QCOMPARE(FromCp932(StoredPathBytes(second)), b);
@@ -343,7 +343,7 @@ void TestSelection::dropPhotos()
 void TestSelection::dropPastThePartLimit()
 {
     MainFixture f;
-    const TPartRecord filler = PlacedPartRecord(pkImage, {0, 0, 10, 10});
+    const PartRecord filler = PlacedPartRecord(pkImage, {0, 0, 10, 10});
     for (int i = 0; i < 38; ++i)
         QVERIFY(placeRecord(*f.main, 0, filler));
     const QString a = writePicture(f, "a.png", QSize(20, 20), "PNG");

@@ -10,8 +10,8 @@
 #include <QTest>
 
 #include "PartRecords.h"
-#include "model/Cp932.h"
-#include "model/PartStrings.h"
+#include "model/files/Cp932.h"
+#include "model/document/PartStrings.h"
 #include "render/PartFonts.h"
 #include "render/PartRenderers.h"
 #include "ScriptedModalUi.h"
@@ -26,8 +26,8 @@ QString status(QSize size)
     return QString::asprintf("W:%d  H:%d", size.width(), size.height());
 }
 
-TPartRecord textRecord(const QString& text, const TPartFont& font, bool transparent,
-                       uint32_t background)
+PartRecord textRecord(const QString& text, const PartFont& font, bool transparent,
+                      uint32_t background)
 {
     return TextPartRecord(text, {.font = font,
                                  .transparent = transparent,
@@ -35,9 +35,9 @@ TPartRecord textRecord(const QString& text, const TPartFont& font, bool transpar
                                  .stored = Stored::Exact});
 }
 
-TPartFont italicFont()
+PartFont italicFont()
 {
-    TPartFont f = DefaultPartFont();
+    PartFont f = DefaultPartFont();
     f.Size = 14;
     f.Style = fsItalic;
     return f;
@@ -57,7 +57,7 @@ void type(QWidget* widget, const QString& text)
     }
 }
 
-bool sameFont(const TPartFont& a, const TPartFont& b)
+bool sameFont(const PartFont& a, const PartFont& b)
 {
     return std::memcmp(a.Name, b.Name, kFontNameSize) == 0 && a.Size == b.Size &&
            a.Style == b.Style && a.Color == b.Color;
@@ -111,10 +111,10 @@ void TestTextDialog::newPartIsAsLargeAsItsText()
         QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         return d.result();
     });
-    TPartRecord record;
+    PartRecord record;
     QVERIFY(ShowTextDialog(dialog, record));
 
-    const TPartRecord expected =
+    const PartRecord expected =
         textRecord(QStringLiteral("新しい文字"), DefaultPartFont(), true, kWhite);
     const QSize size = MeasureText(expected, ScreenRenderContext());
     QVERIFY(size.width() > 0 && size.height() > 0);
@@ -151,12 +151,12 @@ void TestTextDialog::editingRoundTripsTheRecord()
     QFETCH(bool, transparent);
     QFETCH(uint, background);
 
-    TPartFont font = DefaultPartFont();
+    PartFont font = DefaultPartFont();
     WriteCp932Field(font.Name, kFontNameSize, QStringLiteral("ＭＳ 明朝"));
     font.Size = 16;
     font.Style = uint8_t(style);
     font.Color = 0x000000FFu;
-    TPartRecord record = textRecord(text, font, transparent, background);
+    PartRecord record = textRecord(text, font, transparent, background);
     record.Left = 30;
     record.Width = 999;
 
@@ -183,7 +183,7 @@ void TestTextDialog::backgroundColourOnlyWhenOpaque()
 {
     ScriptedModalUi ui;
     TextDialog dialog(nullptr, ui);
-    TPartRecord record;
+    PartRecord record;
     ui.dialogs.push_back([&](QDialog& d) {
         d.show();
         emit dialog.previewMenu->aboutToShow();
@@ -246,7 +246,7 @@ void TestTextDialog::typingRedrawsAndUpdatesStatus()
         const QImage before = dialog.preview->picture().image;
         type(dialog.textEdit, QString(c));
         typed += c;
-        const TPartRecord now = textRecord(typed, DefaultPartFont(), true, kWhite);
+        const PartRecord now = textRecord(typed, DefaultPartFont(), true, kWhite);
         QCOMPARE(dialog.textEdit->text(), typed);
         QVERIFY(dialog.preview->picture().image != before);
         QCOMPARE(dialog.statusText(), status(MeasureTextOnly(now, ctx)));
@@ -276,7 +276,7 @@ void TestTextDialog::emptyAndItalicWidths()
     QCOMPARE(dialog.statusText(), status(textOnly));
     QCOMPARE(dialog.preview->width(), textOnly.width() + blank);
 
-    TPartRecord out;
+    PartRecord out;
     GetPartRecord(*dialog.preview, out);
     QCOMPARE(out.Width, textOnly.width() + blank);
 }
@@ -291,7 +291,7 @@ void TestTextDialog::textLimitAndCp932()
     const QString typed = QStringLiteral("abc café ☕ Ⅻ 김 end 𠮷 ♥");
     type(dialog.textEdit, typed);
     QCOMPARE(dialog.textEdit->text(), typed);
-    TPartRecord out;
+    PartRecord out;
     dialog.saveToRecord(out);
     QCOMPARE(PartText(out), typed);
     QCOMPARE(QByteArray(out.Text), QByteArray("abc caf? ? ? ? end ? ?"));
@@ -343,8 +343,8 @@ void TestTextDialog::escCancelsEnterDoesNotConfirm()
         QTest::keyClick(dialog.textEdit, Qt::Key_Escape);
         return d.result();
     });
-    TPartRecord record = textRecord(QStringLiteral("old"), DefaultPartFont(), true, kWhite);
-    const TPartRecord original = record;
+    PartRecord record = textRecord(QStringLiteral("old"), DefaultPartFont(), true, kWhite);
+    const PartRecord original = record;
     QVERIFY(!ShowTextDialog(dialog, record));
     QVERIFY(stayedOpen);
     QVERIFY(!dialog.isVisible());

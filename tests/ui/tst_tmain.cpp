@@ -25,7 +25,7 @@
 #include "ui/PartSelection.h"
 #include "ui/PartTool.h"
 #include "ui/PhotoLoader.h"
-#include "ui/TMain.h"
+#include "ui/MainWindow.h"
 #include "ui/WindowActions.h"
 #include "ui/HelpWindow.h"
 #include "ui/WindowSettings.h"
@@ -57,10 +57,10 @@ private slots:
     void saveCancelledKeepsModified();
 
 private:
-    std::unique_ptr<TMain> makeMain();
+    std::unique_ptr<MainWindow> makeMain();
     void writeSettings(const QMap<QString, QString>& values);
     QString iniPath() const { return Dir->filePath(QStringLiteral("pelmora.ini")); }
-    bool enabled(TMain& w, const char* name) const
+    bool enabled(MainWindow& w, const char* name) const
     {
         return findAction(&w, QString::fromLatin1(name))->isEnabled();
     }
@@ -82,12 +82,12 @@ void TestTMain::cleanup()
     Dir.reset();
 }
 
-std::unique_ptr<TMain> TestTMain::makeMain()
+std::unique_ptr<MainWindow> TestTMain::makeMain()
 {
-    TMain::Options o;
+    MainWindow::Options o;
     o.ui = &Ui;
     o.settingsPath = iniPath();
-    return std::make_unique<TMain>(o);
+    return std::make_unique<MainWindow>(o);
 }
 
 void TestTMain::writeSettings(const QMap<QString, QString>& values)
@@ -121,7 +121,7 @@ void TestTMain::firstRunDefaults()
     QCOMPARE(w->activePage(), 0);
     QVERIFY(!w->hasDocument());
     QVERIFY(!w->controller().isModified());
-    QCOMPARE(w->document().setup, TPageSetup());
+    QCOMPARE(w->document().setup, PageSetup());
     QCOMPARE(w->statusText(0), QString());
 }
 

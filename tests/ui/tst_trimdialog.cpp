@@ -3,7 +3,7 @@
 #include <QSlider>
 #include <QTest>
 
-#include "model/PhotoFit.h"
+#include "model/document/PhotoFit.h"
 #include "ui/TrimDialog.h"
 
 // The ﾄﾘﾐﾝｸﾞ dialog's zoom slider: equal steps of its travel are equal ratios of zoom.

@@ -30,7 +30,7 @@ PartControl* addPhoto(MainFixture& f)
     return placeRecord(*f.main, 0, ImagePartRecord(path, 40, 40, 100, 80));
 }
 
-TPartRecord calendarRecord()
+PartRecord calendarRecord()
 {
     return CalendarPartRecord(2027, 5,
                               {.place = {30, 20, 300, 200},
@@ -216,7 +216,7 @@ void TestZoom::dragInPagePixels()
     for (int i = 1; i <= 4; ++i)
         QTest::mouseMove(part, start + QPoint(25, 15) * i - part->pos());
     QTest::mouseRelease(part, Qt::LeftButton, {}, start + QPoint(100, 60) - part->pos());
-    const TPartRecord& rec = f.main->document().part(0, 1);
+    const PartRecord& rec = f.main->document().part(0, 1);
     QCOMPARE(QPoint(rec.Left, rec.Top), QPoint(40, 40) + moved);
     QCOMPARE(QSize(rec.Width, rec.Height), QSize(100, 80));
     QCOMPARE(part->pos(), ToScreen(QPoint(rec.Left, rec.Top), zoom));
@@ -290,7 +290,7 @@ void TestZoom::placementAndScrolling()
     QVERIFY(img.save(path, "PNG"));
     f.ui.files.push_back(path);
     f.main->parts().editImage(0, -1);
-    const TPartRecord& added = f.main->document().part(0, 1);
+    const PartRecord& added = f.main->document().part(0, 1);
     QCOMPARE(QRect(added.Left, added.Top, added.Width, added.Height), QRect(middle, QSize(60, 40)));
     QCOMPARE(f.main->control(0, 1)->geometry(), QRect(middle * 2, QSize(120, 80)));
     // A drop lands where the mouse is on the page (below the photo: one dropped onto a
@@ -302,7 +302,7 @@ void TestZoom::placementAndScrolling()
     QDropEvent drop(QPointF(20, 101), Qt::CopyAction, &mime, Qt::LeftButton, {});
     QApplication::sendEvent(area->viewport(), &drop);
     QCOMPARE(f.main->document().count(0), 3);
-    const TPartRecord& dropped = f.main->document().part(0, 2);
+    const PartRecord& dropped = f.main->document().part(0, 2);
     QCOMPARE(QPoint(dropped.Left, dropped.Top), QPoint(160, 101));
     // Zooming keeps the page point at the centre of the visible area in place.
     const auto centreOnPage = [&](int zoom) {
@@ -426,10 +426,10 @@ void TestZoom::keptInSettings()
     {
         ScriptedModalUi ui;
         SetProgramFolder(dir.path());
-        TMain::Options o;
+        MainWindow::Options o;
         o.ui = &ui;
         o.settingsPath = ini;
-        TMain w(o);
+        MainWindow w(o);
         QCOMPARE(w.zoom(), zoom);
         QCOMPARE(w.statusText(1), zoom == 100 ? QString() : QStringLiteral("%1%").arg(zoom));
         w.setZoom(150);

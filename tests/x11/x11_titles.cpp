@@ -23,7 +23,7 @@
 #include "ui/PartSelection.h"
 #include "ui/PartTool.h"
 #include "ui/PhotoLoader.h"
-#include "ui/TMain.h"
+#include "ui/MainWindow.h"
 #include "ui/WindowActions.h"
 #include "ui/TextDialog.h"
 #include "ui/AboutDialog.h"
@@ -90,7 +90,7 @@ private slots:
     void dialogTitles()
     {
         ScriptedModalUi ui;
-        TPageSetup setup;
+        PageSetup setup;
         CalendarDialog cale(nullptr, ui);
         TextDialog stri(nullptr, ui);
         PageCopyDialog copy(nullptr, 0);
@@ -129,10 +129,10 @@ private slots:
         ui.showWarning(nullptr, QStringLiteral("このﾍﾟｰｼﾞには部品がありません。"));
         QCOMPARE(title, QStringLiteral("確認"));
 
-        TMain::Options options;
+        MainWindow::Options options;
         options.ui = &ui;
         options.settingsPath = Folder.filePath(QStringLiteral("pelmora.ini"));
-        TMain main(options);
+        MainWindow main(options);
         QCOMPARE(shownTitle(&main), QStringLiteral("Pelmora"));
         main.close();
     }

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QMainWindow>
+
+#include "model/document/Document.h"
+#include "ui/DocumentController.h"
+#include "ui/WindowSettings.h"
+
+class DocumentCommands;
+class ModalUi;
+class OutputCommands;
+class PageView;
+class PartCommands;
+class PartControl;
+class PartSelection;
+class PartTool;
+class PhotoLoader;
+class QLabel;
+class QPrinter;
+class QPushButton;
+class QTabWidget;
+class WindowActions;
+
+// The main window: wires the document controller, the twelve page views in the tab
+// widget, the selection and the part tool, the actions and the command groups together,
+// and keeps the window's settings and status bar. Every dialog and message goes through
+// the modal seam it is given.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    struct Options {
+        ModalUi* ui = nullptr;  // null: the real Qt dialogs
+        QString settingsPath;   // empty: beside the executable (or the config folder)
+        QString recoveryFolder; // empty: Pelmora in the user's cache folder
+    };
+    MainWindow();
+    explicit MainWindow(const Options& options);
+    ~MainWindow() override;
+
+    DocumentController& controller() { return *Controller; }
+    const DocumentController& controller() const { return *Controller; }
+    const Document& document() const { return Controller->document(); }
+    bool hasDocument() const { return Controller->exists(); }
+    WindowActions& actions() { return *Actions; }
+    DocumentCommands& documents() { return *Documents; }
+    PartCommands& parts() { return *Parts; }
+    OutputCommands& output() { return *Output; }
+    PartSelection& selection() { return *Selection; }
+    PartTool& tool() { return *Tool; }
+    PhotoLoader& photos() const { return *Photos; }
+    ModalUi& modalUi() { return *Ui; }
+
+    // An edit through the document controller; the first part that could not be drawn
+    // completely is returned, not shown.
+    struct EditOutcome {
+        EditResult result;
+        QString drawingError;
+    };
+    EditOutcome edit(const std::function<EditResult(Document&)>& operation,
+                     const DocumentController::Step& step);
+    // Shows the text of a drawing error, as the program's general error handler would.
+    void showRenderError(const QString& message);
+
+    int activePage() const;
+    void setActivePage(int page);
+    PageView* pageView(int page) const;
+    // The control of a part, or null.
+    PartControl* control(int page, int slot) const;
+    // Opened documents decode their photos on the photo threads while this is set.
+    void setPhotosInBackground(bool background) { PhotosInBackground = background; }
+    // The recent documents changed: the menu and the start hint follow.
+    void recentFilesChanged();
+    // Drops every part control; the next refresh builds them afresh.
+    void dropControls();
+
+    // The pages' zoom in percent, the same on every page; records never depend on it.
+    int zoom() const { return Zoom; }
+    // Shows the pages at `percent` (kept within 25..400 %), keeping the page point under
+    // `anchor` (a point of the active page's visible area, its centre when none) in place.
+    void setZoom(int percent, std::optional<QPoint> anchor = std::nullopt);
+    void zoomIn(std::optional<QPoint> anchor = std::nullopt);
+    void zoomOut(std::optional<QPoint> anchor = std::nullopt);
+    // ﾍﾟｰｼﾞ全体: once, the zoom at which the whole page fits the active page's visible area.
+    void zoomToFit();
+
+    QString statusText(int panel) const;
+    void setStatusText(int panel, const QString& text);
+    QTabWidget* tabs() const { return Tabs; }
+    QPrinter& printer() { return *Printer; }
+
+    QString settingsPath() const { return SettingsPath; }
+    WindowSettings currentSettings() const;
+    void saveSettings();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildPages();
+    void buildStatusBar();
+    void connectCommands();
+    void loadSettings();
+    void applyTabStyle(int style);
+    void applyTabPosition(int position);
+    void pagesChanged(PageSet pages);
+    // 元に戻す (`back`) or やり直し.
+    void stepThroughHistory(bool back);
+    // Undo, redo and the document's file moved: the Edit menu, the commands and the title
+    // follow.
+    void stateChanged();
+    void selectionChanged(int before, int after);
+    // The start hint over the pages (StartHint) while there is no document, listing the
+    // recent documents; hidden once there is one.
+    void updateStartHint();
+    // The clickable ｶﾚﾝﾀﾞｰを作る hint over a new document's empty first page.
+    void updateCalendarHint();
+    void scrollPage(int steps);
+    bool pageEvent(QObject* watched, QEvent* event); // presses, keys and drops on pages
+
+    std::unique_ptr<ModalUi> OwnedUi;
+    ModalUi* Ui = nullptr;
+    QString SettingsPath;
+    DocumentController* Controller = nullptr;
+    PhotoLoader* Photos = nullptr;
+    PartSelection* Selection = nullptr;
+    WindowActions* Actions = nullptr;
+    std::unique_ptr<PartTool> Tool;
+    std::unique_ptr<DocumentCommands> Documents;
+    std::unique_ptr<PartCommands> Parts;
+    std::unique_ptr<OutputCommands> Output;
+    QTabWidget* Tabs = nullptr;
+    QLabel* StatusPanels[2] = {nullptr, nullptr};
+    QLabel* RecoveryState = nullptr; // shown while recovery copies cannot be written
+    QPushButton* CalendarHint = nullptr;
+    std::unique_ptr<QPrinter> Printer;
+    QString DrawingError; // the first drawing error of the edit in progress
+    bool PhotosInBackground = false;
+    int Zoom = 100;
+    int WheelRemainder = 0;
+    bool Shown = false;
+    bool Closing = false;
+};
