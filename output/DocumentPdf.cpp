@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include <QColorSpace>
 #include <QFileInfo>
 #include <QHash>
 #include <QPageSize>
@@ -496,9 +497,71 @@ PdfOutcome WriteDocumentPdf(const Document& doc, const QList<int>& pages, const 
         if (!painter.end()) return PdfOutcome::Failed;
     }
     MendPdfTextMaps(output.held(), output.passed(), textNames);
+    MarkPdfSrgb(output.held(), output.passed());
     if (file.device().write(output.held()) != output.held().size()) return PdfOutcome::Failed;
     if (progress) progress(total, total);
     return file.commit() ? PdfOutcome::Written : PdfOutcome::Failed;
+}
+
+bool MarkPdfSrgb(QByteArray& tail, qint64 tailStart)
+{
+    const qsizetype startxref = tail.lastIndexOf("startxref");
+    if (startxref < 0) return false;
+    qsizetype at = startxref + 9;
+    const std::optional<qint64> xref = numberAt(tail, at);
+    if (!xref || *xref < tailStart || *xref - tailStart >= tail.size()) return false;
+    const qsizetype trailer = tail.indexOf("trailer", qsizetype(*xref - tailStart));
+    if (trailer < 0 || trailer > startxref) return false;
+    const QString dictionary =
+        QString::fromLatin1(QByteArrayView(tail).sliced(trailer, startxref - trailer));
+    static const QRegularExpression sizeKey(QStringLiteral(R"(/Size\s+(\d+))"));
+    static const QRegularExpression rootKey(QStringLiteral(R"(/Root\s+(\d+)\s+0\s+R)"));
+    static const QRegularExpression infoKey(QStringLiteral(R"(/Info\s+(\d+)\s+0\s+R)"));
+    const QRegularExpressionMatch size = sizeKey.match(dictionary);
+    const QRegularExpressionMatch root = rootKey.match(dictionary);
+    const QRegularExpressionMatch info = infoKey.match(dictionary);
+    if (!size.hasMatch() || !root.hasMatch() || dictionary.contains(QLatin1String("/Prev")))
+        return false;
+    // QPdfWriter's catalog names nothing but its one tree of pages, which it writes last.
+    static const QRegularExpression pagesTree(
+        QStringLiteral(R"((\d+)\s+0\s+obj\s*<<\s*/Type\s*/Pages\b)"));
+    const QRegularExpressionMatch pages =
+        pagesTree.match(QString::fromLatin1(QByteArrayView(tail).first(trailer)));
+    if (!pages.hasMatch()) return false;
+    const qint64 objects = size.captured(1).toLongLong();
+    const qint64 catalog = root.captured(1).toLongLong();
+    if (objects <= 0 || catalog <= 0 || catalog >= objects) return false;
+
+    const QByteArray profile = QColorSpace(QColorSpace::SRgb).iccProfile();
+    if (profile.isEmpty()) return false;
+    const auto entry = [&](qsizetype offset) {
+        return QByteArray::number(tailStart + offset).rightJustified(10, '0') + " 00000 n \n";
+    };
+    QByteArray update = "\n";
+    const qsizetype catalogAt = tail.size() + update.size();
+    update += QByteArray::number(catalog) + " 0 obj\n<<\n/Type /Catalog\n/Pages " +
+              pages.captured(1).toLatin1() + " 0 R\n/OutputIntents [" +
+              QByteArray::number(objects + 1) + " 0 R]\n>>\nendobj\n";
+    const qsizetype profileAt = tail.size() + update.size();
+    update += QByteArray::number(objects) + " 0 obj\n<<\n/N 3\n/Alternate /DeviceRGB\n/Length " +
+              QByteArray::number(profile.size()) + "\n>>\nstream\n" + profile +
+              "\nendstream\nendobj\n";
+    const qsizetype intentAt = tail.size() + update.size();
+    update += QByteArray::number(objects + 1) +
+              " 0 obj\n<<\n/Type /OutputIntent\n/S /GTS_PDFA1\n"
+              "/OutputConditionIdentifier (sRGB IEC61966-2.1)\n/Info (sRGB IEC61966-2.1)\n"
+              "/RegistryName (http://www.color.org)\n/DestOutputProfile " +
+              QByteArray::number(objects) + " 0 R\n>>\nendobj\n";
+    const qsizetype xrefAt = tail.size() + update.size();
+    update += "xref\n0 1\n0000000000 65535 f \n" + QByteArray::number(catalog) + " 1\n" +
+              entry(catalogAt) + QByteArray::number(objects) + " 2\n" + entry(profileAt) +
+              entry(intentAt) + "trailer\n<<\n/Size " + QByteArray::number(objects + 2) +
+              "\n/Root " + QByteArray::number(catalog) + " 0 R\n";
+    if (info.hasMatch()) update += "/Info " + info.captured(1).toLatin1() + " 0 R\n";
+    update += "/Prev " + QByteArray::number(*xref) + "\n>>\nstartxref\n" +
+              QByteArray::number(tailStart + xrefAt) + "\n%%EOF\n";
+    tail += update;
+    return true;
 }
 
 QString PdfFailureMessage()

@@ -81,5 +81,13 @@ PdfOutcome WriteDocumentPdf(const Document& doc, const QList<int>& pages, const 
 // changed one are moved. A tail it cannot read as such is left as it is (false).
 bool MendPdfTextMaps(QByteArray& tail, qint64 tailStart, const PdfTextNames& names);
 
+// Marks a PDF written by QPdfWriter as drawn in sRGB, which every photo is converted to when
+// it is decoded: an update appended to the file gives its catalog an output intent whose
+// profile is sRGB, so a viewer or printer that manages colour reads the pages' RGB as sRGB.
+// `tail` holds the file's bytes from offset `tailStart` to its end and must hold the pages'
+// tree, the cross-reference table and the trailer, as the end of a QPdfWriter's output does.
+// A tail it cannot read as such is left as it is (false).
+bool MarkPdfSrgb(QByteArray& tail, qint64 tailStart);
+
 // The warning shown when the PDF cannot be saved.
 QString PdfFailureMessage();

@@ -11,7 +11,7 @@ PACKAGES=(
   qt6-translations-l10n
   xvfb xauth libxcb1-dev
   libbenchmark-dev libjpeg-turbo-progs libjpeg62-turbo-dev
-  poppler-utils
+  poppler-utils qpdf
   libical-dev python3-icalendar
   libnova-dev
   liblcms2-dev

@@ -59,14 +59,15 @@ bool PrinterSink::endJob()
     Recording.reset();
     bool ok = Painter->end();
     Painter.reset();
-    if (ok && TextNames && !TextNames->isEmpty()) {
-        // The page's file is whole now: its fonts' text maps are mended in it.
+    if (ok && TextNames) {
+        // The page's file is whole now: its fonts' text maps are mended in it, and it is
+        // marked as drawn in sRGB.
         QFile written(Printer.outputFileName());
         QByteArray bytes;
         if (written.open(QIODevice::ReadOnly)) bytes = written.readAll();
         written.close();
-        if (MendPdfTextMaps(bytes, 0, *TextNames))
-            ok = WriteFileSafely(Printer.outputFileName(), bytes);
+        const bool mended = MendPdfTextMaps(bytes, 0, *TextNames);
+        if (MarkPdfSrgb(bytes, 0) || mended) ok = WriteFileSafely(Printer.outputFileName(), bytes);
     }
     TextNames.reset();
     if (!ok || Printer.printerState() == QPrinter::Error) {

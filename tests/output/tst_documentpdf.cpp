@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QColorSpace>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -193,6 +194,55 @@ private slots:
         // Lines stay vectors: the only picture in the file is the photo.
         const QString images = tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
         QCOMPARE(images.trimmed().split(QLatin1Char('\n')).size(), 3); // two heading lines
+    }
+
+    // The pages' RGB is sRGB (every photo is converted to it when decoded), and the file
+    // says so: its catalog, as the update appended to it leaves it, has an output intent whose
+    // profile is sRGB, and the file stays whole for a reader that checks it.
+    void pdfIsMarkedAsSrgb()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty())
+            QFAIL("qpdf is needed (scripts/install-deps.sh installs it)");
+        Document doc = BlankDocument();
+        PutPart(doc, 0, textPart(QStringLiteral("暦 2024"), QPoint(100, 100), 24));
+        PutPart(doc, 1,
+                ImagePartRecord(writePhoto(path(QStringLiteral("srgb.jpg")), {64, 48}),
+                                QRect(10, 10, 64, 48)));
+        const QString pdf = path(QStringLiteral("srgb.pdf"));
+        QCOMPARE(WriteDocumentPdf(doc, PagesWithParts(doc), context(), pdf), PdfOutcome::Written);
+
+        const auto qpdf = [&](const QStringList& args) {
+            QProcess p;
+            p.start(QStringLiteral("qpdf"), args + QStringList{pdf});
+            p.waitForFinished(60000);
+            return std::make_pair(p.exitCode(), p.readAllStandardOutput());
+        };
+        const auto [checked, report] = qpdf({QStringLiteral("--check")});
+        QVERIFY2(checked == 0 && report.contains("No syntax or stream encoding errors"),
+                 report.constData());
+        const auto objectOf = [&](const QByteArray& dictionary, const char* key) {
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("/%1 \\[? ?(\\d+) 0 R").arg(QLatin1String(key)))
+                    .match(QString::fromLatin1(dictionary));
+            return m.hasMatch() ? m.captured(1) : QString();
+        };
+        const QByteArray trailer = qpdf({QStringLiteral("--show-object=trailer")}).second;
+        const QByteArray catalog =
+            qpdf({QStringLiteral("--show-object=") + objectOf(trailer, "Root")}).second;
+        const QString intentObject = objectOf(catalog, "OutputIntents");
+        QVERIFY2(!intentObject.isEmpty(), catalog.constData());
+        QVERIFY2(catalog.contains("/Pages "), catalog.constData());
+        const QByteArray intent = qpdf({QStringLiteral("--show-object=") + intentObject}).second;
+        QVERIFY2(intent.contains("/S /GTS_PDFA1"), intent.constData());
+        const QByteArray profile =
+            qpdf({QStringLiteral("--show-object=") + objectOf(intent, "DestOutputProfile"),
+                  QStringLiteral("--filtered-stream-data")})
+                .second;
+        QCOMPARE(QColorSpace::fromIccProfile(profile), QColorSpace(QColorSpace::SRgb));
+        // What the pages show is read as before.
+        const QString text = tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY2(text.contains(QStringLiteral("暦 2024")), qPrintable(text));
+        QVERIFY(tool(QStringLiteral("pdfinfo"), {pdf}).contains(QStringLiteral("Pages:")));
     }
 
     void photosAtMost300Dpi_data()
