@@ -130,20 +130,6 @@ void writeThumbnail(ExportResult& result, const Document& doc, const RenderConte
     }
 }
 
-} // namespace
-
-QStringList ExportResult::missingPhotos() const
-{
-    QStringList paths;
-    for (const ExportProblem& p : problems)
-        if (p.kind == ExportProblem::Kind::MissingPhoto && !paths.contains(p.text))
-            paths.append(p.text);
-    return paths;
-}
-
-namespace
-{
-
 // The pages of `settings` that hold parts, in their order, each once; a picture that is not
 // numbered takes the first.
 QList<int> pagesToWrite(const Document& doc, ExportFormat format, const ExportSettings& s)
