@@ -15,7 +15,7 @@
 #include "model/document/DocumentFile.h"
 #include "model/document/ExtensionBlock.h"
 #include "model/owndays/OwnDays.h"
-#include "output/DocumentPages.h"
+#include "output/cli/DocumentInfo.h"
 
 namespace
 {

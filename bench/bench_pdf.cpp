@@ -90,8 +90,8 @@ void BM_CalendarPdf(benchmark::State& state)
     for (auto _ : state) {
         const pid_t child = fork();
         if (child == 0) {
-            const bool ok =
-                WriteDocumentPdf(c.doc, PagesWithParts(c.doc), ctx, pdf) == PdfOutcome::Written;
+            const bool ok = WriteDocumentPdf(c.doc, PagesWithParts(c.doc), ctx, pdf).status ==
+                            ExportStatus::Written;
             _exit(ok ? 0 : 1);
         }
         int status = 0;

@@ -136,8 +136,8 @@ void BM_NewYearThenPdf(benchmark::State& state)
         QList<int> pages;
         for (int p = 0; p < kPageCount; ++p)
             pages.append(p);
-        if (WriteDocumentPdf(doc, pages, context(), out.filePath(QStringLiteral("year.pdf"))) !=
-            PdfOutcome::Written)
+        if (WriteDocumentPdf(doc, pages, context(), out.filePath(QStringLiteral("year.pdf")))
+                .status != ExportStatus::Written)
             state.SkipWithError("the PDF was not written");
     }
 }

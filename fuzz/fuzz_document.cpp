@@ -23,7 +23,7 @@
 #include "model/document/DocumentFile.h"
 #include "model/document/ExtensionBlock.h"
 #include "model/document/LittleEndian.h"
-#include "output/DocumentPages.h"
+#include "output/cli/DocumentInfo.h"
 
 namespace
 {

@@ -6,7 +6,6 @@
 
 #include <QHash>
 #include <QImage>
-#include <QJsonObject>
 #include <QList>
 #include <QStringList>
 
@@ -103,10 +102,3 @@ private:
     double photoScale;
     std::vector<std::thread> workers; // workers[i % ahead] prepares pages[i]
 };
-
-// Kind names used in listings: "text", "image", "calendar", "frame", or "unknown".
-QString PartKindName(int32_t kind);
-
-// A listing of the page setup and of every page's parts, strings decoded from cp932;
-// non-finite millimetres are the strings "NaN", "Infinity" and "-Infinity".
-QJsonObject DocumentInfo(const Document& doc);

@@ -436,23 +436,32 @@ bool PaintPrintedPage(QPainter& painter, const Document& doc, int page, const Re
     return true;
 }
 
-PdfOutcome WriteDocumentPdf(const Document& doc, const QList<int>& pages, const RenderContext& ctx,
-                            const QString& path, const PdfProgress& progress,
-                            const WriteStage& stage, QStringList* errors,
-                            QStringList* unloadedPictures)
+ExportResult WriteDocumentPdf(const Document& doc, const QList<int>& pages,
+                              const RenderContext& ctx, const QString& path,
+                              const PdfProgress& progress, const WriteStage& stage,
+                              QStringList* errors, QStringList* unloadedPictures)
 {
-    if (pages.isEmpty()) return PdfOutcome::NoPages;
+    ExportResult result;
+    result.format = ExportFormat::Pdf;
+    const auto failed = [&] {
+        result.fail(path);
+        return result;
+    };
+    if (pages.isEmpty()) return result; // NothingToWrite
     const QPageLayout layout = PdfPageLayout(doc.setup);
     PrintDevice device;
     device.printable = layout.fullRectPixels(kPdfResolution).size();
     device.dpiX = device.dpiY = kPdfResolution;
     device.photoDpi = kPdfPhotoDpi;
     const Placed placed = placeOnDevice(doc, ctx, device);
-    if (placed.placement.isEmpty()) return PdfOutcome::NoRoom;
+    if (placed.placement.isEmpty()) {
+        result.refuse(ExportRefusal::NoRoom);
+        return result;
+    }
 
     const int total = int(pages.size());
     SafeFile file(path);
-    if (!file.open(stage)) return PdfOutcome::Failed;
+    if (!file.open(stage)) return failed();
     // Decoding the photos is most of the work: the next page's photos are decoded on a
     // thread of its own while a page is drawn and compressed. Each page's photos keep to the
     // page's budget (brought down evenly when they would pass it), so the page drawn and the
@@ -476,13 +485,14 @@ PdfOutcome WriteDocumentPdf(const Document& doc, const QList<int>& pages, const 
         writer.setCreator(QStringLiteral("Pelmora"));
         writer.setTitle(QFileInfo(path).completeBaseName());
         QPainter painter;
-        if (!painter.begin(&writer)) return PdfOutcome::Failed;
+        if (!painter.begin(&writer)) return failed();
         for (int i = 0; i < total; ++i) {
             if (progress && !progress(i, total)) {
                 painter.end();
-                return PdfOutcome::Cancelled;
+                result.status = ExportStatus::Cancelled;
+                return result;
             }
-            if (i > 0 && !writer.newPage()) return PdfOutcome::Failed;
+            if (i > 0 && !writer.newPage()) return failed();
             const DecodedPhotos photos = ahead.front().get();
             ahead.pop_front();
             decodeAhead(i + 1);
@@ -494,13 +504,16 @@ PdfOutcome WriteDocumentPdf(const Document& doc, const QList<int>& pages, const 
         }
         // The fonts come last: they are held and their text maps mended before they go.
         output.hold();
-        if (!painter.end()) return PdfOutcome::Failed;
+        if (!painter.end()) return failed();
     }
     MendPdfTextMaps(output.held(), output.passed(), textNames);
     MarkPdfSrgb(output.held(), output.passed());
-    if (file.device().write(output.held()) != output.held().size()) return PdfOutcome::Failed;
+    if (file.device().write(output.held()) != output.held().size()) return failed();
     if (progress) progress(total, total);
-    return file.commit() ? PdfOutcome::Written : PdfOutcome::Failed;
+    if (!file.commit()) return failed();
+    result.status = ExportStatus::Written;
+    result.written.append(path);
+    return result;
 }
 
 bool MarkPdfSrgb(QByteArray& tail, qint64 tailStart)

@@ -10,6 +10,7 @@
 
 #include "model/document/Document.h"
 #include "model/files/SafeFile.h"
+#include "output/ExportResult.h"
 #include "render/PartFonts.h"
 #include "render/RenderContext.h"
 
@@ -51,14 +52,6 @@ bool PaintPrintedPage(QPainter& painter, const Document& doc, int page, const Re
                       const PrintDevice& device, QStringList* errors = nullptr,
                       QStringList* unloadedPictures = nullptr, PictureCache* cache = nullptr);
 
-enum class PdfOutcome {
-    Written,
-    NoPages,   // no page given (none holds parts): nothing written
-    NoRoom,    // the margins leave no room on the paper: nothing written
-    Cancelled, // the progress callback said stop: nothing written
-    Failed,    // the file could not be written: an existing file is left as it was
-};
-
 // Told before each page (done pages, all pages) and once more at the end; answering
 // false stops the save.
 using PdfProgress = std::function<bool(int done, int total)>;
@@ -67,11 +60,15 @@ using PdfProgress = std::function<bool(int done, int total)>;
 // size of the page setup, the page placed on it as printing places it, texts embedded as
 // text with their fonts, lines as vectors and photos as JPEG at no more than kPdfPhotoDpi
 // of their printed size. The file goes through a SafeFile: nothing is left behind on a
-// cancel or failure.
-PdfOutcome WriteDocumentPdf(const Document& doc, const QList<int>& pages, const RenderContext& ctx,
-                            const QString& path, const PdfProgress& progress = {},
-                            const WriteStage& stage = {}, QStringList* errors = nullptr,
-                            QStringList* unloadedPictures = nullptr);
+// cancel or failure. The result is Written (the path in `written`), NothingToWrite (no page
+// given), Refused with NoRoom (the margins leave no room on the paper), Cancelled (the
+// progress callback said stop) or Failed (an existing file is left as it was); what the
+// pages could not draw goes to `errors` and `unloadedPictures`.
+ExportResult WriteDocumentPdf(const Document& doc, const QList<int>& pages,
+                              const RenderContext& ctx, const QString& path,
+                              const PdfProgress& progress = {}, const WriteStage& stage = {},
+                              QStringList* errors = nullptr,
+                              QStringList* unloadedPictures = nullptr);
 
 // Mends the text maps (ToUnicode) of the fonts a PDF written by QPdfWriter ends with, so
 // that every glyph drawn as text names the character `names` gives for it (see

@@ -11,12 +11,6 @@
 namespace
 {
 
-void refuse(ExportResult& result, ExportRefusal why)
-{
-    result.status = ExportStatus::Refused;
-    result.refusal = why;
-}
-
 // Moves what drawing `page` reported into the result's problems; a photo without a file
 // name is named by its part.
 void takeProblems(ExportResult& result, const Document& doc, int page, QStringList& errors,
@@ -32,11 +26,33 @@ void takeProblems(ExportResult& result, const Document& doc, int page, QStringLi
     unloaded.clear();
 }
 
+// Writes `page` into `bitmap` (reused between pages); false, with the result told why, when
+// it cannot be drawn within the picture limits or, strict, a photo did not load.
+bool composePicture(ExportResult& result, const Document& doc, const RenderContext& ctx, int page,
+                    QImage& bitmap, PictureCache& cache, const ExportSettings& s)
+{
+    QStringList errors, unloaded;
+    const bool drawn =
+        s.dpi == kMinPageDpi
+            ? ComposeDocumentPage(doc, page, ctx, bitmap, &errors, &unloaded, kPagePictureBytes,
+                                  &cache)
+            : ComposeDocumentPageAt(doc, page, ctx, s.dpi, bitmap, &errors, &unloaded);
+    const bool photoMissing = !unloaded.isEmpty();
+    takeProblems(result, doc, page, errors, unloaded);
+    if (!drawn) return false; // only a frame: the pages were chosen for their parts
+    if (bitmap.isNull() || (s.strict && photoMissing)) {
+        result.refuse(bitmap.isNull() ? ExportRefusal::TooLarge : ExportRefusal::PhotoMissing);
+        result.page = page;
+        return false;
+    }
+    return true;
+}
+
 void writePictures(ExportResult& result, const Document& doc, const RenderContext& ctx,
                    const QList<int>& pages, const QString& output, const ExportSettings& s)
 {
     if (s.dpi != kMinPageDpi && !PageFitsAtDpi(doc, ctx, s.dpi)) {
-        refuse(result, ExportRefusal::TooLarge);
+        result.refuse(ExportRefusal::TooLarge);
         return;
     }
     // The same photo on several parts or pages is decoded once; declared before `ahead`,
@@ -51,38 +67,17 @@ void writePictures(ExportResult& result, const Document& doc, const RenderContex
     for (qsizetype i = 0; i < pages.size(); ++i) {
         if (ahead) ahead->before(i);
         const int page = pages[i];
+        if (!composePicture(result, doc, ctx, page, bitmap, cache, s)) {
+            if (result.status == ExportStatus::Refused) return;
+            continue;
+        }
         const QString path = s.numbered ? NumberedPageName(output, page + 1) : output;
-        QStringList errors, unloaded;
-        PageExport options;
-        options.dpi = s.dpi;
-        options.strict = s.strict;
-        options.cache = &cache;
-        options.errors = &errors;
-        options.unloadedPictures = &unloaded;
-        options.format = s.format;
-        options.quality = s.quality;
-        const PageExportOutcome outcome = ExportPageImage(doc, page, ctx, path, bitmap, options);
-        takeProblems(result, doc, page, errors, unloaded);
-        switch (outcome) {
-        case PageExportOutcome::Written:
-            result.written.append(path);
-            break;
-        case PageExportOutcome::EmptyPage: // the pages were chosen for their parts
-            break;
-        case PageExportOutcome::TooLarge:
-            refuse(result, ExportRefusal::TooLarge);
-            result.page = page;
-            return;
-        case PageExportOutcome::PhotoMissing:
-            refuse(result, ExportRefusal::PhotoMissing);
-            result.page = page;
-            return;
-        case PageExportOutcome::WriteFailed:
-            result.status = ExportStatus::Failed;
-            result.file = path;
+        if (!WritePicture(bitmap, path, result.format, {}, s.quality)) {
+            result.fail(path);
             result.page = page;
             return;
         }
+        result.written.append(path);
     }
     result.status = ExportStatus::Written;
 }
@@ -107,31 +102,13 @@ void writePdf(ExportResult& result, const Document& doc, const RenderContext& ct
         if (s.strict && photoMissing) return false;
         return s.progress ? s.progress(done, total) : true;
     };
-    const PdfOutcome outcome =
-        WriteDocumentPdf(doc, pages, ctx, output, progress, {}, &errors, &unloaded);
+    ExportResult pdf = WriteDocumentPdf(doc, pages, ctx, output, progress, {}, &errors, &unloaded);
     collect();
-    switch (outcome) {
-    case PdfOutcome::Written:
-        result.status = ExportStatus::Written;
-        result.written.append(output);
-        break;
-    case PdfOutcome::NoPages:
-        result.status = ExportStatus::NothingToWrite;
-        break;
-    case PdfOutcome::NoRoom:
-        refuse(result, ExportRefusal::NoRoom);
-        break;
-    case PdfOutcome::Cancelled:
-        if (s.strict && photoMissing)
-            refuse(result, ExportRefusal::PhotoMissing);
-        else
-            result.status = ExportStatus::Cancelled;
-        break;
-    case PdfOutcome::Failed:
-        result.status = ExportStatus::Failed;
-        result.file = output;
-        break;
-    }
+    pdf.problems = std::move(result.problems);
+    // Strict: the cancel was the exporter's own, for the photo that did not load.
+    if (pdf.status == ExportStatus::Cancelled && s.strict && photoMissing)
+        pdf.refuse(ExportRefusal::PhotoMissing);
+    result = std::move(pdf);
 }
 
 void writeThumbnail(ExportResult& result, const Document& doc, const RenderContext& ctx, int page,
@@ -142,56 +119,34 @@ void writeThumbnail(ExportResult& result, const Document& doc, const RenderConte
     const bool photoMissing = !unloaded.isEmpty();
     takeProblems(result, doc, page, errors, unloaded);
     if (thumbnail.isNull()) {
-        refuse(result, ExportRefusal::NotDrawn);
+        result.refuse(ExportRefusal::NotDrawn);
     } else if (s.strict && photoMissing) {
-        refuse(result, ExportRefusal::PhotoMissing);
-    } else if (!WritePicture(thumbnail, output, "png")) {
-        result.status = ExportStatus::Failed;
-        result.file = output;
+        result.refuse(ExportRefusal::PhotoMissing);
+    } else if (!WritePicture(thumbnail, output, result.format)) {
+        result.fail(output);
     } else {
         result.status = ExportStatus::Written;
         result.written.append(output);
     }
 }
 
-} // namespace
-
-QStringList ExportResult::missingPhotos() const
-{
-    QStringList paths;
-    for (const ExportProblem& p : problems)
-        if (p.kind == ExportProblem::Kind::MissingPhoto && !paths.contains(p.text))
-            paths.append(p.text);
-    return paths;
-}
-
-bool ExportsPdf(const QString& output, const ExportSettings& settings)
-{
-    if (!settings.format.isEmpty()) return settings.format == "pdf";
-    return ExtensionOf(output).compare(u".pdf", Qt::CaseInsensitive) == 0;
-}
-
-namespace
-{
-
 // The pages of `settings` that hold parts, in their order, each once; a picture that is not
 // numbered takes the first.
-QList<int> pagesToWrite(const Document& doc, const QString& output, const ExportSettings& s)
+QList<int> pagesToWrite(const Document& doc, ExportFormat format, const ExportSettings& s)
 {
     if (s.thumbnail > 0) return {ThumbnailPage(doc)}; // page 1 when none holds parts
     QList<int> pages;
     for (int p : s.pages)
         if (p >= 0 && p < kPageCount && !pages.contains(p) && PageHasParts(doc, p)) pages.append(p);
-    if (!ExportsPdf(output, s) && !s.numbered && pages.size() > 1) pages.resize(1);
+    if (IsPicture(format) && !s.numbered && pages.size() > 1) pages.resize(1);
     return pages;
 }
 
 // The files written for `pages` (pagesToWrite).
-QStringList outputNames(const QString& output, const ExportSettings& settings,
+QStringList outputNames(const QString& output, ExportFormat format, const ExportSettings& settings,
                         const QList<int>& pages)
 {
-    if (ExportsPdf(output, settings) || !settings.numbered || settings.thumbnail > 0)
-        return {output};
+    if (!IsPicture(format) || !settings.numbered || settings.thumbnail > 0) return {output};
     QStringList names;
     for (int p : pages)
         names.append(NumberedPageName(output, p + 1));
@@ -204,18 +159,21 @@ ExportResult ExportDocument(const Document& doc, const RenderContext& ctx, const
                             const ExportSettings& settings)
 {
     ExportResult result;
+    result.format = settings.thumbnail > 0 ? ExportFormat::Png
+                    : settings.format      ? *settings.format
+                                           : ExportFormatOf(output);
     if (!PageSetupDrawable(doc.setup, ctx)) {
-        refuse(result, ExportRefusal::UnusablePage);
+        result.refuse(ExportRefusal::UnusablePage);
         return result;
     }
-    const QList<int> pages = pagesToWrite(doc, output, settings);
+    const QList<int> pages = pagesToWrite(doc, result.format, settings);
     if (pages.isEmpty()) return result; // NothingToWrite
     // The files the document depends on, worked out once for every output name.
     const QStringList inputs = DocumentInputFiles(doc, settings.documentPaths, ctx.documentFolder);
-    for (const QString& name : outputNames(output, settings, pages)) {
+    for (const QString& name : outputNames(output, result.format, settings, pages)) {
         const QString overwritten = OverwrittenInput(name, inputs);
         if (overwritten.isEmpty()) continue;
-        refuse(result, ExportRefusal::OntoInput);
+        result.refuse(ExportRefusal::OntoInput);
         result.file = name;
         result.input = overwritten;
         return result;
@@ -224,7 +182,7 @@ ExportResult ExportDocument(const Document& doc, const RenderContext& ctx, const
         // Every photo the run would draw is looked at before anything is written.
         const QStringList missing = UnreadablePhotos(doc, pages, ctx.documentFolder);
         if (!missing.isEmpty()) {
-            refuse(result, ExportRefusal::PhotoMissing);
+            result.refuse(ExportRefusal::PhotoMissing);
             for (const QString& path : missing)
                 result.problems.append({ExportProblem::Kind::MissingPhoto, -1, path});
             return result;
@@ -232,7 +190,7 @@ ExportResult ExportDocument(const Document& doc, const RenderContext& ctx, const
     }
     if (settings.thumbnail > 0)
         writeThumbnail(result, doc, ctx, pages.first(), output, settings);
-    else if (ExportsPdf(output, settings))
+    else if (result.format == ExportFormat::Pdf)
         writePdf(result, doc, ctx, pages, output, settings);
     else
         writePictures(result, doc, ctx, pages, output, settings);

@@ -42,31 +42,26 @@ bool samePath(const QString& a, const QString& b)
 
 } // namespace
 
-bool EncodePicture(const QImage& page, QIODevice& device, const QByteArray& format, int quality)
+bool EncodePicture(const QImage& page, QIODevice& device, ExportFormat format, int quality)
 {
-    if (page.isNull()) return false;
-    QImageWriter writer(&device, format);
-    if (format == "jpeg") {
+    if (page.isNull() || !IsPicture(format)) return false;
+    QImageWriter writer(&device, PictureWriterName(format));
+    if (format == ExportFormat::Jpeg) {
         writer.setQuality(std::clamp(quality, 1, 100));
         writer.setOptimizedWrite(false);
         writer.setProgressiveScanWrite(false);
     }
-    return writer.write(format == "png" ? page : asRgb32(page));
+    return writer.write(format == ExportFormat::Png ? page : asRgb32(page));
 }
 
-bool WritePicture(const QImage& page, const QString& path, const QByteArray& format,
+bool WritePicture(const QImage& page, const QString& path, ExportFormat format,
                   const WriteStage& stage, int quality)
 {
-    if (page.isNull()) return false;
+    if (page.isNull() || !IsPicture(format)) return false;
     SafeFile file(path);
     if (!file.open(stage)) return false;
     if (!EncodePicture(page, file.device(), format, quality)) return false;
     return file.commit();
-}
-
-bool WritePageImage(const QImage& page, const QString& path, const WriteStage& stage)
-{
-    return WritePicture(page, path, HasBmpExtension(path) ? "bmp" : "jpeg", stage);
 }
 
 QString ExportFailureMessage()

@@ -6,24 +6,24 @@
 
 #include "model/document/Document.h"
 #include "model/files/SafeFile.h"
+#include "output/ExportFormat.h"
 
-// Writing a composed page to a picture file: BMP (24 bits per pixel) when the name ends
-// in ".bmp" in any case, otherwise baseline colour JPEG at quality 90. Every picture goes
-// through a SafeFile: the old file is replaced only by a complete new one.
+// Writing a composed page to a picture file in the format the caller worked out
+// (ExportFormatOf): BMP at 24 bits per pixel, PNG, or baseline colour JPEG (quality 90
+// unless told otherwise). Every picture goes through a SafeFile: the old file is replaced
+// only by a complete new one.
 
 inline constexpr int kJpegQuality = 90;
 
-// Encodes `page` as "bmp", "jpeg" (at `quality`) or "png" into `device`; false when the
-// encoder fails.
-bool EncodePicture(const QImage& page, QIODevice& device, const QByteArray& format,
+// Encodes `page` as a picture of `format` (JPEG at `quality`) into `device`; false when the
+// encoder fails or `format` is no picture.
+bool EncodePicture(const QImage& page, QIODevice& device, ExportFormat format,
                    int quality = kJpegQuality);
 
 // Encodes and writes `page` to `path`; false when encoding or any write fails, the old
 // file then being left as it was. `stage` is passed to SafeFile::open.
-bool WritePicture(const QImage& page, const QString& path, const QByteArray& format,
+bool WritePicture(const QImage& page, const QString& path, ExportFormat format,
                   const WriteStage& stage = {}, int quality = kJpegQuality);
-// The format by the name's extension, as above.
-bool WritePageImage(const QImage& page, const QString& path, const WriteStage& stage = {});
 
 // The warning shown when a page image cannot be saved.
 QString ExportFailureMessage();

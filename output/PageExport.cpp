@@ -9,39 +9,10 @@
 #include "render/PictureBudget.h"
 #include "render/PictureLoader.h"
 
-QByteArray PictureFormatOf(const QString& path)
-{
-    if (HasPngExtension(path)) return "png";
-    return HasBmpExtension(path) ? "bmp" : "jpeg";
-}
-
 bool PageFitsAtDpi(const Document& doc, const RenderContext& ctx, int dpi)
 {
     const QSize size = PageSizeAtDpi(doc.setup, ctx, dpi);
     return PictureFits(size.width(), size.height(), kSinglePictureBytes);
-}
-
-PageExportOutcome ExportPageImage(const Document& doc, int page, const RenderContext& ctx,
-                                  const QString& path, QImage& bitmap, const PageExport& options)
-{
-    if (!PageHasParts(doc, page) || !PageSetupDrawable(doc.setup, ctx))
-        return PageExportOutcome::EmptyPage;
-    if (options.dpi != kMinPageDpi && !PageFitsAtDpi(doc, ctx, options.dpi))
-        return PageExportOutcome::TooLarge;
-    QStringList unloaded;
-    const bool drawn =
-        options.dpi == kMinPageDpi
-            ? ComposeDocumentPage(doc, page, ctx, bitmap, options.errors, &unloaded,
-                                  kPagePictureBytes, options.cache)
-            : ComposeDocumentPageAt(doc, page, ctx, options.dpi, bitmap, options.errors, &unloaded);
-    if (options.unloadedPictures) options.unloadedPictures->append(unloaded);
-    if (!drawn) return PageExportOutcome::EmptyPage;
-    if (bitmap.isNull()) return PageExportOutcome::TooLarge;
-    if (options.strict && !unloaded.isEmpty()) return PageExportOutcome::PhotoMissing;
-    const QByteArray format = options.format.isEmpty() ? PictureFormatOf(path) : options.format;
-    if (!WritePicture(bitmap, path, format, {}, options.quality))
-        return PageExportOutcome::WriteFailed;
-    return PageExportOutcome::Written;
 }
 
 QString PageTooLargeMessage()

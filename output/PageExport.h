@@ -1,56 +1,18 @@
 #pragma once
 
-#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include "model/document/Document.h"
-#include "output/ImageExport.h"
 #include "render/RenderContext.h"
 
-class PictureCache;
-
-// Writing one page of a document as a picture file at a chosen resolution: the one export
-// routine of the window's "画像で保存" and of pelmora-export. The format follows the name
-// (PictureFormatOf); at 96 pixels per inch the page is the screen's page picture, at any
-// other resolution it is drawn again at that resolution, text and lines smooth.
+// What the picture export of a page needs around the exporter (ExportDocument): the
+// resolutions offered, the picture limits at a resolution, and the photos that cannot be
+// read, named for messages.
 
 // The resolutions the window offers for pictures; the first is the default.
 inline constexpr int kOfferedPictureDpis[] = {96, 150, 300, 600};
-
-// "png" for names ending in ".png", "bmp" for ".bmp" (any case), otherwise "jpeg".
-QByteArray PictureFormatOf(const QString& path);
-
-enum class PageExportOutcome {
-    Written,
-    EmptyPage,    // the page holds no parts (or its page setup gives no page): nothing written
-    TooLarge,     // the page at this resolution passes the picture limits: nothing written
-    PhotoMissing, // strict: a photo could not be loaded: nothing written
-    WriteFailed,  // the file could not be written; an old file is left as it was
-};
-
-struct PageExport {
-    int dpi = 96;
-    // A photo that cannot be loaded stops the export instead of being drawn as the
-    // placeholder.
-    bool strict = false;
-    // Kept for the next page or redraw at 96 pixels per inch; may be null.
-    PictureCache* cache = nullptr;
-    // Receive calendar failures and the photos drawn as the placeholder (or, when strict,
-    // those that stopped the export); may be null.
-    QStringList* errors = nullptr;
-    QStringList* unloadedPictures = nullptr;
-    // "jpeg", "png" or "bmp"; empty: by the name (PictureFormatOf).
-    QByteArray format;
-    int quality = kJpegQuality; // JPEG
-};
-
-// Composes `page` (0..11) of `doc` as `options` say into `bitmap` (reused between pages) and
-// writes it to `path` in the format of its name.
-PageExportOutcome ExportPageImage(const Document& doc, int page, const RenderContext& ctx,
-                                  const QString& path, QImage& bitmap,
-                                  const PageExport& options = {});
 
 // Whether the page would fit the picture limits at `dpi`.
 bool PageFitsAtDpi(const Document& doc, const RenderContext& ctx, int dpi);

@@ -158,6 +158,8 @@ void OutputCommands::writeImages(const QList<int>& pages, const QString& path, i
                                  bool numbered)
 {
     ExportSettings settings = exportSettings(pages);
+    // The picture dialog writes pictures only: a name ending in .pdf gets JPEG data too.
+    settings.format = ExportFormatOf(path, FormatChoice::Picture);
     settings.dpi = dpi;
     settings.numbered = numbered;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -267,7 +269,7 @@ void OutputCommands::saveDocumentPdf(const QString& path)
     const QString label = QStringLiteral("PDFを保存しています…");
     int pageCount = 0;
     ExportSettings settings = exportSettings(PagesWithParts(Window.document()));
-    settings.format = "pdf"; // whatever the name
+    settings.format = ExportFormat::Pdf; // whatever the name
     settings.progress = [&](int done, int total) {
         pageCount = total;
         return ui.showProgress(&Window, label, done, total);

@@ -26,7 +26,9 @@
 #include "model/files/ProgramVersion.h"
 #include "maker/CalendarMaker.h"
 #include "output/DocumentPages.h"
+#include "output/cli/DocumentInfo.h"
 #include "output/DocumentPdf.h"
+#include "output/ExportFormat.h"
 #include "output/Exporter.h"
 #include "output/ImageExport.h"
 #include "output/PageExport.h"
@@ -175,15 +177,12 @@ struct Options {
     int almanacYear = 0; // --almanac
     int daysYear = 0;    // --days
     int thumbnail = 0;   // --thumbnail: the longest side
+    // What OUTPUT is written as, settled once from its name (the thumbnail: always PNG).
+    ExportFormat format = ExportFormat::Jpeg;
 
     QString tables;
     QStringList files;
 };
-
-bool isPdf(const QString& path)
-{
-    return ExtensionOf(path).compare(u".pdf", Qt::CaseInsensitive) == 0;
-}
 
 // A file named as a file:// URI (file managers' thumbnailers may pass one) as a local path;
 // any other argument as it is. "file:///x" and "file://localhost/x" both name the local /x
@@ -393,7 +392,9 @@ bool parseArguments(const QStringList& args, Options& opt, QString& error)
                          : QStringLiteral("a document and an output file are needed");
         return false;
     }
-    if (!opt.info && opt.thumbnail == 0 && isPdf(opt.files[1]) && opt.dpiGiven) {
+    if (opt.info) return true;
+    opt.format = opt.thumbnail != 0 ? ExportFormat::Png : ExportFormatOf(opt.files[1]);
+    if (opt.format == ExportFormat::Pdf && opt.dpiGiven) {
         error = QStringLiteral("--dpi is for pictures; a PDF keeps texts and lines as they are");
         return false;
     }
@@ -407,9 +408,10 @@ void reportProblems(const Options& opt, const ExportResult& result)
     const bool stopped =
         result.status == ExportStatus::Refused && result.refusal == ExportRefusal::PhotoMissing;
     for (const ExportProblem& p : result.problems) {
-        const QString where = opt.thumbnail != 0    ? QStringLiteral("thumbnail")
-                              : isPdf(opt.files[1]) ? QStringLiteral("PDF")
-                                                    : QStringLiteral("page %1").arg(p.page + 1);
+        const QString where = opt.thumbnail != 0 ? QStringLiteral("thumbnail")
+                              : result.format == ExportFormat::Pdf
+                                  ? QStringLiteral("PDF")
+                                  : QStringLiteral("page %1").arg(p.page + 1);
         if (p.kind == ExportProblem::Kind::UndrawnPart)
             printError(QStringLiteral("%1: %2").arg(where, p.text));
         else if (stopped)
@@ -427,9 +429,9 @@ void reportProblems(const Options& opt, const ExportResult& result)
 ExitCode exportDocument(const Document& doc, const Options& opt, const RenderContext& ctx)
 {
     const QString& output = opt.files[1];
-    const bool pdf = isPdf(output);
     ExportSettings settings;
-    if (opt.all || (pdf && !opt.pageGiven)) {
+    settings.format = opt.format;
+    if (opt.all || (opt.format == ExportFormat::Pdf && !opt.pageGiven)) {
         for (int p = 0; p < kPageCount; ++p)
             settings.pages.append(p);
     } else {
@@ -454,7 +456,8 @@ ExitCode exportDocument(const Document& doc, const Options& opt, const RenderCon
         break;
     case ExportStatus::Failed:
     case ExportStatus::Cancelled: // only --strict stops a run, and that is a refusal
-        printError(pdf && opt.thumbnail == 0 ? PdfFailureMessage() : ExportFailureMessage());
+        printError(result.format == ExportFormat::Pdf ? PdfFailureMessage()
+                                                      : ExportFailureMessage());
         printError(result.file.isEmpty() ? output : result.file);
         return exitWriteFailed;
     }

@@ -7,7 +7,7 @@
 #include "model/owndays/OwnDays.h"
 #include "model/document/PartFields.h"
 #include "model/document/PhotoFit.h"
-#include "output/DocumentPages.h"
+#include "output/cli/DocumentInfo.h"
 
 // Values a later version keeps in a calendar's option entry or an own day's entry come back
 // byte for byte when this version changes the values it knows; `pelmora-export --info`

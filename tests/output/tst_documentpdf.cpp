@@ -170,7 +170,8 @@ private slots:
                                 QRect(10, 10, 64, 48)));
         const QString pdf = path(QStringLiteral("cal.pdf"));
         QCOMPARE(PagesWithParts(doc), (QList<int>{0, 2, 11}));
-        QCOMPARE(WriteDocumentPdf(doc, PagesWithParts(doc), context(), pdf), PdfOutcome::Written);
+        QCOMPARE(WriteDocumentPdf(doc, PagesWithParts(doc), context(), pdf).status,
+                 ExportStatus::Written);
 
         const QString info =
             tool(QStringLiteral("pdfinfo"), {QStringLiteral("-l"), QStringLiteral("3"), pdf});
@@ -209,7 +210,8 @@ private slots:
                 ImagePartRecord(writePhoto(path(QStringLiteral("srgb.jpg")), {64, 48}),
                                 QRect(10, 10, 64, 48)));
         const QString pdf = path(QStringLiteral("srgb.pdf"));
-        QCOMPARE(WriteDocumentPdf(doc, PagesWithParts(doc), context(), pdf), PdfOutcome::Written);
+        QCOMPARE(WriteDocumentPdf(doc, PagesWithParts(doc), context(), pdf).status,
+                 ExportStatus::Written);
 
         const auto qpdf = [&](const QStringList& args) {
             QProcess p;
@@ -262,7 +264,7 @@ private slots:
                 ImagePartRecord(writePhoto(path(QStringLiteral("photo.jpg")), photo),
                                 QRect(100, 100, 400, 300)));
         const QString pdf = path(QStringLiteral("photo.pdf"));
-        QCOMPARE(WriteDocumentPdf(doc, {0}, context(), pdf), PdfOutcome::Written);
+        QCOMPARE(WriteDocumentPdf(doc, {0}, context(), pdf).status, ExportStatus::Written);
         const QStringList cols = onlyImage(pdf);
         QCOMPARE(cols.size(), 16);
         QVERIFY(qAbs(cols[3].toInt() - embedded.width()) <= 1);
@@ -302,7 +304,7 @@ private slots:
         Document doc = BlankDocument();
         PutPart(doc, 0, ImagePartRecord(photo, QRect(100, 100, 300, 400)));
         const QString pdf = path(QStringLiteral("turned.pdf"));
-        QCOMPARE(WriteDocumentPdf(doc, {0}, context(), pdf), PdfOutcome::Written);
+        QCOMPARE(WriteDocumentPdf(doc, {0}, context(), pdf).status, ExportStatus::Written);
         const QStringList cols = onlyImage(pdf);
         QCOMPARE(cols.size(), 16);
         const QByteArray row = cols.join(u' ').toUtf8();
@@ -324,7 +326,7 @@ private slots:
                 ImagePartRecord(writePhoto(path(QStringLiteral("sq.bmp")), {8, 8}, kPageBlue),
                                 QRect(300, 400, 200, 200)));
         const QString pdf = path(QStringLiteral("square.pdf"));
-        QCOMPARE(WriteDocumentPdf(doc, {0}, context(), pdf), PdfOutcome::Written);
+        QCOMPARE(WriteDocumentPdf(doc, {0}, context(), pdf).status, ExportStatus::Written);
         const QImage page = rasterise(pdf, 72);
         const QRect square = extentOf(page, kPageBlue, 40);
         QVERIFY(square.width() > 100);
@@ -350,7 +352,8 @@ private slots:
         PutPart(doc, 0, textPart(QStringLiteral("横"), QPoint(10, 10), 12));
         PutPart(doc, 1, textPart(QStringLiteral("横"), QPoint(10, 10), 12));
         const QString pdf = path(QStringLiteral("landscape.pdf"));
-        QCOMPARE(WriteDocumentPdf(doc, PagesWithParts(doc), context(), pdf), PdfOutcome::Written);
+        QCOMPARE(WriteDocumentPdf(doc, PagesWithParts(doc), context(), pdf).status,
+                 ExportStatus::Written);
         const QString info =
             tool(QStringLiteral("pdfinfo"), {QStringLiteral("-l"), QStringLiteral("2"), pdf});
         QCOMPARE(
@@ -474,7 +477,7 @@ private slots:
             QVERIFY(ComposeDocumentPageAt(doc, 0, context(), dpi, page));
         } else {
             const QString pdf = path(QStringLiteral("emoji.pdf"));
-            QCOMPARE(WriteDocumentPdf(doc, {0}, context(), pdf), PdfOutcome::Written);
+            QCOMPARE(WriteDocumentPdf(doc, {0}, context(), pdf).status, ExportStatus::Written);
             page = rasterise(pdf, 150);
             scale = page.width() / 793.0; // the page fills the paper's width
         }
@@ -556,7 +559,8 @@ private slots:
         }
         held += QStringLiteral("日月火水木金土0123456789");
         const QString pdf = path(QStringLiteral("year.pdf"));
-        QCOMPARE(WriteDocumentPdf(doc, PagesWithParts(doc), context(), pdf), PdfOutcome::Written);
+        QCOMPARE(WriteDocumentPdf(doc, PagesWithParts(doc), context(), pdf).status,
+                 ExportStatus::Written);
         for (int m = 1; m <= 12; ++m) {
             const QString page =
                 tool(QStringLiteral("pdftotext"),
@@ -647,8 +651,8 @@ private slots:
         const QString pdf = path(QStringLiteral("cancel.pdf"));
         int asked = 0;
         const auto cancelOnSecond = [&](int done, int) { return ++asked, done < 1; };
-        QCOMPARE(WriteDocumentPdf(doc, PagesWithParts(doc), context(), pdf, cancelOnSecond),
-                 PdfOutcome::Cancelled);
+        QCOMPARE(WriteDocumentPdf(doc, PagesWithParts(doc), context(), pdf, cancelOnSecond).status,
+                 ExportStatus::Cancelled);
         QCOMPARE(asked, 2);
         QVERIFY(!QFile::exists(pdf));
         QVERIFY(!QFile::exists(SafeFile::temporaryName(pdf)));
@@ -670,12 +674,13 @@ private slots:
             };
             return std::unique_ptr<QIODevice>(new Full(file));
         };
-        QCOMPARE(WriteDocumentPdf(doc, PagesWithParts(doc), context(), pdf, {}, full),
-                 PdfOutcome::Failed);
+        QCOMPARE(WriteDocumentPdf(doc, PagesWithParts(doc), context(), pdf, {}, full).status,
+                 ExportStatus::Failed);
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("old PDF"));
         QVERIFY(!QFile::exists(SafeFile::temporaryName(pdf)));
-        QCOMPARE(WriteDocumentPdf(BlankDocument(), {}, context(), pdf), PdfOutcome::NoPages);
+        QCOMPARE(WriteDocumentPdf(BlankDocument(), {}, context(), pdf).status,
+                 ExportStatus::NothingToWrite);
     }
 };
 

@@ -135,11 +135,11 @@ private slots:
         QCOMPARE(r.written, QStringList{dir.filePath(QStringLiteral("one.jpg"))});
         QCOMPARE(r.problems.size(), 0); // page 5, not page 3 with the missing photo
 
-        settings.format = "png";
+        settings.format = ExportFormat::Png;
         QVERIFY(ExportDocument(doc, ctx, dir.filePath(QStringLiteral("png.jpg")), settings).ok());
         QCOMPARE(QImageReader(dir.filePath(QStringLiteral("png.jpg"))).format(), "png");
 
-        settings.format = "jpeg";
+        settings.format = ExportFormat::Jpeg;
         qint64 sizes[2] = {};
         for (int q : {20, 95}) {
             settings.quality = q;

@@ -6,8 +6,9 @@
 #include "model/files/Cp932.h"
 #include "output/ImageExport.h"
 
-// Page images as files: the format by extension, the BMP depth, the JPEG settings, and
-// the messages and names around them. The files are inspected byte by byte.
+// Page images as files, written as the exporter writes them (the format worked out by
+// ExportFormatOf, then WritePicture): the format by extension, the BMP depth, the JPEG
+// settings, and the messages and names around them. The files are inspected byte by byte.
 
 namespace
 {
@@ -96,6 +97,12 @@ QList<int> quality90LumaTable()
     return table;
 }
 
+// `page` written to `path` in the format the window's picture dialog gives its name.
+bool writePicture(const QImage& page, const QString& path)
+{
+    return WritePicture(page, path, ExportFormatOf(path, FormatChoice::Picture));
+}
+
 double meanDifference(const QImage& a, const QImage& b)
 {
     double sum = 0;
@@ -118,32 +125,31 @@ private slots:
     void formatFollowsExtension_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("bmp");
-        QTest::newRow(".bmp") << "page.bmp" << true;
-        QTest::newRow(".BMP") << "page.BMP" << true;
-        QTest::newRow(".Bmp") << "page.Bmp" << true;
-        QTest::newRow("Japanese name") << "カレンダー.bmp" << true;
-        QTest::newRow(".jpg") << "page.jpg" << false;
-        QTest::newRow(".jpeg") << "page.jpeg" << false;
-        QTest::newRow(".png") << "page.png" << false;
-        QTest::newRow("no extension") << "page" << false;
-        QTest::newRow("last extension counts") << "page.bmp.txt" << false;
-        QTest::newRow("dot in folder only") << "d.bmp/page" << false;
+        QTest::addColumn<QByteArray>("magic");
+        const QByteArray bmp("BM"), jpeg("\xFF\xD8\xFF"), png("\x89PNG");
+        QTest::newRow(".bmp") << "page.bmp" << bmp;
+        QTest::newRow(".BMP") << "page.BMP" << bmp;
+        QTest::newRow(".Bmp") << "page.Bmp" << bmp;
+        QTest::newRow("Japanese name") << "カレンダー.bmp" << bmp;
+        QTest::newRow(".jpg") << "page.jpg" << jpeg;
+        QTest::newRow(".jpeg") << "page.jpeg" << jpeg;
+        QTest::newRow(".png") << "page.png" << png;
+        QTest::newRow(".PNG") << "page.PNG" << png;
+        QTest::newRow("no extension") << "page" << jpeg;
+        QTest::newRow("last extension counts") << "page.bmp.txt" << jpeg;
+        QTest::newRow("dot in folder only") << "d.bmp/page" << jpeg;
+        QTest::newRow(".pdf is no picture format") << "page.pdf" << jpeg;
     }
 
     void formatFollowsExtension()
     {
         QFETCH(QString, name);
-        QFETCH(bool, bmp);
+        QFETCH(QByteArray, magic);
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("d.bmp")));
         const QString path = dir.filePath(name);
-        QVERIFY(WritePageImage(samplePage(), path));
-        const QByteArray bytes = readAll(path);
-        if (bmp)
-            QCOMPARE(bytes.left(2), QByteArray("BM"));
-        else
-            QCOMPARE(bytes.left(3), QByteArray("\xFF\xD8\xFF"));
+        QVERIFY(writePicture(samplePage(), path));
+        QVERIFY(readAll(path).startsWith(magic));
     }
 
     void bmpIs24BitAndExact_data()
@@ -160,7 +166,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("p.bmp"));
         const QImage page = samplePage().convertToFormat(QImage::Format(format));
-        QVERIFY(WritePageImage(page, path));
+        QVERIFY(writePicture(page, path));
         const QByteArray bytes = readAll(path);
         QCOMPARE(u16le(bytes, 28), 24); // biBitCount
         QCOMPARE(u16le(bytes, 30), 0);  // uncompressed
@@ -183,7 +189,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("p.jpg"));
         const QImage page = smoothPage(793, 1122).convertToFormat(QImage::Format(format));
-        QVERIFY(WritePageImage(page, path));
+        QVERIFY(writePicture(page, path));
         const JpegHeader h = parseJpeg(readAll(path));
         QVERIFY(h.markers.contains(0xC0));
         QVERIFY(!h.markers.contains(0xC2));
@@ -207,8 +213,8 @@ private slots:
     {
         QFETCH(QString, name);
         QTemporaryDir dir;
-        QVERIFY(!WritePageImage(samplePage(), dir.filePath(name)));
-        QVERIFY(!WritePageImage(QImage(), dir.filePath(QStringLiteral("null.jpg"))));
+        QVERIFY(!writePicture(samplePage(), dir.filePath(name)));
+        QVERIFY(!writePicture(QImage(), dir.filePath(QStringLiteral("null.jpg"))));
     }
 
     void numberedNames_data()

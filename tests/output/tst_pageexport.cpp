@@ -5,13 +5,15 @@
 
 #include "model/files/Cp932.h"
 #include "model/document/PartFields.h"
+#include "output/Exporter.h"
 #include "output/PageExport.h"
 #include "render/PartFonts.h"
 #include "PartRecords.h"
 #include "PictureShades.h"
 
-// The one page export of the window and the exporter: the format by name, the resolution,
-// smooth text above 96 dpi, the limits, and --strict's missing photos.
+// Pages written as pictures through the one exporter of the window and pelmora-export: the
+// format by name, the resolution, smooth text above 96 dpi, the limits, and --strict's
+// missing photos.
 
 namespace
 {
@@ -30,6 +32,18 @@ Document pageWithText()
     return doc;
 }
 
+// Page `page` of `doc` written to `path` as the window's 画像で保存 writes it.
+ExportResult exportPage(const Document& doc, int page, const QString& path, int dpi = 96,
+                        bool strict = false)
+{
+    ExportSettings settings;
+    settings.pages = {page};
+    settings.format = ExportFormatOf(path, FormatChoice::Picture);
+    settings.dpi = dpi;
+    settings.strict = strict;
+    return ExportDocument(doc, RenderContext(), path, settings);
+}
+
 } // namespace
 
 class TestPageExport : public QObject
@@ -40,28 +54,53 @@ private slots:
     void formatByName_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<ExportFormat>("format");
         QTest::addColumn<QByteArray>("magic");
-        QTest::newRow("png") << "p.png" << QByteArray("png") << QByteArray("\x89PNG");
-        QTest::newRow("PNG") << "p.PNG" << QByteArray("png") << QByteArray("\x89PNG");
-        QTest::newRow("bmp") << "p.Bmp" << QByteArray("bmp") << QByteArray("BM");
-        QTest::newRow("jpg") << "p.jpg" << QByteArray("jpeg") << QByteArray("\xFF\xD8\xFF");
-        QTest::newRow("none") << "p" << QByteArray("jpeg") << QByteArray("\xFF\xD8\xFF");
-        QTest::newRow("png.txt") << "p.png.txt" << QByteArray("jpeg") << QByteArray("\xFF\xD8\xFF");
+        const QByteArray png("\x89PNG"), bmp("BM"), jpeg("\xFF\xD8\xFF"), pdf("%PDF");
+        const int byName = int(FormatChoice::ByName), picture = int(FormatChoice::Picture);
+        QTest::newRow("png") << "p.png" << byName << ExportFormat::Png << png;
+        QTest::newRow("PNG") << "p.PNG" << byName << ExportFormat::Png << png;
+        QTest::newRow("bmp") << "p.Bmp" << byName << ExportFormat::Bmp << bmp;
+        QTest::newRow("jpg") << "p.jpg" << byName << ExportFormat::Jpeg << jpeg;
+        QTest::newRow("none") << "p" << byName << ExportFormat::Jpeg << jpeg;
+        QTest::newRow("png.txt") << "p.png.txt" << byName << ExportFormat::Jpeg << jpeg;
+        QTest::newRow("pdf") << "p.pdf" << byName << ExportFormat::Pdf << pdf;
+        QTest::newRow("PDF") << "p.PDF" << byName << ExportFormat::Pdf << pdf;
+        QTest::newRow("pdf.jpg") << "p.pdf.jpg" << byName << ExportFormat::Jpeg << jpeg;
+        // The picture dialog writes pictures whatever the name.
+        QTest::newRow("picture: pdf") << "p.pdf" << picture << ExportFormat::Jpeg << jpeg;
+        QTest::newRow("picture: png") << "p.png" << picture << ExportFormat::Png << png;
+        QTest::newRow("picture: BMP") << "p.BMP" << picture << ExportFormat::Bmp << bmp;
+        QTest::newRow("pdf chosen: jpg")
+            << "p.jpg" << int(FormatChoice::Pdf) << ExportFormat::Pdf << pdf;
     }
 
     void formatByName()
     {
         QFETCH(QString, name);
-        QFETCH(QByteArray, format);
+        QFETCH(int, choice);
+        QFETCH(ExportFormat, format);
         QFETCH(QByteArray, magic);
-        QCOMPARE(PictureFormatOf(name), format);
+        QCOMPARE(ExportFormatOf(name, FormatChoice(choice)), format);
         QTemporaryDir dir;
-        QImage bitmap;
         const QString path = dir.filePath(name);
-        QCOMPARE(ExportPageImage(pageWithText(), 0, RenderContext(), path, bitmap),
-                 PageExportOutcome::Written);
+        ExportSettings settings;
+        settings.pages = {0};
+        settings.format = format;
+        const ExportResult result = ExportDocument(pageWithText(), RenderContext(), path, settings);
+        QCOMPARE(result.status, ExportStatus::Written);
+        QCOMPARE(result.format, format);
+        QCOMPARE(result.written, QStringList{path});
         QVERIFY(magicOf(path).startsWith(magic));
+        // Without a format given, the exporter goes by the name alone.
+        if (FormatChoice(choice) == FormatChoice::ByName) {
+            QVERIFY(QFile::remove(path));
+            settings.format.reset();
+            QCOMPARE(ExportDocument(pageWithText(), RenderContext(), path, settings).format,
+                     format);
+            QVERIFY(magicOf(path).startsWith(magic));
+        }
     }
 
     // The offered resolutions give the page's pixel size times dpi/96, and above 96 dpi
@@ -81,11 +120,7 @@ private slots:
         QFETCH(QSize, size);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("p.png"));
-        QImage bitmap;
-        PageExport options;
-        options.dpi = dpi;
-        QCOMPARE(ExportPageImage(pageWithText(), 0, RenderContext(), path, bitmap, options),
-                 PageExportOutcome::Written);
+        QCOMPARE(exportPage(pageWithText(), 0, path, dpi).status, ExportStatus::Written);
         const QImage written(path);
         QCOMPARE(written.size(), size);
         const QImage text =
@@ -100,16 +135,14 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("p.jpg"));
-        QImage bitmap;
-        QCOMPARE(ExportPageImage(pageWithText(), 1, RenderContext(), path, bitmap),
-                 PageExportOutcome::EmptyPage);
+        QCOMPARE(exportPage(pageWithText(), 1, path).status, ExportStatus::NothingToWrite);
+        QVERIFY(!QFile::exists(path));
         Document big = pageWithText();
         big.setup.Width = big.setup.Height = 1200.0;
-        PageExport options;
-        options.dpi = 600;
         QVERIFY(!PageFitsAtDpi(big, RenderContext(), 600));
-        QCOMPARE(ExportPageImage(big, 0, RenderContext(), path, bitmap, options),
-                 PageExportOutcome::TooLarge);
+        const ExportResult result = exportPage(big, 0, path, 600);
+        QCOMPARE(result.status, ExportStatus::Refused);
+        QCOMPARE(result.refusal, ExportRefusal::TooLarge);
         QVERIFY(!QFile::exists(path));
     }
 
@@ -142,15 +175,10 @@ private slots:
         QCOMPARE(UnreadablePhotos(doc, {1}, dir.path()), QStringList());
 
         const QString path = dir.filePath(QStringLiteral("p.jpg"));
-        QImage bitmap;
-        QStringList unloaded;
-        PageExport options;
-        options.strict = strict;
-        options.dpi = dpi;
-        options.unloadedPictures = &unloaded;
-        QCOMPARE(ExportPageImage(doc, 0, RenderContext(), path, bitmap, options),
-                 strict ? PageExportOutcome::PhotoMissing : PageExportOutcome::Written);
-        QCOMPARE(unloaded, QStringList{gone});
+        const ExportResult result = exportPage(doc, 0, path, dpi, strict);
+        QCOMPARE(result.status, strict ? ExportStatus::Refused : ExportStatus::Written);
+        QCOMPARE(result.refusal, strict ? ExportRefusal::PhotoMissing : ExportRefusal::None);
+        QCOMPARE(result.missingPhotos(), QStringList{gone});
         QCOMPARE(QFile::exists(path), !strict);
     }
 };

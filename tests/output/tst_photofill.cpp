@@ -89,7 +89,7 @@ class TestPhotoFill : public QObject
     QImage pdf(const Document& doc)
     {
         const QString path = dir.filePath(QStringLiteral("page.pdf"));
-        if (WriteDocumentPdf(doc, {0}, context(), path) != PdfOutcome::Written) return {};
+        if (WriteDocumentPdf(doc, {0}, context(), path).status != ExportStatus::Written) return {};
         const QString prefix = dir.filePath(QStringLiteral("raster"));
         QProcess tool;
         tool.start(QStringLiteral("pdftoppm"),

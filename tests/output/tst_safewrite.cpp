@@ -49,7 +49,13 @@ QByteArray formatOf(const QString& name)
     return name.endsWith(u".png") ? "png" : name.endsWith(u".bmp") ? "bmp" : "jpeg";
 }
 
-qint64 encodedSize(const QImage& page, const QByteArray& format)
+// `page` written to `path` as the exporter writes a picture of that name.
+bool writePicture(const QImage& page, const QString& path)
+{
+    return WritePicture(page, path, ExportFormatOf(path, FormatChoice::Picture));
+}
+
+qint64 encodedSize(const QImage& page, ExportFormat format)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -164,7 +170,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(int, missing);
-        const QByteArray format = formatOf(name);
+        const ExportFormat format = ExportFormatOf(name);
         const qint64 size = encodedSize(page, format);
         QVERIFY(size > 40000);
         const qint64 room = missing == -1 ? 0 : missing == -2 ? size / 2 : size - missing;
@@ -222,7 +228,7 @@ private slots:
             QVERIFY(QFile::link(target, path));
         }
 
-        QVERIFY(WritePageImage(page, path));
+        QVERIFY(writePicture(page, path));
         QCOMPARE(QImage(target).convertToFormat(QImage::Format_RGB32), page);
         // Owner, group and others; the "user" bits repeat the owner's for the owner.
         const auto ownerGroupOther = QFileDevice::Permissions(0x7077);
@@ -251,7 +257,7 @@ private slots:
         const QByteArray document(kDocumentSize, 'd');
         const bool isDocument = name.endsWith(u".pmr");
         const auto write = [&] {
-            return isDocument ? WriteDocumentFile(path, document) : WritePageImage(page, path);
+            return isDocument ? WriteDocumentFile(path, document) : writePicture(page, path);
         };
         QVERIFY(withClosedFolder(folder, path, write));
         if (isDocument)
@@ -264,7 +270,7 @@ private slots:
         const QString absent = QDir(folder).filePath(QStringLiteral("new.jpg"));
         WriteTestFile(absent, old);
         QVERIFY(QFile::remove(absent));
-        QVERIFY(!withClosedFolder(folder, absent, [&] { return WritePageImage(page, absent); }));
+        QVERIFY(!withClosedFolder(folder, absent, [&] { return writePicture(page, absent); }));
         QVERIFY(!QFile::exists(absent));
     }
 
@@ -354,7 +360,7 @@ private slots:
         QVERIFY(!QFile::exists(SafeFile::temporaryName(path)));
         // The picture writer takes the same way, for names the user gave.
         if (kind != u"read FIFO") {
-            QCOMPARE(WritePageImage(page, path), kind.endsWith(u"device"));
+            QCOMPARE(writePicture(page, path), kind.endsWith(u"device"));
             QCOMPARE(lstatOf(path).st_mode, before.st_mode);
         }
     }
@@ -443,7 +449,7 @@ private slots:
         const QByteArray document(kDocumentSize, 'l');
         QVERIFY(WriteFileSafely(path, document));
         QCOMPARE(readAll(path), document);
-        QVERIFY(WritePageImage(page, path));
+        QVERIFY(writePicture(page, path));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{name});
     }
 

@@ -118,8 +118,9 @@ void TestBoldInk::boldAlikeEverywhere()
             } else {
                 const QString pdf = f.path(QStringLiteral("page%1.pdf").arg(page));
                 QCOMPARE(WriteDocumentPdf(f.main->document(), {page},
-                                          f.main->output().outputContext(), pdf),
-                         PdfOutcome::Written);
+                                          f.main->output().outputContext(), pdf)
+                             .status,
+                         ExportStatus::Written);
                 picture = rasterise(pdf, f.path(QStringLiteral("page%1").arg(page)), 150);
             }
             QVERIFY2(!picture.isNull(), qPrintable(output));

@@ -122,6 +122,9 @@ void TestOutputCommands::exportByExtension_data()
     QTest::newRow(".PNG") << "p.PNG" << QByteArray("\x89P");
     QTest::newRow("none") << "p" << QByteArray("\xFF\xD8");
     QTest::newRow("page.bmp.txt") << "page.bmp.txt" << QByteArray("\xFF\xD8");
+    // The picture dialog writes pictures: a PDF's name gets JPEG data like any other.
+    QTest::newRow(".pdf") << "p.pdf" << QByteArray("\xFF\xD8");
+    QTest::newRow(".PDF") << "p.PDF" << QByteArray("\xFF\xD8");
 }
 
 void TestOutputCommands::exportByExtension()
