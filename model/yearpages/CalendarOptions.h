@@ -40,15 +40,20 @@ struct CalendarOptions {
     bool operator==(const CalendarOptions& other) const;
 };
 
+// Where an option stands among the others in the menus: the lines in the cells, how the
+// weeks are laid out, the document's own days. A new group starts after a separator.
+enum class CalendarOptionGroup : uint8_t { cellLines, weekLayout, ownDays };
+
 // One row per cell option: its key in the part's extras, its name on the command line
-// (`pelmora-export --new --cells`) and its caption in the dialogs (UTF-8). The dialog's
-// pop-up, the wizard and the command line are built from these rows, so a new option is
-// one row here and its drawing.
+// (`pelmora-export --new --cells`), its caption in the dialogs (UTF-8) and its group in the
+// menus. The calendar dialog, its pop-up menu, the wizard and the command line are built
+// from these rows, so a new option is one row here and its drawing.
 struct CalendarOptionRow {
     const char* key;
     const char* name;
     const char* caption;
     bool CalendarOptions::*member;
+    CalendarOptionGroup group;
 };
 std::span<const CalendarOptionRow> CalendarOptionRows();
 
