@@ -202,13 +202,10 @@ void CalendarDialog::buildMenu()
     PreviewMenu->addSeparator();
     GridAction = addItem(PreviewMenu, QStringLiteral("ｸﾞﾘｯﾄﾞ"), true, false);
 
-    // The cell options, one item per row of the model's table; 予定と記念日… follows 予定.
+    // The cell options, one item per row of the model's table, then the small lines' font
+    // and the own days' list, as in the 暦の表示… button's menu.
     CellOptions = new CalendarOptionActions(PreviewMenu, this);
-    OwnDaysListAction = new QAction(QStringLiteral("予定と記念日…"), this);
-    const QList<QAction*> items = PreviewMenu->actions();
-    const qsizetype ownDays = items.indexOf(CellOptions->action(&CalendarOptions::ownDays));
-    PreviewMenu->insertAction(ownDays + 1 < items.size() ? items.at(ownDays + 1) : nullptr,
-                              OwnDaysListAction);
+    OwnDaysListAction = PreviewMenu->addAction(QStringLiteral("予定と記念日…"));
 
     ApplyToAllAction = new QAction(QStringLiteral("すべてのｶﾚﾝﾀﾞｰに適用"), this);
     ApplyToAllAction->setObjectName(QStringLiteral("applyToAllAction"));

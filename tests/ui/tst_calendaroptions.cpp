@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QAction>
+#include <QCborMap>
 #include <QApplication>
 #include <QMenu>
 #include <QPushButton>
@@ -103,6 +104,66 @@ private slots:
         dialog.saveToRecord(out);
         QVERIFY(out.Extras.isEmpty());
         dialog.reject();
+    }
+
+    // Every row of the model's table of cell options is an item of the preview's pop-up menu
+    // and of the 暦の表示… button's menu, found by the row's caption; it sets the row's option
+    // alone, under the row's key in the part's extras, and once confirmed a new calendar is
+    // offered it (予定 as much as the others).
+    void everyTableRowIsADialogItem_data()
+    {
+        QTest::addColumn<int>("row");
+        const auto rows = CalendarOptionRows();
+        for (size_t i = 0; i < rows.size(); ++i)
+            QTest::newRow(rows[i].name) << int(i);
+    }
+    void everyTableRowIsADialogItem()
+    {
+        QFETCH(int, row);
+        const CalendarOptionRow& option = CalendarOptionRows()[size_t(row)];
+        const QString caption = QString::fromUtf8(option.caption);
+        CalendarOptions expected;
+        expected.*option.member = true;
+
+        ScriptedModalUi ui;
+        CalendarDialog dialog(nullptr, ui);
+        dialog.loadFromRecord(calendarRecord(420, 360));
+        dialog.show();
+        QList<QAction*> items;
+        for (QAction* action : dialog.previewMenu()->actions())
+            if (action->text() == caption) items.append(action);
+        QCOMPARE(items.size(), 1);
+        QAction* item = items.first();
+        QVERIFY(item->isCheckable());
+        QVERIFY(!item->isChecked());
+        QCOMPARE(dialog.cellOption(option.member), item);
+        auto* cellMenu = dialog.findChild<QMenu*>(QStringLiteral("cellOptionsMenu"));
+        QVERIFY(cellMenu);
+        QVERIFY(cellMenu->actions().contains(item));
+
+        item->trigger();
+        QCOMPARE(dialog.shownCellOptions(), expected);
+        PartRecord out;
+        dialog.saveToRecord(out);
+        QCOMPARE(CalendarOptionsOf(out), expected);
+        const QCborMap entry = out.Extras.value(QLatin1String(kCalendarOptionsKey)).toMap();
+        QCOMPARE(entry.size(), 1);
+        QVERIFY(entry.value(QLatin1String(option.key)).isTrue());
+        dialog.reject();
+
+        CalendarOptionActions::confirm(expected);
+        CalendarDialog next(nullptr, ui);
+        std::optional<CalendarOptions> offered;
+        ui.dialogs.push_back([&](QDialog& d) {
+            d.show();
+            offered = next.shownCellOptions();
+            d.hide();
+            return int(QDialog::Rejected);
+        });
+        PartRecord fresh;
+        QVERIFY(!ShowCalendarDialog(next, fresh));
+        QVERIFY(offered);
+        QCOMPARE(*offered, expected);
     }
 
     // Editing keeps the part's options and any extras this version does not know.

@@ -327,18 +327,18 @@ private slots:
         dialog.textEdit->setText(QStringLiteral("大きな文字"));
         dialog.show();
         QApplication::processEvents();
-        QToolButton* font = buttonFor(dialog.settingsPanel(), dialog.fontAction());
-        QToolButton* transparent = buttonFor(dialog.settingsPanel(), dialog.transparentAction);
-        QToolButton* colour = buttonFor(dialog.settingsPanel(), dialog.backgroundAction);
+        QToolButton* font = buttonFor(dialog.settingsPanel, dialog.fontAction);
+        QToolButton* transparent = buttonFor(dialog.settingsPanel, dialog.transparentAction);
+        QToolButton* colour = buttonFor(dialog.settingsPanel, dialog.backgroundAction);
         QVERIFY(font && transparent && colour);
         QVERIFY(font->isVisible() && transparent->isVisible() && colour->isVisible());
         QVERIFY(!colour->isEnabled()); // transparent: no colour to choose
         QTest::mouseClick(transparent, Qt::LeftButton);
-        QVERIFY(!TextTransparent(dialog.previewRecord()));
+        QVERIFY(!TextTransparent(dialog.previewRecord));
         QVERIFY(colour->isEnabled());
         ui.colours = {QColor(255, 0, 0)};
         QTest::mouseClick(colour, Qt::LeftButton);
-        QCOMPARE(TextBackground(dialog.previewRecord()), 0x000000FFu);
+        QCOMPARE(TextBackground(dialog.previewRecord), 0x000000FFu);
 
         const QSize before = dialog.size();
         PartFont big = DefaultPartFont();
@@ -351,7 +351,7 @@ private slots:
         const QSize screen = dialog.screen()->availableGeometry().size();
         QVERIFY(dialog.width() <= screen.width() && dialog.height() <= screen.height());
         // The whole text shows without scrolling.
-        QVERIFY(dialog.previewScroll->viewport()->width() >= dialog.preview()->width());
+        QVERIFY(dialog.previewScroll->viewport()->width() >= dialog.preview->width());
         dialog.hide();
     }
 
@@ -695,7 +695,7 @@ private slots:
             d.paperList->setCurrentIndex(entry);
             QTest::mouseClick(d.landscapeButton, Qt::LeftButton);
             QVERIFY(d.landscapeButton->isChecked());
-            QTest::mouseClick(d.okButton(), Qt::LeftButton);
+            QTest::mouseClick(d.okButton, Qt::LeftButton);
         }));
         findAction(f.main.get(), "Mm1_6")->trigger();
         QCOMPARE(f.main->document().setup.PaperIndex, uint32_t(entry));
@@ -708,7 +708,7 @@ private slots:
             QVERIFY(d.landscapeButton->isChecked());
             shownWidth = d.widthEdit->text();
             QTest::mouseClick(d.portraitButton, Qt::LeftButton);
-            QTest::mouseClick(d.okButton(), Qt::LeftButton);
+            QTest::mouseClick(d.okButton, Qt::LeftButton);
         }));
         findAction(f.main.get(), "Mm1_6")->trigger();
         QCOMPARE(shownWidth.toDouble(), f.main->document().setup.Height);
