@@ -457,8 +457,7 @@ bool ShowCalendarDialog(CalendarDialog& dialog, PartRecord& record)
         const YearMonth offered = OfferedCalendarMonth(QDate::currentDate(), LastMonth);
         dialog.selectYear(offered.year);
         dialog.monthList()->setCurrentIndex(offered.month - 1);
-        dialog.showCellOptions(CalendarOptionActions::lastConfirmed());
-        dialog.dateChanged();
+        dialog.showCellOptions(CalendarOptionActions::lastConfirmed()); // redraws
     }
     if (dialog.modalUi().runDialog(dialog) != QDialog::Accepted) return false;
     GetPartRecord(*dialog.preview(), record);
