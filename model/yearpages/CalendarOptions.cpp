@@ -103,6 +103,13 @@ std::optional<CalendarOptions> CalendarOptionsNamed(const QString& list, QString
     return options;
 }
 
+bool CalendarOptions::cellLines() const
+{
+    return std::any_of(std::begin(kFlags), std::end(kFlags), [this](const Flag& f) {
+        return f.group != CalendarOptionGroup::weekLayout && this->*f.member;
+    });
+}
+
 bool CalendarOptions::operator==(const CalendarOptions& other) const
 {
     for (const Flag& f : kFlags)

@@ -32,16 +32,15 @@ struct CalendarOptions {
     // The small lines' font; none: the day numbers' font at 40 % of its size.
     std::optional<PartFont> smallFont;
 
-    // Any option that puts lines in the cells (the day number then moves to the top left).
-    bool cellLines() const
-    {
-        return holidayNames || rokuyo || lunarDate || solarTerms || moonPhases || ownDays;
-    }
+    // Any option that puts lines in the cells (the day number then moves to the top left):
+    // every option on outside the week layout's group.
+    bool cellLines() const;
     bool operator==(const CalendarOptions& other) const;
 };
 
-// Where an option stands among the others in the menus: the lines in the cells, how the
-// weeks are laid out, the document's own days. A new group starts after a separator.
+// What an option changes, which is also where it stands among the others in the menus (a
+// new group starts after a separator): lines in the cells, how the weeks are laid out, the
+// document's own days as lines.
 enum class CalendarOptionGroup : uint8_t { cellLines, weekLayout, ownDays };
 
 // One row per cell option: its key in the part's extras, its name on the command line
