@@ -48,6 +48,14 @@ int yearFromText(const QString& text)
 
 std::optional<YearMonth> LastMonth; // of the last calendar made or edited
 
+QAction* addItem(QMenu* menu, const QString& caption, bool checkable, bool checked)
+{
+    QAction* action = menu->addAction(caption);
+    action->setCheckable(checkable);
+    action->setChecked(checked);
+    return action;
+}
+
 // The boxes keep their narrow design size; their pop-up lists are made wide enough to
 // read every item (its text, the item's margins, the scroll bar and the frame).
 void widenPopup(QComboBox* box)
@@ -78,98 +86,94 @@ CalendarDialog::CalendarDialog(QWidget* owner, ModalUi& ui)
     QFont font(QString::fromUtf8(kDefaultFaceName));
     font.setPixelSize(12);
     setFont(font);
-    dayFont = DefaultPartFont();
-    weekdayFont = DefaultPartFont();
+    DayFont = DefaultPartFont();
+    WeekdayFont = DefaultPartFont();
 
-    datePanel = new QFrame(this);
-    yearList = new QComboBox(datePanel);
-    yearList->setGeometry(4, 4, 49, 20);
-    yearList->setEditable(true);
-    yearList->setInsertPolicy(QComboBox::NoInsert);
-    yearList->setCompleter(nullptr); // inline completion would change the year while typing
-    yearList->lineEdit()->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{0,4}")), yearList));
+    DatePanel = new QFrame(this);
+    YearList = new QComboBox(DatePanel);
+    YearList->setGeometry(4, 4, 49, 20);
+    YearList->setEditable(true);
+    YearList->setInsertPolicy(QComboBox::NoInsert);
+    YearList->setCompleter(nullptr); // inline completion would change the year while typing
+    YearList->lineEdit()->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,4}")), YearList));
     for (int year = kFirstYear; year <= lastListedYear(); ++year)
-        yearList->addItem(QString::number(year));
-    yearList->setCurrentIndex(-1);
-    yearLabel = new QLabel(QStringLiteral("年"), datePanel);
-    yearLabel->move(56, 8);
-    monthList = new QComboBox(datePanel);
-    monthList->setGeometry(72, 4, 37, 20);
+        YearList->addItem(QString::number(year));
+    YearList->setCurrentIndex(-1);
+    YearLabel = new QLabel(QStringLiteral("年"), DatePanel);
+    YearLabel->move(56, 8);
+    MonthList = new QComboBox(DatePanel);
+    MonthList->setGeometry(72, 4, 37, 20);
     for (int month = 1; month <= 12; ++month)
-        monthList->addItem(QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')));
-    monthList->setMaxVisibleItems(12);
-    monthList->setCurrentIndex(0);
-    monthLabel = new QLabel(QStringLiteral("月"), datePanel);
-    monthLabel->move(112, 8);
+        MonthList->addItem(QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')));
+    MonthList->setMaxVisibleItems(12);
+    MonthList->setCurrentIndex(0);
+    MonthLabel = new QLabel(QStringLiteral("月"), DatePanel);
+    MonthLabel->move(112, 8);
     // The lists are as narrow as the classic ones; a slimmer drop button leaves room for
     // four digits.
     const QString slim = QStringLiteral("QComboBox { padding-left: 2px; padding-right: 0px; }"
                                         "QComboBox::drop-down { width: 13px; }");
-    yearList->setStyleSheet(slim);
-    monthList->setStyleSheet(slim);
-    widenPopup(yearList);
-    widenPopup(monthList);
+    YearList->setStyleSheet(slim);
+    MonthList->setStyleSheet(slim);
+    widenPopup(YearList);
+    widenPopup(MonthList);
 
-    previewFrame = new QFrame(this);
-    previewFrame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    previewFrame->setLineWidth(kBevel);
-    previewFrame->setAutoFillBackground(true);
-    QPalette white = previewFrame->palette();
+    PreviewFrame = new QFrame(this);
+    PreviewFrame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    PreviewFrame->setLineWidth(kBevel);
+    PreviewFrame->setAutoFillBackground(true);
+    QPalette white = PreviewFrame->palette();
     white.setColor(QPalette::Window, Qt::white);
-    previewFrame->setPalette(white);
+    PreviewFrame->setPalette(white);
 
-    preview = new PartControl(previewFrame);
-    preview->setContextMenuPolicy(Qt::CustomContextMenu);
+    Preview = new PartControl(PreviewFrame);
+    Preview->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    buttonPanel = new QFrame(this);
-    okButton = MakeDialogButton(buttonPanel, QStringLiteral("決定"), 0, 4);
-    cancelButton = MakeDialogButton(buttonPanel, QStringLiteral("中止"), 1, 56);
+    ButtonPanel = new QFrame(this);
+    OkButton = MakeDialogButton(ButtonPanel, QStringLiteral("決定"), 0, 4);
+    CancelButton = MakeDialogButton(ButtonPanel, QStringLiteral("中止"), 1, 56);
 
-    statusLine = new QStatusBar(this);
-    sizePanel = new QLabel(statusLine);
-    sizePanel->setFixedWidth(84);
-    sparePanel = new QLabel(statusLine);
-    sparePanel->setMinimumWidth(50);
+    StatusLine = new QStatusBar(this);
+    SizePanel = new QLabel(StatusLine);
+    SizePanel->setFixedWidth(84);
+    SparePanel = new QLabel(StatusLine);
+    SparePanel->setMinimumWidth(50);
     // A long hint is cut at the dialog's edge, the whole of it in the tooltip.
-    sparePanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    statusLine->addWidget(sizePanel);
-    statusLine->addWidget(sparePanel, 1);
+    SparePanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusLine->addWidget(SizePanel);
+    StatusLine->addWidget(SparePanel, 1);
 
     buildMenu();
-    settingsPanel = new ActionPanel(this);
-    settingsPanel->addHeading(QStringLiteral("日付"));
-    settingsPanel->addAction(fontAction);
-    settingsPanel->addMenu(weekdayMenu);
-    settingsPanel->addSpacing(6);
-    settingsPanel->addAction(gridAction);
+    SettingsPanel = new ActionPanel(this);
+    SettingsPanel->addHeading(QStringLiteral("日付"));
+    SettingsPanel->addAction(FontAction);
+    SettingsPanel->addMenu(WeekdayMenu);
+    SettingsPanel->addSpacing(6);
+    SettingsPanel->addAction(GridAction);
     // The cell options in sight as well: one button beside the preview opens them.
     auto* cellMenu = new QMenu(this);
     cellMenu->setObjectName(QStringLiteral("cellOptionsMenu"));
-    for (QAction* action :
-         {cellOptions->holidayNamesAction, cellOptions->rokuyoAction, cellOptions->lunarDateAction,
-          cellOptions->solarTermsAction, cellOptions->moonPhasesAction,
-          cellOptions->mondayFirstAction, cellOptions->neighbourDaysAction})
+    for (QAction* action : CellOptions->optionActions())
         cellMenu->addAction(action);
-    cellMenu->addAction(ownDaysAction);
     cellMenu->addSeparator();
-    cellMenu->addAction(cellOptions->smallFontAction);
-    cellMenu->addAction(ownDaysListAction);
+    cellMenu->addAction(CellOptions->smallFontAction());
+    cellMenu->addAction(OwnDaysListAction);
     cellMenu->addSeparator();
-    cellMenu->addAction(applyToAllAction);
-    settingsPanel->addSpacing(6);
-    settingsPanel->addMenuButton(QStringLiteral("暦の表示…"), cellMenu);
+    cellMenu->addAction(ApplyToAllAction);
+    SettingsPanel->addSpacing(6);
+    SettingsPanel->addMenuButton(QStringLiteral("暦の表示…"), cellMenu);
     // The caption is wider than the column: its button takes two lines.
-    settingsPanel->addAction(applyToAllAction, QStringLiteral("すべての\nｶﾚﾝﾀﾞｰに適用"));
-    if (auto* button = settingsPanel->findChild<QWidget*>(QStringLiteral("applyToAllActionButton")))
+    SettingsPanel->addAction(ApplyToAllAction, QStringLiteral("すべての\nｶﾚﾝﾀﾞｰに適用"));
+    if (auto* button = SettingsPanel->findChild<QWidget*>(QStringLiteral("applyToAllActionButton")))
         button->setFixedHeight(2 * ActionPanel::kButtonHeight);
 
-    connect(yearList, &QComboBox::editTextChanged, this, [this] { dateChanged(); });
-    connect(monthList, &QComboBox::currentIndexChanged, this, [this] { dateChanged(); });
-    connect(okButton, &QPushButton::clicked, this, [this] { buttonClicked(okButton); });
-    connect(cancelButton, &QPushButton::clicked, this, [this] { buttonClicked(cancelButton); });
-    connect(preview, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { previewMenu->popup(preview->mapToGlobal(pos)); });
+    connect(YearList, &QComboBox::editTextChanged, this, [this] { dateChanged(); });
+    connect(MonthList, &QComboBox::currentIndexChanged, this, [this] { dateChanged(); });
+    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Preview, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PreviewMenu->popup(Preview->mapToGlobal(pos)); });
 
     // The buttons stand beside the preview, which keeps the part's size; in a very small
     // dialog the last of them are cut off and the pop-up menu still has them all.
@@ -182,45 +186,45 @@ CalendarDialog::CalendarDialog(QWidget* owner, ModalUi& ui)
 
 void CalendarDialog::buildMenu()
 {
-    previewMenu = new QMenu(this);
-    fontAction = AddTaggedItem(previewMenu, QStringLiteral("ﾌｫﾝﾄ"), 1, false, false);
-    weekdayMenu = previewMenu->addMenu(QStringLiteral("曜日"));
-    weekdayMenu->menuAction()->setData(2);
-    japaneseAction = AddTaggedItem(weekdayMenu, QStringLiteral("日本語"), 21, true, true);
-    englishAction = AddTaggedItem(weekdayMenu, QStringLiteral("英語"), 22, true, false);
+    PreviewMenu = new QMenu(this);
+    FontAction = addItem(PreviewMenu, QStringLiteral("ﾌｫﾝﾄ"), false, false);
+    WeekdayMenu = PreviewMenu->addMenu(QStringLiteral("曜日"));
+    JapaneseAction = addItem(WeekdayMenu, QStringLiteral("日本語"), true, true);
+    EnglishAction = addItem(WeekdayMenu, QStringLiteral("英語"), true, false);
     WeekdayGroup = new QActionGroup(this);
-    WeekdayGroup->addAction(japaneseAction);
-    WeekdayGroup->addAction(englishAction);
-    weekdayMenu->addSeparator();
-    holidaysRedAction = AddTaggedItem(weekdayMenu, QStringLiteral("休日は赤"), 23, true, true);
-    saturdaysBlueAction = AddTaggedItem(weekdayMenu, QStringLiteral("土曜は青"), 24, true, true);
-    weekdayMenu->addSeparator();
-    weekdayFontAction = AddTaggedItem(weekdayMenu, QStringLiteral("ﾌｫﾝﾄ"), 25, false, false);
-    previewMenu->addSeparator();
-    gridAction = AddTaggedItem(previewMenu, QStringLiteral("ｸﾞﾘｯﾄﾞ"), 3, true, false);
-    previewMenu->addSeparator();
-    ownDaysAction = AddTaggedItem(previewMenu, QStringLiteral("予定"), 4, true, false);
-    ownDaysListAction =
-        AddTaggedItem(previewMenu, QStringLiteral("予定と記念日…"), 5, false, false);
+    WeekdayGroup->addAction(JapaneseAction);
+    WeekdayGroup->addAction(EnglishAction);
+    WeekdayMenu->addSeparator();
+    HolidaysRedAction = addItem(WeekdayMenu, QStringLiteral("休日は赤"), true, true);
+    SaturdaysBlueAction = addItem(WeekdayMenu, QStringLiteral("土曜は青"), true, true);
+    WeekdayMenu->addSeparator();
+    WeekdayFontAction = addItem(WeekdayMenu, QStringLiteral("ﾌｫﾝﾄ"), false, false);
+    PreviewMenu->addSeparator();
+    GridAction = addItem(PreviewMenu, QStringLiteral("ｸﾞﾘｯﾄﾞ"), true, false);
 
-    cellOptions = new CalendarOptionActions(previewMenu, this);
-    connect(cellOptions, &CalendarOptionActions::changed, this, [this] { redrawPreview(); });
-    connect(cellOptions->smallFontAction, &QAction::triggered, this,
-            [this] { menuAction(cellOptions->smallFontAction); });
+    // The cell options, one item per row of the model's table, then the small lines' font
+    // and the own days' list, as in the 暦の表示… button's menu.
+    CellOptions = new CalendarOptionActions(PreviewMenu, this);
+    OwnDaysListAction = PreviewMenu->addAction(QStringLiteral("予定と記念日…"));
 
-    applyToAllAction = new QAction(QStringLiteral("すべてのｶﾚﾝﾀﾞｰに適用"), this);
-    applyToAllAction->setObjectName(QStringLiteral("applyToAllAction"));
-    applyToAllAction->setToolTip(QStringLiteral("暦の表示をこの文書のすべてのｶﾚﾝﾀﾞｰに適用"));
-    applyToAllAction->setEnabled(false); // until the window says how
-    connect(applyToAllAction, &QAction::triggered, this, [this] {
-        if (applyToAllCalendars) applyToAllCalendars(shownCellOptions());
-    });
+    ApplyToAllAction = new QAction(QStringLiteral("すべてのｶﾚﾝﾀﾞｰに適用"), this);
+    ApplyToAllAction->setObjectName(QStringLiteral("applyToAllAction"));
+    ApplyToAllAction->setToolTip(QStringLiteral("暦の表示をこの文書のすべてのｶﾚﾝﾀﾞｰに適用"));
+    ApplyToAllAction->setEnabled(false); // until the window says how
 
+    // Checks and the weekday radio items have already changed when triggered: redraw.
     for (QAction* action :
-         {fontAction, japaneseAction, englishAction, holidaysRedAction, saturdaysBlueAction,
-          weekdayFontAction, gridAction, ownDaysAction, ownDaysListAction})
-        connect(action, &QAction::triggered, this, [this, action] { menuAction(action); });
-    connect(previewMenu, &QMenu::aboutToShow, this, [this] { menuAction(nullptr); });
+         {JapaneseAction, EnglishAction, HolidaysRedAction, SaturdaysBlueAction, GridAction})
+        connect(action, &QAction::triggered, this, &CalendarDialog::redrawPreview);
+    connect(CellOptions, &CalendarOptionActions::changed, this, &CalendarDialog::redrawPreview);
+    connect(FontAction, &QAction::triggered, this, [this] { chooseFont(DayFont); });
+    connect(WeekdayFontAction, &QAction::triggered, this, [this] { chooseFont(WeekdayFont); });
+    connect(CellOptions->smallFontAction(), &QAction::triggered, this,
+            &CalendarDialog::chooseSmallFont);
+    connect(OwnDaysListAction, &QAction::triggered, this, &CalendarDialog::editOwnDaysList);
+    connect(ApplyToAllAction, &QAction::triggered, this, [this] {
+        if (ApplyToAllCalendars) ApplyToAllCalendars(shownCellOptions());
+    });
 }
 
 void CalendarDialog::arrangeControls()
@@ -228,35 +232,34 @@ void CalendarDialog::arrangeControls()
     const int w = width() - ActionPanel::kWidth;
     const int h = height();
     // The status line runs under the buttons too, so that a size hint has room to be read.
-    settingsPanel->setGeometry(w, 0, ActionPanel::kWidth, h - kStatusHeight);
-    datePanel->setGeometry(0, 0, w, kPanel1Height);
-    statusLine->setGeometry(0, h - kStatusHeight, width(), kStatusHeight);
-    buttonPanel->setGeometry(0, h - kStatusHeight - kPanel3Height, w, kPanel3Height);
-    previewFrame->setGeometry(0, kPanel1Height, w,
+    SettingsPanel->setGeometry(w, 0, ActionPanel::kWidth, h - kStatusHeight);
+    DatePanel->setGeometry(0, 0, w, kPanel1Height);
+    StatusLine->setGeometry(0, h - kStatusHeight, width(), kStatusHeight);
+    ButtonPanel->setGeometry(0, h - kStatusHeight - kPanel3Height, w, kPanel3Height);
+    PreviewFrame->setGeometry(0, kPanel1Height, w,
                               std::max(0, h - kPanel1Height - kPanel3Height - kStatusHeight));
     // A hidden panel gets its resize event only when shown; keep the preview in step now.
-    preview->setGeometry(previewFrame->contentsRect());
+    Preview->setGeometry(PreviewFrame->contentsRect());
 }
 
 void CalendarDialog::loadFromRecord(const PartRecord& record)
 {
     Loading = true;
-    preview->clearPicture();
+    Preview->clearPicture();
     resize(record.Width + 2 * kBevel + ActionPanel::kWidth,
            kPanel1Height + record.Height + kPanel3Height + kStatusHeight + 2 * kBevel);
     arrangeControls();
-    CopyPartFont(record.Font1, dayFont);
-    CopyPartFont(record.Font2, weekdayFont);
+    CopyPartFont(record.Font1, DayFont);
+    CopyPartFont(record.Font2, WeekdayFont);
     const int month = CalendarMonth(record);
-    monthList->setCurrentIndex(month >= 1 && month <= 12 ? month - 1 : -1);
+    MonthList->setCurrentIndex(month >= 1 && month <= 12 ? month - 1 : -1);
     selectYear(CalendarYear(record));
-    gridAction->setChecked(CalendarGrid(record));
-    (CalendarEnglish(record) ? englishAction : japaneseAction)->setChecked(true);
-    holidaysRedAction->setChecked(CalendarRed(record));
-    saturdaysBlueAction->setChecked(CalendarBlue(record));
-    cellOptions->show(CalendarOptionsOf(record));
-    loadedExtras = record.Extras;
-    ownDaysAction->setChecked(ShowsDays(record));
+    GridAction->setChecked(CalendarGrid(record));
+    (CalendarEnglish(record) ? EnglishAction : JapaneseAction)->setChecked(true);
+    HolidaysRedAction->setChecked(CalendarRed(record));
+    SaturdaysBlueAction->setChecked(CalendarBlue(record));
+    CellOptions->show(CalendarOptionsOf(record));
+    LoadedExtras = record.Extras;
     Loading = false;
     // Keep the preview's record current even before the dialog is shown.
     redrawPreview();
@@ -265,79 +268,82 @@ void CalendarDialog::loadFromRecord(const PartRecord& record)
 void CalendarDialog::selectYear(int year)
 {
     const int last = LastListedYear(QDate::currentDate(), year);
-    for (int y = kFirstYear + yearList->count(); y <= last; ++y)
-        yearList->addItem(QString::number(y));
-    if (year >= kFirstYear && year < kFirstYear + yearList->count()) {
-        yearList->setCurrentIndex(year - kFirstYear);
+    for (int y = kFirstYear + YearList->count(); y <= last; ++y)
+        YearList->addItem(QString::number(y));
+    if (year >= kFirstYear && year < kFirstYear + YearList->count()) {
+        YearList->setCurrentIndex(year - kFirstYear);
     } else {
         // A year outside the list is still shown, and kept, as its number.
-        yearList->setCurrentIndex(-1);
-        yearList->setEditText(QString::number(year));
+        YearList->setCurrentIndex(-1);
+        YearList->setEditText(QString::number(year));
     }
 }
 
 void CalendarDialog::saveToRecord(PartRecord& record) const
 {
     record = PartRecord{};
-    record.Width = preview->width();
-    record.Height = preview->height();
-    CopyPartFont(dayFont, record.Font1);
-    CopyPartFont(weekdayFont, record.Font2);
-    SetCalendarMonth(record, monthList->currentIndex() + 1);
-    SetCalendarGrid(record, gridAction->isChecked());
-    SetCalendarEnglish(record, !japaneseAction->isChecked());
-    SetCalendarRed(record, holidaysRedAction->isChecked());
-    SetCalendarBlue(record, saturdaysBlueAction->isChecked());
-    SetCalendarYear(record, yearFromText(yearList->currentText()));
+    record.Width = Preview->width();
+    record.Height = Preview->height();
+    CopyPartFont(DayFont, record.Font1);
+    CopyPartFont(WeekdayFont, record.Font2);
+    SetCalendarMonth(record, MonthList->currentIndex() + 1);
+    SetCalendarGrid(record, GridAction->isChecked());
+    SetCalendarEnglish(record, !JapaneseAction->isChecked());
+    SetCalendarRed(record, HolidaysRedAction->isChecked());
+    SetCalendarBlue(record, SaturdaysBlueAction->isChecked());
+    SetCalendarYear(record, yearFromText(YearList->currentText()));
     record.Kind = pkCalendar;
     // The part's other extras stay with it; the options are the menu's.
-    record.Extras = loadedExtras;
-    SetCalendarOptions(record, cellOptions->options());
-    SetShowsDays(record, ownDaysAction->isChecked());
+    record.Extras = LoadedExtras;
+    SetCalendarOptions(record, CellOptions->options());
+}
+
+void CalendarDialog::showCellOptions(const CalendarOptions& options)
+{
+    CellOptions->show(options);
+    if (!Loading) redrawPreview();
 }
 
 CalendarOptions CalendarDialog::shownCellOptions() const
 {
-    CalendarOptions options = cellOptions->options();
-    options.ownDays = ownDaysAction->isChecked();
-    return options;
+    return CellOptions->options();
 }
 
 void CalendarDialog::redrawPreview()
 {
-    preview->setGeometry(previewFrame->contentsRect());
-    saveToRecord(previewRecord);
-    SetPartRecord(*preview, previewRecord);
+    Preview->setGeometry(PreviewFrame->contentsRect());
+    saveToRecord(PreviewRecord);
+    SetPartRecord(*Preview, PreviewRecord);
     RenderContext ctx = ScreenRenderContext();
-    ctx.days = documentDays;
-    if (const auto error = RenderPart(*preview, ctx)) {
+    ctx.days = Days;
+    if (const auto error = RenderPart(*Preview, ctx)) {
         // The grid drawn so far stays; the status keeps its previous text.
         reportRenderError(*error);
         return;
     }
-    sizePanel->setText(QString::asprintf("W:%d  H:%d", preview->width(), preview->height()));
+    SizePanel->setText(QString::asprintf("W:%d  H:%d", Preview->width(), Preview->height()));
     showCellsFit(ctx);
 }
 
 void CalendarDialog::showCellsFit(const RenderContext& ctx)
 {
-    const CalendarCellsFit fit = FitCalendarCells(previewRecord, ctx);
+    const CalendarCellsFit fit = FitCalendarCells(PreviewRecord, ctx);
     if (fit.hiddenLines == 0) {
-        sparePanel->clear();
-        sparePanel->setToolTip(QString());
+        SparePanel->clear();
+        SparePanel->setToolTip(QString());
         return;
     }
     const QString hidden = QStringLiteral("小さすぎて %1 日の %2 行が表示されません。")
                                .arg(fit.crowdedDays)
                                .arg(fit.hiddenLines);
     if (fit.fitsAt.isEmpty()) {
-        sparePanel->setText(QStringLiteral("入りきらない行があります"));
-        sparePanel->setToolTip(hidden);
+        SparePanel->setText(QStringLiteral("入りきらない行があります"));
+        SparePanel->setToolTip(hidden);
         return;
     }
-    sparePanel->setText(
+    SparePanel->setText(
         QStringLiteral("%1×%2 で全部表示").arg(fit.fitsAt.width()).arg(fit.fitsAt.height()));
-    sparePanel->setToolTip(hidden + QStringLiteral("W:%1  H:%2 以上にすると全部表示されます。")
+    SparePanel->setToolTip(hidden + QStringLiteral("W:%1  H:%2 以上にすると全部表示されます。")
                                         .arg(fit.fitsAt.width())
                                         .arg(fit.fitsAt.height()));
 }
@@ -356,66 +362,73 @@ void CalendarDialog::dateChanged()
     if (!Loading) redrawPreview();
 }
 
-void CalendarDialog::menuAction(QAction* sender)
+void CalendarDialog::chooseFont(PartFont& target)
 {
-    const int tag = sender ? sender->data().toInt() : 0;
-    switch (tag) {
-    case 1:
-    case 25: {
-        PartFont& target = tag == 1 ? dayFont : weekdayFont;
-        if (const std::optional<PartFont> chosen = Ui.chooseFont(this, target)) {
-            CopyPartFont(*chosen, target);
-            redrawPreview();
-        }
-        break;
-    }
-    case 11:
-        if (const std::optional<PartFont> chosen =
-                Ui.chooseFont(this, cellOptions->smallFontOr(dayFont))) {
-            cellOptions->setSmallFont(*chosen);
-            redrawPreview();
-        }
-        break;
-    case 5:
-        if (editOwnDays) documentDays = editOwnDays();
+    if (const std::optional<PartFont> chosen = Ui.chooseFont(this, target)) {
+        CopyPartFont(*chosen, target);
         redrawPreview();
-        break;
-    case 3:
-    case 4:
-    case 21:
-    case 22:
-    case 23:
-    case 24:
-        // The action has already toggled its check (or taken the radio check).
-        redrawPreview();
-        break;
-    default: // 0: the menu opening; 2: the submenu opening
-        break;
     }
 }
 
-void CalendarDialog::buttonClicked(QPushButton* sender)
+void CalendarDialog::chooseSmallFont()
 {
-    if (sender->property("Tag").toInt() == 0)
-        accept();
-    else
-        reject();
+    if (const std::optional<PartFont> chosen =
+            Ui.chooseFont(this, CellOptions->smallFontOr(DayFont))) {
+        CellOptions->setSmallFont(*chosen);
+        redrawPreview();
+    }
+}
+
+void CalendarDialog::editOwnDaysList()
+{
+    if (EditOwnDays) Days = EditOwnDays();
+    redrawPreview();
+}
+
+QAction* CalendarDialog::cellOption(bool CalendarOptions::*option) const
+{
+    return CellOptions->action(option);
+}
+
+QAction* CalendarDialog::smallFontAction() const
+{
+    return CellOptions->smallFontAction();
+}
+
+void CalendarDialog::setDocumentDays(std::shared_ptr<const DocumentDays> days)
+{
+    Days = std::move(days);
+}
+
+void CalendarDialog::setOwnDaysEditor(std::function<std::shared_ptr<const DocumentDays>()> edit)
+{
+    EditOwnDays = std::move(edit);
+}
+
+void CalendarDialog::setApplyToAllCalendars(std::function<void(const CalendarOptions&)> apply)
+{
+    ApplyToAllCalendars = std::move(apply);
 }
 
 void CalendarDialog::prepareToShow()
 {
-    applyToAllAction->setEnabled(bool(applyToAllCalendars));
+    ApplyToAllAction->setEnabled(bool(ApplyToAllCalendars));
     dateChanged();
 }
 
 QString CalendarDialog::statusText() const
 {
-    return sizePanel->text();
+    return SizePanel->text();
 }
 
 QString CalendarDialog::fitText() const
 {
-    return sparePanel->text();
+    return SparePanel->text();
+}
+
+QString CalendarDialog::fitToolTip() const
+{
+    return SparePanel->toolTip();
 }
 
 void CalendarDialog::showEvent(QShowEvent* event)
@@ -432,7 +445,7 @@ void CalendarDialog::resizeEvent(QResizeEvent* event)
 
 bool CalendarDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == previewFrame && event->type() == QEvent::Resize) redrawPreview();
+    if (watched == PreviewFrame && event->type() == QEvent::Resize) redrawPreview();
     return KeyPreviewDialog::eventFilter(watched, event);
 }
 
@@ -443,12 +456,11 @@ bool ShowCalendarDialog(CalendarDialog& dialog, PartRecord& record)
     } else {
         const YearMonth offered = OfferedCalendarMonth(QDate::currentDate(), LastMonth);
         dialog.selectYear(offered.year);
-        dialog.monthList->setCurrentIndex(offered.month - 1);
-        dialog.cellOptions->show(CalendarOptionActions::lastConfirmed());
-        dialog.dateChanged();
+        dialog.monthList()->setCurrentIndex(offered.month - 1);
+        dialog.showCellOptions(CalendarOptionActions::lastConfirmed()); // redraws
     }
     if (dialog.modalUi().runDialog(dialog) != QDialog::Accepted) return false;
-    GetPartRecord(*dialog.preview, record);
+    GetPartRecord(*dialog.preview(), record);
     CalendarOptionActions::confirm(CalendarOptionsOf(record));
     LastMonth = YearMonth{CalendarYear(record), CalendarMonth(record)};
     return true;

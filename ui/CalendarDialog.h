@@ -45,19 +45,18 @@ public:
     void loadFromRecord(const PartRecord& record);
     void saveToRecord(PartRecord& record) const;
 
-    // The preview redraw: rebuilds PreviewRecord from the controls and draws the calendar.
+    // The preview redraw: rebuilds the preview's record from the controls and draws it.
     void redrawPreview();
     void dateChanged();
-    void menuAction(QAction* sender); // nullptr: the menu opening (tag 0)
-    void buttonClicked(QPushButton* sender);
     void prepareToShow();
 
     ModalUi& modalUi() const { return Ui; }
     // Text of the status bar's first panel ("W:%d  H:%d").
     QString statusText() const;
     // Text of the panel that says when the calendar is too small for its cells' lines, and at
-    // which size they all show; empty while every line shows.
+    // which size they all show; empty while every line shows. Its tooltip says it whole.
     QString fitText() const;
+    QString fitToolTip() const;
     // First year of the year list and the number of years after it.
     static constexpr int kFirstYear = 2000;
     static int lastListedYear();
@@ -69,50 +68,46 @@ public:
     static constexpr int kStatusHeight = 19;
     static constexpr int kBevel = 2; // Panel2's lowered bevels, each side
 
-    QFrame* datePanel;
-    QComboBox* yearList;
-    QLabel* yearLabel;
-    QComboBox* monthList;
-    QLabel* monthLabel;
-    QFrame* previewFrame;
-    QFrame* buttonPanel;
-    QPushButton* okButton;
-    QPushButton* cancelButton;
-    QStatusBar* statusLine;
-    QLabel* sizePanel;
-    QLabel* sparePanel; // the cells' lines hidden, and the size that shows them
-    QMenu* previewMenu;
-    QAction* fontAction;
-    QMenu* weekdayMenu;
-    QAction* japaneseAction;
-    QAction* englishAction;
-    QAction* holidaysRedAction;
-    QAction* saturdaysBlueAction;
-    QAction* weekdayFontAction;
-    QAction* gridAction;
-    CalendarOptionActions* cellOptions; // the cell options' items, after the others
-
-    // The pop-up menu's settings as buttons beside the preview; a new menu action is shown
-    // there with settingsPanel->addAction.
-    ActionPanel* settingsPanel;
-    QAction* ownDaysAction;     // 予定: the document's days in the cells
-    QAction* ownDaysListAction; // 予定と記念日…: the list's dialog
-    // The document's days the preview draws, and how the list's dialog is opened (it gives
-    // the days as they are afterwards); the window sets both.
-    std::shared_ptr<const DocumentDays> documentDays;
-    std::function<std::shared_ptr<const DocumentDays>()> editOwnDays;
+    // The controls a user works, by name.
+    QComboBox* yearList() const { return YearList; }
+    QComboBox* monthList() const { return MonthList; }
+    QPushButton* okButton() const { return OkButton; }
+    QPushButton* cancelButton() const { return CancelButton; }
+    QMenu* previewMenu() const { return PreviewMenu; }
+    // The pop-up menu's settings as buttons beside the preview.
+    ActionPanel* settingsPanel() const { return SettingsPanel; }
+    QAction* fontAction() const { return FontAction; } // the day numbers' font
+    QAction* japaneseAction() const { return JapaneseAction; }
+    QAction* englishAction() const { return EnglishAction; }
+    QAction* holidaysRedAction() const { return HolidaysRedAction; }
+    QAction* saturdaysBlueAction() const { return SaturdaysBlueAction; }
+    QAction* weekdayFontAction() const { return WeekdayFontAction; }
+    QAction* gridAction() const { return GridAction; }
+    // The item of one cell option of the model's table (予定 among them).
+    QAction* cellOption(bool CalendarOptions::*option) const;
+    QAction* smallFontAction() const;
+    QAction* ownDaysListAction() const { return OwnDaysListAction; } // 予定と記念日…
     // すべてのｶﾚﾝﾀﾞｰに適用: the cell options shown (予定 and the small lines' font with
-    // them) put on every calendar of the document at once; the window sets how (one step).
-    QAction* applyToAllAction;
-    std::function<void(const CalendarOptions&)> applyToAllCalendars;
-    // The cell options as the dialog shows them now.
-    CalendarOptions shownCellOptions() const;
+    // them) put on every calendar of the document at once.
+    QAction* applyToAllAction() const { return ApplyToAllAction; }
 
-    PartControl* preview;
-    PartRecord previewRecord;
-    PartFont dayFont;      // day numbers
-    PartFont weekdayFont;  // weekday header
-    QCborMap loadedExtras; // the part's other options, kept through the edit
+    // The document's days the preview draws.
+    void setDocumentDays(std::shared_ptr<const DocumentDays> days);
+    // How the list's dialog is opened from 予定と記念日… (it gives the days as they are
+    // afterwards).
+    void setOwnDaysEditor(std::function<std::shared_ptr<const DocumentDays>()> edit);
+    // How すべてのｶﾚﾝﾀﾞｰに適用 puts the options on every calendar (one step); without it
+    // the item is disabled.
+    void setApplyToAllCalendars(std::function<void(const CalendarOptions&)> apply);
+    // The cell options as the dialog shows them now, and showing others (the preview
+    // redraws).
+    CalendarOptions shownCellOptions() const;
+    void showCellOptions(const CalendarOptions& options);
+
+    PartControl* preview() const { return Preview; }
+    const PartRecord& previewRecord() const { return PreviewRecord; }
+    const PartFont& dayFont() const { return DayFont; }         // day numbers
+    const PartFont& weekdayFont() const { return WeekdayFont; } // weekday header
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -124,9 +119,46 @@ private:
     void arrangeControls();
     void reportRenderError(const QString& text);
     void showCellsFit(const RenderContext& ctx);
+    void chooseFont(PartFont& target);
+    void chooseSmallFont();
+    void editOwnDaysList();
 
     ModalUi& Ui;
+    QFrame* DatePanel;
+    QComboBox* YearList;
+    QLabel* YearLabel;
+    QComboBox* MonthList;
+    QLabel* MonthLabel;
+    QFrame* PreviewFrame;
+    QFrame* ButtonPanel;
+    QPushButton* OkButton;
+    QPushButton* CancelButton;
+    QStatusBar* StatusLine;
+    QLabel* SizePanel;
+    QLabel* SparePanel; // the cells' lines hidden, and the size that shows them
+    QMenu* PreviewMenu;
+    QAction* FontAction;
+    QMenu* WeekdayMenu;
+    QAction* JapaneseAction;
+    QAction* EnglishAction;
+    QAction* HolidaysRedAction;
+    QAction* SaturdaysBlueAction;
+    QAction* WeekdayFontAction;
+    QAction* GridAction;
     QActionGroup* WeekdayGroup;
+    CalendarOptionActions* CellOptions; // the cell options' items, after the others
+    QAction* OwnDaysListAction;
+    QAction* ApplyToAllAction;
+    ActionPanel* SettingsPanel;
+    std::shared_ptr<const DocumentDays> Days;
+    std::function<std::shared_ptr<const DocumentDays>()> EditOwnDays;
+    std::function<void(const CalendarOptions&)> ApplyToAllCalendars;
+
+    PartControl* Preview;
+    PartRecord PreviewRecord;
+    PartFont DayFont;
+    PartFont WeekdayFont;
+    QCborMap LoadedExtras; // the part's other options, kept through the edit
     bool Loading = false;
     QSet<QString> ShownErrors; // render errors already reported during this dialog's run
 };

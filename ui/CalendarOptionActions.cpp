@@ -6,8 +6,6 @@
 #include <QAction>
 #include <QMenu>
 
-#include "ui/DialogParts.h"
-
 namespace
 {
 
@@ -21,48 +19,48 @@ CalendarOptions& remembered()
 
 CalendarOptionActions::CalendarOptionActions(QMenu* menu, QObject* parent) : QObject(parent)
 {
-    menu->addSeparator();
-    const auto add = [&](const char* caption, int tag, const char* name) {
-        QAction* action = AddTaggedItem(menu, QString::fromUtf8(caption), tag, true, false);
-        action->setObjectName(QLatin1String(name));
+    std::optional<CalendarOptionGroup> group;
+    for (const CalendarOptionRow& row : CalendarOptionRows()) {
+        if (row.group != group) menu->addSeparator();
+        group = row.group;
+        QAction* action = menu->addAction(QString::fromUtf8(row.caption));
+        action->setCheckable(true);
+        action->setObjectName(QLatin1String(row.key) + QLatin1String("Action"));
         connect(action, &QAction::triggered, this, &CalendarOptionActions::changed);
-        return action;
-    };
-    holidayNamesAction = add("祝日名", 4, "holidayNamesAction");
-    rokuyoAction = add("六曜", 5, "rokuyoAction");
-    lunarDateAction = add("旧暦", 6, "lunarDateAction");
-    solarTermsAction = add("二十四節気・雑節", 7, "solarTermsAction");
-    moonPhasesAction = add("月相", 8, "moonPhasesAction");
+        Items.push_back({&row, action});
+    }
     menu->addSeparator();
-    mondayFirstAction = add("月曜始まり", 9, "mondayFirstAction");
-    neighbourDaysAction = add("前後の月", 10, "neighbourDaysAction");
-    menu->addSeparator();
-    smallFontAction = AddTaggedItem(menu, QStringLiteral("小さい文字のﾌｫﾝﾄ"), 11, false, false);
-    smallFontAction->setObjectName(QStringLiteral("smallFontAction"));
+    SmallFontAction = menu->addAction(QStringLiteral("小さい文字のﾌｫﾝﾄ"));
+    SmallFontAction->setObjectName(QStringLiteral("smallFontAction"));
+}
+
+QAction* CalendarOptionActions::action(bool CalendarOptions::*option) const
+{
+    const auto item = std::find_if(Items.begin(), Items.end(),
+                                   [&](const Item& i) { return i.row->member == option; });
+    return item == Items.end() ? nullptr : item->action;
+}
+
+std::vector<QAction*> CalendarOptionActions::optionActions() const
+{
+    std::vector<QAction*> actions;
+    for (const Item& item : Items)
+        actions.push_back(item.action);
+    return actions;
 }
 
 void CalendarOptionActions::show(const CalendarOptions& o)
 {
-    holidayNamesAction->setChecked(o.holidayNames);
-    rokuyoAction->setChecked(o.rokuyo);
-    lunarDateAction->setChecked(o.lunarDate);
-    solarTermsAction->setChecked(o.solarTerms);
-    moonPhasesAction->setChecked(o.moonPhases);
-    mondayFirstAction->setChecked(o.mondayFirst);
-    neighbourDaysAction->setChecked(o.neighbourDays);
+    for (const Item& item : Items)
+        item.action->setChecked(o.*item.row->member);
     SmallFont = o.smallFont;
 }
 
 CalendarOptions CalendarOptionActions::options() const
 {
     CalendarOptions o;
-    o.holidayNames = holidayNamesAction->isChecked();
-    o.rokuyo = rokuyoAction->isChecked();
-    o.lunarDate = lunarDateAction->isChecked();
-    o.solarTerms = solarTermsAction->isChecked();
-    o.moonPhases = moonPhasesAction->isChecked();
-    o.mondayFirst = mondayFirstAction->isChecked();
-    o.neighbourDays = neighbourDaysAction->isChecked();
+    for (const Item& item : Items)
+        o.*item.row->member = item.action->isChecked();
     o.smallFont = SmallFont;
     return o;
 }

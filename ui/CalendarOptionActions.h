@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include <QObject>
 
@@ -9,10 +10,11 @@
 class QAction;
 class QMenu;
 
-// The calendar dialog's cell options as named, checkable actions of its pop-up menu (祝日名,
-// 六曜, 旧暦, 二十四節気・雑節, 月相, 月曜始まり, 前後の月) and the "小さい文字のﾌｫﾝﾄ" item, added
-// after the menu's existing items. It owns the actions and the chosen small font, and
-// remembers the options last confirmed in this run, which a new calendar starts from.
+// The calendar dialog's cell options as checkable actions of its pop-up menu, one per row of
+// the model's table (CalendarOptionRows: 祝日名 … 前後の月, 予定) in the table's order with a
+// separator between groups, and the "小さい文字のﾌｫﾝﾄ" item, added after the menu's existing
+// items. It owns the actions and the chosen small font, and remembers the options last
+// confirmed in this run, which a new calendar starts from.
 class CalendarOptionActions : public QObject
 {
     Q_OBJECT
@@ -21,6 +23,14 @@ public:
 
     void show(const CalendarOptions& options);
     CalendarOptions options() const;
+
+    // The item of one option of the table (nullptr for a member that has no row); its
+    // object name is the row's key followed by "Action".
+    QAction* action(bool CalendarOptions::*option) const;
+    // Every option's item, in the table's order.
+    std::vector<QAction*> optionActions() const;
+    // "小さい文字のﾌｫﾝﾄ": not checkable, it opens the font dialog (the dialog connects it).
+    QAction* smallFontAction() const { return SmallFontAction; }
 
     // The small lines' font the font dialog starts from: the chosen one, else the day
     // numbers' at 40 % of its size.
@@ -31,19 +41,16 @@ public:
     static CalendarOptions lastConfirmed();
     static void confirm(const CalendarOptions& options);
 
-    QAction* holidayNamesAction;
-    QAction* rokuyoAction;
-    QAction* lunarDateAction;
-    QAction* solarTermsAction;
-    QAction* moonPhasesAction;
-    QAction* mondayFirstAction;
-    QAction* neighbourDaysAction;
-    QAction* smallFontAction; // not checkable: opens the font dialog
-
 signals:
     // A check changed by the user: the preview redraws.
     void changed();
 
 private:
+    struct Item {
+        const CalendarOptionRow* row;
+        QAction* action;
+    };
+    std::vector<Item> Items; // in the table's order
+    QAction* SmallFontAction;
     std::optional<PartFont> SmallFont;
 };

@@ -275,7 +275,7 @@ CalendarWizard::CalendarWizard(QWidget* parent, ModalUi& ui, const TemplateList&
         auto* box = new QCheckBox(QString::fromUtf8(row.caption), this);
         box->setObjectName(QStringLiteral("CellBox%1").arg(CellBoxes.size()));
         box->setChecked(cells.*row.member);
-        CellBoxes.append(box);
+        CellBoxes.append({row.member, box});
     }
     auto* titleFont = new QPushButton(QStringLiteral("月名のﾌｫﾝﾄ..."), this);
     titleFont->setObjectName(QStringLiteral("TitleFontButton"));
@@ -295,7 +295,7 @@ CalendarWizard::CalendarWizard(QWidget* parent, ModalUi& ui, const TemplateList&
     lookForm->addRow(checks);
     auto* cellRows = new QGridLayout;
     for (int i = 0; i < CellBoxes.size(); ++i)
-        cellRows->addWidget(CellBoxes[i], i / 4, i % 4);
+        cellRows->addWidget(CellBoxes[i].box, i / 4, i % 4);
     lookForm->addRow(cellRows);
     auto* fonts = new QHBoxLayout;
     fonts->addWidget(dayFont);
@@ -352,8 +352,8 @@ CalendarWizard::CalendarWizard(QWidget* parent, ModalUi& ui, const TemplateList&
         connect(box, &QComboBox::currentIndexChanged, this, &CalendarWizard::updatePreview);
     for (QCheckBox* box : {LandscapeBox, GridBox, EnglishBox, RedBox, BlueBox})
         connect(box, &QCheckBox::toggled, this, &CalendarWizard::updatePreview);
-    for (QCheckBox* box : CellBoxes)
-        connect(box, &QCheckBox::toggled, this, &CalendarWizard::updatePreview);
+    for (const CellBox& cell : CellBoxes)
+        connect(cell.box, &QCheckBox::toggled, this, &CalendarWizard::updatePreview);
     // A drag reorders the rows after the move; the preview follows the new first photo.
     connect(PhotoList->model(), &QAbstractItemModel::rowsMoved, this,
             &CalendarWizard::updatePreview);
@@ -382,9 +382,8 @@ CalendarPlan CalendarWizard::plan() const
     plan.englishWeekdays = EnglishBox->isChecked();
     plan.red = RedBox->isChecked();
     plan.blue = BlueBox->isChecked();
-    const auto rows = CalendarOptionRows();
-    for (int i = 0; i < CellBoxes.size(); ++i)
-        plan.cellOptions.*rows[size_t(i)].member = CellBoxes[i]->isChecked();
+    for (const CellBox& cell : CellBoxes)
+        plan.cellOptions.*cell.option = cell.box->isChecked();
     return plan;
 }
 
@@ -395,18 +394,16 @@ void CalendarWizard::offer(const WizardChoices& last, bool documentHasDays)
             if (Templates.at(i).name == last.layout) LayoutList->setCurrentRow(i);
         for (int i = 0; i < 3; ++i)
             Fonts[i] = last.fonts[i];
-        const auto rows = CalendarOptionRows();
-        for (int i = 0; i < CellBoxes.size(); ++i) {
-            const QSignalBlocker block(CellBoxes[i]);
-            CellBoxes[i]->setChecked(last.cells.*rows[size_t(i)].member);
+        for (const CellBox& cell : CellBoxes) {
+            const QSignalBlocker block(cell.box);
+            cell.box->setChecked(last.cells.*cell.option);
         }
     }
     if (documentHasDays) {
-        const auto rows = CalendarOptionRows();
-        for (int i = 0; i < CellBoxes.size(); ++i)
-            if (rows[size_t(i)].member == &CalendarOptions::ownDays) {
-                const QSignalBlocker block(CellBoxes[i]);
-                CellBoxes[i]->setChecked(true);
+        for (const CellBox& cell : CellBoxes)
+            if (cell.option == &CalendarOptions::ownDays) {
+                const QSignalBlocker block(cell.box);
+                cell.box->setChecked(true);
             }
     }
     if (last.kept && !last.folder.isEmpty() && QFileInfo(last.folder).isDir())

@@ -102,8 +102,13 @@ private:
     QCheckBox* EnglishBox;
     QCheckBox* RedBox;
     QCheckBox* BlueBox;
-    // One per row of CalendarOptionRows(), in its order (祝日名 … 前後の月, 予定).
-    QList<QCheckBox*> CellBoxes;
+    // One box per row of the model's table of cell options (祝日名 … 前後の月, 予定), in its
+    // order, with the option it sets.
+    struct CellBox {
+        bool CalendarOptions::*option;
+        QCheckBox* box;
+    };
+    QList<CellBox> CellBoxes;
     QLabel* PreviewLabel;
 };
 

@@ -159,24 +159,24 @@ void PartCommands::editInDialog(int page, int s, bool (*show)(Dialog&, PartRecor
         }
         if constexpr (std::is_same_v<Dialog, CalendarDialog>) {
             // The preview draws the document's days and opens their dialog from its menu.
-            dialog.documentDays = DocumentDaysOf(Window.document());
-            dialog.editOwnDays = [this, &dialog, page, s] {
+            dialog.setDocumentDays(DocumentDaysOf(Window.document()));
+            dialog.setOwnDaysEditor([this, &dialog, page, s] {
                 const bool shown = s != -1 && ShowsDays(Window.document().part(page, s));
                 showOwnDays();
                 // Days just put in every calendar are shown in this one too, not taken
                 // back by its OK.
                 if (s != -1 && !shown && ShowsDays(Window.document().part(page, s)))
-                    dialog.ownDaysAction->setChecked(true);
+                    dialog.cellOption(&CalendarOptions::ownDays)->setChecked(true);
                 return DocumentDaysOf(Window.document());
-            };
-            dialog.applyToAllCalendars = [this](const CalendarOptions& options) {
+            });
+            dialog.setApplyToAllCalendars([this](const CalendarOptions& options) {
                 const MainWindow::EditOutcome out = Window.edit(
                     [&](Document& doc) {
                         return ChangeCalendarOptions(doc, [&](CalendarOptions& o) { o = options; });
                     },
                     {QStringLiteral("すべてのｶﾚﾝﾀﾞｰに適用")});
                 if (!out.drawingError.isEmpty()) Window.showRenderError(out.drawingError);
-            };
+            });
         }
         if (!show(dialog, rec)) return;
     }

@@ -14,14 +14,18 @@ namespace
 
 // The options in the order they are written and offered.
 constexpr CalendarOptionRow kFlags[] = {
-    {"holidayNames", "holiday-names", "祝日名", &CalendarOptions::holidayNames},
-    {"rokuyo", "rokuyo", "六曜", &CalendarOptions::rokuyo},
-    {"lunarDate", "kyureki", "旧暦", &CalendarOptions::lunarDate},
-    {"solarTerms", "sekki", "二十四節気・雑節", &CalendarOptions::solarTerms},
-    {"moonPhases", "moon", "月相", &CalendarOptions::moonPhases},
-    {"mondayFirst", "monday-first", "月曜始まり", &CalendarOptions::mondayFirst},
-    {"neighbourDays", "other-months", "前後の月", &CalendarOptions::neighbourDays},
-    {"days", "own-days", "予定", &CalendarOptions::ownDays},
+    {"holidayNames", "holiday-names", "祝日名", &CalendarOptions::holidayNames,
+     CalendarOptionGroup::cellLines},
+    {"rokuyo", "rokuyo", "六曜", &CalendarOptions::rokuyo, CalendarOptionGroup::cellLines},
+    {"lunarDate", "kyureki", "旧暦", &CalendarOptions::lunarDate, CalendarOptionGroup::cellLines},
+    {"solarTerms", "sekki", "二十四節気・雑節", &CalendarOptions::solarTerms,
+     CalendarOptionGroup::cellLines},
+    {"moonPhases", "moon", "月相", &CalendarOptions::moonPhases, CalendarOptionGroup::cellLines},
+    {"mondayFirst", "monday-first", "月曜始まり", &CalendarOptions::mondayFirst,
+     CalendarOptionGroup::weekLayout},
+    {"neighbourDays", "other-months", "前後の月", &CalendarOptions::neighbourDays,
+     CalendarOptionGroup::weekLayout},
+    {"days", "own-days", "予定", &CalendarOptions::ownDays, CalendarOptionGroup::ownDays},
 };
 using Flag = CalendarOptionRow;
 constexpr char kSmallFontKey[] = "smallFont";
@@ -97,6 +101,13 @@ std::optional<CalendarOptions> CalendarOptionsNamed(const QString& list, QString
         options.*row->member = true;
     }
     return options;
+}
+
+bool CalendarOptions::cellLines() const
+{
+    return std::any_of(std::begin(kFlags), std::end(kFlags), [this](const Flag& f) {
+        return f.group != CalendarOptionGroup::weekLayout && this->*f.member;
+    });
 }
 
 bool CalendarOptions::operator==(const CalendarOptions& other) const

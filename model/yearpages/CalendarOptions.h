@@ -32,23 +32,27 @@ struct CalendarOptions {
     // The small lines' font; none: the day numbers' font at 40 % of its size.
     std::optional<PartFont> smallFont;
 
-    // Any option that puts lines in the cells (the day number then moves to the top left).
-    bool cellLines() const
-    {
-        return holidayNames || rokuyo || lunarDate || solarTerms || moonPhases || ownDays;
-    }
+    // Any option that puts lines in the cells (the day number then moves to the top left):
+    // every option on outside the week layout's group.
+    bool cellLines() const;
     bool operator==(const CalendarOptions& other) const;
 };
 
+// What an option changes, which is also where it stands among the others in the menus (a
+// new group starts after a separator): lines in the cells, how the weeks are laid out, the
+// document's own days as lines.
+enum class CalendarOptionGroup : uint8_t { cellLines, weekLayout, ownDays };
+
 // One row per cell option: its key in the part's extras, its name on the command line
-// (`pelmora-export --new --cells`) and its caption in the dialogs (UTF-8). The dialog's
-// pop-up, the wizard and the command line are built from these rows, so a new option is
-// one row here and its drawing.
+// (`pelmora-export --new --cells`), its caption in the dialogs (UTF-8) and its group in the
+// menus. The calendar dialog, its pop-up menu, the wizard and the command line are built
+// from these rows, so a new option is one row here and its drawing.
 struct CalendarOptionRow {
     const char* key;
     const char* name;
     const char* caption;
     bool CalendarOptions::*member;
+    CalendarOptionGroup group;
 };
 std::span<const CalendarOptionRow> CalendarOptionRows();
 

@@ -289,6 +289,34 @@ private slots:
         QVERIFY(LastOutput.contains("2027-04-12\t習い事\t\n"));
     }
 
+    // Every row of the model's table of cell options, named alone in --cells, is the one
+    // option of every calendar made.
+    void commandLineNamesEveryTableRow_data()
+    {
+        QTest::addColumn<int>("row");
+        const auto rows = CalendarOptionRows();
+        for (size_t i = 0; i < rows.size(); ++i)
+            QTest::newRow(rows[i].name) << int(i);
+    }
+    void commandLineNamesEveryTableRow()
+    {
+        QFETCH(int, row);
+        const CalendarOptionRow& option = CalendarOptionRows()[size_t(row)];
+        const QString out =
+            dir.filePath(QStringLiteral("row-%1.pmr").arg(QLatin1String(option.name)));
+        QCOMPARE(runExporter({QStringLiteral("--new"), QStringLiteral("2027"),
+                              QStringLiteral("--template"), QStringLiteral("writing"),
+                              QStringLiteral("--cells"), QLatin1String(option.name), out}),
+                 0);
+        const DecodedDocument doc = ReadDocumentFile(out);
+        QVERIFY(doc.doc);
+        const std::optional<CalendarOptions> options = sharedOptions(*doc.doc);
+        QVERIFY(options);
+        CalendarOptions expected;
+        expected.*option.member = true;
+        QCOMPARE(*options, expected);
+    }
+
     // --help and the usage name every cell option of the model's table and --days-from.
     void helpListsTheCellOptions()
     {

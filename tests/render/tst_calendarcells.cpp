@@ -309,6 +309,44 @@ private slots:
         QVERIFY(ink.top() < cell.top() + cell.height() / 3);
     }
 
+    // Each option alone: those that put lines in the cells move the day number to the top
+    // left; those that only lay the weeks out (月曜始まり, 前後の月) leave it where it always
+    // was, as does 予定 while the document has no days.
+    void dayNumberPlaceByOption_data()
+    {
+        QTest::addColumn<QString>("letters");
+        QTest::addColumn<bool>("topLeft");
+        QTest::newRow("祝日名") << "h" << true;
+        QTest::newRow("六曜") << "r" << true;
+        QTest::newRow("旧暦") << "l" << true;
+        QTest::newRow("節気・雑節") << "s" << true;
+        QTest::newRow("月相") << "m" << true;
+        QTest::newRow("予定 without days") << "d" << false;
+        QTest::newRow("月曜始まり") << "M" << false;
+        QTest::newRow("前後の月") << "n" << false;
+        QTest::newRow("月曜始まりと前後の月") << "Mn" << false;
+        QTest::newRow("月曜始まりと六曜") << "Mr" << true;
+    }
+    void dayNumberPlaceByOption()
+    {
+        QFETCH(QString, letters);
+        QFETCH(bool, topLeft);
+        PartRecord rec = calendar(2027, 1, 700, 600);
+        SetCalendarOptions(rec, optionsOf(letters));
+        const QImage image = draw(rec, ctx);
+        const bool monday = letters.contains(u'M');
+        // Wednesday 6 January, in the same row whichever day starts the week.
+        const QRect cell = cellRect(rec, CalendarRowCount(2027, 1, monday), monday ? 2 : 3, 2);
+        QRect ink;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (image.pixel(x, y) == kNumbers) ink |= QRect(x, y, 1, 1);
+        QVERIFY(!ink.isEmpty());
+        const bool atTopLeft = ink.left() < cell.left() + cell.width() / 4 &&
+                               ink.top() < cell.top() + cell.height() / 3;
+        QCOMPARE(atTopLeft, topLeft);
+    }
+
     // Monday-first grids: rows and the cells that hold days.
     void mondayFirst_data()
     {

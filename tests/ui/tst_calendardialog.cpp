@@ -97,11 +97,11 @@ void TestCalendarDialog::newPartStartsInOfferedMonthAtDesignedSize()
     Seen seen;
     ui.dialogs.push_back([&](QDialog& d) {
         d.show();
-        seen.year = dialog.yearList->currentText();
-        seen.month = dialog.monthList->currentText();
-        seen.preview = dialog.preview->size();
+        seen.year = dialog.yearList()->currentText();
+        seen.month = dialog.monthList()->currentText();
+        seen.preview = dialog.preview()->size();
         seen.status = dialog.statusText();
-        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
         return d.result();
     });
     PartRecord record;
@@ -128,7 +128,7 @@ void TestCalendarDialog::newPartStartsInOfferedMonthAtDesignedSize()
     QCOMPARE(record.Param5, 1);
     QVERIFY(sameFont(record.Font1, DefaultPartFont()));
     QVERIFY(sameFont(record.Font2, DefaultPartFont()));
-    QVERIFY(!dialog.preview->picture().image.isNull());
+    QVERIFY(!dialog.preview()->picture().image.isNull());
 }
 
 void TestCalendarDialog::editingKeepsThePartSizeAndEnlargingGrowsIt()
@@ -138,12 +138,12 @@ void TestCalendarDialog::editingKeepsThePartSizeAndEnlargingGrowsIt()
     Seen opened, enlarged;
     ui.dialogs.push_back([&](QDialog& d) {
         d.show();
-        opened.preview = dialog.preview->size();
+        opened.preview = dialog.preview()->size();
         opened.status = dialog.statusText();
         d.resize(d.width() + 50, d.height() + 50);
-        enlarged.preview = dialog.preview->size();
+        enlarged.preview = dialog.preview()->size();
         enlarged.status = dialog.statusText();
-        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
         return d.result();
     });
     PartRecord record = calendarRecord(300, 200, 2009, 2);
@@ -162,7 +162,7 @@ void TestCalendarDialog::editingKeepsThePartSizeAndEnlargingGrowsIt()
     QCOMPARE(record.Left, 0); // a dialog edit never carries the place
     QCOMPARE(record.Top, 0);
     // The picture follows the preview.
-    QCOMPARE(dialog.preview->picture().size(), QSize(350, 250));
+    QCOMPARE(dialog.preview()->picture().size(), QSize(350, 250));
 }
 
 void TestCalendarDialog::recordRoundTrip_data()
@@ -231,7 +231,7 @@ void TestCalendarDialog::recordRoundTrip()
     QCOMPARE(out.Text[0], '\0');
     // The preview already holds the same record before the dialog is shown.
     PartRecord preview;
-    GetPartRecord(*dialog.preview, preview);
+    GetPartRecord(*dialog.preview(), preview);
     QVERIFY(SameRecord(preview, out));
 }
 
@@ -242,13 +242,13 @@ void TestCalendarDialog::englishWeekdaysCheckTheEnglishItem()
     PartRecord record = calendarRecord(200, 150, 2010, 4);
     SetCalendarEnglish(record, true);
     dialog.loadFromRecord(record);
-    QVERIFY(dialog.englishAction->isChecked());
-    QVERIFY(!dialog.japaneseAction->isChecked());
+    QVERIFY(dialog.englishAction()->isChecked());
+    QVERIFY(!dialog.japaneseAction()->isChecked());
 
     // Choosing Japanese again moves the radio check and reaches the record.
-    dialog.japaneseAction->trigger();
-    QVERIFY(dialog.japaneseAction->isChecked());
-    QVERIFY(!dialog.englishAction->isChecked());
+    dialog.japaneseAction()->trigger();
+    QVERIFY(dialog.japaneseAction()->isChecked());
+    QVERIFY(!dialog.englishAction()->isChecked());
     PartRecord out;
     dialog.saveToRecord(out);
     QCOMPARE(out.Param3, 0);
@@ -259,20 +259,20 @@ void TestCalendarDialog::fontDialogOkRedrawsCancelChangesNothing()
     ScriptedModalUi ui;
     CalendarDialog dialog(nullptr, ui);
     dialog.show();
-    const QImage before = dialog.preview->picture().image;
+    const QImage before = dialog.preview()->picture().image;
 
-    dialog.fontAction->trigger(); // the script has no answer: cancelled
+    dialog.fontAction()->trigger(); // the script has no answer: cancelled
     QCOMPARE(ui.count(ScriptedModalUi::Kind::Font), 1);
-    QCOMPARE(dialog.preview->picture().image, before);
-    QVERIFY(sameFont(dialog.dayFont, DefaultPartFont()));
+    QCOMPARE(dialog.preview()->picture().image, before);
+    QVERIFY(sameFont(dialog.dayFont(), DefaultPartFont()));
 
     const PartFont big = MakeFont(QStringLiteral("ＭＳ Ｐ明朝"), 20, 0x00FF0000u, fsBold);
     ui.fonts.push_back(big);
-    dialog.weekdayFontAction->trigger(); // weekday font
-    QVERIFY(sameFont(dialog.weekdayFont, big));
-    QVERIFY(sameFont(dialog.dayFont, DefaultPartFont()));
-    QVERIFY(dialog.preview->picture().image != before);
-    QVERIFY(sameFont(dialog.preview->record.Font2, big));
+    dialog.weekdayFontAction()->trigger(); // weekday font
+    QVERIFY(sameFont(dialog.weekdayFont(), big));
+    QVERIFY(sameFont(dialog.dayFont(), DefaultPartFont()));
+    QVERIFY(dialog.preview()->picture().image != before);
+    QVERIFY(sameFont(dialog.preview()->record.Font2, big));
     dialog.reject();
 }
 
@@ -282,19 +282,19 @@ void TestCalendarDialog::menuChecksRedrawAndReachTheRecord()
     CalendarDialog dialog(nullptr, ui);
     dialog.show();
     // Opening the menu changes nothing.
-    emit dialog.previewMenu->aboutToShow();
-    QCOMPARE(dialog.preview->record.Param2, 0);
+    emit dialog.previewMenu()->aboutToShow();
+    QCOMPARE(dialog.preview()->record.Param2, 0);
 
-    const QImage before = dialog.preview->picture().image;
-    dialog.gridAction->trigger();
-    dialog.holidaysRedAction->trigger();
-    dialog.saturdaysBlueAction->trigger();
-    QVERIFY(dialog.preview->picture().image != before);
-    QCOMPARE(dialog.preview->record.Param2, 1);
-    QCOMPARE(dialog.preview->record.Param4, 0);
-    QCOMPARE(dialog.preview->record.Param5, 0);
+    const QImage before = dialog.preview()->picture().image;
+    dialog.gridAction()->trigger();
+    dialog.holidaysRedAction()->trigger();
+    dialog.saturdaysBlueAction()->trigger();
+    QVERIFY(dialog.preview()->picture().image != before);
+    QCOMPARE(dialog.preview()->record.Param2, 1);
+    QCOMPARE(dialog.preview()->record.Param4, 0);
+    QCOMPARE(dialog.preview()->record.Param5, 0);
     // With the grid on, the picture's top-left pixel is a grid line.
-    QCOMPARE(QColor(dialog.preview->picture().image.pixel(0, 0)), QColor(Qt::black));
+    QCOMPARE(QColor(dialog.preview()->picture().image.pixel(0, 0)), QColor(Qt::black));
     dialog.reject();
 }
 
@@ -306,12 +306,12 @@ void TestCalendarDialog::escCancelsEnterDoesNotConfirm()
     ui.dialogs.push_back([&](QDialog& d) {
         d.show();
         d.resize(d.width() + 20, d.height());
-        dialog.okButton->setFocus();
-        QTest::keyClick(dialog.okButton, Qt::Key_Return);
-        QTest::keyClick(dialog.yearList, Qt::Key_Enter);
+        dialog.okButton()->setFocus();
+        QTest::keyClick(dialog.okButton(), Qt::Key_Return);
+        QTest::keyClick(dialog.yearList(), Qt::Key_Enter);
         seen.visibleAfterEnter = d.isVisible() && d.result() != QDialog::Accepted;
         // Esc pressed in a control reaches the dialog first.
-        QTest::keyClick(dialog.yearList, Qt::Key_Escape);
+        QTest::keyClick(dialog.yearList(), Qt::Key_Escape);
         return d.result();
     });
     PartRecord record = calendarRecord(300, 200, 2005, 5);
@@ -341,7 +341,7 @@ void TestCalendarDialog::yearText()
     QFETCH(int, year);
     ScriptedModalUi ui;
     CalendarDialog dialog(nullptr, ui);
-    dialog.yearList->setEditText(text);
+    dialog.yearList()->setEditText(text);
     PartRecord out;
     dialog.saveToRecord(out);
     QCOMPARE(out.Param6, year);
@@ -352,20 +352,20 @@ void TestCalendarDialog::yearBoxRefusesLetters()
     ScriptedModalUi ui;
     CalendarDialog dialog(nullptr, ui);
     dialog.show();
-    QLineEdit* edit = dialog.yearList->lineEdit();
+    QLineEdit* edit = dialog.yearList()->lineEdit();
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("abc"));
-    QCOMPARE(dialog.yearList->currentText(), QString());
+    QCOMPARE(dialog.yearList()->currentText(), QString());
     PartRecord out;
     dialog.saveToRecord(out);
     QCOMPARE(out.Param6, 2000);
 
     // Typing a year redraws the preview with it.
     QTest::keyClicks(edit, QStringLiteral("1987"));
-    QCOMPARE(dialog.yearList->currentText(), QStringLiteral("1987"));
-    QCOMPARE(dialog.preview->record.Param6, 1987);
+    QCOMPARE(dialog.yearList()->currentText(), QStringLiteral("1987"));
+    QCOMPARE(dialog.preview()->record.Param6, 1987);
     QTest::keyClicks(edit, QStringLiteral("5")); // a fifth digit is refused
-    QCOMPARE(dialog.yearList->currentText(), QStringLiteral("1987"));
+    QCOMPARE(dialog.yearList()->currentText(), QStringLiteral("1987"));
     dialog.reject();
 }
 
@@ -384,8 +384,8 @@ void TestCalendarDialog::storedYearOutsideListShownAsNumber()
     Seen seen;
     ui.dialogs.push_back([&](QDialog& d) {
         d.show();
-        seen.year = dialog.yearList->currentText();
-        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+        seen.year = dialog.yearList()->currentText();
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
         return d.result();
     });
     PartRecord record = calendarRecord(200, 150, year, 3);
@@ -399,11 +399,11 @@ void TestCalendarDialog::yearListRunsTenYearsAhead()
     ScriptedModalUi ui;
     CalendarDialog dialog(nullptr, ui);
     const int last = QDate::currentDate().year() + 10;
-    QCOMPARE(dialog.yearList->count(), last - 2000 + 1);
-    QCOMPARE(dialog.yearList->itemText(0), QStringLiteral("2000"));
-    QCOMPARE(dialog.yearList->itemText(dialog.yearList->count() - 1), QString::number(last));
-    QCOMPARE(dialog.monthList->count(), 12);
-    QCOMPARE(dialog.monthList->itemText(11), QStringLiteral("12"));
+    QCOMPARE(dialog.yearList()->count(), last - 2000 + 1);
+    QCOMPARE(dialog.yearList()->itemText(0), QStringLiteral("2000"));
+    QCOMPARE(dialog.yearList()->itemText(dialog.yearList()->count() - 1), QString::number(last));
+    QCOMPARE(dialog.monthList()->count(), 12);
+    QCOMPARE(dialog.monthList()->itemText(11), QStringLiteral("12"));
 }
 
 void TestCalendarDialog::faultyHolidayTableReportedOnceAndStatusKept()
@@ -421,7 +421,7 @@ void TestCalendarDialog::faultyHolidayTableReportedOnceAndStatusKept()
 
     for (int step = 1; step <= 5; ++step)
         dialog.resize(dialog.width() + 10, dialog.height() + 10);
-    QCOMPARE(dialog.preview->size(), QSize(186, 170));
+    QCOMPARE(dialog.preview()->size(), QSize(186, 170));
     QCOMPARE(dialog.statusText(), QStringLiteral("W:136  H:120"));
     QTRY_COMPARE(ui.count(ScriptedModalUi::Kind::Error), 1);
     QVERIFY(!ui.last(ScriptedModalUi::Kind::Error)->text.isEmpty());
@@ -449,22 +449,22 @@ void TestCalendarDialog::tooSmallForItsLinesSaysWhichSizeHoldsThem()
     dialog.loadFromRecord(record);
     dialog.show();
     QCOMPARE(dialog.statusText(), QStringLiteral("W:136  H:120"));
-    const CalendarCellsFit fit = FitCalendarCells(dialog.previewRecord, ScreenRenderContext());
+    const CalendarCellsFit fit = FitCalendarCells(dialog.previewRecord(), ScreenRenderContext());
     QVERIFY(fit.hiddenLines > 0);
     QVERIFY(!fit.fitsAt.isEmpty());
     QCOMPARE(dialog.fitText(),
              QStringLiteral("%1×%2 で全部表示").arg(fit.fitsAt.width()).arg(fit.fitsAt.height()));
-    QVERIFY(dialog.sparePanel->toolTip().contains(QString::number(fit.hiddenLines)));
+    QVERIFY(dialog.fitToolTip().contains(QString::number(fit.hiddenLines)));
 
     dialog.resize(dialog.width() + fit.fitsAt.width() - 136,
                   dialog.height() + fit.fitsAt.height() - 120);
-    QCOMPARE(dialog.preview->size(), fit.fitsAt);
+    QCOMPARE(dialog.preview()->size(), fit.fitsAt);
     QCOMPARE(dialog.fitText(), QString());
     // Lines off: nothing to say at the small size either.
     dialog.resize(dialog.width() - fit.fitsAt.width() + 136,
                   dialog.height() - fit.fitsAt.height() + 120);
     QVERIFY(!dialog.fitText().isEmpty());
-    dialog.cellOptions->rokuyoAction->trigger();
+    dialog.cellOption(&CalendarOptions::rokuyo)->trigger();
     QCOMPARE(dialog.fitText(), QString());
     dialog.reject();
 }

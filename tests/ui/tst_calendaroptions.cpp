@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QAction>
+#include <QCborMap>
 #include <QApplication>
 #include <QMenu>
 #include <QPushButton>
@@ -73,18 +74,18 @@ private slots:
         dialog.show();
 
         // A checkable item of the preview's menu, after the grid item.
-        auto* action = dialog.previewMenu->findChild<QAction*>(name);
+        auto* action = dialog.previewMenu()->findChild<QAction*>(name);
         if (!action) action = dialog.findChild<QAction*>(name);
         QVERIFY(action);
         QCOMPARE(action->text(), caption);
         QVERIFY(action->isCheckable());
         QVERIFY(!action->isChecked());
-        const QList<QAction*> items = dialog.previewMenu->actions();
-        QVERIFY(items.indexOf(action) > items.indexOf(dialog.gridAction));
+        const QList<QAction*> items = dialog.previewMenu()->actions();
+        QVERIFY(items.indexOf(action) > items.indexOf(dialog.gridAction()));
 
-        const QImage before = dialog.preview->picture().image;
+        const QImage before = dialog.preview()->picture().image;
         action->trigger();
-        QVERIFY(dialog.preview->picture().image != before);
+        QVERIFY(dialog.preview()->picture().image != before);
         PartRecord out;
         dialog.saveToRecord(out);
         const CalendarOptions options = CalendarOptionsOf(out);
@@ -99,10 +100,70 @@ private slots:
         QCOMPARE(options, expected);
 
         action->trigger(); // off again: the classic calendar, no extras
-        QCOMPARE(dialog.preview->picture().image, before);
+        QCOMPARE(dialog.preview()->picture().image, before);
         dialog.saveToRecord(out);
         QVERIFY(out.Extras.isEmpty());
         dialog.reject();
+    }
+
+    // Every row of the model's table of cell options is an item of the preview's pop-up menu
+    // and of the 暦の表示… button's menu, found by the row's caption; it sets the row's option
+    // alone, under the row's key in the part's extras, and once confirmed a new calendar is
+    // offered it (予定 as much as the others).
+    void everyTableRowIsADialogItem_data()
+    {
+        QTest::addColumn<int>("row");
+        const auto rows = CalendarOptionRows();
+        for (size_t i = 0; i < rows.size(); ++i)
+            QTest::newRow(rows[i].name) << int(i);
+    }
+    void everyTableRowIsADialogItem()
+    {
+        QFETCH(int, row);
+        const CalendarOptionRow& option = CalendarOptionRows()[size_t(row)];
+        const QString caption = QString::fromUtf8(option.caption);
+        CalendarOptions expected;
+        expected.*option.member = true;
+
+        ScriptedModalUi ui;
+        CalendarDialog dialog(nullptr, ui);
+        dialog.loadFromRecord(calendarRecord(420, 360));
+        dialog.show();
+        QList<QAction*> items;
+        for (QAction* action : dialog.previewMenu()->actions())
+            if (action->text() == caption) items.append(action);
+        QCOMPARE(items.size(), 1);
+        QAction* item = items.first();
+        QVERIFY(item->isCheckable());
+        QVERIFY(!item->isChecked());
+        QCOMPARE(dialog.cellOption(option.member), item);
+        auto* cellMenu = dialog.findChild<QMenu*>(QStringLiteral("cellOptionsMenu"));
+        QVERIFY(cellMenu);
+        QVERIFY(cellMenu->actions().contains(item));
+
+        item->trigger();
+        QCOMPARE(dialog.shownCellOptions(), expected);
+        PartRecord out;
+        dialog.saveToRecord(out);
+        QCOMPARE(CalendarOptionsOf(out), expected);
+        const QCborMap entry = out.Extras.value(QLatin1String(kCalendarOptionsKey)).toMap();
+        QCOMPARE(entry.size(), 1);
+        QVERIFY(entry.value(QLatin1String(option.key)).isTrue());
+        dialog.reject();
+
+        CalendarOptionActions::confirm(expected);
+        CalendarDialog next(nullptr, ui);
+        std::optional<CalendarOptions> offered;
+        ui.dialogs.push_back([&](QDialog& d) {
+            d.show();
+            offered = next.shownCellOptions();
+            d.hide();
+            return int(QDialog::Rejected);
+        });
+        PartRecord fresh;
+        QVERIFY(!ShowCalendarDialog(next, fresh));
+        QVERIFY(offered);
+        QCOMPARE(*offered, expected);
     }
 
     // Editing keeps the part's options and any extras this version does not know.
@@ -118,10 +179,10 @@ private slots:
         bool shown = false;
         ui.dialogs.push_back([&](QDialog& d) {
             d.show();
-            shown = dialog.cellOptions->lunarDateAction->isChecked() &&
-                    dialog.cellOptions->neighbourDaysAction->isChecked();
-            dialog.cellOptions->rokuyoAction->trigger();
-            QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+            shown = dialog.cellOption(&CalendarOptions::lunarDate)->isChecked() &&
+                    dialog.cellOption(&CalendarOptions::neighbourDays)->isChecked();
+            dialog.cellOption(&CalendarOptions::rokuyo)->trigger();
+            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
             return d.result();
         });
         QVERIFY(ShowCalendarDialog(dialog, record));
@@ -139,9 +200,9 @@ private slots:
             CalendarDialog dialog(nullptr, ui);
             ui.dialogs.push_back([&](QDialog& d) {
                 d.show();
-                dialog.cellOptions->holidayNamesAction->trigger();
-                dialog.cellOptions->mondayFirstAction->trigger();
-                QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+                dialog.cellOption(&CalendarOptions::holidayNames)->trigger();
+                dialog.cellOption(&CalendarOptions::mondayFirst)->trigger();
+                QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
                 return d.result();
             });
             PartRecord record;
@@ -152,11 +213,11 @@ private slots:
             bool offered = false;
             ui.dialogs.push_back([&](QDialog& d) {
                 d.show();
-                offered = dialog.cellOptions->holidayNamesAction->isChecked() &&
-                          dialog.cellOptions->mondayFirstAction->isChecked() &&
-                          !dialog.cellOptions->rokuyoAction->isChecked();
-                dialog.cellOptions->rokuyoAction->trigger();
-                QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
+                offered = dialog.cellOption(&CalendarOptions::holidayNames)->isChecked() &&
+                          dialog.cellOption(&CalendarOptions::mondayFirst)->isChecked() &&
+                          !dialog.cellOption(&CalendarOptions::rokuyo)->isChecked();
+                dialog.cellOption(&CalendarOptions::rokuyo)->trigger();
+                QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
                 return d.result();
             });
             PartRecord record;
@@ -166,7 +227,7 @@ private slots:
         CalendarDialog dialog(nullptr, ui);
         PartRecord record;
         ui.dialogs.push_back([&](QDialog& d) {
-            QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
             return d.result();
         });
         QVERIFY(ShowCalendarDialog(dialog, record));
@@ -179,8 +240,8 @@ private slots:
     {
         MainFixture f;
         f.ui.dialogs.push_back(dialogScript<CalendarDialog>([](CalendarDialog& d) {
-            d.cellOptions->lunarDateAction->trigger();
-            d.cellOptions->moonPhasesAction->trigger();
+            d.cellOption(&CalendarOptions::lunarDate)->trigger();
+            d.cellOption(&CalendarOptions::moonPhases)->trigger();
         }));
         f.main->parts().editCalendar(0, -1);
         QCOMPARE(f.main->document().count(0), 2);
@@ -191,7 +252,7 @@ private slots:
 
         // Editing it again starts from its options; turning one off is one more step.
         f.ui.dialogs.push_back(dialogScript<CalendarDialog>(
-            [](CalendarDialog& d) { d.cellOptions->moonPhasesAction->trigger(); }));
+            [](CalendarDialog& d) { d.cellOption(&CalendarOptions::moonPhases)->trigger(); }));
         f.main->parts().editCalendar(0, 1);
         expected.moonPhases = false;
         QCOMPARE(CalendarOptionsOf(f.main->document().part(0, 1)), expected);
@@ -223,11 +284,11 @@ private slots:
         bool enabled = false;
         f.ui.dialogs.push_back(dialogScript<CalendarDialog>(
             [&](CalendarDialog& d) {
-                enabled = d.applyToAllAction->isEnabled();
-                d.cellOptions->rokuyoAction->trigger();
-                d.cellOptions->holidayNamesAction->trigger();
-                d.ownDaysAction->trigger();
-                auto* button = d.settingsPanel->findChild<QAbstractButton*>(
+                enabled = d.applyToAllAction()->isEnabled();
+                d.cellOption(&CalendarOptions::rokuyo)->trigger();
+                d.cellOption(&CalendarOptions::holidayNames)->trigger();
+                d.cellOption(&CalendarOptions::ownDays)->trigger();
+                auto* button = d.settingsPanel()->findChild<QAbstractButton*>(
                     QStringLiteral("applyToAllActionButton"));
                 QVERIFY(button && button->isVisible());
                 button->click();
@@ -247,7 +308,7 @@ private slots:
         CalendarDialog alone(nullptr, ui);
         alone.loadFromRecord(calendarRecord(300, 240));
         alone.show();
-        QVERIFY(!alone.applyToAllAction->isEnabled());
+        QVERIFY(!alone.applyToAllAction()->isEnabled());
         alone.reject();
     }
 
@@ -258,20 +319,20 @@ private slots:
         CalendarDialog dialog(nullptr, ui);
         dialog.loadFromRecord(calendarRecord(420, 360));
         dialog.show();
-        QCOMPARE(dialog.cellOptions->smallFontAction->text(), QStringLiteral("小さい文字のﾌｫﾝﾄ"));
-        dialog.cellOptions->smallFontAction->trigger(); // cancelled
+        QCOMPARE(dialog.smallFontAction()->text(), QStringLiteral("小さい文字のﾌｫﾝﾄ"));
+        dialog.smallFontAction()->trigger(); // cancelled
         PartRecord out;
         dialog.saveToRecord(out);
         QVERIFY(!CalendarOptionsOf(out).smallFont);
 
-        dialog.cellOptions->rokuyoAction->trigger();
-        const QImage before = dialog.preview->picture().image;
+        dialog.cellOption(&CalendarOptions::rokuyo)->trigger();
+        const QImage before = dialog.preview()->picture().image;
         PartFont chosen = DefaultPartFont();
         chosen.Size = 8;
         chosen.Color = 0x000000FFu;
         ui.fonts.push_back(chosen);
-        dialog.cellOptions->smallFontAction->trigger();
-        QVERIFY(dialog.preview->picture().image != before);
+        dialog.smallFontAction()->trigger();
+        QVERIFY(dialog.preview()->picture().image != before);
         dialog.saveToRecord(out);
         QVERIFY(CalendarOptionsOf(out).smallFont);
         QCOMPARE(CalendarOptionsOf(out).smallFont->Size, 8);

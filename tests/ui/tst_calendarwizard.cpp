@@ -239,6 +239,45 @@ private slots:
         QCOMPARE(calendars, 12);
     }
 
+    // Every row of the model's table of cell options is a box of the wizard with the row's
+    // caption, and ticked alone it gives the plan the row's option alone.
+    void everyTableRowIsAWizardBox_data()
+    {
+        QTest::addColumn<int>("row");
+        const auto rows = CalendarOptionRows();
+        for (size_t i = 0; i < rows.size(); ++i)
+            QTest::newRow(rows[i].name) << int(i);
+    }
+    void everyTableRowIsAWizardBox()
+    {
+        QFETCH(int, row);
+        const CalendarOptionRow& option = CalendarOptionRows()[size_t(row)];
+        const QString caption = QString::fromUtf8(option.caption);
+        MainFixture f;
+        int boxes = 0;
+        CalendarOptions planned;
+        f.ui.dialogs.push_back(dialogScript<CalendarWizard>(
+            [&](CalendarWizard& w) {
+                const QList<QCheckBox*> all = w.findChildren<QCheckBox*>();
+                QCheckBox* found = nullptr;
+                for (QCheckBox* box : all)
+                    if (box->text() == caption) {
+                        ++boxes;
+                        found = box;
+                    }
+                if (!found) return;
+                for (QCheckBox* box : all)
+                    if (box->objectName().startsWith(u"CellBox")) box->setChecked(box == found);
+                planned = w.plan().cellOptions;
+            },
+            QDialog::Rejected));
+        f.main->documents().makeCalendar();
+        QCOMPARE(boxes, 1);
+        CalendarOptions expected;
+        expected.*option.member = true;
+        QCOMPARE(planned, expected);
+    }
+
     // A first run offers the photo above its month; a second offers the layout, folder,
     // fonts and cell options of the first, kept in the program's settings file, so a
     // window started afresh on the same settings offers them too.

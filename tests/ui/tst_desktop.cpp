@@ -306,9 +306,9 @@ private slots:
         ScriptedModalUi ui;
         CalendarDialog dialog(nullptr, ui);
         dialog.show();
-        QCOMPARE(dialog.yearList->width(), 49);
-        QCOMPARE(dialog.monthList->width(), 37);
-        for (QComboBox* box : {dialog.yearList, dialog.monthList}) {
+        QCOMPARE(dialog.yearList()->width(), 49);
+        QCOMPARE(dialog.monthList()->width(), 37);
+        for (QComboBox* box : {dialog.yearList(), dialog.monthList()}) {
             box->showPopup();
             QApplication::processEvents();
             QAbstractItemView* view = box->view();

@@ -58,8 +58,8 @@ void TestEditing::addEditCancelCalendar()
 {
     MainFixture f;
     f.ui.dialogs.push_back(dialogScript<CalendarDialog>([](CalendarDialog& d) {
-        d.yearList->setEditText(QStringLiteral("2027"));
-        d.monthList->setCurrentIndex(2);
+        d.yearList()->setEditText(QStringLiteral("2027"));
+        d.monthList()->setCurrentIndex(2);
     }));
     findAction(f.main.get(), "ToolButton6")->trigger();
     QCOMPARE(f.main->document().count(0), 2);
@@ -86,7 +86,7 @@ void TestEditing::addEditCancelCalendar()
     QVERIFY(f.main->controller().isModified());
     f.main->controller().markSaved(f.main->controller().path());
     f.ui.dialogs.push_back(dialogScript<CalendarDialog>(
-        [](CalendarDialog& d) { d.monthList->setCurrentIndex(11); }, QDialog::Rejected));
+        [](CalendarDialog& d) { d.monthList()->setCurrentIndex(11); }, QDialog::Rejected));
     f.main->tool().open(cal);
     QCOMPARE(cal->record.Param1, 3);
     QVERIFY(!f.main->controller().isModified());

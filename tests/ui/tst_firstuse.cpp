@@ -251,11 +251,11 @@ private slots:
         const auto seeAndAccept = [&](int year, int month) {
             f.ui.dialogs.push_back(
                 dialogScript<CalendarDialog>([&offered, year, month](CalendarDialog& d) {
-                    offered = d.yearList->currentText() + u'/' + d.monthList->currentText();
+                    offered = d.yearList()->currentText() + u'/' + d.monthList()->currentText();
                     // The year list reaches five years beyond the selected year, which it shows.
-                    QVERIFY(d.yearList->count() >= d.yearList->currentIndex() + 6);
+                    QVERIFY(d.yearList()->count() >= d.yearList()->currentIndex() + 6);
                     if (year != 0) d.selectYear(year);
-                    if (month != 0) d.monthList->setCurrentIndex(month - 1);
+                    if (month != 0) d.monthList()->setCurrentIndex(month - 1);
                 }));
         };
         const YearMonth today = OfferedCalendarMonth(QDate::currentDate(), std::nullopt);
@@ -290,31 +290,32 @@ private slots:
         CalendarDialog dialog(nullptr, ui);
         dialog.show();
         QApplication::processEvents();
-        for (QAction* a : {dialog.fontAction, dialog.japaneseAction, dialog.englishAction,
-                           dialog.holidaysRedAction, dialog.saturdaysBlueAction,
-                           dialog.weekdayFontAction, dialog.gridAction}) {
-            QToolButton* b = buttonFor(dialog.settingsPanel, a);
+        for (QAction* a : {dialog.fontAction(), dialog.japaneseAction(), dialog.englishAction(),
+                           dialog.holidaysRedAction(), dialog.saturdaysBlueAction(),
+                           dialog.weekdayFontAction(), dialog.gridAction()}) {
+            QToolButton* b = buttonFor(dialog.settingsPanel(), a);
             QVERIFY2(b, qPrintable(a->text()));
             QVERIFY2(b->isVisible(), qPrintable(a->text()));
             const QRect button(b->mapTo(&dialog, QPoint()), b->size());
-            const QRect shown(dialog.preview->mapTo(&dialog, QPoint()), dialog.preview->size());
+            const QRect shown(dialog.preview()->mapTo(&dialog, QPoint()), dialog.preview()->size());
             QVERIFY(!button.intersects(shown));
         }
         // The part keeps its designed size beside the buttons.
-        QCOMPARE(dialog.preview->size(), QSize(136, 120));
-        QTest::mouseClick(buttonFor(dialog.settingsPanel, dialog.gridAction), Qt::LeftButton);
-        QVERIFY(CalendarGrid(dialog.previewRecord));
-        QTest::mouseClick(buttonFor(dialog.settingsPanel, dialog.holidaysRedAction),
+        QCOMPARE(dialog.preview()->size(), QSize(136, 120));
+        QTest::mouseClick(buttonFor(dialog.settingsPanel(), dialog.gridAction()), Qt::LeftButton);
+        QVERIFY(CalendarGrid(dialog.previewRecord()));
+        QTest::mouseClick(buttonFor(dialog.settingsPanel(), dialog.holidaysRedAction()),
                           Qt::LeftButton);
-        QVERIFY(!CalendarRed(dialog.previewRecord));
-        QTest::mouseClick(buttonFor(dialog.settingsPanel, dialog.englishAction), Qt::LeftButton);
-        QVERIFY(CalendarEnglish(dialog.previewRecord));
+        QVERIFY(!CalendarRed(dialog.previewRecord()));
+        QTest::mouseClick(buttonFor(dialog.settingsPanel(), dialog.englishAction()),
+                          Qt::LeftButton);
+        QVERIFY(CalendarEnglish(dialog.previewRecord()));
         PartFont big = DefaultPartFont();
         big.Size = 18;
         ui.fonts = {big};
-        QTest::mouseClick(buttonFor(dialog.settingsPanel, dialog.weekdayFontAction),
+        QTest::mouseClick(buttonFor(dialog.settingsPanel(), dialog.weekdayFontAction()),
                           Qt::LeftButton);
-        QCOMPARE(dialog.previewRecord.Font2.Size, 18);
+        QCOMPARE(dialog.previewRecord().Font2.Size, 18);
         dialog.hide();
     }
 

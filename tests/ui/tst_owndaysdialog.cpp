@@ -229,8 +229,8 @@ void TestOwnDaysDialog::calendarsFollowTheList()
     const QImage plain = part->picture().image;
 
     f.ui.dialogs.push_back(dialogScript<CalendarDialog>([](CalendarDialog& d) {
-        QVERIFY(d.ownDaysAction->isChecked());
-        d.ownDaysListAction->trigger(); // opens 予定と記念日 over the dialog
+        QVERIFY(d.cellOption(&CalendarOptions::ownDays)->isChecked());
+        d.ownDaysListAction()->trigger(); // opens 予定と記念日 over the dialog
     }));
     f.ui.dialogs.push_back(
         dialogScript<OwnDaysDialog>([](OwnDaysDialog& d) { d.AddButton->click(); }));
@@ -336,9 +336,9 @@ void TestOwnDaysDialog::shownFromTheCalendarDialog()
     placeRecord(w, 1, calendar(QRect(10, 10, 420, 300), 2027, 6));
     bool checkedAfter = false;
     f.ui.dialogs.push_back(dialogScript<CalendarDialog>([&](CalendarDialog& d) {
-        QVERIFY(!d.ownDaysAction->isChecked());
-        d.ownDaysListAction->trigger();
-        checkedAfter = d.ownDaysAction->isChecked();
+        QVERIFY(!d.cellOption(&CalendarOptions::ownDays)->isChecked());
+        d.ownDaysListAction()->trigger();
+        checkedAfter = d.cellOption(&CalendarOptions::ownDays)->isChecked();
     }));
     f.ui.dialogs.push_back(
         dialogScript<OwnDaysDialog>([](OwnDaysDialog& d) { d.AddButton->click(); }));
