@@ -67,8 +67,6 @@ public:
     PageView* pageView(int page) const override;
     // The control of a part, or null.
     PartControl* control(int page, int slot) const;
-    void setPhotosInBackground(bool background) override { PhotosInBackground = background; }
-    void dropControls() override;
 
     // The pages' zoom in percent, the same on every page; records never depend on it.
     int zoom() const override { return Zoom; }
@@ -95,6 +93,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Only the commands set these, through their page views.
+    void setPhotosInBackground(bool background) override { PhotosInBackground = background; }
+    void dropControls() override;
     void buildPages();
     void buildStatusBar();
     void connectCommands();
