@@ -22,7 +22,6 @@
 #include "ui/PhotoLoader.h"
 #include "ui/RecoveryCopy.h"
 #include "ui/RenderPart.h"
-#include "ui/MainWindow.h"
 #include "ui/WindowActions.h"
 #include "ui/WindowSettings.h"
 
@@ -47,51 +46,50 @@ void storeRecent(const QString& settingsPath, const QStringList& files)
 
 void DocumentCommands::newDocument()
 {
-    Window.selection().clear();
-    Window.tool().reset();
-    Window.dropControls();
+    Selection.clear();
+    Tool.reset();
+    Pages.dropControls();
     for (int p = 0; p < kPageCount; ++p) {
-        Window.pageView(p)->horizontalScrollBar()->setValue(0);
-        Window.pageView(p)->verticalScrollBar()->setValue(0);
+        Pages.pageView(p)->horizontalScrollBar()->setValue(0);
+        Pages.pageView(p)->verticalScrollBar()->setValue(0);
     }
     const RenderContext ctx = ScreenRenderContext();
-    Window.controller().newDocument(PageSizePixels(Window.document().setup, ctx.dpiX, ctx.dpiY));
-    Window.setStatusText(0, QStringLiteral("新規ｶﾚﾝﾀﾞｰ"));
-    Window.setActivePage(0);
+    Controller.newDocument(PageSizePixels(Controller.document().setup, ctx.dpiX, ctx.dpiY));
+    Status.setStatusText(0, QStringLiteral("新規ｶﾚﾝﾀﾞｰ"));
+    Pages.setActivePage(0);
 }
 
 void DocumentCommands::makeCalendar()
 {
-    ModalUi& ui = Window.modalUi();
+    ModalUi& ui = Ui;
     const TemplateList templates = LoadCalendarTemplates();
     if (!templates.warnings.isEmpty())
-        ui.showWarning(&Window,
-                       QStringLiteral("読み込めないﾚｲｱｳﾄがあるため、使わずに続けます。\n%1")
-                           .arg(templates.warnings.join(u'\n')));
+        ui.showWarning(Parent, QStringLiteral("読み込めないﾚｲｱｳﾄがあるため、使わずに続けます。\n%1")
+                                   .arg(templates.warnings.join(u'\n')));
     if (templates.templates.isEmpty()) return;
     RenderContext ctx = ScreenRenderContext();
     ctx.dpiX = ctx.dpiY = 96.0; // the document's own pixels
-    CalendarWizard wizard(&Window, ui, templates, PaperTable(LoadPaperRows(ProgramFolder())), ctx);
-    wizard.offer(LoadWizardChoices(Window.settingsPath()),
-                 Window.hasDocument() && !DaysOf(Window.document()).isEmpty());
+    CalendarWizard wizard(Parent, ui, templates, PaperTable(LoadPaperRows(ProgramFolder())), ctx);
+    wizard.offer(LoadWizardChoices(SettingsPath),
+                 Controller.exists() && !DaysOf(Controller.document()).isEmpty());
     if (ui.runDialog(wizard) != QDialog::Accepted) return;
-    SaveWizardChoices(Window.settingsPath(), wizard.choices());
+    SaveWizardChoices(SettingsPath, wizard.choices());
     const CalendarPlan plan = wizard.plan();
-    if (!Window.hasDocument()) {
+    if (!Controller.exists()) {
         if (!confirmSave()) return;
         newDocument();
     }
     QStringList used;
     for (int p = 0; p < kPageCount; ++p)
-        if (Window.document().count(p) > 1) used.append(QString::number(p + 1));
+        if (Controller.document().count(p) > 1) used.append(QString::number(p + 1));
     if (!used.isEmpty() &&
-        !ui.askYesNo(&Window, QStringLiteral("ﾍﾟｰｼﾞ %1 の部品は新しいｶﾚﾝﾀﾞｰに置き換わります。\n"
-                                             "よろしいですか？")
-                                  .arg(used.join(QStringLiteral("、")))))
+        !ui.askYesNo(Parent, QStringLiteral("ﾍﾟｰｼﾞ %1 の部品は新しいｶﾚﾝﾀﾞｰに置き換わります。\n"
+                                            "よろしいですか？")
+                                 .arg(used.join(QStringLiteral("、")))))
         return;
     const Document made = MakeCalendarDocument(plan, ctx);
-    Window.selection().clear();
-    Window.edit(
+    Selection.clear();
+    Pages.edit(
         [&](Document& doc) {
             const QCborMap extras = doc.extras;
             doc = made;
@@ -101,7 +99,7 @@ void DocumentCommands::makeCalendar()
             return all;
         },
         {QStringLiteral("ｶﾚﾝﾀﾞｰを作る")});
-    Window.setActivePage(0);
+    Pages.setActivePage(0);
 }
 
 void DocumentCommands::open()
@@ -113,7 +111,7 @@ void DocumentCommands::open()
     r.defaultSuffix = QStringLiteral("pmr");
     r.directory = FolderOf(OpenFileName);
     r.fileName = WithoutExtension(OpenFileName);
-    if (const auto path = Window.modalUi().chooseFile(&Window, r)) {
+    if (const auto path = Ui.chooseFile(Parent, r)) {
         OpenFileName = *path;
         openFile(*path);
     }
@@ -121,19 +119,19 @@ void DocumentCommands::open()
 
 bool DocumentCommands::saveTo(const QString& path)
 {
-    if (!WriteDocumentFile(path, EncodeDocument(Window.document()))) {
-        Window.modalUi().showError(&Window, DocumentWriteMessage());
+    if (!WriteDocumentFile(path, EncodeDocument(Controller.document()))) {
+        Ui.showError(Parent, DocumentWriteMessage());
         return false;
     }
-    Window.setStatusText(0, BareName(path));
-    Window.controller().markSaved(path);
-    rememberRecent(Window.controller().path());
+    Status.setStatusText(0, BareName(path));
+    Controller.markSaved(path);
+    rememberRecent(Controller.path());
     return true;
 }
 
 bool DocumentCommands::save(bool chooseName)
 {
-    QString path = Window.controller().path();
+    QString path = Controller.path();
     if (chooseName || path.isEmpty()) {
         const QString previous = SaveFileName.isEmpty() ? OpenFileName : SaveFileName;
         ModalUi::FileRequest r;
@@ -141,11 +139,11 @@ bool DocumentCommands::save(bool chooseName)
         r.title = QStringLiteral("Pelmoraﾌｧｲﾙを保存");
         r.filter = DocumentFilter;
         r.defaultSuffix = QStringLiteral("pmr");
-        const QString own = Window.controller().path();
+        const QString own = Controller.path();
         r.directory = FolderOf(own.isEmpty() ? previous : own);
-        r.fileName = SuggestedDocumentName(Window.document(), own);
+        r.fileName = SuggestedDocumentName(Controller.document(), own);
         r.confirmOverwrite = true;
-        const auto chosen = Window.modalUi().chooseFile(&Window, r);
+        const auto chosen = Ui.chooseFile(Parent, r);
         if (!chosen) return false;
         SaveFileName = path = *chosen;
     }
@@ -154,28 +152,27 @@ bool DocumentCommands::save(bool chooseName)
 
 bool DocumentCommands::confirmSave()
 {
-    return Window.controller().confirmDiscard(Window.modalUi(), &Window,
-                                              [this] { return save(false); });
+    return Controller.confirmDiscard(Ui, Parent, [this] { return save(false); });
 }
 
 bool DocumentCommands::openFile(const QString& path)
 {
     const DecodedDocument decoded = ReadDocumentFile(path);
     if (!decoded.doc) {
-        Window.modalUi().showError(&Window, DocumentReadMessage());
+        Ui.showError(Parent, DocumentReadMessage());
         return false;
     }
     // Pages are drawn from the page setup; a size no page can have is refused before
     // anything is allocated, and the open document stays.
     if (!PageSetupDrawable(decoded.doc->setup, ScreenRenderContext())) {
-        Window.modalUi().showError(&Window, UnusablePageSetupMessage());
+        Ui.showError(Parent, UnusablePageSetupMessage());
         return false;
     }
     const QString drawingError = load(*decoded.doc, QFileInfo(path).absolutePath());
-    Window.setStatusText(0, BareName(path));
-    Window.controller().markSaved(path);
-    rememberRecent(Window.controller().path());
-    if (!drawingError.isEmpty()) Window.showRenderError(drawingError);
+    Status.setStatusText(0, BareName(path));
+    Controller.markSaved(path);
+    rememberRecent(Controller.path());
+    if (!drawingError.isEmpty()) Ui.showError(Parent, drawingError);
     showExtrasLost(decoded.warnings);
     return true;
 }
@@ -183,8 +180,8 @@ bool DocumentCommands::openFile(const QString& path)
 QString DocumentCommands::load(const Document& file, const QString& folder)
 {
     // Photos still waiting for the document being closed are not decoded.
-    Window.photos().dropQueued();
-    DocumentController& controller = Window.controller();
+    Photos.dropQueued();
+    DocumentController& controller = Controller;
     controller.apply(
         [&](Document& doc) {
             doc.setup = file.setup;
@@ -198,8 +195,8 @@ QString DocumentCommands::load(const Document& file, const QString& folder)
     // the document stays whole and the next save keeps it. The error is told once.
     // Photos are decoded in the background, the page shown first, so the window shows the
     // page's other parts at once.
-    Window.setPhotosInBackground(true);
-    const QString drawingError = Window
+    Pages.setPhotosInBackground(true);
+    const QString drawingError = Pages
                                      .edit(
                                          [&](Document& doc) {
                                              EditResult all;
@@ -217,16 +214,15 @@ QString DocumentCommands::load(const Document& file, const QString& folder)
                                          },
                                          {})
                                      .drawingError;
-    Window.setPhotosInBackground(false);
+    Pages.setPhotosInBackground(false);
     return drawingError;
 }
 
 void DocumentCommands::showExtrasLost(const QStringList& warnings)
 {
     if (warnings.isEmpty()) return;
-    Window.modalUi().showWarning(
-        &Window, DocumentWarningMessage(warnings) +
-                     QStringLiteral("\n次に保存すると、使える内容だけで書き直します。"));
+    Ui.showWarning(Parent, DocumentWarningMessage(warnings) +
+                               QStringLiteral("\n次に保存すると、使える内容だけで書き直します。"));
 }
 
 void DocumentCommands::openAtStart(const QString& path)
@@ -238,7 +234,7 @@ void DocumentCommands::openAtStart(const QString& path)
 
 QStringList DocumentCommands::recentFiles() const
 {
-    const QString settings = Window.settingsPath();
+    const QString settings = SettingsPath;
     if (!SettingsFileUsable(settings)) return {};
     QSettings s(settings, QSettings::IniFormat);
     s.beginGroup(kRecentGroup);
@@ -255,8 +251,8 @@ void DocumentCommands::rememberRecent(const QString& path)
     QStringList files = recentFiles();
     files.removeAll(path);
     files.prepend(path);
-    storeRecent(Window.settingsPath(), files.mid(0, WindowActions::kRecentCount));
-    Window.recentFilesChanged();
+    storeRecent(SettingsPath, files.mid(0, WindowActions::kRecentCount));
+    RecentFilesChanged();
 }
 
 void DocumentCommands::openRecent(int index)
@@ -265,10 +261,10 @@ void DocumentCommands::openRecent(int index)
     if (index < 0 || index >= files.size()) return;
     const QString path = files[index];
     if (!QFileInfo::exists(path)) {
-        Window.modalUi().showError(&Window, QStringLiteral("ﾌｧｲﾙが見つかりません。\n%1").arg(path));
+        Ui.showError(Parent, QStringLiteral("ﾌｧｲﾙが見つかりません。\n%1").arg(path));
         files.removeAt(index);
-        storeRecent(Window.settingsPath(), files);
-        Window.recentFilesChanged();
+        storeRecent(SettingsPath, files);
+        RecentFilesChanged();
         return;
     }
     if (!confirmSave()) return;
@@ -278,20 +274,20 @@ void DocumentCommands::openRecent(int index)
 
 bool DocumentCommands::offerRecovery()
 {
-    RecoveryCopy& recovery = Window.controller().recovery();
+    RecoveryCopy& recovery = Controller.recovery();
     while (const auto left = recovery.nextLeft()) {
         const QString name = left->source.isEmpty() ? QStringLiteral("新規ｶﾚﾝﾀﾞｰ")
                                                     : QDir::toNativeSeparators(left->source);
         const QString question =
             QStringLiteral("前回の編集内容が残っています。復元しますか？\n%1\n(%2 の内容)")
                 .arg(name, left->written.toString(QStringLiteral("yyyy/MM/dd HH:mm")));
-        if (!Window.modalUi().askYesNo(&Window, question)) {
+        if (!Ui.askYesNo(Parent, question)) {
             recovery.drop(*left);
             continue;
         }
         const DecodedDocument decoded = ReadDocumentFile(left->path);
         if (!decoded.doc || !PageSetupDrawable(decoded.doc->setup, ScreenRenderContext())) {
-            Window.modalUi().showError(&Window, DocumentReadMessage());
+            Ui.showError(Parent, DocumentReadMessage());
             recovery.drop(*left);
             continue;
         }
@@ -302,9 +298,9 @@ bool DocumentCommands::offerRecovery()
         const QString drawingError = load(*decoded.doc, folder);
         // Back under its own name, so that 保存 writes it where it came from; never saved
         // as it stands.
-        Window.controller().markUnsaved(left->source);
-        if (!left->source.isEmpty()) Window.setStatusText(0, BareName(left->source));
-        if (!drawingError.isEmpty()) Window.showRenderError(drawingError);
+        Controller.markUnsaved(left->source);
+        if (!left->source.isEmpty()) Status.setStatusText(0, BareName(left->source));
+        if (!drawingError.isEmpty()) Ui.showError(Parent, drawingError);
         showExtrasLost(decoded.warnings);
         return true;
     }

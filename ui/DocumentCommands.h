@@ -1,10 +1,14 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <QStringList>
 
-struct Document;
-class MainWindow;
+#include "ui/CommandContext.h"
+
+class PartTool;
+class PhotoLoader;
 
 // The commands that make, open and save documents: 新規作成, 開く, 保存, 名前を付けて保存,
 // the recent documents, the save question, and the recovery copies offered at start. The
@@ -12,7 +16,16 @@ class MainWindow;
 class DocumentCommands
 {
 public:
-    explicit DocumentCommands(MainWindow& window) : Window(window) {}
+    // The recent documents are kept in the settings file at `settingsPath`;
+    // `recentFilesChanged` is called when that list changes.
+    DocumentCommands(const CommandContext& context, PhotoLoader& photos, PartTool& tool,
+                     StatusLine& status, QString settingsPath,
+                     std::function<void()> recentFilesChanged)
+        : Controller(context.controller), Selection(context.selection), Pages(context.pages),
+          Ui(context.ui), Parent(context.parent), Photos(photos), Tool(tool), Status(status),
+          SettingsPath(std::move(settingsPath)), RecentFilesChanged(std::move(recentFilesChanged))
+    {
+    }
 
     // A blank document of twelve pages after the save question's answer allowed it.
     void newDocument();
@@ -57,7 +70,16 @@ private:
     // Says once what of an opened document's extension block could not be used.
     void showExtrasLost(const QStringList& warnings);
 
-    MainWindow& Window;
+    DocumentController& Controller;
+    PartSelection& Selection;
+    PageViews& Pages;
+    ModalUi& Ui;
+    QWidget* Parent;
+    PhotoLoader& Photos;
+    PartTool& Tool;
+    StatusLine& Status;
+    QString SettingsPath;
+    std::function<void()> RecentFilesChanged;
     QString OpenFileName;
     QString SaveFileName;
 };

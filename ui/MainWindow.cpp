@@ -109,10 +109,15 @@ MainWindow::MainWindow(const Options& options)
         this);
     Photos = new PhotoLoader(this);
     Selection = new PartSelection(this);
-    Tool = std::make_unique<PartTool>(*this);
-    Documents = std::make_unique<DocumentCommands>(*this);
-    Parts = std::make_unique<PartCommands>(*this);
-    Output = std::make_unique<OutputCommands>(*this);
+    Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    buildStatusBar();
+    // The commands get the pieces they work on; the window only as their pages and status.
+    const CommandContext context{*Controller, *Selection, *this, *Ui, this};
+    Parts = std::make_unique<PartCommands>(context, *Photos);
+    Tool = std::make_unique<PartTool>(*Controller, *Selection, *this, *Parts);
+    Documents = std::make_unique<DocumentCommands>(context, *Photos, *Tool, *this, SettingsPath,
+                                                   [this] { recentFilesChanged(); });
+    Output = std::make_unique<OutputCommands>(context, *Photos, *Documents, *Printer, *statusBar());
 
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Pelmora"));
@@ -125,7 +130,6 @@ MainWindow::MainWindow(const Options& options)
     Actions = new WindowActions(*this);
     Actions->setRecentFiles(Documents->recentFiles());
     buildPages();
-    buildStatusBar();
     connectCommands();
     connect(Controller, &DocumentController::pagesChanged, this, &MainWindow::pagesChanged);
     connect(Controller, &DocumentController::stateChanged, this, &MainWindow::stateChanged);
@@ -133,7 +137,6 @@ MainWindow::MainWindow(const Options& options)
             [this](bool writable) { RecoveryState->setVisible(!writable); });
     connect(Selection, &PartSelection::changed, this, &MainWindow::selectionChanged);
 
-    Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     qApp->installEventFilter(this);
     if (Actions->setDocumentExists(false)) updateStartHint();
 
@@ -440,11 +443,6 @@ void MainWindow::selectionChanged(int before, int after)
     Controller->commitRun(); // the next arrow-key move is a step of its own
     if (before >= 0 && before != after) pageView(before)->showSelection(-1);
     if (after >= 0) pageView(after)->showSelection(Selection->slot());
-}
-
-void MainWindow::showRenderError(const QString& message)
-{
-    Ui->showError(this, message);
 }
 
 void MainWindow::showEvent(QShowEvent* event)

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 #include "model/document/Document.h"
+#include "ui/CommandContext.h"
 #include "ui/DocumentController.h"
 #include "ui/WindowSettings.h"
 
@@ -28,8 +29,9 @@ class WindowActions;
 // The main window: wires the document controller, the twelve page views in the tab
 // widget, the selection and the part tool, the actions and the command groups together,
 // and keeps the window's settings and status bar. Every dialog and message goes through
-// the modal seam it is given.
-class MainWindow : public QMainWindow
+// the modal seam it is given. The command groups see it only as their page views and
+// status line.
+class MainWindow : public QMainWindow, public PageViews, public StatusLine
 {
     Q_OBJECT
 public:
@@ -57,29 +59,17 @@ public:
 
     // An edit through the document controller; the first part that could not be drawn
     // completely is returned, not shown.
-    struct EditOutcome {
-        EditResult result;
-        QString drawingError;
-    };
     EditOutcome edit(const std::function<EditResult(Document&)>& operation,
-                     const DocumentController::Step& step);
-    // Shows the text of a drawing error, as the program's general error handler would.
-    void showRenderError(const QString& message);
+                     const DocumentController::Step& step) override;
 
-    int activePage() const;
-    void setActivePage(int page);
-    PageView* pageView(int page) const;
+    int activePage() const override;
+    void setActivePage(int page) override;
+    PageView* pageView(int page) const override;
     // The control of a part, or null.
     PartControl* control(int page, int slot) const;
-    // Opened documents decode their photos on the photo threads while this is set.
-    void setPhotosInBackground(bool background) { PhotosInBackground = background; }
-    // The recent documents changed: the menu and the start hint follow.
-    void recentFilesChanged();
-    // Drops every part control; the next refresh builds them afresh.
-    void dropControls();
 
     // The pages' zoom in percent, the same on every page; records never depend on it.
-    int zoom() const { return Zoom; }
+    int zoom() const override { return Zoom; }
     // Shows the pages at `percent` (kept within 25..400 %), keeping the page point under
     // `anchor` (a point of the active page's visible area, its centre when none) in place.
     void setZoom(int percent, std::optional<QPoint> anchor = std::nullopt);
@@ -88,8 +78,8 @@ public:
     // ﾍﾟｰｼﾞ全体: once, the zoom at which the whole page fits the active page's visible area.
     void zoomToFit();
 
-    QString statusText(int panel) const;
-    void setStatusText(int panel, const QString& text);
+    QString statusText(int panel) const override;
+    void setStatusText(int panel, const QString& text) override;
     QTabWidget* tabs() const { return Tabs; }
     QPrinter& printer() { return *Printer; }
 
@@ -103,6 +93,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Only the commands set these, through their page views.
+    void setPhotosInBackground(bool background) override { PhotosInBackground = background; }
+    void dropControls() override;
     void buildPages();
     void buildStatusBar();
     void connectCommands();
@@ -116,6 +109,8 @@ private:
     // follow.
     void stateChanged();
     void selectionChanged(int before, int after);
+    // The recent documents changed: the menu and the start hint follow.
+    void recentFilesChanged();
     // The start hint over the pages (StartHint) while there is no document, listing the
     // recent documents; hidden once there is one.
     void updateStartHint();

@@ -31,7 +31,6 @@
 #include "ui/PageSetupDialog.h"
 #include "ui/PhotoLoader.h"
 #include "ui/RenderPart.h"
-#include "ui/MainWindow.h"
 
 namespace
 {
@@ -68,7 +67,7 @@ QString NoRoomMessage()
 RenderContext OutputCommands::outputContext() const
 {
     RenderContext ctx = ScreenRenderContext();
-    ctx.documentFolder = Window.controller().folder();
+    ctx.documentFolder = Controller.folder();
     return ctx;
 }
 
@@ -76,8 +75,8 @@ bool OutputCommands::renderPage(int page, QImage& dest) const
 {
     // The page picture is drawn from the document, as the exporter draws it, not gathered
     // from the part controls; the controls' failures were shown when they were drawn.
-    return ComposeDocumentPage(Window.document(), page, outputContext(), dest, nullptr, nullptr,
-                               kPagePictureBytes, &Window.photos().cache());
+    return ComposeDocumentPage(Controller.document(), page, outputContext(), dest, nullptr, nullptr,
+                               kPagePictureBytes, &Photos.cache());
 }
 
 std::optional<QString> OutputCommands::choosePictureFile(const QString& title,
@@ -90,9 +89,9 @@ std::optional<QString> OutputCommands::choosePictureFile(const QString& title,
                               "ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)|*.bmp|全てのﾌｧｲﾙ (*.*)|*.*");
     r.defaultSuffix = QStringLiteral("jpg");
     // Named after the document; the folder is the one the last picture went to.
-    const QString own = Window.controller().path();
+    const QString own = Controller.path();
     r.directory = FolderOf(ImageFileName.isEmpty() ? own : ImageFileName);
-    r.fileName = SuggestedDocumentName(Window.document(), own);
+    r.fileName = SuggestedDocumentName(Controller.document(), own);
     r.confirmOverwrite = confirmOverwrite;
     r.picturePreview = true;
     // The resolution beside the file name; the last one chosen is offered again.
@@ -103,7 +102,7 @@ std::optional<QString> OutputCommands::choosePictureFile(const QString& title,
     }
     int chosenDpi = r.option;
     r.chosenOption = &chosenDpi;
-    const auto path = Window.modalUi().chooseFile(&Window, r);
+    const auto path = Ui.chooseFile(Parent, r);
     if (!path) return std::nullopt;
     ImageFileName = *path;
     ImageDpi =
@@ -114,7 +113,7 @@ std::optional<QString> OutputCommands::choosePictureFile(const QString& title,
 void OutputCommands::saveImage()
 {
     if (const auto path = choosePictureFile(QStringLiteral("画像としてｲﾒｰｼﾞの保存"), true))
-        savePageImage(Window.activePage(), *path, ImageDpi);
+        savePageImage(Pages.activePage(), *path, ImageDpi);
 }
 
 void OutputCommands::saveAllImages()
@@ -124,7 +123,7 @@ void OutputCommands::saveAllImages()
     const auto path = choosePictureFile(QStringLiteral("全ﾍﾟｰｼﾞを画像で保存"), false);
     if (!path) return;
     QStringList existing;
-    for (int page : PagesWithParts(Window.document())) {
+    for (int page : PagesWithParts(Controller.document())) {
         const QString name = NumberedPageName(*path, page + 1);
         if (QFileInfo::exists(name)) existing.append(FileNameOf(name));
     }
@@ -133,19 +132,19 @@ void OutputCommands::saveAllImages()
         QString names = QStringList(existing.mid(0, kListed)).join(u'\n');
         if (existing.size() > kListed)
             names += QStringLiteral("\n…ほか%1個").arg(existing.size() - kListed);
-        if (!Window.modalUi().askYesNo(
-                &Window, QStringLiteral("次のﾌｧｲﾙは既に有ります。上書きしますか？\n%1").arg(names)))
+        if (!Ui.askYesNo(Parent,
+                         QStringLiteral("次のﾌｧｲﾙは既に有ります。上書きしますか？\n%1").arg(names)))
             return;
     }
-    writeImages(PagesWithParts(Window.document()), *path, ImageDpi, true);
+    writeImages(PagesWithParts(Controller.document()), *path, ImageDpi, true);
 }
 
 ExportSettings OutputCommands::exportSettings(QList<int> pages) const
 {
     ExportSettings settings;
     settings.pages = std::move(pages);
-    settings.documentPaths = {Window.documents().openFileName(), Window.documents().saveFileName()};
-    settings.cache = &Window.photos().cache();
+    settings.documentPaths = {Documents.openFileName(), Documents.saveFileName()};
+    settings.cache = &Photos.cache();
     return settings;
 }
 
@@ -163,7 +162,8 @@ void OutputCommands::writeImages(const QList<int>& pages, const QString& path, i
     settings.dpi = dpi;
     settings.numbered = numbered;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const ExportResult result = ExportDocument(Window.document(), outputContext(), path, settings);
+    const ExportResult result =
+        ExportDocument(Controller.document(), outputContext(), path, settings);
     QApplication::restoreOverrideCursor();
     // Photos drawn as the placeholder were shown when the page was drawn on screen.
     QString warning;
@@ -188,20 +188,20 @@ void OutputCommands::writeImages(const QList<int>& pages, const QString& path, i
                                                               : kEmptyPageMessage;
         break;
     }
-    Window.modalUi().showWarning(&Window, warning);
+    Ui.showWarning(Parent, warning);
 }
 
 void OutputCommands::announceWritten(const QString& what, const QStringList& files)
 {
-    OutputNotice::of(*Window.statusBar(), Window.modalUi()).announce(what, files);
+    OutputNotice::of(StatusBar, Ui).announce(what, files);
 }
 
 void OutputCommands::print()
 {
     // The paper turns with the page; the user may still turn it back in the dialog.
-    QPrinter& printer = Window.printer();
-    printer.setPageOrientation(PageOrientation(Window.document().setup));
-    const auto choice = Window.modalUi().choosePrint(&Window, printer, kPageCount);
+    QPrinter& printer = Printer;
+    printer.setPageOrientation(PageOrientation(Controller.document().setup));
+    const auto choice = Ui.choosePrint(Parent, printer, kPageCount);
     if (!choice) return;
     const int first = choice->rangeChosen ? std::clamp(choice->fromPage, 1, kPageCount) - 1 : 0;
     const int end = choice->rangeChosen ? std::clamp(choice->toPage, 0, kPageCount) : kPageCount;
@@ -211,7 +211,7 @@ void OutputCommands::print()
 
 void OutputCommands::printPagesTo(PrintSink& sink, int first, int end)
 {
-    const Document& doc = Window.document();
+    const Document& doc = Controller.document();
     // Each page is drawn again on the printer at its resolution, not stretched from the
     // screen's picture; the placement (margins, proportions) is worked out per device.
     PrintDevice device;
@@ -224,23 +224,23 @@ void OutputCommands::printPagesTo(PrintSink& sink, int first, int end)
     const QList<int> pages =
         PageSetupDrawable(doc.setup, ctx) ? PagesWithParts(doc, first, end) : QList<int>();
     if (pages.isEmpty()) {
-        Window.modalUi().showWarning(&Window, kEmptyPageMessage);
+        Ui.showWarning(Parent, kEmptyPageMessage);
         return;
     }
     if (target.leavesNoRoom()) {
         // Margins that meet leave no paper to print on: say so once, print nothing.
-        Window.modalUi().showWarning(&Window, NoRoomMessage());
+        Ui.showWarning(Parent, NoRoomMessage());
         return;
     }
     OutputPictures pictures;
     for (int i : pages) {
         if (!sink.beginJob(PrintJobTitle(i + 1), i + 1)) {
-            Window.modalUi().showError(&Window, sink.errorText());
+            Ui.showError(Parent, sink.errorText());
             return;
         }
         PaintPrintedPage(sink.painter(), doc, i, ctx, device, nullptr, nullptr, pictures.cache());
         if (!sink.endJob()) {
-            Window.modalUi().showError(&Window, sink.errorText());
+            Ui.showError(Parent, sink.errorText());
             return;
         }
     }
@@ -253,11 +253,11 @@ void OutputCommands::savePdf()
     r.title = QStringLiteral("PDFで保存");
     r.filter = QStringLiteral("PDFﾌｧｲﾙ (*.pdf)|*.pdf");
     r.defaultSuffix = QStringLiteral("pdf");
-    const QString own = Window.controller().path();
+    const QString own = Controller.path();
     r.directory = FolderOf(PdfFileName.isEmpty() ? own : PdfFileName);
-    r.fileName = SuggestedDocumentName(Window.document(), own);
+    r.fileName = SuggestedDocumentName(Controller.document(), own);
     r.confirmOverwrite = true;
-    if (const auto path = Window.modalUi().chooseFile(&Window, r)) {
+    if (const auto path = Ui.chooseFile(Parent, r)) {
         PdfFileName = *path;
         saveDocumentPdf(*path);
     }
@@ -265,16 +265,17 @@ void OutputCommands::savePdf()
 
 void OutputCommands::saveDocumentPdf(const QString& path)
 {
-    ModalUi& ui = Window.modalUi();
+    ModalUi& ui = Ui;
     const QString label = QStringLiteral("PDFを保存しています…");
     int pageCount = 0;
-    ExportSettings settings = exportSettings(PagesWithParts(Window.document()));
+    ExportSettings settings = exportSettings(PagesWithParts(Controller.document()));
     settings.format = ExportFormat::Pdf; // whatever the name
     settings.progress = [&](int done, int total) {
         pageCount = total;
-        return ui.showProgress(&Window, label, done, total);
+        return ui.showProgress(Parent, label, done, total);
     };
-    const ExportResult result = ExportDocument(Window.document(), outputContext(), path, settings);
+    const ExportResult result =
+        ExportDocument(Controller.document(), outputContext(), path, settings);
     ReturnFreedMemory();
     switch (result.status) {
     case ExportStatus::Written:
@@ -283,18 +284,18 @@ void OutputCommands::saveDocumentPdf(const QString& path)
     case ExportStatus::Cancelled:
         break;
     case ExportStatus::NothingToWrite:
-        ui.showWarning(&Window, EmptyPagesMessage());
+        ui.showWarning(Parent, EmptyPagesMessage());
         break;
     case ExportStatus::Refused:
         // The document and its photos are never written over.
-        ui.showWarning(&Window, result.refusal == ExportRefusal::NoRoom      ? NoRoomMessage()
-                                : result.refusal == ExportRefusal::OntoInput ? PdfFailureMessage()
-                                                                             : EmptyPagesMessage());
+        ui.showWarning(Parent, result.refusal == ExportRefusal::NoRoom      ? NoRoomMessage()
+                               : result.refusal == ExportRefusal::OntoInput ? PdfFailureMessage()
+                                                                            : EmptyPagesMessage());
         break;
     case ExportStatus::Failed:
         // The progress dialog closes with the failure before the message shows.
-        if (pageCount > 0) ui.showProgress(&Window, label, pageCount, pageCount);
-        ui.showWarning(&Window, PdfFailureMessage());
+        if (pageCount > 0) ui.showProgress(Parent, label, pageCount, pageCount);
+        ui.showWarning(Parent, PdfFailureMessage());
         break;
     }
 }
@@ -312,10 +313,10 @@ void OutputCommands::paintPrintedPages(QPrinter& printer)
     OutputPictures pictures;
     QPainter painter(&printer);
     bool first = true;
-    for (int page : PagesWithParts(Window.document())) {
+    for (int page : PagesWithParts(Controller.document())) {
         if (!first) printer.newPage();
         first = false;
-        PaintPrintedPage(painter, Window.document(), page, ctx, device, nullptr, nullptr,
+        PaintPrintedPage(painter, Controller.document(), page, ctx, device, nullptr, nullptr,
                          pictures.cache());
     }
 }
@@ -323,13 +324,13 @@ void OutputCommands::paintPrintedPages(QPrinter& printer)
 void OutputCommands::printPreview()
 {
     const RenderContext ctx = outputContext();
-    if (!PageSetupDrawable(Window.document().setup, ctx) ||
-        PagesWithParts(Window.document()).isEmpty()) {
-        Window.modalUi().showWarning(&Window, EmptyPagesMessage());
+    if (!PageSetupDrawable(Controller.document().setup, ctx) ||
+        PagesWithParts(Controller.document()).isEmpty()) {
+        Ui.showWarning(Parent, EmptyPagesMessage());
         return;
     }
-    QPrinter& printer = Window.printer();
-    printer.setPageOrientation(PageOrientation(Window.document().setup));
+    QPrinter& printer = Printer;
+    printer.setPageOrientation(PageOrientation(Controller.document().setup));
     bool printAsked = false;
     {
         // The preview draws on a printer of its own: a printer keeps the pages of its last
@@ -338,9 +339,9 @@ void OutputCommands::printPreview()
         QPrinter previewPrinter(QPrinterInfo::printerInfo(printer.printerName()),
                                 QPrinter::HighResolution);
         TakePrinterSettings(previewPrinter, printer);
-        QPrintPreviewDialog preview(&previewPrinter, &Window);
+        QPrintPreviewDialog preview(&previewPrinter, Parent);
         preview.setWindowTitle(QStringLiteral("印刷ﾌﾟﾚﾋﾞｭｰ"));
-        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &Window,
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                          [this](QPrinter* p) { paintPrintedPages(*p); });
         // The preview's own print button would send every page as one job; it runs the
         // print command instead, which sends one job per page.
@@ -353,7 +354,7 @@ void OutputCommands::printPreview()
                 preview.accept();
             });
         }
-        Window.modalUi().runDialog(preview);
+        Ui.runDialog(preview);
         // The paper chosen in the preview is the one printed on.
         if (printAsked) printer.setPageLayout(previewPrinter.pageLayout());
     }
@@ -365,17 +366,17 @@ void OutputCommands::pageSetup()
 {
     // The dialog keeps what it took before a faulty field even when it is cancelled; the
     // frames follow only an accepted page setup.
-    PageSetup setup = Window.document().setup;
+    PageSetup setup = Controller.document().setup;
     bool accepted = false;
     {
-        PageSetupDialog dialog(&Window, Window.modalUi(), setup, ProgramFolder());
-        accepted = Window.modalUi().runDialog(dialog) == QDialog::Accepted;
+        PageSetupDialog dialog(Parent, Ui, setup, ProgramFolder());
+        accepted = Ui.runDialog(dialog) == QDialog::Accepted;
     }
     if (accepted) {
         applyPageSetup(setup);
         return;
     }
-    Window.edit(
+    Pages.edit(
         [&](Document& doc) {
             doc.setup = setup;
             return EditResult();
@@ -387,8 +388,8 @@ void OutputCommands::applyPageSetup(const PageSetup& setup)
 {
     const RenderContext ctx = ScreenRenderContext();
     const QSize size = PageSizePixels(setup, ctx.dpiX, ctx.dpiY);
-    Window.edit([&](Document& doc) { return doc.applyPageSetup(setup, size); },
-                {QStringLiteral("ﾍﾟｰｼﾞ設定")});
+    Pages.edit([&](Document& doc) { return doc.applyPageSetup(setup, size); },
+               {QStringLiteral("ﾍﾟｰｼﾞ設定")});
 }
 
 void OutputCommands::help()
@@ -396,12 +397,12 @@ void OutputCommands::help()
     // One help window for the program's window, kept between uses so that its place in the
     // page and its history stay.
     const QString path = HelpWindow::pagePath(ProgramFolder());
-    auto* window = Window.findChild<HelpWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    HelpWindow* window = Help;
     const bool made = !window;
-    if (made) window = new HelpWindow(&Window);
+    if (made) Help = window = new HelpWindow(Parent);
     if (!window->showPage(path)) {
         if (made) delete window;
-        Window.modalUi().showWarning(&Window, HelpWindow::missingPageMessage(path));
+        Ui.showWarning(Parent, HelpWindow::missingPageMessage(path));
         return;
     }
     window->show();
@@ -411,19 +412,18 @@ void OutputCommands::help()
 
 void OutputCommands::closeHelp()
 {
-    if (auto* window = Window.findChild<HelpWindow*>(QString(), Qt::FindDirectChildrenOnly))
-        window->close();
+    if (Help) Help->close();
 }
 
 void OutputCommands::about()
 {
-    AboutDialog dialog(&Window, Window.modalUi());
-    Window.modalUi().runDialog(dialog);
+    AboutDialog dialog(Parent, Ui);
+    Ui.runDialog(dialog);
 }
 
 void OutputCommands::editHolidayTable()
 {
-    ModalUi& ui = Window.modalUi();
+    ModalUi& ui = Ui;
     const QString name = QStringLiteral("祭日設定.tbl");
     const QString folder = UserTableFolder();
     const QString target = QDir(folder).filePath(name);
@@ -431,9 +431,9 @@ void OutputCommands::editHolidayTable()
         const QString source = QDir(ProgramFolder()).filePath(name);
         // Copying from a FIFO would wait for a writer for good.
         if (!IsRegularFile(source) || !QDir().mkpath(folder) || !QFile::copy(source, target)) {
-            ui.showWarning(&Window, QStringLiteral("祭日設定をｺﾋﾟｰ出来ません。\n%1\n%2")
-                                        .arg(QDir::toNativeSeparators(source),
-                                             QDir::toNativeSeparators(target)));
+            ui.showWarning(Parent, QStringLiteral("祭日設定をｺﾋﾟｰ出来ません。\n%1\n%2")
+                                       .arg(QDir::toNativeSeparators(source),
+                                            QDir::toNativeSeparators(target)));
             return;
         }
         // An installed table may be read-only; the copy is the user's to edit.
@@ -441,7 +441,7 @@ void OutputCommands::editHolidayTable()
                                           QFileDevice::ReadOwner);
     }
     if (!ui.openUrl(target))
-        ui.showWarning(&Window, QStringLiteral("祭日設定を開けませんでした。\n"
-                                               "次のﾌｧｲﾙをﾃｷｽﾄｴﾃﾞｨﾀｰで編集して下さい。\n%1")
-                                    .arg(QDir::toNativeSeparators(target)));
+        ui.showWarning(Parent, QStringLiteral("祭日設定を開けませんでした。\n"
+                                              "次のﾌｧｲﾙをﾃｷｽﾄｴﾃﾞｨﾀｰで編集して下さい。\n%1")
+                                   .arg(QDir::toNativeSeparators(target)));
 }

@@ -2,17 +2,22 @@
 
 #include <optional>
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include "model/document/PartRecord.h"
 #include "output/Exporter.h"
 #include "render/RenderContext.h"
+#include "ui/CommandContext.h"
 
+class DocumentCommands;
+class HelpWindow;
+class PhotoLoader;
 class PrintSink;
 class QImage;
 class QPrinter;
-class MainWindow;
+class QStatusBar;
 
 // The commands that put the document out: a page as a picture, the PDF of the calendar,
 // printing and its preview, the page setup, and help, about and the holiday table. Every
@@ -20,7 +25,16 @@ class MainWindow;
 class OutputCommands
 {
 public:
-    explicit OutputCommands(MainWindow& window) : Window(window) {}
+    // `documents` names the document's own files, which an export never writes over;
+    // `printer` is the window's, kept between print runs; what an output wrote is said in
+    // `statusBar`.
+    OutputCommands(const CommandContext& context, PhotoLoader& photos,
+                   const DocumentCommands& documents, QPrinter& printer, QStatusBar& statusBar)
+        : Controller(context.controller), Pages(context.pages), Ui(context.ui),
+          Parent(context.parent), Photos(photos), Documents(documents), Printer(printer),
+          StatusBar(statusBar)
+    {
+    }
 
     // 画像で保存: the file dialog, then the active page.
     void saveImage();
@@ -74,8 +88,16 @@ private:
     // written over) and the window's photos.
     ExportSettings exportSettings(QList<int> pages) const;
 
-    MainWindow& Window;
-    QString ImageFileName; // the picture dialog's file name
-    QString PdfFileName;   // the PDF dialog's file name
-    int ImageDpi = 96;     // the resolution last chosen in 画像で保存, offered again
+    DocumentController& Controller;
+    PageViews& Pages;
+    ModalUi& Ui;
+    QWidget* Parent;
+    PhotoLoader& Photos;
+    const DocumentCommands& Documents;
+    QPrinter& Printer;
+    QStatusBar& StatusBar;
+    QPointer<HelpWindow> Help; // a child of the window; kept between uses
+    QString ImageFileName;     // the picture dialog's file name
+    QString PdfFileName;       // the PDF dialog's file name
+    int ImageDpi = 96;         // the resolution last chosen in 画像で保存, offered again
 };

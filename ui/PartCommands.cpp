@@ -33,7 +33,6 @@
 #include "ui/PartSelection.h"
 #include "ui/PhotoLoader.h"
 #include "ui/RenderPart.h"
-#include "ui/MainWindow.h"
 #include "ui/TextDialog.h"
 #include "ui/TrimDialog.h"
 
@@ -69,10 +68,10 @@ PartRecord editedText(const PartRecord& old, PartRecord edited)
 int PartCommands::findFreeSlot(int page, int s)
 {
     if (s != -1) return s;
-    const int count = Window.document().count(page);
+    const int count = Controller.document().count(page);
     if (count < kSlotsPerPage) return count;
-    Window.modalUi().showWarning(&Window, QStringLiteral("これ以上は部品の追加は出来ません。\n"
-                                                         "部品は1ﾍﾟｰｼﾞに最大40個までです。"));
+    Ui.showWarning(Parent, QStringLiteral("これ以上は部品の追加は出来ません。\n"
+                                          "部品は1ﾍﾟｰｼﾞに最大40個までです。"));
     return -1;
 }
 
@@ -88,8 +87,8 @@ void PartCommands::editText(int page, int s)
 
 void PartCommands::editPart(int page, int s)
 {
-    if (!Window.document().isPart(page, s)) return;
-    switch (Window.document().part(page, s).Kind) {
+    if (!Controller.document().isPart(page, s)) return;
+    switch (Controller.document().part(page, s).Kind) {
     case pkText:
         editText(page, s);
         break;
@@ -109,7 +108,7 @@ void PartCommands::editPart(int page, int s)
 EditResult PartCommands::placePart(int page, int s, PartRecord rec, QString* drawingError,
                                    QPoint shift)
 {
-    const Document& doc = Window.document();
+    const Document& doc = Controller.document();
     const QString added = rec.Kind == pkCalendar ? QStringLiteral("ｶﾚﾝﾀﾞｰ追加")
                           : rec.Kind == pkImage  ? QStringLiteral("画像追加")
                                                  : QStringLiteral("文字追加");
@@ -119,7 +118,7 @@ EditResult PartCommands::placePart(int page, int s, PartRecord rec, QString* dra
                               : QPoint(doc.part(page, s).Left, doc.part(page, s).Top);
     rec.Left = at.x() + shift.x();
     rec.Top = at.y() + shift.y();
-    const MainWindow::EditOutcome out = Window.edit(
+    const PageViews::EditOutcome out = Pages.edit(
         [&](Document& d) { return s == -1 ? d.add(page, rec) : d.replace(page, s, rec); },
         {s == -1 ? added : QStringLiteral("変更")});
     if (drawingError) *drawingError = out.drawingError;
@@ -128,7 +127,7 @@ EditResult PartCommands::placePart(int page, int s, PartRecord rec, QString* dra
 
 QPoint PartCommands::newPartPlace(int page, QSize size) const
 {
-    const QRect area = Window.pageView(page)->visiblePageArea();
+    const QRect area = Pages.pageView(page)->visiblePageArea();
     // A part larger than what shows starts at its top-left corner.
     return area.topLeft() + QPoint(std::max(0, (area.width() - size.width()) / 2),
                                    std::max(0, (area.height() - size.height()) / 2));
@@ -141,7 +140,7 @@ int PartCommands::newTextPoints(int page) const
     // zoom that shows it whole, where the dialogs' own 9 points are tiny.
     constexpr int kSmallest = 12;
     constexpr int kLargest = 72;
-    const Document& doc = Window.document();
+    const Document& doc = Controller.document();
     if (doc.count(page) == 0) return kSmallest;
     const int shorter = std::min(doc.frame(page).Width, doc.frame(page).Height);
     return std::clamp(int(std::lround(shorter / 30.0 * 72.0 / 96.0)), kSmallest, kLargest);
@@ -151,48 +150,48 @@ template <typename Dialog>
 void PartCommands::editInDialog(int page, int s, bool (*show)(Dialog&, PartRecord&))
 {
     if (findFreeSlot(page, s) < 0) return;
-    PartRecord rec = s == -1 ? PartRecord() : Window.document().part(page, s);
+    PartRecord rec = s == -1 ? PartRecord() : Controller.document().part(page, s);
     {
-        Dialog dialog(&Window, Window.modalUi());
+        Dialog dialog(Parent, Ui);
         if constexpr (std::is_same_v<Dialog, TextDialog>) {
             if (s == -1) dialog.textFont.Size = newTextPoints(page);
         }
         if constexpr (std::is_same_v<Dialog, CalendarDialog>) {
             // The preview draws the document's days and opens their dialog from its menu.
-            dialog.setDocumentDays(DocumentDaysOf(Window.document()));
+            dialog.setDocumentDays(DocumentDaysOf(Controller.document()));
             dialog.setOwnDaysEditor([this, &dialog, page, s] {
-                const bool shown = s != -1 && ShowsDays(Window.document().part(page, s));
+                const bool shown = s != -1 && ShowsDays(Controller.document().part(page, s));
                 showOwnDays();
                 // Days just put in every calendar are shown in this one too, not taken
                 // back by its OK.
-                if (s != -1 && !shown && ShowsDays(Window.document().part(page, s)))
+                if (s != -1 && !shown && ShowsDays(Controller.document().part(page, s)))
                     dialog.cellOption(&CalendarOptions::ownDays)->setChecked(true);
-                return DocumentDaysOf(Window.document());
+                return DocumentDaysOf(Controller.document());
             });
             dialog.setApplyToAllCalendars([this](const CalendarOptions& options) {
-                const MainWindow::EditOutcome out = Window.edit(
+                const PageViews::EditOutcome out = Pages.edit(
                     [&](Document& doc) {
                         return ChangeCalendarOptions(doc, [&](CalendarOptions& o) { o = options; });
                     },
                     {QStringLiteral("すべてのｶﾚﾝﾀﾞｰに適用")});
-                if (!out.drawingError.isEmpty()) Window.showRenderError(out.drawingError);
+                if (!out.drawingError.isEmpty()) Ui.showError(Parent, out.drawingError);
             });
         }
         if (!show(dialog, rec)) return;
     }
-    if (s != -1 && rec.Kind == pkText && Window.document().part(page, s).Kind == pkText)
-        rec = editedText(Window.document().part(page, s), rec);
+    if (s != -1 && rec.Kind == pkText && Controller.document().part(page, s).Kind == pkText)
+        rec = editedText(Controller.document().part(page, s), rec);
     // A part whose calendar cannot be drawn keeps its new record, and that is a step like
     // any other, so it can be taken back.
     QString error;
     placePart(page, s, rec, &error);
-    if (!error.isEmpty()) Window.showRenderError(error);
+    if (!error.isEmpty()) Ui.showError(Parent, error);
 }
 
 void PartCommands::editImage(int page, int s)
 {
     if (findFreeSlot(page, s) < 0) return;
-    const Document& doc = Window.document();
+    const Document& doc = Controller.document();
     ModalUi::FileRequest r;
     r.filter = QStringLiteral("画像ﾌｧｲﾙ (*.jpg,*.png,*.bmp)|*.jpg;*.jpeg;*.png;*.bmp|"
                               "JPEGｲﾒｰｼﾞ (*.jpg)|*.jpg;*.jpeg|PNGｲﾒｰｼﾞ (*.png)|*.png|"
@@ -201,18 +200,17 @@ void PartCommands::editImage(int page, int s)
     r.directory = PictureFolder;
     if (s != -1) {
         // The file the part shows, named in full so that the dialog can open it at once.
-        const QString path =
-            LocatePhoto(ImagePath(doc.part(page, s)), Window.controller().folder());
+        const QString path = LocatePhoto(ImagePath(doc.part(page, s)), Controller.folder());
         r.directory = FolderOf(path);
         r.fileName = FileNameOf(path);
     }
-    const auto chosen = Window.modalUi().chooseFile(&Window, r);
+    const auto chosen = Ui.chooseFile(Parent, r);
     if (!chosen) return;
     if (!storablePicturePath(*chosen)) return;
     PictureFolder = FolderOf(*chosen);
     // A newly chosen picture shows at its natural size, which its header gives. It is
     // decoded at that size here, once: drawing the new part finds it in the cache.
-    PictureCache& pictures = Window.photos().cache();
+    PictureCache& pictures = Photos.cache();
     const QSize natural = pictures.header(*chosen).shown();
     PartRecord rec;
     if (s == -1) {
@@ -226,10 +224,10 @@ void PartCommands::editImage(int page, int s)
         // A changed file keeps the part's frame and fit, as a drop onto it does.
         rec = ReplacedPhoto(doc.part(page, s), *chosen, natural);
     }
-    PageView* view = Window.pageView(page);
+    PageView* view = Pages.pageView(page);
     PagePaint options;
     options.cache = &pictures;
-    options.photoScale = view->photoScale(Window);
+    options.photoScale = view->photoScale(*view);
     PartPicture picture;
     if (!natural.isEmpty())
         picture = MakePartPicture(
@@ -247,61 +245,61 @@ void PartCommands::editImage(int page, int s)
         placePart(page, s, rec, nullptr);
         return;
     }
-    const MainWindow::EditOutcome out =
-        Window.edit([&](Document& d) { return d.replace(page, s, rec); }, {QStringLiteral("変更")});
+    const PageViews::EditOutcome out =
+        Pages.edit([&](Document& d) { return d.replace(page, s, rec); }, {QStringLiteral("変更")});
     // The same file chosen again is read again: it may have changed since.
     if (out.result.ok()) view->control(out.result.slot)->setPicture(picture);
 }
 
 void PartCommands::showOwnDays(const QString& importPath)
 {
-    if (!Window.hasDocument()) return;
+    if (!Controller.exists()) return;
     OwnDaysDialog dialog(
-        &Window, Window.modalUi(), DaysOf(Window.document()), DocumentYears(Window.document()),
+        Parent, Ui, DaysOf(Controller.document()), DocumentYears(Controller.document()),
         [this](const OwnDayList& days, const QString& step) {
-            const MainWindow::EditOutcome out =
-                Window.edit([&](Document& doc) { return SetDays(doc, days); }, {step});
-            if (!out.drawingError.isEmpty()) Window.showRenderError(out.drawingError);
+            const PageViews::EditOutcome out =
+                Pages.edit([&](Document& doc) { return SetDays(doc, days); }, {step});
+            if (!out.drawingError.isEmpty()) Ui.showError(Parent, out.drawingError);
         });
     dialog.daysHidden = [this] {
-        const CalendarCount count = CountCalendars(Window.document());
+        const CalendarCount count = CountCalendars(Controller.document());
         return count.calendars > 0 && count.showingDays == 0;
     };
     dialog.showDaysEverywhere = [this] {
-        const MainWindow::EditOutcome out = Window.edit(
+        const PageViews::EditOutcome out = Pages.edit(
             [](Document& doc) {
                 return ChangeCalendarOptions(doc, [](CalendarOptions& o) { o.ownDays = true; });
             },
             {QStringLiteral("予定を表示")});
-        if (!out.drawingError.isEmpty()) Window.showRenderError(out.drawingError);
+        if (!out.drawingError.isEmpty()) Ui.showError(Parent, out.drawingError);
     };
     if (!importPath.isEmpty()) dialog.importPath(importPath);
-    Window.modalUi().runDialog(dialog);
+    Ui.runDialog(dialog);
 }
 
 void PartCommands::setFrameColours(int page, uint32_t fill, uint32_t outline)
 {
-    Window.edit([&](Document& doc) { return doc.setPageColours(page, fill, outline); }, {});
+    Pages.edit([&](Document& doc) { return doc.setPageColours(page, fill, outline); }, {});
 }
 
 void PartCommands::choosePageColour(bool fillColour)
 {
-    const int page = Window.activePage();
-    const PartRecord& frame = Window.document().frame(page);
+    const int page = Pages.activePage();
+    const PartRecord& frame = Controller.document().frame(page);
     const uint32_t current = fillColour ? FrameFill(frame) : FrameOutline(frame);
-    const auto colour = Window.modalUi().chooseColor(&Window, ResolveColor(current));
+    const auto colour = Ui.chooseColor(Parent, ResolveColor(current));
     if (!colour) return;
     const uint32_t chosen = PackColor(*colour);
     const uint32_t fill = fillColour ? chosen : FrameFill(frame);
     const uint32_t outline = fillColour ? FrameOutline(frame) : chosen;
-    Window.edit([&](Document& doc) { return doc.setPageColours(page, fill, outline); },
-                {fillColour ? QStringLiteral("背景色") : QStringLiteral("輪郭色")});
+    Pages.edit([&](Document& doc) { return doc.setPageColours(page, fill, outline); },
+               {fillColour ? QStringLiteral("背景色") : QStringLiteral("輪郭色")});
 }
 
 void PartCommands::centre(int s, bool across)
 {
-    const int page = Window.activePage();
-    const Document& doc = Window.document();
+    const int page = Pages.activePage();
+    const Document& doc = Controller.document();
     if (!doc.isPart(page, s) || s < 1) return;
     const PartRecord& rec = doc.part(page, s);
     // Text parts hold the size they are drawn at, like every other part. The whole page
@@ -310,63 +308,64 @@ void PartCommands::centre(int s, bool across)
     const QRect area(frame.Left, frame.Top, frame.Width, frame.Height);
     const QPoint to = CentredIn(RecordBounds(rec), area, across);
     const QRect bounds(to, QSize(rec.Width, rec.Height));
-    Window.edit([&](Document& d) { return d.setGeometry(page, s, bounds); },
-                {across ? QStringLiteral("左右中央") : QStringLiteral("上下中央")});
+    Pages.edit([&](Document& d) { return d.setGeometry(page, s, bounds); },
+               {across ? QStringLiteral("左右中央") : QStringLiteral("上下中央")});
 }
 
 void PartCommands::setPhotoFit(PhotoFit fit)
 {
-    const int page = Window.activePage();
-    const int s = Window.selection().slotOn(page);
-    if (!Window.document().isPart(page, s) || Window.document().part(page, s).Kind != pkImage)
+    const int page = Pages.activePage();
+    const int s = Selection.slotOn(page);
+    if (!Controller.document().isPart(page, s) ||
+        Controller.document().part(page, s).Kind != pkImage)
         return;
-    PartRecord rec = Window.document().part(page, s);
+    PartRecord rec = Controller.document().part(page, s);
     SetPhotoFit(rec, fit);
-    Window.edit([&](Document& doc) { return doc.replace(page, s, rec); },
-                {QStringLiteral("表示方法")});
+    Pages.edit([&](Document& doc) { return doc.replace(page, s, rec); },
+               {QStringLiteral("表示方法")});
 }
 
 void PartCommands::trimPhoto()
 {
-    const int page = Window.activePage();
-    const int s = Window.selection().slotOn(page);
-    if (!Window.document().isPart(page, s) || Window.document().part(page, s).Kind != pkImage)
+    const int page = Pages.activePage();
+    const int s = Selection.slotOn(page);
+    if (!Controller.document().isPart(page, s) ||
+        Controller.document().part(page, s).Kind != pkImage)
         return;
-    PartRecord rec = Window.document().part(page, s);
-    const QString path = LocatePhoto(ImagePath(rec), Window.controller().folder());
-    const PhotoHeader header = Window.photos().cache().header(path);
+    PartRecord rec = Controller.document().part(page, s);
+    const QString path = LocatePhoto(ImagePath(rec), Controller.folder());
+    const PhotoHeader header = Photos.cache().header(path);
     if (!header.isValid()) {
-        Window.modalUi().showWarning(
-            &Window, QStringLiteral("画像を読み込めないため、ﾄﾘﾐﾝｸﾞできません。\n%1")
-                         .arg(QDir::toNativeSeparators(path)));
+        Ui.showWarning(Parent, QStringLiteral("画像を読み込めないため、ﾄﾘﾐﾝｸﾞできません。\n%1")
+                                   .arg(QDir::toNativeSeparators(path)));
         return;
     }
     // The dialog shows the whole photo at about its own size on the screen.
     const QImage photo =
         LoadPartPicture(path, kPagePictureBytes, PhotoDecodeSize(header, QSizeF(800, 800)));
-    TrimDialog dialog(&Window, photo, QSizeF(rec.Width, rec.Height), PhotoTrimOf(rec));
-    if (Window.modalUi().runDialog(dialog) != QDialog::Accepted) return;
+    TrimDialog dialog(Parent, photo, QSizeF(rec.Width, rec.Height), PhotoTrimOf(rec));
+    if (Ui.runDialog(dialog) != QDialog::Accepted) return;
     // Trimming is what a filled frame shows; a stretched or whole photo becomes filled.
     SetPhotoFit(rec, PhotoFit::Fill);
     SetPhotoTrim(rec, dialog.trim());
-    Window.edit([&](Document& doc) { return doc.replace(page, s, rec); },
-                {QStringLiteral("ﾄﾘﾐﾝｸﾞ")});
+    Pages.edit([&](Document& doc) { return doc.replace(page, s, rec); },
+               {QStringLiteral("ﾄﾘﾐﾝｸﾞ")});
 }
 
 bool PartCommands::replacePhotoAt(int page, QPoint at, const QString& path)
 {
     // The topmost photo under the drop point takes the picture; its frame and fit stay
     // (a stretched photo is fitted inside its frame).
-    const Document& doc = Window.document();
+    const Document& doc = Controller.document();
     for (int s = doc.count(page) - 1; s >= 1; --s) {
         const PartRecord& under = doc.part(page, s);
         if (under.Kind != pkImage || !RecordBounds(under).contains(at)) continue;
         const QString absolute = QFileInfo(path).absoluteFilePath();
         if (!storablePicturePath(absolute)) return true;
         const PartRecord rec =
-            ReplacedPhoto(under, absolute, Window.photos().cache().header(absolute).shown());
-        Window.edit([&](Document& d) { return d.replace(page, s, rec); },
-                    {QStringLiteral("画像の差し替え")});
+            ReplacedPhoto(under, absolute, Photos.cache().header(absolute).shown());
+        Pages.edit([&](Document& d) { return d.replace(page, s, rec); },
+                   {QStringLiteral("画像の差し替え")});
         return true;
     }
     return false;
@@ -374,37 +373,36 @@ bool PartCommands::replacePhotoAt(int page, QPoint at, const QString& path)
 
 void PartCommands::bringToFront()
 {
-    const int page = Window.activePage();
-    const int s = Window.selection().slotOn(page);
+    const int page = Pages.activePage();
+    const int s = Selection.slotOn(page);
     if (s < 1) return;
-    Window.edit([&](Document& doc) { return doc.bringToFront(page, s); },
-                {QStringLiteral("最前面")});
+    Pages.edit([&](Document& doc) { return doc.bringToFront(page, s); },
+               {QStringLiteral("最前面")});
 }
 
 void PartCommands::sendToBack()
 {
-    const int page = Window.activePage();
-    const int s = Window.selection().slotOn(page);
+    const int page = Pages.activePage();
+    const int s = Selection.slotOn(page);
     if (s < 1) return;
-    Window.edit([&](Document& doc) { return doc.sendToBack(page, s); }, {QStringLiteral("最背面")});
+    Pages.edit([&](Document& doc) { return doc.sendToBack(page, s); }, {QStringLiteral("最背面")});
 }
 
 void PartCommands::deleteSelected()
 {
-    const int page = Window.activePage();
-    if (Window.selection().slotOn(page) < 1) return;
-    if (!Window.modalUi().askYesNo(&Window, QStringLiteral("このｱｲﾃﾑを削除してもいいですか？")))
-        return;
-    const int s = Window.selection().slotOn(page);
+    const int page = Pages.activePage();
+    if (Selection.slotOn(page) < 1) return;
+    if (!Ui.askYesNo(Parent, QStringLiteral("このｱｲﾃﾑを削除してもいいですか？"))) return;
+    const int s = Selection.slotOn(page);
     if (s < 1) return;
-    Window.edit([&](Document& doc) { return doc.remove(page, s); }, {QStringLiteral("削除")});
+    Pages.edit([&](Document& doc) { return doc.remove(page, s); }, {QStringLiteral("削除")});
 }
 
 void PartCommands::copy(int slot)
 {
-    const int page = Window.activePage();
-    if (!Window.document().isPart(page, slot) || slot < 1) return;
-    const PartRecord& rec = Window.document().part(page, slot);
+    const int page = Pages.activePage();
+    if (!Controller.document().isPart(page, slot) || slot < 1) return;
+    const PartRecord& rec = Controller.document().part(page, slot);
     auto* data = new QMimeData;
     data->setData(QString::fromLatin1(kPartMimeType), PartClipboardBytes(rec));
     data->setText(PartDescription(rec));
@@ -420,32 +418,32 @@ std::optional<PartRecord> PartCommands::clipboardPart() const
 
 int PartCommands::addCopyOf(PartRecord rec, QPoint at, const QString& stepName)
 {
-    const int page = Window.activePage();
+    const int page = Pages.activePage();
     if (findFreeSlot(page, -1) < 0) return -1;
     rec.Left = at.x();
     rec.Top = at.y();
-    const MainWindow::EditOutcome added =
-        Window.edit([&](Document& doc) { return doc.add(page, rec); }, {stepName});
-    if (!added.drawingError.isEmpty()) Window.showRenderError(added.drawingError);
+    const PageViews::EditOutcome added =
+        Pages.edit([&](Document& doc) { return doc.add(page, rec); }, {stepName});
+    if (!added.drawingError.isEmpty()) Ui.showError(Parent, added.drawingError);
     if (!added.result.ok()) return -1;
     // The copy is the part the user works on next.
-    Window.selection().select(page, added.result.slot);
+    Selection.select(page, added.result.slot);
     return added.result.slot;
 }
 
 int PartCommands::paste()
 {
     const std::optional<PartRecord> rec = clipboardPart();
-    if (!Window.hasDocument() || !rec) return -1;
-    return addCopyOf(*rec, PastePosition(Window.document(), Window.activePage(), *rec),
+    if (!Controller.exists() || !rec) return -1;
+    return addCopyOf(*rec, PastePosition(Controller.document(), Pages.activePage(), *rec),
                      QStringLiteral("貼り付け"));
 }
 
 int PartCommands::duplicate(int slot)
 {
-    const int page = Window.activePage();
-    if (!Window.document().isPart(page, slot) || slot < 1) return -1;
-    const PartRecord rec = Window.document().part(page, slot);
+    const int page = Pages.activePage();
+    if (!Controller.document().isPart(page, slot) || slot < 1) return -1;
+    const PartRecord rec = Controller.document().part(page, slot);
     const bool fits = rec.Left <= INT32_MAX - 10 && rec.Top <= INT32_MAX - 10;
     return addCopyOf(rec, fits ? QPoint(rec.Left + 10, rec.Top + 10) : QPoint(rec.Left, rec.Top),
                      QStringLiteral("複製"));
@@ -453,7 +451,7 @@ int PartCommands::duplicate(int slot)
 
 QSize PartCommands::newPhotoSize(int page, QSize shown) const
 {
-    const PartRecord& frame = Window.document().frame(page);
+    const PartRecord& frame = Controller.document().frame(page);
     return FitInside(shown, QSize(frame.Width, frame.Height));
 }
 
@@ -462,9 +460,9 @@ bool PartCommands::storablePicturePath(const QString& path)
     // The document keeps any path exactly (a path the fixed record cannot hold goes to the
     // part's extras); only one longer than the system itself allows is refused.
     if (path.toUtf8().size() > kMaxPathBytes) {
-        Window.modalUi().showWarning(
-            &Window, QStringLiteral("ﾌｧｲﾙ名が長すぎるため、この画像は使えません。\n"
-                                    "ﾌｫﾙﾀﾞｰとﾌｧｲﾙ名を合わせて4096ﾊﾞｲﾄ以内にして下さい。"));
+        Ui.showWarning(Parent,
+                       QStringLiteral("ﾌｧｲﾙ名が長すぎるため、この画像は使えません。\n"
+                                      "ﾌｫﾙﾀﾞｰとﾌｧｲﾙ名を合わせて4096ﾊﾞｲﾄ以内にして下さい。"));
         return false;
     }
     return true;
@@ -473,8 +471,7 @@ bool PartCommands::storablePicturePath(const QString& path)
 void PartCommands::dropPhotos(int page, QPoint at, const QStringList& paths)
 {
     if (paths.size() == 1 && isPictureName(paths.first()) && IsRegularFile(paths.first()) &&
-        Window.photos().cache().header(paths.first()).isValid() &&
-        replacePhotoAt(page, at, paths.first()))
+        Photos.cache().header(paths.first()).isValid() && replacePhotoAt(page, at, paths.first()))
         return;
     QStringList refused;
     std::vector<PartRecord> records;
@@ -483,13 +480,13 @@ void PartCommands::dropPhotos(int page, QPoint at, const QStringList& paths)
         // Judged by content too: only a regular file whose header reads as a picture of the
         // kind its name gives is a photo (a FIFO or device is never opened to find out).
         const PhotoHeader header = isPictureName(path) && IsRegularFile(path)
-                                       ? Window.photos().cache().header(path)
+                                       ? Photos.cache().header(path)
                                        : PhotoHeader();
         if (!header.isValid()) {
             refused.append(FileNameOf(QDir::toNativeSeparators(path)));
             continue;
         }
-        if (Window.document().count(page) + int(records.size()) >= kSlotsPerPage) {
+        if (Controller.document().count(page) + int(records.size()) >= kSlotsPerPage) {
             overLimit = true;
             break;
         }
@@ -508,7 +505,7 @@ void PartCommands::dropPhotos(int page, QPoint at, const QStringList& paths)
     }
     if (!records.empty()) {
         // One step for the whole drop.
-        Window.edit(
+        Pages.edit(
             [&](Document& doc) {
                 EditResult all;
                 for (const PartRecord& rec : records) {
@@ -524,61 +521,58 @@ void PartCommands::dropPhotos(int page, QPoint at, const QStringList& paths)
     }
     if (overLimit) findFreeSlot(page, -1); // says the page is full
     if (!refused.isEmpty())
-        Window.modalUi().showWarning(
-            &Window, QStringLiteral("次のﾌｧｲﾙは画像ではないため追加できません。\n%1\n"
-                                    "追加できるのはJPEG、PNG、BMPのﾌｧｲﾙです。")
-                         .arg(refused.join(QStringLiteral("、"))));
+        Ui.showWarning(Parent, QStringLiteral("次のﾌｧｲﾙは画像ではないため追加できません。\n%1\n"
+                                              "追加できるのはJPEG、PNG、BMPのﾌｧｲﾙです。")
+                                   .arg(refused.join(QStringLiteral("、"))));
 }
 
 void PartCommands::clearPage()
 {
-    const int page = Window.activePage();
-    if (!Window.modalUi().askYesNo(
-            &Window, QStringLiteral("%1ﾍﾟｰｼﾞをｸﾘｱします、宜しいですか？").arg(page + 1)))
+    const int page = Pages.activePage();
+    if (!Ui.askYesNo(Parent, QStringLiteral("%1ﾍﾟｰｼﾞをｸﾘｱします、宜しいですか？").arg(page + 1)))
         return;
-    Window.edit([page](Document& doc) { return doc.clearPage(page); },
-                {QStringLiteral("ﾍﾟｰｼﾞｸﾘｱ")});
+    Pages.edit([page](Document& doc) { return doc.clearPage(page); }, {QStringLiteral("ﾍﾟｰｼﾞｸﾘｱ")});
 }
 
 void PartCommands::copyPage()
 {
     int source = 0, target = 0;
     {
-        PageCopyDialog dialog(&Window, Window.activePage());
-        if (!ShowPageCopyDialog(dialog, Window.modalUi(), source, target)) return;
+        PageCopyDialog dialog(Parent, Pages.activePage());
+        if (!ShowPageCopyDialog(dialog, Ui, source, target)) return;
     }
     if (source == target || source < 0 || target < 0 || source >= kPageCount ||
         target >= kPageCount)
         return;
-    if (Window.document().count(target) > 1) {
+    if (Controller.document().count(target) > 1) {
         const QString question = QStringLiteral("%1ﾍﾟｰｼﾞには既に部品が存在します。\n"
                                                 "ﾍﾟｰｼﾞｺﾋﾟｰを行うと現在の部品は消えてしまいます。\n"
                                                 "ﾍﾟｰｼﾞｺﾋﾟｰを実行してもいいですか？")
                                      .arg(target + 1);
-        if (!Window.modalUi().askYesNo(&Window, question)) return;
+        if (!Ui.askYesNo(Parent, question)) return;
     }
     // Every part is copied even when its calendar cannot be drawn, so the page always
     // holds what its count says; the first drawing error is reported once at the end.
-    const MainWindow::EditOutcome copied =
-        Window.edit([source, target](Document& doc) { return doc.copyPage(source, target); },
-                    {QStringLiteral("ﾍﾟｰｼﾞｺﾋﾟｰ")});
-    if (!copied.drawingError.isEmpty()) Window.showRenderError(copied.drawingError);
+    const PageViews::EditOutcome copied =
+        Pages.edit([source, target](Document& doc) { return doc.copyPage(source, target); },
+                   {QStringLiteral("ﾍﾟｰｼﾞｺﾋﾟｰ")});
+    if (!copied.drawingError.isEmpty()) Ui.showError(Parent, copied.drawingError);
 }
 
 void PartCommands::makeYear()
 {
-    const int model = Window.activePage();
-    const QList<int> replaced = PagesReplacedByYear(Window.document(), model);
+    const int model = Pages.activePage();
+    const QList<int> replaced = PagesReplacedByYear(Controller.document(), model);
     if (!replaced.isEmpty()) {
         QStringList numbers;
         for (const int p : replaced)
             numbers.append(QString::number(p + 1));
-        if (!Window.modalUi().askYesNo(&Window, QStringLiteral("%1ﾍﾟｰｼﾞの部品を置き換えますか？")
-                                                    .arg(numbers.join(QStringLiteral(", ")))))
+        if (!Ui.askYesNo(Parent, QStringLiteral("%1ﾍﾟｰｼﾞの部品を置き換えますか？")
+                                     .arg(numbers.join(QStringLiteral(", ")))))
             return;
     }
-    const MainWindow::EditOutcome made =
-        Window.edit([model](Document& doc) { return MakeYearFromPage(doc, model); },
-                    {QStringLiteral("12か月作成")});
-    if (!made.drawingError.isEmpty()) Window.showRenderError(made.drawingError);
+    const PageViews::EditOutcome made =
+        Pages.edit([model](Document& doc) { return MakeYearFromPage(doc, model); },
+                   {QStringLiteral("12か月作成")});
+    if (!made.drawingError.isEmpty()) Ui.showError(Parent, made.drawingError);
 }

@@ -9,8 +9,9 @@
 
 #include "model/document/Document.h"
 #include "model/document/PhotoFit.h"
+#include "ui/CommandContext.h"
 
-class MainWindow;
+class PhotoLoader;
 
 // The commands that place, edit and arrange parts and pages: adding and editing parts in
 // their dialogs, the front and back, deleting, the part clipboard, photos dropped from the
@@ -19,7 +20,11 @@ class MainWindow;
 class PartCommands
 {
 public:
-    explicit PartCommands(MainWindow& window) : Window(window) {}
+    PartCommands(const CommandContext& context, PhotoLoader& photos)
+        : Controller(context.controller), Selection(context.selection), Pages(context.pages),
+          Ui(context.ui), Parent(context.parent), Photos(photos)
+    {
+    }
 
     // A part's dialog: `slot` -1 adds a new part in the middle of the page's visible area
     // (a new text at a size that reads on the page).
@@ -90,6 +95,11 @@ private:
     // False, with a warning shown, for a path longer than the system allows.
     bool storablePicturePath(const QString& path);
 
-    MainWindow& Window;
+    DocumentController& Controller;
+    PartSelection& Selection;
+    PageViews& Pages;
+    ModalUi& Ui;
+    QWidget* Parent;
+    PhotoLoader& Photos;
     QString PictureFolder; // the picture dialog's initial folder
 };

@@ -5,8 +5,11 @@
 
 #include "ui/DragZones.h"
 
+class DocumentController;
+class PageViews;
+class PartCommands;
 class PartControl;
-class MainWindow;
+class PartSelection;
 
 // What the mouse and the keys do with parts on the page: a left press selects a part (a
 // right press too, for its pop-up menu) and starts a drag in the zone under the mouse;
@@ -19,7 +22,12 @@ class MainWindow;
 class PartTool
 {
 public:
-    explicit PartTool(MainWindow& window) : Window(window) {}
+    // `parts` opens a part's dialog and deletes the selected part.
+    PartTool(DocumentController& controller, PartSelection& selection, PageViews& pages,
+             PartCommands& parts)
+        : Controller(controller), Selection(selection), Pages(pages), Parts(parts)
+    {
+    }
 
     void press(PartControl* part, Qt::MouseButton button, QPoint pos);
     // With Shift held, a corner drag keeps the picture's proportions.
@@ -39,7 +47,10 @@ private:
     void moveSelected(int dx, int dy);
     void selectNext(bool backwards);
 
-    MainWindow& Window;
+    DocumentController& Controller;
+    PartSelection& Selection;
+    PageViews& Pages;
+    PartCommands& Parts;
     QRect PressBounds;       // the pressed part's page bounds at the press
     QPoint PressScreenPoint; // where the press was on the page's content widget (screen)
     DragZone Drag = dzNone;
