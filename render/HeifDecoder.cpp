@@ -221,6 +221,17 @@ QImage HeifPhoto::decode(const QSize& atLeast, qint64 wholeBudget)
         why = QStringLiteral("the picture could not be decoded");
         return QImage();
     }
+    // A coded picture of another size than the file's boxes give is damage: those sizes are
+    // what the limits were checked against.
+    const QSize expected(heif_image_handle_get_width(from), heif_image_handle_get_height(from));
+    if (got != expected) {
+        why = QStringLiteral("the coded picture is %1 x %2, not the %3 x %4 the file gives")
+                  .arg(got.width())
+                  .arg(got.height())
+                  .arg(expected.width())
+                  .arg(expected.height());
+        return QImage();
+    }
     // libheif's pixels are looked at where they are, and brought down to the size asked for
     // before they go.
     const QImage view(plane, got.width(), got.height(), stride,
