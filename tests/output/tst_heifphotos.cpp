@@ -404,7 +404,10 @@ private slots:
             QVERIFY(t.quarters.isEmpty());
             break;
         case Path::New:
-            QVERIFY2(t.message.contains(QStringLiteral("photo")), qPrintable(t.message));
+            // Nothing written, and the photo named.
+            QVERIFY2(t.message.contains(QStringLiteral("cannot load the picture")) &&
+                         t.message.contains(QFileInfo(photo).fileName()),
+                     qPrintable(t.message));
             break;
         case Path::Export:
         case Path::Pdf:
