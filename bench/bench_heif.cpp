@@ -5,7 +5,9 @@
 // Exif date, and a thumbnail (HEIC, 320 pixels) or Exif preview (JPEG, 160 pixels). They are
 // encoded once into a cache folder (PELMORA_BENCH_HEIF=DIR, default
 // /tmp/pelmora-bench-heif), as x265 takes a while. Each benchmark reports the process's peak
-// resident memory so far and the most whole decodes held at once (DecodingMemory).
+// resident memory so far and the most whole decodes held at once (DecodingMemory). One
+// photo's decode for a print-sized part gives each format's cost, and the list is also timed
+// from HEIC files without thumbnails (each then decoded whole).
 
 #include <sys/resource.h>
 
@@ -26,6 +28,7 @@
 #include "render/PartFonts.h"
 #include "render/PhotoThumbnail.h"
 #include "render/PictureBudget.h"
+#include "render/PictureLoader.h"
 
 namespace
 {
@@ -39,31 +42,35 @@ QString cacheFolder()
     return set.isEmpty() ? QStringLiteral("/tmp/pelmora-bench-heif") : set;
 }
 
-// The folder of twelve photos of `format` ("heic" or "jpg"), written when missing.
+// The folder of twelve photos of `format` ("heic", "heic-bare": without a thumbnail, or
+// "jpg"), written when missing.
 QString folderOf(const QString& format)
 {
     const QString folder = cacheFolder() + u'/' + format;
     QDir().mkpath(folder);
+    const QString extension = format.startsWith(u"heic") ? QStringLiteral("heic") : format;
     const QString last =
-        folder + QStringLiteral("/IMG_%1.").arg(kPhotos - 1, 4, 10, QChar('0')) + format;
+        folder + QStringLiteral("/IMG_%1.").arg(kPhotos - 1, 4, 10, QChar('0')) + extension;
     if (QFile::exists(last)) return folder;
     const QImage image = PhotoLike(kPhotoSize);
     ExifBuild exif;
     exif.taken = QStringLiteral("2026:05:01 12:00:00");
     QByteArray bytes;
-    if (format == u"heic") {
+    if (format.startsWith(u"heic")) {
         HeifBuild b;
         b.quality = 80;
         b.exif = QByteArray("Exif\0\0", 6) + ExifTiff(exif);
-        b.thumbnail = image;
-        b.thumbnailSide = 320;
+        if (format == u"heic") {
+            b.thumbnail = image;
+            b.thumbnailSide = 320;
+        }
         bytes = EncodedHeif(image, b);
     } else {
         exif.preview = EncodedPicture(image.scaled(160, 120), "JPEG", 80);
         bytes = WithExif(EncodedPicture(image, "JPEG", 90), exif);
     }
     for (int i = 0; i < kPhotos; ++i) {
-        QFile file(folder + QStringLiteral("/IMG_%1.").arg(i, 4, 10, QChar('0')) + format);
+        QFile file(folder + QStringLiteral("/IMG_%1.").arg(i, 4, 10, QChar('0')) + extension);
         if (file.open(QIODevice::WriteOnly)) file.write(bytes);
     }
     return folder;
@@ -121,8 +128,34 @@ void BM_YearPdf(benchmark::State& state, const QString& format)
     reportMemory(state);
 }
 
+// One photo decoded for a part of 1000 x 750 pixels (a page's photo at print resolution):
+// a JPEG at a quarter of its size by libjpeg's scaling, a HEIC whole and brought down.
+void BM_DecodeOne(benchmark::State& state, const QString& format)
+{
+    const QString path = OrderPhotosByDate(PhotosInFolder(folderOf(format))).value(0);
+    DecodingMemory::ResetPeak();
+    for (auto _ : state) {
+        const QImage image = LoadPartPicture(path, kPagePictureBytes, QSize(1000, 750));
+        if (image.isNull()) state.SkipWithError("the photo was not decoded");
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    reportMemory(state);
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(BM_DecodeOne, jpeg, QStringLiteral("jpg"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_DecodeOne, heic, QStringLiteral("heic"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_PhotoList, heic_without_thumbnails, QStringLiteral("heic-bare"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 BENCHMARK_CAPTURE(BM_PhotoList, jpeg, QStringLiteral("jpg"))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -341,7 +341,9 @@ private slots:
     {
         QVERIFY(dir.isValid());
         QVERIFY2(!EncodedHeif(quarterPicture()).isEmpty(), "libheif encodes HEVC");
-        QVERIFY2(!EncodedHeif(quarterPicture(), {HeifCodec::Av1}).isEmpty(), "libheif encodes AV1");
+        HeifBuild av1;
+        av1.codec = HeifCodec::Av1;
+        QVERIFY2(!EncodedHeif(quarterPicture(), av1).isEmpty(), "libheif encodes AV1");
     }
 
     // A phone's photo (turned a quarter by its irot box, its Exif tag saying the same) comes
