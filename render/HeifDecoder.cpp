@@ -97,8 +97,9 @@ HeifPhoto::HeifPhoto(const QByteArray& data)
         why = QStringLiteral("out of memory");
         return;
     }
-    // No picture of a side over ours is ever decoded.
-    heif_context_set_maximum_image_size_limit(context, kMaxPictureSide);
+    // No picture of a side over ours is ever decoded (libheif's own check, beside ours on the
+    // sizes it reports; one over so that a side of exactly ours is not refused by it).
+    heif_context_set_maximum_image_size_limit(context, kMaxPictureSide + 1);
     heif_error error = heif_context_read_from_memory_without_copy(context, data.constData(),
                                                                   size_t(data.size()), nullptr);
     if (error.code != heif_error_Ok) {
