@@ -3,6 +3,9 @@
 #include <QColorSpace>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -297,9 +300,26 @@ class TestHeifPhotos : public QObject
             page.start(exportTool(), {QStringLiteral("--strict"), doc, out});
             page.waitForFinished(60000);
             t.message = QString::fromUtf8(page.readAllStandardError());
-            if (page.exitCode() == 0) {
-                // The photo fills the page's frame; only that it was drawn is looked at here.
-                t.quarters = quartersOf(Oriented(quarterPicture(), transformationsOf(6)));
+            if (page.exitCode() != 0) break;
+            // The photo's part, as the document lists it: filled with the photo (cut evenly
+            // on two sides, so its quarters show at the part's quarters).
+            QProcess info;
+            info.start(exportTool(), {QStringLiteral("--info"), doc});
+            info.waitForFinished(60000);
+            const QJsonArray parts = QJsonDocument::fromJson(info.readAllStandardOutput())
+                                         .object()[QStringLiteral("pages")]
+                                         .toArray()
+                                         .at(0)[QStringLiteral("parts")]
+                                         .toArray();
+            for (const QJsonValue& part : parts) {
+                if (part[QStringLiteral("kind")].toString() != u"image") continue;
+                if (!part[QStringLiteral("path")].toString().endsWith(QFileInfo(photo).fileName()))
+                    continue;
+                const QRect area(
+                    part[QStringLiteral("left")].toInt(), part[QStringLiteral("top")].toInt(),
+                    part[QStringLiteral("width")].toInt(), part[QStringLiteral("height")].toInt());
+                t.quarters = quartersOf(QImage(out), area);
+                // Drawn filling the part: the photo's own proportions are not kept here.
                 t.size = shown;
             }
             break;
