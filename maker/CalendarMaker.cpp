@@ -14,6 +14,7 @@
 #include "model/document/PartFields.h"
 #include "model/document/PartStrings.h"
 #include "model/document/PhotoFit.h"
+#include "render/HeifDecoder.h"
 #include "render/PartRenderers.h"
 
 namespace
@@ -226,15 +227,18 @@ Document MakeCalendarDocument(const CalendarPlan& plan, const RenderContext& ctx
 QStringList PhotosInFolder(const QString& folder, QStringList* unusable)
 {
     QStringList out;
-    const QFileInfoList files =
-        QDir(folder).entryInfoList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
-                                    QStringLiteral("*.png"), QStringLiteral("*.bmp")},
-                                   QDir::Files, QDir::Name);
+    const QFileInfoList files = QDir(folder).entryInfoList(
+        {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.png"),
+         QStringLiteral("*.bmp"), QStringLiteral("*.heic"), QStringLiteral("*.heif"),
+         QStringLiteral("*.avif")},
+        QDir::Files, QDir::Name);
     for (const QFileInfo& info : files)
         out.append(info.absoluteFilePath());
     if (unusable)
         *unusable = UndecodableFileNames(folder, {QStringLiteral(".jpg"), QStringLiteral(".jpeg"),
-                                                  QStringLiteral(".png"), QStringLiteral(".bmp")});
+                                                  QStringLiteral(".png"), QStringLiteral(".bmp"),
+                                                  QStringLiteral(".heic"), QStringLiteral(".heif"),
+                                                  QStringLiteral(".avif")});
     return out;
 }
 
@@ -248,8 +252,12 @@ QStringList OrderPhotosByDate(const QStringList& paths)
     std::vector<Keyed> keyed;
     keyed.reserve(paths.size());
     for (const QString& path : paths) {
-        const bool jpeg = !HasBmpExtension(path) && !HasPngExtension(path);
-        keyed.push_back({jpeg ? ReadExifFile(path).taken : QString(), FileNameOf(path), path});
+        const bool heif = HasHeifExtension(path);
+        const bool jpeg = !heif && !HasBmpExtension(path) && !HasPngExtension(path);
+        keyed.push_back({heif   ? HeifDateTaken(path)
+                         : jpeg ? ReadExifFile(path).taken
+                                : QString(),
+                         FileNameOf(path), path});
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.taken.isEmpty() != b.taken.isEmpty()) return b.taken.isEmpty();

@@ -64,7 +64,7 @@ QImage PhotoThumbnail(const QString& path, int side)
 {
     QImage image;
     // The name decides the format, as for a page's picture.
-    if (!HasBmpExtension(path) && !HasPngExtension(path)) {
+    if (!HasBmpExtension(path) && !HasPngExtension(path) && !HasHeifExtension(path)) {
         image = jpegThumbnail(path, side);
     } else {
         const PhotoHeader header = ReadPhotoHeader(path);

@@ -15,6 +15,7 @@
 
 #include "model/files/FileNames.h"
 #include "render/BmpFile.h"
+#include "render/HeifDecoder.h"
 #include "render/JpegDecoder.h"
 
 namespace
@@ -253,7 +254,14 @@ PhotoHeader ReadPhotoHeader(const QString& path)
     PhotoFile file(path);
     if (!file.isOpen()) return header;
     const QByteArray format = formatOf(path);
-    if (format == "jpeg") {
+    if (HasHeifExtension(path)) {
+        // Only the file's boxes are read: the size is the primary image's as shown, after
+        // its own rotation and mirroring, which its decode applies.
+        const QByteArray bytes = file.mapped();
+        if (bytes.isEmpty()) return header;
+        const HeifPhoto photo(bytes);
+        header.stored = photo.shown();
+    } else if (format == "jpeg") {
         // libjpeg reads up to the first scan, skipping the segments it does not keep
         // however large they are; the orientation is read as the decode reads it.
         const JpegHeader jpeg = ReadJpegHeader(file.device());
@@ -312,15 +320,52 @@ QImage decodeBmp(QIODevice& device, QByteArray& data, qint64 budget, const QSize
                  const QRectF& region);
 } // namespace
 
+QImage DecodeHeifPicture(const QByteArray& data, qint64 budget, const QSize& decodeSize,
+                         const QRectF& region, QString* problem)
+{
+    const auto fail = [&](const QString& why) {
+        if (problem) *problem = why;
+        return QImage();
+    };
+    HeifPhoto photo(data);
+    if (!photo.isValid()) return fail(photo.problem());
+    // The picture comes as shown: sizes and regions are in the shown orientation.
+    const QSize shown = photo.shown();
+    const QRectF part = usableRegion(region);
+    const QSize target = targetSize(shown, decodeSize);
+    const QSize kept = part.isNull() ? target : regionPixels(part, target).size();
+    if (!PictureFits(kept.width(), kept.height(), budget))
+        return fail(QStringLiteral("the picture is larger than the limits (%1 x %2)")
+                        .arg(kept.width())
+                        .arg(kept.height()));
+    QImage image = photo.decode(target, kPagePictureBytes);
+    if (image.isNull()) return fail(photo.problem());
+    if (problem) problem->clear();
+    return part.isNull() ? image : cutRegion(image, kWholePhoto, part, kept);
+}
+
 QImage LoadPartPicture(const QString& path, qint64 budget, const QSize& decodeSize,
-                       const QRectF& region)
+                       const QRectF& region, QString* problem)
 {
     // Whatever the path names (a device, a FIFO, a file growing without end) is read only
     // when it is a regular file under the limit.
     PhotoFile file(path);
-    if (!file.isOpen()) return QImage();
+    if (!file.isOpen()) {
+        if (problem) *problem = QStringLiteral("no regular file that can be read");
+        return QImage();
+    }
+    if (HasHeifExtension(path)) {
+        // libheif reads the file's boxes and coded data where they lie in the mapping.
+        const QByteArray bytes = file.mapped();
+        if (bytes.isEmpty()) {
+            if (problem) *problem = QStringLiteral("the file is empty");
+            return QImage();
+        }
+        return DecodeHeifPicture(bytes, budget, decodeSize, region, problem);
+    }
     if (HasPngExtension(path)) return decodePng(file.device(), budget, decodeSize, region);
-    if (!HasBmpExtension(path)) return DecodeJpegPicture(file.device(), budget, decodeSize, region);
+    if (!HasBmpExtension(path))
+        return DecodeJpegPicture(file.device(), budget, decodeSize, region, problem);
     // A BMP's checks look at its bytes; only those they and the decoder touch are read.
     QByteArray bytes = file.mapped();
     if (bytes.isEmpty()) return QImage();

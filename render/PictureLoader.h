@@ -14,8 +14,9 @@
 #include "render/PictureBudget.h"
 
 // Loading the picture file of an image part. Names ending in ".bmp" (any case) are read
-// as BMP, names ending in ".png" as PNG (drawn on white where it is see-through), every
-// other name as JPEG whatever the content; JPEG orientation tags are applied. Only a regular
+// as BMP, names ending in ".png" as PNG (drawn on white where it is see-through), names
+// ending in ".heic", ".heif" or ".avif" by libheif (HeifDecoder.h), every other name as JPEG
+// whatever the content; JPEG orientation tags are applied. Only a regular
 // file under 1 GiB is read (PhotoFile): a device, a FIFO or a folder fails at once. JPEG and
 // PNG are read from the file as their decoders ask; a BMP through a mapping of the file.
 // A JPEG is decoded by libjpeg-turbo in one pass at the size it is drawn at: its DCT scaling
@@ -109,8 +110,18 @@ QSize DeviceDecodeSize(const PhotoHeader& header, const QSizeF& drawn, double re
 // PhotoDecodeSize gives it; invalid: the stored size). Only JPEG is decoded scaled. With a
 // `region`, only that part of the photo (as shown), at the scale of the whole photo decoded
 // at `decodeSize`: a picture of RegionPictureSize. The budget counts the picture kept.
+// `problem` (when given) says why a JPEG or HEIF picture failed.
 QImage LoadPartPicture(const QString& path, qint64 budget = kPagePictureBytes,
-                       const QSize& decodeSize = QSize(), const QRectF& region = QRectF());
+                       const QSize& decodeSize = QSize(), const QRectF& region = QRectF(),
+                       QString* problem = nullptr);
+
+// The same for the bytes of a HEIC/HEIF or AVIF file (HeifDecoder.h): decoded whole, or from
+// a thumbnail it carries that is large enough, and brought down to `decodeSize` (in the shown
+// orientation, which is the only one such a photo has). A file that cannot be read or decoded
+// gives a null picture and `problem` libheif's message.
+QImage DecodeHeifPicture(const QByteArray& data, qint64 budget = kPagePictureBytes,
+                         const QSize& decodeSize = QSize(), const QRectF& region = QRectF(),
+                         QString* problem = nullptr);
 
 // The same for the JPEG `device` reads from where it is (its name is not looked at). A
 // damaged file gives a null picture, and `problem` (when given) libjpeg's word for the

@@ -33,6 +33,9 @@ check "desktop-file-validate accepts the desktop entry" \
   desktop-file-validate "$work/root/usr/share/applications/pelmora.desktop"
 check "appstreamcli accepts the AppStream metadata" \
   appstreamcli validate --no-net --pedantic "$work"/root/usr/share/metainfo/*.metainfo.xml
+# HEIC and AVIF photos are read by libheif, which brings its HEVC and AV1 decoders.
+check "the package depends on libheif1" \
+  sh -c "dpkg-deb -f '$package' Depends | grep -Eq '(^|[ ,])libheif1( |,|\$)'"
 man_clean() { # man_clean PAGE.gz: formats, says something, and without a warning
   local out
   out=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$1" \

@@ -13,6 +13,7 @@ PACKAGES=(
   libbenchmark-dev libjpeg-turbo-progs libjpeg62-turbo-dev
   poppler-utils qpdf
   libical-dev python3-icalendar
+  libheif-dev
   libnova-dev
   liblcms2-dev
   clang-format

@@ -510,7 +510,7 @@ void CalendarWizard::addPhotoFile()
 {
     ModalUi::FileRequest r;
     r.title = QStringLiteral("写真を追加");
-    r.filter = QStringLiteral("画像ﾌｧｲﾙ|*.jpg;*.jpeg;*.png;*.bmp");
+    r.filter = QStringLiteral("画像ﾌｧｲﾙ|*.jpg;*.jpeg;*.png;*.bmp;*.heic;*.heif;*.avif");
     r.picturePreview = true;
     if (const auto path = Ui.chooseFile(this, r)) setPhotos(photos() << *path);
 }

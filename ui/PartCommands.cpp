@@ -44,6 +44,7 @@ bool isPictureName(const QString& path)
     const QString ext = ExtensionOf(path);
     for (const char* known : {".jpg", ".jpeg", ".png", ".bmp"})
         if (ext.compare(QLatin1String(known), Qt::CaseInsensitive) == 0) return true;
+    if (HasHeifExtension(path)) return true;
     return false;
 }
 
@@ -193,9 +194,11 @@ void PartCommands::editImage(int page, int s)
     if (findFreeSlot(page, s) < 0) return;
     const Document& doc = Controller.document();
     ModalUi::FileRequest r;
-    r.filter = QStringLiteral("画像ﾌｧｲﾙ (*.jpg,*.png,*.bmp)|*.jpg;*.jpeg;*.png;*.bmp|"
-                              "JPEGｲﾒｰｼﾞ (*.jpg)|*.jpg;*.jpeg|PNGｲﾒｰｼﾞ (*.png)|*.png|"
-                              "ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)|*.bmp");
+    r.filter =
+        QStringLiteral("画像ﾌｧｲﾙ (*.jpg,*.png,*.bmp)|*.jpg;*.jpeg;*.png;*.bmp;*.heic;*.heif;*.avif|"
+                       "JPEGｲﾒｰｼﾞ (*.jpg)|*.jpg;*.jpeg|PNGｲﾒｰｼﾞ (*.png)|*.png|"
+                       "HEIF/AVIFｲﾒｰｼﾞ (*.heic,*.avif)|*.heic;*.heif;*.avif|"
+                       "ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)|*.bmp");
     r.picturePreview = true;
     r.directory = PictureFolder;
     if (s != -1) {

@@ -1,12 +1,16 @@
 #include "ui/PictureFileDialog.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QGridLayout>
 #include <QImageReader>
 #include <QLabel>
 
+#include "model/files/FileNames.h"
 #include "model/files/RegularFile.h"
 #include "render/JpegDecoder.h"
+#include "render/PhotoThumbnail.h"
 
 namespace
 {
@@ -35,6 +39,16 @@ PictureFileDialog::PictureFileDialog(QWidget* parent, const QString& title)
 void PictureFileDialog::showPreview(const QString& path)
 {
     Preview->clear();
+    const QSize pane = Preview->contentsRect().size() - QSize(4, 4);
+    if (HasHeifExtension(path)) {
+        // Qt has no reader of its own for these: decoded as a page's picture is, small.
+        const QImage image = PhotoThumbnail(path, std::min(pane.width(), pane.height()));
+        if (image.isNull())
+            Preview->setText(QStringLiteral("ﾌﾟﾚﾋﾞｭｰを表示出来ません。"));
+        else
+            Preview->setPixmap(QPixmap::fromImage(image));
+        return;
+    }
     // Only a regular file is read, without blocking: a FIFO or a device named in the
     // dialog would otherwise freeze it or fill memory.
     RegularFileRead file = ReadRegularFile(path, kMaxPreviewBytes);
@@ -45,7 +59,6 @@ void PictureFileDialog::showPreview(const QString& path)
     reader.setAutoTransform(true);
     const QSize full = reader.size();
     if (full.isValid()) {
-        const QSize pane = Preview->contentsRect().size() - QSize(4, 4);
         if (full.width() > pane.width() || full.height() > pane.height())
             reader.setScaledSize(full.scaled(pane, Qt::KeepAspectRatio)); // JPEG decodes small
     }

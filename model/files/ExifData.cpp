@@ -120,15 +120,20 @@ ExifData ReadExifData(const QByteArray& jpeg)
         if (length < 2 || pos + 2 + length > n) return result;
         const qint64 body = pos + 4;
         const qint64 bodySize = length - 2;
-        if (marker == 0xE1 && bodySize > 6 && jpeg.mid(body, 6) == QByteArray("Exif\0\0", 6)) {
-            const Tiff tiff(jpeg.constData() + body + 6, bodySize - 6);
-            if (!tiff.valid()) return result;
-            result.taken = dateTaken(tiff);
-            result.thumbnail = thumbnail(tiff);
-            return result;
-        }
+        if (marker == 0xE1 && bodySize > 6 && jpeg.mid(body, 6) == QByteArray("Exif\0\0", 6))
+            return ReadExifTiff(jpeg.mid(body + 6, bodySize - 6));
         pos += 2 + length;
     }
+    return result;
+}
+
+ExifData ReadExifTiff(const QByteArray& tiffBytes)
+{
+    ExifData result;
+    const Tiff tiff(tiffBytes.constData(), tiffBytes.size());
+    if (!tiff.valid()) return result;
+    result.taken = dateTaken(tiff);
+    result.thumbnail = thumbnail(tiff);
     return result;
 }
 

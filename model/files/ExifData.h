@@ -19,5 +19,9 @@ inline constexpr qint64 kExifSearchBytes = 256 * 1024;
 // Reads `jpeg` (a file's first bytes or all of it).
 ExifData ReadExifData(const QByteArray& jpeg);
 
+// Reads an Exif block's TIFF structure alone (from its "II" or "MM" on), as other formats
+// than JPEG carry it.
+ExifData ReadExifTiff(const QByteArray& tiff);
+
 // Reads the first kExifSearchBytes of the regular file at `path`.
 ExifData ReadExifFile(const QString& path);
