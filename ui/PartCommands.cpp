@@ -13,6 +13,7 @@
 
 #include "model/yearpages/CalendarOptions.h"
 #include "model/files/FileNames.h"
+#include "model/files/PhotoFormats.h"
 #include "model/document/NewPartDefaults.h"
 #include "model/owndays/OwnDays.h"
 #include "model/document/PageGeometry.h"
@@ -42,10 +43,7 @@ namespace
 
 bool isPictureName(const QString& path)
 {
-    const QString ext = ExtensionOf(path);
-    for (const char* known : {".jpg", ".jpeg", ".png", ".bmp"})
-        if (ext.compare(QLatin1String(known), Qt::CaseInsensitive) == 0) return true;
-    return false;
+    return HasPhotoExtension(path);
 }
 
 // The text part `old` as the text dialog handed it back in `edited`, a record of what the
@@ -194,9 +192,7 @@ void PartCommands::editImage(int page, int s)
     if (findFreeSlot(page, s) < 0) return;
     const Document& doc = Window.document();
     ModalUi::FileRequest r;
-    r.filter = QStringLiteral("画像ﾌｧｲﾙ (*.jpg,*.png,*.bmp)|*.jpg;*.jpeg;*.png;*.bmp|"
-                              "JPEGｲﾒｰｼﾞ (*.jpg)|*.jpg;*.jpeg|PNGｲﾒｰｼﾞ (*.png)|*.png|"
-                              "ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)|*.bmp");
+    r.filter = PhotoFileFilter();
     r.picturePreview = true;
     r.directory = PictureFolder;
     if (s != -1) {
@@ -526,8 +522,8 @@ void PartCommands::dropPhotos(int page, QPoint at, const QStringList& paths)
     if (!refused.isEmpty())
         Window.modalUi().showWarning(
             &Window, QStringLiteral("次のﾌｧｲﾙは画像ではないため追加できません。\n%1\n"
-                                    "追加できるのはJPEG、PNG、BMPのﾌｧｲﾙです。")
-                         .arg(refused.join(QStringLiteral("、"))));
+                                    "追加できるのは%2のﾌｧｲﾙです。")
+                         .arg(refused.join(QStringLiteral("、")), PhotoFormatNames()));
 }
 
 void PartCommands::clearPage()

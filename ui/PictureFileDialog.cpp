@@ -5,8 +5,10 @@
 #include <QImageReader>
 #include <QLabel>
 
+#include "model/files/PhotoFormats.h"
 #include "model/files/RegularFile.h"
 #include "render/JpegDecoder.h"
+#include "render/PhotoThumbnail.h"
 
 namespace
 {
@@ -35,6 +37,20 @@ PictureFileDialog::PictureFileDialog(QWidget* parent, const QString& title)
 void PictureFileDialog::showPreview(const QString& path)
 {
     Preview->clear();
+    const PhotoFormat format = PhotoFormatOf(path);
+    if (HasPhotoExtension(path) && (format == PhotoFormat::Webp || format == PhotoFormat::Tiff)) {
+        // Decoded by the page's own decoders straight to the pane's size, turned and in sRGB:
+        // a scan of hundreds of megabytes is never read whole for its preview.
+        const QSize pane = Preview->contentsRect().size() - QSize(4, 4);
+        const QImage image = IsRegularFile(path)
+                                 ? PhotoThumbnail(path, std::min(pane.width(), pane.height()))
+                                 : QImage();
+        if (image.isNull())
+            Preview->setText(QStringLiteral("ﾌﾟﾚﾋﾞｭｰを表示出来ません。"));
+        else
+            Preview->setPixmap(QPixmap::fromImage(image));
+        return;
+    }
     // Only a regular file is read, without blocking: a FIFO or a device named in the
     // dialog would otherwise freeze it or fill memory.
     RegularFileRead file = ReadRegularFile(path, kMaxPreviewBytes);

@@ -120,15 +120,21 @@ ExifData ReadExifData(const QByteArray& jpeg)
         if (length < 2 || pos + 2 + length > n) return result;
         const qint64 body = pos + 4;
         const qint64 bodySize = length - 2;
-        if (marker == 0xE1 && bodySize > 6 && jpeg.mid(body, 6) == QByteArray("Exif\0\0", 6)) {
-            const Tiff tiff(jpeg.constData() + body + 6, bodySize - 6);
-            if (!tiff.valid()) return result;
-            result.taken = dateTaken(tiff);
-            result.thumbnail = thumbnail(tiff);
-            return result;
-        }
+        if (marker == 0xE1 && bodySize > 6 && jpeg.mid(body, 6) == QByteArray("Exif\0\0", 6))
+            return ReadExifBlock(QByteArray::fromRawData(jpeg.constData() + body, bodySize));
         pos += 2 + length;
     }
+    return result;
+}
+
+ExifData ReadExifBlock(const QByteArray& block)
+{
+    ExifData result;
+    const qsizetype skip = block.startsWith(QByteArray("Exif\0\0", 6)) ? 6 : 0;
+    const Tiff tiff(block.constData() + skip, block.size() - skip);
+    if (!tiff.valid()) return result;
+    result.taken = dateTaken(tiff);
+    result.thumbnail = thumbnail(tiff);
     return result;
 }
 
