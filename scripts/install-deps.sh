@@ -15,6 +15,7 @@ PACKAGES=(
   libical-dev python3-icalendar
   libnova-dev
   liblcms2-dev
+  libwebp-dev libtiff-dev
   clang-format
 )
 if [ "${PELMORA_PACKAGE_DEPS:-0}" = 1 ]; then
