@@ -368,9 +368,9 @@ private slots:
                                                                : QStringLiteral("page.png"));
             const ExportResult result = exportPage(photo, on, out);
             QVERIFY(result.ok());
-            QVERIFY2(result.problems.isEmpty(),
-                     qPrintable(result.problems.isEmpty() ? QString()
-                                                          : result.problems.first().text));
+            QVERIFY2(
+                result.problems.isEmpty(),
+                qPrintable(result.problems.isEmpty() ? QString() : result.problems.first().text));
             picture = path == Path::Pdf ? pdfPage(out) : QImage(out);
             QVERIFY(!picture.isNull());
             break;
