@@ -1,11 +1,17 @@
 #include "model/files/PhotoFormats.h"
 
-#include <iterator>
-
 #include "model/files/FileNames.h"
 
 namespace
 {
+
+// One row a format, in the order the dialogs list them.
+struct PhotoFormatRow {
+    PhotoFormat format;
+    const char* name;       // in messages ("JPEG")
+    const char* caption;    // a dialog filter's caption ("JPEGｲﾒｰｼﾞ")
+    const char* extensions; // ".jpg .jpeg", the first the one shown in the caption
+};
 
 constexpr PhotoFormatRow kRows[] = {
     {PhotoFormat::Jpeg, "JPEG", "JPEGｲﾒｰｼﾞ", ".jpg .jpeg"},
@@ -29,12 +35,6 @@ QString patternsOf(const QStringList& extensions)
 }
 
 } // namespace
-
-const PhotoFormatRow* PhotoFormatRows(qsizetype* count)
-{
-    if (count) *count = qsizetype(std::size(kRows));
-    return kRows;
-}
 
 PhotoFormat PhotoFormatOf(const QString& path)
 {

@@ -10,16 +10,6 @@
 
 enum class PhotoFormat { Jpeg, Png, Bmp, Webp, Tiff };
 
-struct PhotoFormatRow {
-    PhotoFormat format;
-    const char* name;       // in messages ("JPEG")
-    const char* caption;    // a dialog filter's caption ("JPEGｲﾒｰｼﾞ")
-    const char* extensions; // ".jpg .jpeg", the first the one shown in the caption
-};
-
-// Every row, in the order they are listed.
-const PhotoFormatRow* PhotoFormatRows(qsizetype* count);
-
 // The format a photo file's name gives: by its extension in any case, JPEG when it has none
 // of the table's.
 PhotoFormat PhotoFormatOf(const QString& path);
