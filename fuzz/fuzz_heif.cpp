@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         const HeifPhoto photo(bytes);
         if (!photo.isValid()) return 0;
-        (void)ReadExifTiff(photo.exif());
+        (void)ReadExifBlock(photo.exif());
         (void)photo.icc();
     }
     // Drawn small (from a thumbnail when the file has one large enough), then whole.

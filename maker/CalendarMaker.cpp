@@ -10,12 +10,14 @@
 #include "model/files/Cp932.h"
 #include "model/files/ExifData.h"
 #include "model/files/FileNames.h"
+#include "model/files/PhotoFormats.h"
 #include "model/document/PageGeometry.h"
 #include "model/document/PartFields.h"
 #include "model/document/PartStrings.h"
 #include "model/document/PhotoFit.h"
 #include "render/HeifDecoder.h"
 #include "render/PartRenderers.h"
+#include "render/PictureLoader.h"
 
 namespace
 {
@@ -227,18 +229,11 @@ Document MakeCalendarDocument(const CalendarPlan& plan, const RenderContext& ctx
 QStringList PhotosInFolder(const QString& folder, QStringList* unusable)
 {
     QStringList out;
-    const QFileInfoList files = QDir(folder).entryInfoList(
-        {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.png"),
-         QStringLiteral("*.bmp"), QStringLiteral("*.heic"), QStringLiteral("*.heif"),
-         QStringLiteral("*.avif")},
-        QDir::Files, QDir::Name);
+    const QFileInfoList files =
+        QDir(folder).entryInfoList(PhotoNamePatterns(), QDir::Files, QDir::Name);
     for (const QFileInfo& info : files)
         out.append(info.absoluteFilePath());
-    if (unusable)
-        *unusable = UndecodableFileNames(folder, {QStringLiteral(".jpg"), QStringLiteral(".jpeg"),
-                                                  QStringLiteral(".png"), QStringLiteral(".bmp"),
-                                                  QStringLiteral(".heic"), QStringLiteral(".heif"),
-                                                  QStringLiteral(".avif")});
+    if (unusable) *unusable = UndecodableFileNames(folder, PhotoExtensions());
     return out;
 }
 
@@ -251,14 +246,8 @@ QStringList OrderPhotosByDate(const QStringList& paths)
     };
     std::vector<Keyed> keyed;
     keyed.reserve(paths.size());
-    for (const QString& path : paths) {
-        const bool heif = HasHeifExtension(path);
-        const bool jpeg = !heif && !HasBmpExtension(path) && !HasPngExtension(path);
-        keyed.push_back({heif   ? HeifDateTaken(path)
-                         : jpeg ? ReadExifFile(path).taken
-                                : QString(),
-                         FileNameOf(path), path});
-    }
+    for (const QString& path : paths)
+        keyed.push_back({PhotoDateTaken(path), FileNameOf(path), path});
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.taken.isEmpty() != b.taken.isEmpty()) return b.taken.isEmpty();
         if (a.taken != b.taken) return a.taken < b.taken;

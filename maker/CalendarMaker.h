@@ -64,10 +64,10 @@ Document MakeCalendarDocument(const CalendarPlan& plan, const RenderContext& ctx
 // Pages `plan` fills.
 int PagesOfPlan(const CalendarPlan& plan);
 
-// The JPEG, PNG and BMP files directly in `folder`. `unusable`, when given, gets the names
-// of such files that no path can name (not UTF-8), for a warning.
+// The photo files (of every format PhotoFormats.h lists) directly in `folder`. `unusable`, when
+// given, gets the names of such files that no path can name (not UTF-8), for a warning.
 QStringList PhotosInFolder(const QString& folder, QStringList* unusable = nullptr);
 
-// `paths` ordered by the date each was taken (its Exif date; a photo without one after
-// those with), then by file name.
+// `paths` ordered by the date each was taken (its Exif date, whatever its format; a photo without
+// one after those with), then by file name.
 QStringList OrderPhotosByDate(const QStringList& paths);

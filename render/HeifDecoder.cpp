@@ -271,7 +271,7 @@ QString HeifDateTaken(const QString& path)
     const QByteArray bytes = file.mapped();
     if (bytes.isEmpty()) return {};
     const HeifPhoto photo(bytes);
-    return ReadExifTiff(photo.exif()).taken;
+    return ReadExifBlock(photo.exif()).taken;
 }
 
 QString HeifVersion()

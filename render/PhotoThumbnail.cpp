@@ -4,6 +4,7 @@
 
 #include "model/files/ExifData.h"
 #include "model/files/FileNames.h"
+#include "model/files/PhotoFormats.h"
 #include "render/JpegDecoder.h"
 #include "render/PictureBudget.h"
 #include "render/PictureLoader.h"
@@ -64,7 +65,7 @@ QImage PhotoThumbnail(const QString& path, int side)
 {
     QImage image;
     // The name decides the format, as for a page's picture.
-    if (!HasBmpExtension(path) && !HasPngExtension(path) && !HasHeifExtension(path)) {
+    if (PhotoFormatOf(path) == PhotoFormat::Jpeg) {
         image = jpegThumbnail(path, side);
     } else {
         const PhotoHeader header = ReadPhotoHeader(path);

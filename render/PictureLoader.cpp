@@ -13,10 +13,14 @@
 #include <QPainter>
 #include <QTransform>
 
+#include "model/files/ExifData.h"
 #include "model/files/FileNames.h"
+#include "model/files/PhotoFormats.h"
 #include "render/BmpFile.h"
 #include "render/HeifDecoder.h"
 #include "render/JpegDecoder.h"
+#include "render/TiffDecoder.h"
+#include "render/WebpDecoder.h"
 
 namespace
 {
@@ -42,12 +46,16 @@ QSize targetSize(QSize stored, QSize decodeSize)
     return decodeSize.boundedTo(stored);
 }
 
-// The reader's format for a picture file: by its name, JPEG unless it says BMP or PNG.
-QByteArray formatOf(const QString& path)
+// Qt's reader's format for a BMP or PNG file.
+QByteArray readerFormatOf(PhotoFormat format)
 {
-    return HasBmpExtension(path)   ? QByteArrayLiteral("bmp")
-           : HasPngExtension(path) ? QByteArrayLiteral("png")
-                                   : QByteArrayLiteral("jpeg");
+    return format == PhotoFormat::Bmp ? QByteArrayLiteral("bmp") : QByteArrayLiteral("png");
+}
+
+// The header of a WebP or TIFF file's bytes.
+RasterHeader rasterHeader(PhotoFormat format, const QByteArray& data)
+{
+    return format == PhotoFormat::Webp ? ReadWebpHeader(data) : ReadTiffHeader(data);
 }
 
 // A decoded picture resampled to no more than `atMost` each way; as it is when that is
@@ -253,24 +261,29 @@ PhotoHeader ReadPhotoHeader(const QString& path)
     PhotoHeader header;
     PhotoFile file(path);
     if (!file.isOpen()) return header;
-    const QByteArray format = formatOf(path);
-    if (HasHeifExtension(path)) {
+    const PhotoFormat format = PhotoFormatOf(path);
+    if (format == PhotoFormat::Heif) {
         // Only the file's boxes are read: the size is the primary image's as shown, after
         // its own rotation and mirroring, which its decode applies.
         const QByteArray bytes = file.mapped();
         if (bytes.isEmpty()) return header;
         const HeifPhoto photo(bytes);
         header.stored = photo.shown();
-    } else if (format == "jpeg") {
+    } else if (format == PhotoFormat::Jpeg) {
         // libjpeg reads up to the first scan, skipping the segments it does not keep
         // however large they are; the orientation is read as the decode reads it.
         const JpegHeader jpeg = ReadJpegHeader(file.device());
         header.stored = jpeg.stored;
         header.jpeg = true;
         header.orientation = jpeg.orientation;
+    } else if (format == PhotoFormat::Webp || format == PhotoFormat::Tiff) {
+        // Only the container's chunks or the first directory are touched in the mapping.
+        const RasterHeader raster = rasterHeader(format, file.mapped());
+        header.stored = raster.stored;
+        header.orientation = raster.orientation;
     } else {
         // The reader takes from the file only what comes before the picture's data.
-        QImageReader reader(&file.device(), format);
+        QImageReader reader(&file.device(), readerFormatOf(format));
         reader.setAutoDetectImageFormat(false);
         reader.setDecideFormatFromContent(false);
         if (!reader.canRead()) return header;
@@ -279,6 +292,17 @@ PhotoHeader ReadPhotoHeader(const QString& path)
     header.turned = header.orientation.testFlag(QImageIOHandler::TransformationRotate90);
     if (!header.isValid()) return PhotoHeader();
     return header;
+}
+
+QString PhotoDateTaken(const QString& path)
+{
+    const PhotoFormat format = PhotoFormatOf(path);
+    if (format == PhotoFormat::Jpeg) return ReadExifFile(path).taken;
+    if (format == PhotoFormat::Heif) return HeifDateTaken(path);
+    if (format != PhotoFormat::Webp && format != PhotoFormat::Tiff) return QString();
+    PhotoFile file(path);
+    if (!file.isOpen()) return QString();
+    return rasterHeader(format, file.mapped()).taken;
 }
 
 QSize PhotoDecodeSize(const PhotoHeader& header, const QSizeF& drawn)
@@ -354,18 +378,22 @@ QImage LoadPartPicture(const QString& path, qint64 budget, const QSize& decodeSi
         if (problem) *problem = QStringLiteral("no regular file that can be read");
         return QImage();
     }
-    if (HasHeifExtension(path)) {
-        // libheif reads the file's boxes and coded data where they lie in the mapping.
+    const PhotoFormat format = PhotoFormatOf(path);
+    if (format == PhotoFormat::Png) return decodePng(file.device(), budget, decodeSize, region);
+    if (format == PhotoFormat::Jpeg)
+        return DecodeJpegPicture(file.device(), budget, decodeSize, region, problem);
+    if (format == PhotoFormat::Heif || format == PhotoFormat::Webp || format == PhotoFormat::Tiff) {
+        // These are decoded from the file's mapping, where their boxes, chunks or strips lie.
         const QByteArray bytes = file.mapped();
         if (bytes.isEmpty()) {
             if (problem) *problem = QStringLiteral("the file is empty");
             return QImage();
         }
-        return DecodeHeifPicture(bytes, budget, decodeSize, region, problem);
+        if (format == PhotoFormat::Heif)
+            return DecodeHeifPicture(bytes, budget, decodeSize, region, problem);
+        return DecodeRasterPicture(bytes, format == PhotoFormat::Tiff, budget, decodeSize, region,
+                                   problem);
     }
-    if (HasPngExtension(path)) return decodePng(file.device(), budget, decodeSize, region);
-    if (!HasBmpExtension(path))
-        return DecodeJpegPicture(file.device(), budget, decodeSize, region, problem);
     // A BMP's checks look at its bytes; only those they and the decoder touch are read.
     QByteArray bytes = file.mapped();
     if (bytes.isEmpty()) return QImage();
@@ -388,6 +416,41 @@ QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget, const QSize& 
     buffer.open(QIODevice::ReadOnly);
     return bmp ? decodeBmp(buffer, data, budget, decodeSize, region)
                : DecodeJpegPicture(buffer, budget, decodeSize, region);
+}
+
+QImage DecodeRasterPicture(const QByteArray& data, bool tiff, qint64 budget,
+                           const QSize& decodeSize, const QRectF& region, QString* problem)
+{
+    // As for a JPEG: the sizes are worked out from the header, and the photo refused there
+    // when it is over a limit.
+    const QRectF part = usableRegion(region);
+    QSize decoded;
+    QSize kept;
+    QImageIOHandler::Transformations orientation;
+    // The whole photo decoded at `decoded` is held for a moment when only a window is kept.
+    std::unique_ptr<DecodingMemory> decoding;
+    const RasterPlanner plan = [&](const RasterHeader& header) -> std::optional<QSize> {
+        const QSize stored = header.stored;
+        orientation = header.orientation;
+        decoded = targetSize(stored, decodeSize);
+        const bool turned = orientation.testFlag(QImageIOHandler::TransformationRotate90);
+        const QSize shownDecoded = turned ? decoded.transposed() : decoded;
+        kept = part.isNull() ? decoded : regionPixels(part, shownDecoded).size();
+        if (!PictureFits(kept.width(), kept.height(), budget)) return std::nullopt;
+        // Refused however small it is drawn, as a JPEG too large to decode whole is: the same
+        // file must not show on the screen and fail at a printer's resolution.
+        if (!PictureFits(stored.width(), stored.height(), kPagePictureBytes)) return std::nullopt;
+        if (!part.isNull())
+            decoding =
+                std::make_unique<DecodingMemory>(PictureBytes(decoded.width(), decoded.height()));
+        return decoded;
+    };
+    const RasterDecoded result = tiff ? DecodeTiff(data, plan) : DecodeWebp(data, plan);
+    if (problem) *problem = result.problem;
+    if (result.image.isNull()) return QImage();
+    QImage image = Oriented(result.image, orientation);
+    if (!part.isNull()) image = cutRegion(image, kWholePhoto, part, kept);
+    return image;
 }
 
 QImage DecodeJpegPicture(QIODevice& device, qint64 budget, const QSize& decodeSize,

@@ -13,10 +13,13 @@
 
 #include "render/PictureBudget.h"
 
-// Loading the picture file of an image part. Names ending in ".bmp" (any case) are read
-// as BMP, names ending in ".png" as PNG (drawn on white where it is see-through), names
-// ending in ".heic", ".heif" or ".avif" by libheif (HeifDecoder.h), every other name as JPEG
-// whatever the content; JPEG orientation tags are applied. Only a regular
+// Loading the picture file of an image part. The name decides the format (PhotoFormats.h):
+// ".bmp" is read as BMP, ".png" as PNG (drawn on white where it is see-through), ".webp" as
+// WebP, ".tif" and ".tiff" as TIFF, ".heic", ".heif" and ".avif" by libheif (HeifDecoder.h),
+// every other name as JPEG whatever the content; JPEG, WebP and TIFF orientation tags are
+// applied (HEIF's own rotation and mirroring by its decode). WebP and TIFF are decoded
+// straight to the size they are drawn at (WebpDecoder.h, TiffDecoder.h), from a mapping of
+// the file, and a window of one is cut from the photo so decoded. Only a regular
 // file under 1 GiB is read (PhotoFile): a device, a FIFO or a folder fails at once. JPEG and
 // PNG are read from the file as their decoders ask; a BMP through a mapping of the file.
 // A JPEG is decoded by libjpeg-turbo in one pass at the size it is drawn at: its DCT scaling
@@ -80,6 +83,11 @@ struct PhotoHeader {
 // cannot be read.
 PhotoHeader ReadPhotoHeader(const QString& path);
 
+// When the photo at `path` was taken, from its Exif date ("YYYY:MM:DD HH:MM:SS", which sorts
+// by time): a JPEG's APP1 segment, a WebP's EXIF chunk, a TIFF's Exif directory; empty when
+// it has none or is of a format that carries none.
+QString PhotoDateTaken(const QString& path);
+
 // A part of a photo in fractions of its width and height as shown (after the orientation
 // tag): a filled frame's window. The null rectangle stands for the whole photo.
 // Where `region` of the photo as shown lies on it as stored, for the orientation a reader
@@ -129,6 +137,13 @@ QImage DecodeHeifPicture(const QByteArray& data, qint64 budget = kPagePictureByt
 QImage DecodeJpegPicture(QIODevice& device, qint64 budget = kPagePictureBytes,
                          const QSize& decodeSize = QSize(), const QRectF& region = QRectF(),
                          QString* problem = nullptr);
+
+// The same for the WebP (or, with `tiff`, the TIFF) file `data` holds, decoded straight to
+// `decodeSize` (WebpDecoder.h, TiffDecoder.h); `problem` says why a damaged or refused one
+// gives nothing.
+QImage DecodeRasterPicture(const QByteArray& data, bool tiff, qint64 budget = kPagePictureBytes,
+                           const QSize& decodeSize = QSize(), const QRectF& region = QRectF(),
+                           QString* problem = nullptr);
 
 // The same for bytes already read.
 QImage DecodePartPicture(QByteArray data, bool bmp, qint64 budget = kPagePictureBytes,

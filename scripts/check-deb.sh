@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks a built Pelmora package as CI does: lintian (no errors; warnings are printed),
 # desktop-file-validate on its desktop entry, appstreamcli on its AppStream metadata
-# (offline), and that both man pages format without warnings.
+# (offline), that both man pages format without warnings, and that it depends on the photo
+# decoders' libraries.
 #
 #   scripts/check-deb.sh dist/pelmora_<version>_<arch>.deb
 #
@@ -29,6 +30,14 @@ lint() {
   lintian --fail-on error --tag-display-limit 0 --display-info "$package"
 }
 check "lintian reports no errors" lint
+# The photo decoders' libraries come from the binaries' own links (dpkg-shlibdeps): the
+# package must name them, or a WebP or TIFF photo would leave the program unable to start.
+depends_on() { # depends_on PACKAGE
+  dpkg-deb -f "$package" Depends | tr ',' '\n' | grep -q "^ *$1\b"
+}
+for library in libwebp7 libwebpdemux2 libtiff6; do
+  check "the package depends on $library" depends_on "$library"
+done
 check "desktop-file-validate accepts the desktop entry" \
   desktop-file-validate "$work/root/usr/share/applications/pelmora.desktop"
 check "appstreamcli accepts the AppStream metadata" \

@@ -14,11 +14,11 @@ build=${FUZZ_BUILD_DIR:-fuzz-build}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPELMORA_FUZZ=ON -DPELMORA_TESTS=OFF -DPELMORA_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" --target fuzz_document fuzz_tables fuzz_picture fuzz_page fuzz_exif fuzz_icalendar fuzz_heif
+cmake --build "$build" --target fuzz_document fuzz_tables fuzz_picture fuzz_page fuzz_exif fuzz_icalendar fuzz_heif fuzz_webp fuzz_tiff
 
 work="$build/corpus"
 artifacts="$build/artifacts"
-mkdir -p "$work/document" "$work/tables" "$work/picture" "$work/page" "$work/exif" "$work/icalendar" "$work/heif" "$artifacts"
+mkdir -p "$work/document" "$work/tables" "$work/picture" "$work/page" "$work/exif" "$work/icalendar" "$work/heif" "$work/webp" "$work/tiff" "$artifacts"
 # Whole documents are no longer seeds: the document target lays short patches over a
 # document of its own, and a 186 KB seed would only slow the fuzzer down.
 rm -f "$work/document/seed.pmr"
@@ -55,6 +55,8 @@ run page 2048 6000
 run exif 4096 60000
 run icalendar 4096 1500
 run heif 16384 3000
+run webp 16384 60000
+run tiff 16384 30000
 if [ "$status" -ne 0 ]; then
   echo "== fuzzing found faults:" >&2
   printf '%s' "$failures" >&2

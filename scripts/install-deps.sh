@@ -16,6 +16,7 @@ PACKAGES=(
   libheif-dev
   libnova-dev
   liblcms2-dev
+  libwebp-dev libtiff-dev
   clang-format
 )
 if [ "${PELMORA_PACKAGE_DEPS:-0}" = 1 ]; then

@@ -27,6 +27,7 @@
 #include "model/files/Cp932.h"
 #include "model/files/ExifData.h"
 #include "model/files/FileNames.h"
+#include "model/files/PhotoFormats.h"
 #include "model/document/PageGeometry.h"
 #include "render/PagePainter.h"
 #include "render/PictureLoader.h"
@@ -510,7 +511,7 @@ void CalendarWizard::addPhotoFile()
 {
     ModalUi::FileRequest r;
     r.title = QStringLiteral("写真を追加");
-    r.filter = QStringLiteral("画像ﾌｧｲﾙ|*.jpg;*.jpeg;*.png;*.bmp;*.heic;*.heif;*.avif");
+    r.filter = PhotoFileFilter();
     r.picturePreview = true;
     if (const auto path = Ui.chooseFile(this, r)) setPhotos(photos() << *path);
 }

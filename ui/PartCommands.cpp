@@ -13,6 +13,7 @@
 
 #include "model/yearpages/CalendarOptions.h"
 #include "model/files/FileNames.h"
+#include "model/files/PhotoFormats.h"
 #include "model/document/NewPartDefaults.h"
 #include "model/owndays/OwnDays.h"
 #include "model/document/PageGeometry.h"
@@ -41,11 +42,7 @@ namespace
 
 bool isPictureName(const QString& path)
 {
-    const QString ext = ExtensionOf(path);
-    for (const char* known : {".jpg", ".jpeg", ".png", ".bmp"})
-        if (ext.compare(QLatin1String(known), Qt::CaseInsensitive) == 0) return true;
-    if (HasHeifExtension(path)) return true;
-    return false;
+    return HasPhotoExtension(path);
 }
 
 // The text part `old` as the text dialog handed it back in `edited`, a record of what the
@@ -194,11 +191,7 @@ void PartCommands::editImage(int page, int s)
     if (findFreeSlot(page, s) < 0) return;
     const Document& doc = Controller.document();
     ModalUi::FileRequest r;
-    r.filter =
-        QStringLiteral("画像ﾌｧｲﾙ (*.jpg,*.png,*.bmp)|*.jpg;*.jpeg;*.png;*.bmp;*.heic;*.heif;*.avif|"
-                       "JPEGｲﾒｰｼﾞ (*.jpg)|*.jpg;*.jpeg|PNGｲﾒｰｼﾞ (*.png)|*.png|"
-                       "HEIF/AVIFｲﾒｰｼﾞ (*.heic,*.avif)|*.heic;*.heif;*.avif|"
-                       "ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)|*.bmp");
+    r.filter = PhotoFileFilter();
     r.picturePreview = true;
     r.directory = PictureFolder;
     if (s != -1) {
@@ -525,8 +518,8 @@ void PartCommands::dropPhotos(int page, QPoint at, const QStringList& paths)
     if (overLimit) findFreeSlot(page, -1); // says the page is full
     if (!refused.isEmpty())
         Ui.showWarning(Parent, QStringLiteral("次のﾌｧｲﾙは画像ではないため追加できません。\n%1\n"
-                                              "追加できるのはJPEG、PNG、BMPのﾌｧｲﾙです。")
-                                   .arg(refused.join(QStringLiteral("、"))));
+                                              "追加できるのは%2のﾌｧｲﾙです。")
+                                   .arg(refused.join(QStringLiteral("、")), PhotoFormatNames()));
 }
 
 void PartCommands::clearPage()

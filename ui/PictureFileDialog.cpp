@@ -8,6 +8,7 @@
 #include <QLabel>
 
 #include "model/files/FileNames.h"
+#include "model/files/PhotoFormats.h"
 #include "model/files/RegularFile.h"
 #include "render/JpegDecoder.h"
 #include "render/PhotoThumbnail.h"
@@ -40,9 +41,15 @@ void PictureFileDialog::showPreview(const QString& path)
 {
     Preview->clear();
     const QSize pane = Preview->contentsRect().size() - QSize(4, 4);
-    if (HasHeifExtension(path)) {
-        // Qt has no reader of its own for these: decoded as a page's picture is, small.
-        const QImage image = PhotoThumbnail(path, std::min(pane.width(), pane.height()));
+    const PhotoFormat format = PhotoFormatOf(path);
+    if (HasPhotoExtension(path) && (format == PhotoFormat::Webp || format == PhotoFormat::Tiff ||
+                                    format == PhotoFormat::Heif)) {
+        // Decoded by the page's own decoders straight to the pane's size, turned and in sRGB:
+        // a scan of hundreds of megabytes is never read whole for its preview, and Qt has no
+        // reader of its own for HEIF.
+        const QImage image = IsRegularFile(path)
+                                 ? PhotoThumbnail(path, std::min(pane.width(), pane.height()))
+                                 : QImage();
         if (image.isNull())
             Preview->setText(QStringLiteral("ﾌﾟﾚﾋﾞｭｰを表示出来ません。"));
         else

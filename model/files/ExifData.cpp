@@ -121,16 +121,17 @@ ExifData ReadExifData(const QByteArray& jpeg)
         const qint64 body = pos + 4;
         const qint64 bodySize = length - 2;
         if (marker == 0xE1 && bodySize > 6 && jpeg.mid(body, 6) == QByteArray("Exif\0\0", 6))
-            return ReadExifTiff(jpeg.mid(body + 6, bodySize - 6));
+            return ReadExifBlock(QByteArray::fromRawData(jpeg.constData() + body, bodySize));
         pos += 2 + length;
     }
     return result;
 }
 
-ExifData ReadExifTiff(const QByteArray& tiffBytes)
+ExifData ReadExifBlock(const QByteArray& block)
 {
     ExifData result;
-    const Tiff tiff(tiffBytes.constData(), tiffBytes.size());
+    const qsizetype skip = block.startsWith(QByteArray("Exif\0\0", 6)) ? 6 : 0;
+    const Tiff tiff(block.constData() + skip, block.size() - skip);
     if (!tiff.valid()) return result;
     result.taken = dateTaken(tiff);
     result.thumbnail = thumbnail(tiff);

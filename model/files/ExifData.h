@@ -19,9 +19,9 @@ inline constexpr qint64 kExifSearchBytes = 256 * 1024;
 // Reads `jpeg` (a file's first bytes or all of it).
 ExifData ReadExifData(const QByteArray& jpeg);
 
-// Reads an Exif block's TIFF structure alone (from its "II" or "MM" on), as other formats
-// than JPEG carry it.
-ExifData ReadExifTiff(const QByteArray& tiff);
+// Reads an Exif block on its own (a WebP's EXIF chunk, a HEIF's Exif item after its offset):
+// its TIFF structure, with or without the "Exif\0\0" a JPEG's segment puts before it.
+ExifData ReadExifBlock(const QByteArray& block);
 
 // Reads the first kExifSearchBytes of the regular file at `path`.
 ExifData ReadExifFile(const QString& path);

@@ -60,14 +60,6 @@ bool HasPngExtension(const QString& path)
     return ExtensionOf(path).compare(u".png", Qt::CaseInsensitive) == 0;
 }
 
-bool HasHeifExtension(const QString& path)
-{
-    const QString ext = ExtensionOf(path);
-    for (const char16_t* known : {u".heic", u".heif", u".avif"})
-        if (ext.compare(QStringView(known), Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
-
 QString LocatePhoto(const QString& storedPath, const QString& documentFolder)
 {
     if (storedPath.isEmpty() || QFileInfo(storedPath).isFile() || documentFolder.isEmpty())

@@ -22,8 +22,6 @@ QString BareName(const QString& path);
 bool HasBmpExtension(const QString& path);
 // True when the name ends in ".png", in any case.
 bool HasPngExtension(const QString& path);
-// True when the name ends in ".heic", ".heif" or ".avif", in any case: read by libheif.
-bool HasHeifExtension(const QString& path);
 
 // The file a photo's stored path names: the path itself when it exists, else a file of the
 // same name in `documentFolder` (documents moved with their photos, or made on another
