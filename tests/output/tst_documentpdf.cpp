@@ -1,13 +1,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "PartRecords.h"
 #include "PictureFiles.h"
+#include "ProgramRun.h"
 #include "model/yearpages/CalendarOptions.h"
 #include "model/files/Cp932.h"
 #include "model/days/HolidayList.h"
@@ -31,10 +31,8 @@ constexpr QRgb kPaperWhite = 0xFFFFFFFF;
 
 QString tool(const QString& name, const QStringList& args)
 {
-    QProcess p;
-    p.start(name, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
+    const ProgramRun run = RunProgram(name, args);
+    return run.ok() ? QString::fromUtf8(run.out) : QString();
 }
 
 PartRecord textPart(const QString& text, QPoint at, int points, bool transparent = true)
