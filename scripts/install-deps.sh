@@ -16,6 +16,7 @@ PACKAGES=(
   libnova-dev
   liblcms2-dev
   clang-format
+  lld
 )
 if [ "${PELMORA_PACKAGE_DEPS:-0}" = 1 ]; then
   # scripts/make-deb.sh: packing, and the checks CI runs on the package
