@@ -122,7 +122,7 @@ void BM_YearPdf(benchmark::State& state, const QString& format)
         QList<int> pages;
         for (int p = 0; p < kPageCount; ++p)
             pages.append(p);
-        if (WriteDocumentPdf(doc, pages, context(), out) != PdfOutcome::Written)
+        if (WriteDocumentPdf(doc, pages, context(), out).status != ExportStatus::Written)
             state.SkipWithError("the PDF was not written");
     }
     reportMemory(state);

@@ -18,6 +18,7 @@ PACKAGES=(
   liblcms2-dev
   libwebp-dev libtiff-dev
   clang-format
+  lld
 )
 if [ "${PELMORA_PACKAGE_DEPS:-0}" = 1 ]; then
   # scripts/make-deb.sh: packing, and the checks CI runs on the package

@@ -4,7 +4,9 @@
 #   ./scripts/make-deb.sh          -> dist/pelmora_<version>_<arch>.deb
 #
 # Installs the packaging tools it needs, builds the two programs in build-deb/ (Release,
-# with Debian's hardening flags; PELMORA_DEB_BUILD names another folder), installs the
+# with Debian's hardening flags; PELMORA_DEB_BUILD names another folder, and
+# PELMORA_DEB_FROM=DIR packs the programs of a build in DIR made with exactly those flags
+# and an optimised build type instead of building again), installs the
 # system layout (cmake --install --component system) into a staging root and packs it
 # with dpkg-deb. The library dependencies come from the binaries (dpkg-shlibdeps); the
 # fonts and Qt's Japanese texts are added by hand (resources/debian/control.in).
@@ -17,14 +19,21 @@ umask 022
 PELMORA_PACKAGE_DEPS=1 ./scripts/install-deps.sh
 
 build=${PELMORA_DEB_BUILD:-build-deb}
-# Debian's compiler and linker flags: fortified functions, stack protector, full RELRO
-# and immediate binding, as a package built by dpkg-buildpackage gets them.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-eval "$(dpkg-buildflags --export=sh)"
-export CXXFLAGS="$CXXFLAGS $CPPFLAGS"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DPELMORA_TESTS=OFF -DPELMORA_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" --target pelmora pelmora-export
+# shellcheck source=scripts/lib/deb-flags.sh
+. scripts/lib/deb-flags.sh
+if [ -n "${PELMORA_DEB_FROM:-}" ] && deb_flags_of "$PELMORA_DEB_FROM"; then
+  # A build already made with Debian's flags (CI's tested build) is packed as it is: the
+  # programs the tests ran, not compiled a second time.
+  build=$PELMORA_DEB_FROM
+  echo "make-deb: packing the programs of $build" >&2
+else
+  if [ -n "${PELMORA_DEB_FROM:-}" ]; then
+    echo "make-deb: $PELMORA_DEB_FROM was not built with Debian's flags; building in $build" >&2
+  fi
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+    -DPELMORA_TESTS=OFF -DPELMORA_BENCHMARKS=OFF >/dev/null
+fi
+cmake --build "$build" --target pelmora pelmora-export >&2
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 arch=$(dpkg --print-architecture)
@@ -34,7 +43,7 @@ stage=$(mktemp -d "${TMPDIR:-/tmp}/pelmora-deb.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
 # The package's tree sits where Debian's tools expect it: debian/<package>.
 root="$stage/debian/pelmora"
-DESTDIR="$root" cmake --install "$build" --component system >/dev/null
+DESTDIR="$root" cmake --install "$build" --component system --prefix /usr >/dev/null
 
 # What dpkg-buildpackage's helpers would do: strip the programs as dh_strip does, compress
 # the man pages and the changelog, add the copyright file and lintian's overrides.

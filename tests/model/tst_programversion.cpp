@@ -1,5 +1,6 @@
-#include <QProcess>
 #include <QtTest>
+
+#include "ProgramRun.h"
 
 #include "model/files/ProgramVersion.h"
 
@@ -61,20 +62,14 @@ private slots:
     void versionWithoutDisplay()
     {
         QFETCH(QString, program);
-        QProcess process;
         // No display of any kind: a program that made its application object first would
         // fail to start here.
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            env.remove(QString::fromLatin1(name));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(PELMORA_PROGRAM_DIR "/") + program,
-                      {QStringLiteral("--version")});
-        QVERIFY(process.waitForFinished(30000));
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 0);
-        QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()),
+        const ProgramRun run = RunProgram(
+            QStringLiteral(PELMORA_PROGRAM_DIR "/") + program, {QStringLiteral("--version")},
+            {.environment = EnvironmentWithoutDisplay(QStringLiteral("xcb")), .timeoutMs = 30000});
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(run.out),
                  program + u' ' + QStringLiteral(PELMORA_PROJECT_VERSION) + u'\n');
     }
 };

@@ -1,11 +1,11 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "PictureFiles.h"
+#include "ProgramRun.h"
 #include "TestFiles.h"
 #include "ExifFiles.h"
 #include "model/yearpages/CalendarOptions.h"
@@ -60,16 +60,14 @@ class TestCalendarMaker : public QObject
 
     int runExporter(const QStringList& args)
     {
-        QProcess p;
-        p.start(exporter(), args);
-        p.waitForFinished(120000);
-        LastOutput = p.readAllStandardOutput();
-        LastError = p.readAllStandardError();
+        const ProgramRun run = RunExporter(args, {.timeoutMs = 120000});
+        LastOutput = run.out;
+        LastError = run.err.toUtf8();
         // Qt's own notes about the session (a missing XDG_RUNTIME_DIR) are no message of ours.
         LastErrors.clear();
-        for (const QString& line : QString::fromUtf8(LastError).split(u'\n'))
+        for (const QString& line : run.err.split(u'\n'))
             if (!line.isEmpty() && !line.startsWith(u"QStandardPaths: ")) LastErrors.append(line);
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return run.exitCode;
     }
     QByteArray LastOutput;
     QByteArray LastError;   // standard error as written

@@ -2,13 +2,13 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QColorSpace>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "PartRecords.h"
 #include "PictureFiles.h"
+#include "ProgramRun.h"
 #include "model/yearpages/CalendarOptions.h"
 #include "model/files/Cp932.h"
 #include "model/days/HolidayList.h"
@@ -32,10 +32,8 @@ constexpr QRgb kPaperWhite = 0xFFFFFFFF;
 
 QString tool(const QString& name, const QStringList& args)
 {
-    QProcess p;
-    p.start(name, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
+    const ProgramRun run = RunProgram(name, args);
+    return run.ok() ? QString::fromUtf8(run.out) : QString();
 }
 
 PartRecord textPart(const QString& text, QPoint at, int points, bool transparent = true)
@@ -214,10 +212,8 @@ private slots:
                  ExportStatus::Written);
 
         const auto qpdf = [&](const QStringList& args) {
-            QProcess p;
-            p.start(QStringLiteral("qpdf"), args + QStringList{pdf});
-            p.waitForFinished(60000);
-            return std::make_pair(p.exitCode(), p.readAllStandardOutput());
+            const ProgramRun run = RunProgram(QStringLiteral("qpdf"), args + QStringList{pdf});
+            return std::make_pair(run.exitCode, run.out);
         };
         const auto [checked, report] = qpdf({QStringLiteral("--check")});
         QVERIFY2(checked == 0 && report.contains("No syntax or stream encoding errors"),

@@ -7,13 +7,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "MeasuredRun.h"
 #include "PartRecords.h"
 #include "PictureFiles.h"
+#include "ProgramRun.h"
 #include "model/files/Cp932.h"
 #include "model/document/DocumentFile.h"
 #include "model/owndays/OwnDays.h"
@@ -110,26 +110,6 @@ int countColour(const QImage& image, const QRect& area, QRgb colour)
     return n;
 }
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
-
-Run runExporter(const QStringList& args,
-                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(PELMORA_PROGRAM_DIR "/pelmora-export"), args);
-    Run run;
-    if (!process.waitForFinished(60000)) return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = process.readAllStandardOutput();
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
 QByteArray magicOf(const QString& path)
 {
     QFile f(path);
@@ -179,7 +159,7 @@ private slots:
         const QString document = f.dir.filePath(QStringLiteral("special.pmr"));
         QVERIFY(WriteDocumentFile(document, EncodeDocument(doc)));
         const QString out = f.dir.filePath(output);
-        const Run run = runExporter({document, out});
+        const ProgramRun run = RunExporter({document, out});
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.err.contains(QStringLiteral("cannot load the picture")), qPrintable(run.err));
         if (out.endsWith(QStringLiteral(".png"))) {
@@ -208,7 +188,7 @@ private slots:
             PutPart(doc, 0, ImagePartRecord(bmp, QRect(i * 10, i * 10, 2600 + i, 2600 - i)));
         const QString document = f.dir.filePath(QStringLiteral("runs.pmr"));
         QVERIFY(WriteDocumentFile(document, EncodeDocument(doc)));
-        const Run run = runExporter({document, f.dir.filePath(QStringLiteral("runs.pdf"))});
+        const ProgramRun run = RunExporter({document, f.dir.filePath(QStringLiteral("runs.pdf"))});
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(!run.err.contains(QStringLiteral("cannot load")), qPrintable(run.err));
         // The largest of the children waited for so far; the other runs are far smaller.
@@ -260,8 +240,7 @@ private slots:
         QVERIFY(WriteDocumentFile(document, EncodeDocument(doc)));
         args.replaceInStrings(QStringLiteral("DOC"), document);
         args.replaceInStrings(QStringLiteral("OUT"), dir.filePath(QStringLiteral("out")));
-        const MeasuredRun run =
-            RunMeasured(QStringList{QStringLiteral(PELMORA_PROGRAM_DIR "/pelmora-export")} + args);
+        const MeasuredRun run = RunMeasured(QStringList{ExporterPath()} + args);
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.peakMb < 300, qPrintable(QStringLiteral("peak %1 MB").arg(run.peakMb)));
     }
@@ -271,7 +250,7 @@ private slots:
         RegisterFontSubstitutions();
         makeFixture(f);
         QVERIFY(!QTest::currentTestFailed());
-        QVERIFY(QFile::exists(QStringLiteral(PELMORA_PROGRAM_DIR "/pelmora-export")));
+        QVERIFY(QFile::exists(ExporterPath()));
     }
 
     void composesLayersInSlotOrder()
@@ -356,7 +335,7 @@ private slots:
 
     void help()
     {
-        const Run run = runExporter({QStringLiteral("--help")});
+        const ProgramRun run = RunExporter({QStringLiteral("--help")});
         QCOMPARE(run.exitCode, 0);
         QVERIFY(run.out.contains("--all"));
         QVERIFY(run.out.contains(".png"));
@@ -364,7 +343,7 @@ private slots:
 
     void infoListsWhatWasSaved()
     {
-        const Run run = runExporter({QStringLiteral("--info"), f.documentPath});
+        const ProgramRun run = RunExporter({QStringLiteral("--info"), f.documentPath});
         QCOMPARE(run.exitCode, 0);
         QJsonParseError error;
         const QJsonObject info = QJsonDocument::fromJson(run.out, &error).object();
@@ -407,8 +386,8 @@ private slots:
     void allWritesExactlyThePagesWithParts()
     {
         QTemporaryDir out;
-        const Run run = runExporter({QStringLiteral("--all"), QStringLiteral("--tables"),
-                                     f.dir.path(), f.documentPath, out.filePath("cal.jpg")});
+        const ProgramRun run = RunExporter({QStringLiteral("--all"), QStringLiteral("--tables"),
+                                            f.dir.path(), f.documentPath, out.filePath("cal.jpg")});
         QCOMPARE(run.exitCode, 0);
         const QStringList names{"cal-01.jpg", "cal-03.jpg", "cal-12.jpg"};
         QCOMPARE(QDir(out.path()).entryList(QDir::Files, QDir::Name), names);
@@ -422,8 +401,8 @@ private slots:
     {
         QTemporaryDir out;
         const QString path = out.filePath(QStringLiteral("p.BMP"));
-        const Run run =
-            runExporter({QStringLiteral("--page"), QStringLiteral("1"), QStringLiteral("--tables"),
+        const ProgramRun run =
+            RunExporter({QStringLiteral("--page"), QStringLiteral("1"), QStringLiteral("--tables"),
                          f.dir.path(), f.documentPath, path});
         QCOMPARE(run.exitCode, 0);
         QImage expected;
@@ -435,7 +414,7 @@ private slots:
     {
         QTemporaryDir out;
         const QString path = out.filePath(QStringLiteral("p.png"));
-        QCOMPARE(runExporter({f.documentPath, path}).exitCode, 0);
+        QCOMPARE(RunExporter({f.documentPath, path}).exitCode, 0);
         QCOMPARE(magicOf(path), QByteArray("\x89PNG"));
     }
 
@@ -459,7 +438,7 @@ private slots:
         QFETCH(int, pages);
         QTemporaryDir out;
         const QString path = out.filePath(name);
-        const Run run = runExporter(
+        const ProgramRun run = RunExporter(
             options + QStringList{QStringLiteral("--tables"), f.dir.path(), f.documentPath, path});
         QCOMPARE(run.exitCode, exitCode);
         if (pages == 0) {
@@ -467,10 +446,9 @@ private slots:
             return;
         }
         QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{name});
-        QProcess info;
-        info.start(QStringLiteral("pdfinfo"), {path});
-        QVERIFY(info.waitForFinished());
-        const QString text = QString::fromUtf8(info.readAllStandardOutput());
+        const ProgramRun info = RunProgram(QStringLiteral("pdfinfo"), {path}, {.timeoutMs = 30000});
+        QVERIFY(info.finished);
+        const QString text = QString::fromUtf8(info.out);
         QVERIFY2(text.contains(QStringLiteral("Pages:           %1\n").arg(pages)),
                  qPrintable(text));
     }
@@ -479,7 +457,7 @@ private slots:
     {
         QTemporaryDir out;
         const QString at300 = out.filePath(QStringLiteral("p300.png"));
-        QCOMPARE(runExporter({QStringLiteral("--dpi"), QStringLiteral("300"),
+        QCOMPARE(RunExporter({QStringLiteral("--dpi"), QStringLiteral("300"),
                               QStringLiteral("--tables"), f.dir.path(), f.documentPath, at300})
                      .exitCode,
                  0);
@@ -487,8 +465,8 @@ private slots:
         // --dpi 96 is the picture without the option, byte for byte.
         const QString plain = out.filePath(QStringLiteral("plain.bmp"));
         const QString at96 = out.filePath(QStringLiteral("p96.bmp"));
-        QCOMPARE(runExporter({f.documentPath, plain}).exitCode, 0);
-        QCOMPARE(runExporter({QStringLiteral("--dpi"), QStringLiteral("96"), f.documentPath, at96})
+        QCOMPARE(RunExporter({f.documentPath, plain}).exitCode, 0);
+        QCOMPARE(RunExporter({QStringLiteral("--dpi"), QStringLiteral("96"), f.documentPath, at96})
                      .exitCode,
                  0);
         QFile a(plain), b(at96);
@@ -501,8 +479,8 @@ private slots:
         const QString bigPath = out.filePath(QStringLiteral("big.pmr"));
         QVERIFY(WriteDocumentFile(bigPath, EncodeDocument(big)));
         const QString tooBig = out.filePath(QStringLiteral("big.jpg"));
-        const Run refused =
-            runExporter({QStringLiteral("--dpi"), QStringLiteral("1200"), bigPath, tooBig});
+        const ProgramRun refused =
+            RunExporter({QStringLiteral("--dpi"), QStringLiteral("1200"), bigPath, tooBig});
         QCOMPARE(refused.exitCode, 2);
         QVERIFY2(refused.err.contains(QStringLiteral("--dpi")), qPrintable(refused.err));
         QVERIFY(!QFile::exists(tooBig));
@@ -511,7 +489,7 @@ private slots:
     void emptyPageWritesNothing()
     {
         QTemporaryDir out;
-        const Run run = runExporter(
+        const ProgramRun run = RunExporter(
             {QStringLiteral("--page"), QStringLiteral("2"), f.documentPath, out.filePath("p.jpg")});
         QCOMPARE(run.exitCode, 1);
         QVERIFY(!run.err.isEmpty());
@@ -521,8 +499,8 @@ private slots:
     void faultyHolidayTableStillWrites()
     {
         QTemporaryDir out;
-        const Run run =
-            runExporter({QStringLiteral("--page"), QStringLiteral("3"), QStringLiteral("--tables"),
+        const ProgramRun run =
+            RunExporter({QStringLiteral("--page"), QStringLiteral("3"), QStringLiteral("--tables"),
                          f.badTables, f.documentPath, out.filePath("p.jpg")});
         QCOMPARE(run.exitCode, 0);
         QVERIFY(!run.err.isEmpty());
@@ -632,7 +610,7 @@ private slots:
         args.replaceInStrings(QStringLiteral("DOC"), f.documentPath);
         args.replaceInStrings(QStringLiteral("OUT"), out.filePath(QStringLiteral("p.jpg")));
         args.replaceInStrings(QStringLiteral("NONE"), out.filePath(QStringLiteral("none")));
-        const Run run = runExporter(args);
+        const ProgramRun run = RunExporter(args);
         QCOMPARE(run.exitCode, 2);
         // One line that names the fault and points at --help, not the whole usage (Qt's
         // own notes about the session, such as a missing XDG_RUNTIME_DIR, aside).
@@ -658,7 +636,7 @@ private slots:
     {
         QFETCH(QString, prefix);
         QTemporaryDir out;
-        const Run run = runExporter({prefix + f.documentPath, out.filePath("p.png")});
+        const ProgramRun run = RunExporter({prefix + f.documentPath, out.filePath("p.png")});
         QCOMPARE(run.exitCode, 0);
         QVERIFY(!QImage(out.filePath("p.png")).isNull());
     }
@@ -682,7 +660,7 @@ private slots:
         }
         for (const QStringList& args :
              {QStringList{doc, out.filePath("p.jpg")}, QStringList{"--info", doc}}) {
-            const Run run = runExporter(args);
+            const ProgramRun run = RunExporter(args);
             QCOMPARE(run.exitCode, 2);
             QVERIFY(run.err.contains(QStringLiteral("ﾌｧｲﾙの読み込みが出来ません。")));
             QVERIFY(run.out.isEmpty());
@@ -693,7 +671,7 @@ private slots:
     // The almanac listing: one line a day, the columns the calendars' cells show.
     void almanacList()
     {
-        const Run run = runExporter({QStringLiteral("--almanac"), QStringLiteral("2033")});
+        const ProgramRun run = RunExporter({QStringLiteral("--almanac"), QStringLiteral("2033")});
         QCOMPARE(run.exitCode, 0);
         const QStringList lines = QString::fromUtf8(run.out).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 365);
@@ -708,9 +686,9 @@ private slots:
     void holidayList()
     {
         // The shipped table: the law's days, in date order, UTF-8 with LF line ends.
-        Run run = runExporter({QStringLiteral("--holidays"), QStringLiteral("2027"),
-                               QStringLiteral("--tables"),
-                               QStringLiteral(PELMORA_SOURCE_DIR "/resources")});
+        ProgramRun run = RunExporter({QStringLiteral("--holidays"), QStringLiteral("2027"),
+                                      QStringLiteral("--tables"),
+                                      QStringLiteral(PELMORA_SOURCE_DIR "/resources")});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, QStringLiteral("2027-01-01\t元日\n2027-01-11\t成人の日\n"
                                          "2027-02-11\t建国記念の日\n2027-02-23\t天皇誕生日\n"
@@ -731,7 +709,7 @@ private slots:
         table.write(*ToCp932(QStringLiteral("12,24,0,0,前夜\r\n5,5,0,0,子供\r\n5,5,0,0,二つ目\r\n"
                                             "7 7\r\n")));
         table.close();
-        run = runExporter({QStringLiteral("--holidays"), QStringLiteral("5"),
+        run = RunExporter({QStringLiteral("--holidays"), QStringLiteral("5"),
                            QStringLiteral("--tables"), tables.path()});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(QString::fromUtf8(run.out),
@@ -744,7 +722,8 @@ private slots:
                             config.filePath(QStringLiteral("Pelmora/祭日設定.tbl"))));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-        run = runExporter({QStringLiteral("--holidays"), QStringLiteral("5")}, env);
+        run =
+            RunExporter({QStringLiteral("--holidays"), QStringLiteral("5")}, {.environment = env});
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.out.startsWith("0005-05-05\t"), run.out.constData());
     }
@@ -771,7 +750,7 @@ private slots:
         SetDays(doc, {rubbish, trip, birthday});
         const QString document = f.dir.filePath(QStringLiteral("days.pmr"));
         QVERIFY(WriteDocumentFile(document, EncodeDocument(doc)));
-        Run run = runExporter({QStringLiteral("--days"), QStringLiteral("2027"), document});
+        ProgramRun run = RunExporter({QStringLiteral("--days"), QStringLiteral("2027"), document});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(QString::fromUtf8(run.out),
                  QStringLiteral("2027-01-01\t家族旅行 ☕\toff\n2027-01-02\t家族旅行 ☕\toff\n"
@@ -788,7 +767,7 @@ private slots:
         }
         SetDays(doc, busy);
         QVERIFY(WriteDocumentFile(document, EncodeDocument(doc)));
-        run = runExporter({QStringLiteral("--days"), QStringLiteral("2027"), document});
+        run = RunExporter({QStringLiteral("--days"), QStringLiteral("2027"), document});
         QCOMPARE(run.exitCode, 0);
         const QList<QByteArray> lines = run.out.trimmed().split('\n');
         QCOMPARE(lines.size(), kMaxDayLines + 3);
@@ -799,15 +778,15 @@ private slots:
                                                  "listed)")),
                  qPrintable(run.err));
         // A document without days lists nothing.
-        run = runExporter({QStringLiteral("--days"), QStringLiteral("2027"), f.documentPath});
+        run = RunExporter({QStringLiteral("--days"), QStringLiteral("2027"), f.documentPath});
         QCOMPARE(run.exitCode, 0);
         QVERIFY(run.out.isEmpty());
     }
 
     void holidayListOfFaultyTable()
     {
-        const Run run = runExporter({QStringLiteral("--holidays"), QStringLiteral("2027"),
-                                     QStringLiteral("--tables"), f.badTables});
+        const ProgramRun run = RunExporter({QStringLiteral("--holidays"), QStringLiteral("2027"),
+                                            QStringLiteral("--tables"), f.badTables});
         QCOMPARE(run.exitCode, 2);
         QVERIFY(run.out.isEmpty());
         QVERIFY2(run.err.contains(QStringLiteral("\"13,1, 0, 0,x\"")), qPrintable(run.err));
@@ -840,8 +819,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(*ToCp932(table));
         file.close();
-        const Run run = runExporter({QStringLiteral("--holidays"), QString::number(year),
-                                     QStringLiteral("--tables"), tables.path()});
+        const ProgramRun run = RunExporter({QStringLiteral("--holidays"), QString::number(year),
+                                            QStringLiteral("--tables"), tables.path()});
         QCOMPARE(run.exitCode, exitCode);
         QCOMPARE(QString::fromUtf8(run.out), listed);
         QCOMPARE(run.err.contains(QStringLiteral("\"2,30,0,0,x\"")), exitCode != 0);
@@ -850,7 +829,7 @@ private slots:
     void missingPhotoIsNamed()
     {
         QTemporaryDir out;
-        const Run run = runExporter({f.documentPath, out.filePath("p.jpg")});
+        const ProgramRun run = RunExporter({f.documentPath, out.filePath("p.jpg")});
         QCOMPARE(run.exitCode, 0); // the page is still written, with the placeholder
         QVERIFY(QFile::exists(out.filePath("p.jpg")));
         const QString gone = f.dir.filePath(QStringLiteral("gone.jpg"));
@@ -897,7 +876,7 @@ private slots:
         bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 1); // the checksum fails
         const QString docPath = out.filePath(QStringLiteral("d.pmr"));
         QVERIFY(WriteDocumentFile(docPath, bytes));
-        const Run run = runExporter(options + QStringList{docPath, out.filePath(output)});
+        const ProgramRun run = RunExporter(options + QStringList{docPath, out.filePath(output)});
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
     }
@@ -920,8 +899,8 @@ private slots:
         QFETCH(QStringList, options);
         QFETCH(QString, output);
         QTemporaryDir out;
-        const Run run =
-            runExporter(options + QStringList{"--strict", f.documentPath, out.filePath(output)});
+        const ProgramRun run =
+            RunExporter(options + QStringList{"--strict", f.documentPath, out.filePath(output)});
         QCOMPARE(run.exitCode, 4);
         QVERIFY2(run.err.contains(f.dir.filePath(QStringLiteral("gone.jpg"))), qPrintable(run.err));
         QVERIFY(!run.err.contains(f.greenPath));
@@ -943,12 +922,12 @@ private slots:
         const QString docPath = out.filePath(QStringLiteral("d.pmr"));
         QVERIFY(WriteDocumentFile(docPath, EncodeDocument(doc)));
         const QString broken = out.filePath(QStringLiteral("six.jpg"));
-        Run run = runExporter({"--strict", "--page", "6", docPath, broken});
+        ProgramRun run = RunExporter({"--strict", "--page", "6", docPath, broken});
         QCOMPARE(run.exitCode, 4);
         QVERIFY(run.err.contains(notPicture));
         QVERIFY(!QFile::exists(broken));
         const QString fine = out.filePath(QStringLiteral("three.png"));
-        run = runExporter({"--strict", "--page", "3", docPath, fine});
+        run = RunExporter({"--strict", "--page", "3", docPath, fine});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(magicOf(fine), QByteArray("\x89PNG"));
     }
@@ -965,7 +944,7 @@ private slots:
         QVERIFY(WriteDocumentFile(docPath, EncodeDocument(doc)));
         QVERIFY(QFile::copy(f.greenPath, moved.filePath(QStringLiteral("緑.bmp"))));
         const QString out = moved.filePath(QStringLiteral("p.bmp"));
-        const Run run = runExporter({docPath, out});
+        const ProgramRun run = RunExporter({docPath, out});
         QCOMPARE(run.exitCode, 0);
         QVERIFY(!run.err.contains(QStringLiteral("緑.bmp")));
         QCOMPARE(QImage(out).pixel(25, 35), kGreen);
@@ -973,7 +952,7 @@ private slots:
         // The photo read is an input: exporting onto it is refused and leaves it whole.
         const QString beside = moved.filePath(QStringLiteral("緑.bmp"));
         const QByteArray photoBefore = readAll(beside);
-        const Run onto = runExporter({docPath, beside});
+        const ProgramRun onto = RunExporter({docPath, beside});
         QCOMPARE(onto.exitCode, 2);
         QVERIFY2(onto.err.contains(QStringLiteral("画像の保存が出来ません。")),
                  qPrintable(onto.err));
@@ -1005,16 +984,17 @@ private slots:
         QTemporaryDir out;
         const QStringList page3{QStringLiteral("--page"), QStringLiteral("3"), f.documentPath,
                                 out.filePath("p.jpg")};
-        Run run = runExporter(page3, env);
+        ProgramRun run = RunExporter(page3, {.environment = env});
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.err.contains(QStringLiteral("13,1, 0, 0,x")), qPrintable(run.err));
         // ...but --tables names the one folder to read from.
-        run = runExporter(QStringList{QStringLiteral("--tables"), f.dir.path()} + page3, env);
+        run = RunExporter(QStringList{QStringLiteral("--tables"), f.dir.path()} + page3,
+                          {.environment = env});
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(!run.err.contains(QStringLiteral("page 3:")), qPrintable(run.err));
         // Without a user table, the program's own table draws without complaint.
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), out.filePath(QStringLiteral("none")));
-        run = runExporter(page3, env);
+        run = RunExporter(page3, {.environment = env});
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(!run.err.contains(QStringLiteral("page 3:")), qPrintable(run.err));
     }
@@ -1022,7 +1002,7 @@ private slots:
     void unwritableOutput()
     {
         QTemporaryDir out;
-        const Run run = runExporter({f.documentPath, out.filePath("no/such/p.jpg")});
+        const ProgramRun run = RunExporter({f.documentPath, out.filePath("no/such/p.jpg")});
         QCOMPARE(run.exitCode, 3);
         QVERIFY(run.err.contains(QStringLiteral("画像の保存が出来ません。")));
     }

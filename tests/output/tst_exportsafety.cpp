@@ -7,12 +7,12 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "PartRecords.h"
+#include "ProgramRun.h"
 #include "model/document/DocumentFile.h"
 #include "model/files/SafeFile.h"
 #include "output/DocumentPages.h"
@@ -49,35 +49,6 @@ QString solidBmp(const QString& path, QRgb colour, int size = 10)
 Document blankDocument()
 {
     return BlankDocument({.frame = QSize(0, 0), .fill = 0x00FF0000, .outline = 0x00FF0000});
-}
-
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
-
-// Runs the exporter; `fileLimitBytes` above 0 limits the size of the files it writes, as
-// a disk with that much room left would.
-Run runExporter(const QStringList& args, qint64 fileLimitBytes = 0)
-{
-    QProcess process;
-    const QString exporter = QStringLiteral(PELMORA_PROGRAM_DIR "/pelmora-export");
-    if (fileLimitBytes > 0) {
-        // The shell counts the limit in blocks of 512 bytes; SIGXFSZ ignored turns the
-        // limit into failing writes, as a full disk gives.
-        const QString script = QStringLiteral("trap '' XFSZ; ulimit -f %1; exec \"$0\" \"$@\"")
-                                   .arg(fileLimitBytes / 512);
-        process.start(QStringLiteral("/bin/sh"), QStringList{"-c", script, exporter} + args);
-    } else {
-        process.start(exporter, args);
-    }
-    Run run;
-    if (!process.waitForFinished(60000)) return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = process.readAllStandardOutput();
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
 }
 
 int countColour(const QImage& image, QRgb colour)
@@ -151,7 +122,7 @@ private slots:
         const QByteArray photoBefore = readAll(photo);
         const QByteArray numberedBefore = readAll(numbered);
 
-        const Run run = runExporter(args);
+        const ProgramRun run = RunExporter(args);
         QCOMPARE(run.exitCode, 2);
         QVERIFY(run.err.contains(QStringLiteral("画像の保存が出来ません。")));
         QCOMPARE(readAll(document), documentBefore);
@@ -187,7 +158,7 @@ private slots:
         QVERIFY(!ComposeDocumentPage(d, 0, RenderContext{}, page));
         QVERIFY(page.isNull());
 
-        const Run run = runExporter({path, out.filePath(QStringLiteral("p.jpg"))});
+        const ProgramRun run = RunExporter({path, out.filePath(QStringLiteral("p.jpg"))});
         QCOMPARE(run.exitCode, 2);
         QVERIFY(run.err.contains(QStringLiteral("ﾍﾟｰｼﾞ設定")));
         QVERIFY(!run.err.contains(QStringLiteral("ﾃﾞｨｽｸ")));
@@ -211,7 +182,7 @@ private slots:
         QTemporaryDir out;
         const QString path = out.filePath(QStringLiteral("margins.pmr"));
         QVERIFY(WriteDocumentFile(path, EncodeDocument(d)));
-        const Run run = runExporter({path, out.filePath(QStringLiteral("p.pdf"))});
+        const ProgramRun run = RunExporter({path, out.filePath(QStringLiteral("p.pdf"))});
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(QStringLiteral("leave no room")), qPrintable(run.err));
         QVERIFY(!QFile::exists(out.filePath(QStringLiteral("p.pdf"))));
@@ -256,7 +227,7 @@ private slots:
         struct stat before {
         }, after{};
         QCOMPARE(::lstat(native.constData(), &before), 0);
-        const Run run = runExporter({document, path});
+        const ProgramRun run = RunExporter({document, path});
         QCOMPARE(run.exitCode, exitCode);
         QCOMPARE(::lstat(native.constData(), &after), 0);
         QCOMPARE(after.st_mode, before.st_mode);
@@ -275,7 +246,7 @@ private slots:
         QTemporaryDir out;
         const QString path = out.filePath(QStringLiteral("nan.pmr"));
         QVERIFY(WriteDocumentFile(path, EncodeDocument(d)));
-        const Run run = runExporter({QStringLiteral("--info"), path});
+        const ProgramRun run = RunExporter({QStringLiteral("--info"), path});
         QCOMPARE(run.exitCode, 0);
         const QJsonObject setup =
             QJsonDocument::fromJson(run.out).object()[u"pageSetup"].toObject();
@@ -302,7 +273,7 @@ private slots:
         QFETCH(int, missing);
         QTemporaryDir out;
         const QString path = out.filePath(name);
-        QCOMPARE(runExporter({document, path}).exitCode, 0);
+        QCOMPARE(RunExporter({document, path}).exitCode, 0);
         const QByteArray complete = readAll(path);
         if (missing < 0) missing = int(complete.size() / -missing);
         QVERIFY(complete.size() > missing + 1024);
@@ -311,7 +282,8 @@ private slots:
         f.write("old picture");
         f.close();
 
-        const Run run = runExporter({document, path}, complete.size() - missing);
+        const ProgramRun run =
+            RunExporter({document, path}, {.fileLimitBytes = complete.size() - missing});
         QCOMPARE(run.exitCode, 3);
         QVERIFY(run.err.contains(QStringLiteral("画像の保存が出来ません。")));
         QCOMPARE(readAll(path), QByteArray("old picture"));

@@ -1,7 +1,6 @@
 #include <QColorSpace>
 #include <QtEndian>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -10,6 +9,7 @@
 #include "ExifFiles.h"
 #include "PartRecords.h"
 #include "PictureFiles.h"
+#include "ProgramRun.h"
 #include "output/Exporter.h"
 #include "render/PhotoThumbnail.h"
 
@@ -194,12 +194,8 @@ class TestPhotoColour : public QObject
         const QString out = exportPage(photo, QStringLiteral("page.pdf"));
         if (out.isEmpty()) return {};
         const QString prefix = dir.filePath(QStringLiteral("raster"));
-        QProcess tool;
-        tool.start(QStringLiteral("pdftoppm"),
-                   {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-singlefile"),
-                    QStringLiteral("-png"), out, prefix});
-        if (!tool.waitForFinished(60000) || tool.exitCode() != 0) return {};
-        return pagePatches(QImage(prefix + QStringLiteral(".png")));
+        const QImage page = RasterisedPdf(out, prefix, 96);
+        return page.isNull() ? QList<QRgb>() : pagePatches(page);
     }
 
     QList<QRgb> thumbnail(const QString& photo)

@@ -1,6 +1,5 @@
 #include <QFile>
 #include <QPainter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -8,6 +7,7 @@
 
 #include "PartRecords.h"
 #include "PictureFiles.h"
+#include "ProgramRun.h"
 #include "model/document/DocumentFile.h"
 #include "model/document/PhotoFit.h"
 #include "output/DocumentPages.h"
@@ -91,12 +91,7 @@ class TestPhotoFill : public QObject
         const QString path = dir.filePath(QStringLiteral("page.pdf"));
         if (WriteDocumentPdf(doc, {0}, context(), path).status != ExportStatus::Written) return {};
         const QString prefix = dir.filePath(QStringLiteral("raster"));
-        QProcess tool;
-        tool.start(QStringLiteral("pdftoppm"),
-                   {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-singlefile"),
-                    QStringLiteral("-png"), path, prefix});
-        tool.waitForFinished(60000);
-        return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+        return RasterisedPdf(path, prefix, 150).convertToFormat(QImage::Format_RGB32);
     }
 
     // Printing at 300 dpi onto an A4 sheet's printable area, through a cache as the window

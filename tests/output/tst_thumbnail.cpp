@@ -7,6 +7,7 @@
 
 #include "MeasuredRun.h"
 #include "PartRecords.h"
+#include "ProgramRun.h"
 #include "model/document/DocumentFile.h"
 #include "model/document/PageGeometry.h"
 #include "output/PageThumbnail.h"
@@ -21,8 +22,6 @@ constexpr QRgb kBlue = 0xFF0000FF;
 constexpr QRgb kYellow = 0xFFFFFF00;
 constexpr QRgb kGreen = 0xFF00FF00;
 const QSize kA4(793, 1122);
-
-const QString kExporter = QStringLiteral(PELMORA_PROGRAM_DIR "/pelmora-export");
 
 // Twelve pages framed in blue, or in yellow for page 3 (index 2).
 Document framedDocument()
@@ -44,15 +43,8 @@ QString solidBmp(const QString& path, QRgb colour)
 // that a thumbnailer's sandbox does not have.
 int runExporter(const QStringList& args)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-    process.setProcessEnvironment(env);
-    process.start(kExporter, args);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) return -1;
-    return process.exitCode();
+    return RunExporter(args, {.environment = EnvironmentWithoutDisplay(QStringLiteral("wayland"))})
+        .exitCode;
 }
 
 // A green JPEG of width × height pixels, streamed row by row through cjpeg: a picture made
@@ -103,7 +95,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        QVERIFY(QFile::exists(kExporter));
+        QVERIFY(QFile::exists(ExporterPath()));
         greenPath = solidBmp(dir.filePath(QStringLiteral("緑.bmp")), kGreen);
     }
 
@@ -291,7 +283,8 @@ private slots:
                         .ok());
         const QString docPath = save(doc, QStringLiteral("photos.pmr"));
         const QString outPath = dir.filePath(QStringLiteral("photos.png"));
-        const MeasuredRun run = RunMeasured({kExporter, "--thumbnail", "256", docPath, outPath});
+        const MeasuredRun run =
+            RunMeasured({ExporterPath(), "--thumbnail", "256", docPath, outPath});
         QCOMPARE(run.exitCode, 0);
         // AddressSanitizer's shadow memory would count against the exporter.
 #ifndef __SANITIZE_ADDRESS__

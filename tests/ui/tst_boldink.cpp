@@ -4,10 +4,10 @@
 
 #include <QtTest>
 
-#include <QProcess>
 #include <QScrollArea>
 
 #include "PartRecords.h"
+#include "ProgramRun.h"
 #include "output/DocumentPages.h"
 #include "output/DocumentPdf.h"
 #include "render/Colors.h"
@@ -57,16 +57,6 @@ PartRecord calendarPart(bool bold)
                                .dayFont = partFont(QStringLiteral("ＭＳ 明朝"), 28, bold),
                                .weekdayFont = partFont(QStringLiteral("ＭＳ 明朝"), 14, bold),
                                .grid = true});
-}
-
-QImage rasterise(const QString& pdf, const QString& prefix, int dpi)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("pdftoppm"),
-               {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-singlefile"),
-                QStringLiteral("-png"), pdf, prefix});
-    if (!tool.waitForFinished(60000) || tool.exitCode() != 0) return QImage();
-    return QImage(prefix + QStringLiteral(".png"));
 }
 
 } // namespace
@@ -121,7 +111,7 @@ void TestBoldInk::boldAlikeEverywhere()
                                           f.main->output().outputContext(), pdf)
                              .status,
                          ExportStatus::Written);
-                picture = rasterise(pdf, f.path(QStringLiteral("page%1").arg(page)), 150);
+                picture = RasterisedPdf(pdf, f.path(QStringLiteral("page%1").arg(page)), 150);
             }
             QVERIFY2(!picture.isNull(), qPrintable(output));
             amount[page] = ink(picture);

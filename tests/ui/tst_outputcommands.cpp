@@ -8,7 +8,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QScrollArea>
@@ -16,6 +15,7 @@
 #include <QStatusBar>
 
 #include "PartRecords.h"
+#include "ProgramRun.h"
 #include "model/files/Cp932.h"
 #include "ui/PagePrinter.h"
 #include "ui/PageSetupDialog.h"
@@ -214,12 +214,11 @@ void TestOutputCommands::windowPageMatchesExporter()
     const QString document = f.path("page.cal");
     QVERIFY(f.main->documents().saveTo(document));
     const QString exported = f.path("exported.bmp");
-    QProcess exporter;
-    exporter.start(QStringLiteral(PELMORA_PROGRAM_DIR "/pelmora-export"),
-                   {QStringLiteral("--page"), QStringLiteral("1"), QStringLiteral("--tables"),
-                    f.dir.path(), document, exported});
-    QVERIFY(exporter.waitForFinished(60000));
-    QCOMPARE(exporter.exitCode(), 0);
+    const ProgramRun exporter =
+        RunExporter({QStringLiteral("--page"), QStringLiteral("1"), QStringLiteral("--tables"),
+                     f.dir.path(), document, exported});
+    QVERIFY(exporter.finished);
+    QCOMPARE(exporter.exitCode, 0);
 
     QImage window;
     QVERIFY(f.main->output().renderPage(0, window));
@@ -451,11 +450,11 @@ void TestOutputCommands::printToPdfFiles()
     QCOMPARE(head(f.path("cal-05.pdf"), 4), QByteArray("%PDF"));
     // A bold month title reads back as typed (Noto CJK's bold draws 月 with the glyph of the
     // Kangxi radical ⽉), and its file is whole after the mending.
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {f.path("cal-05.pdf"), QStringLiteral("-")});
-    QVERIFY(text.waitForFinished(60000));
-    QCOMPARE(text.exitCode(), 0);
-    const QString five = QString::fromUtf8(text.readAllStandardOutput());
+    const ProgramRun text =
+        RunProgram(QStringLiteral("pdftotext"), {f.path("cal-05.pdf"), QStringLiteral("-")});
+    QVERIFY(text.finished);
+    QCOMPARE(text.exitCode, 0);
+    const QString five = QString::fromUtf8(text.out);
     QVERIFY2(five.contains(QStringLiteral("2027年2月")), qPrintable(five));
     QVERIFY2(five.contains(QStringLiteral("five")), qPrintable(five));
     QVERIFY(!QFile::exists(f.path("cal.pdf")));
