@@ -121,10 +121,10 @@ void TestDocuments::saveAsProposesBareName()
     const QString path = f.path("2002.pmr");
     QVERIFY(f.main->documents().saveTo(path));
     f.ui.files = {path};
-    findAction(f.main.get(), "Mm1_2")->trigger(); // Open
+    f.main->actions().action(Act::Open)->trigger(); // Open
     f.main->controller().markUnsaved(f.main->controller().path());
     f.ui.files = {f.path("saved.pmr")};
-    findAction(f.main.get(), "SaveAsItem")->trigger(); // 名前を付けて保存 proposes the opened name
+    f.main->actions().action(Act::SaveAs)->trigger(); // 名前を付けて保存 proposes the opened name
     const auto* request = f.ui.last(Kind::File);
     QCOMPARE(request->file.fileName, QStringLiteral("2002"));
     QCOMPARE(request->file.defaultSuffix, QStringLiteral("pmr"));
@@ -132,7 +132,7 @@ void TestDocuments::saveAsProposesBareName()
     QVERIFY(!f.main->controller().isModified());
     QVERIFY(QFile::exists(f.path("saved.pmr")));
     f.ui.files = {std::nullopt};
-    findAction(f.main.get(), "SaveAsItem")->trigger(); // later the last saved name
+    f.main->actions().action(Act::SaveAs)->trigger(); // later the last saved name
     QCOMPARE(f.ui.last(Kind::File)->file.fileName, QStringLiteral("saved"));
 }
 
@@ -187,7 +187,7 @@ void TestDocuments::failedSaveKeepsOldFile()
     const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     f.ui.files = {path};
-    findAction(f.main.get(), "Mm1_3")->trigger();
+    f.main->actions().action(Act::Save)->trigger();
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, oldHandler);
     QCOMPARE(f.ui.count(Kind::Error), 1);
@@ -219,7 +219,7 @@ void TestDocuments::refusedOpenChangesNothing()
     // A cancelled open dialog changes nothing either; one byte too many is fine.
     f.ui.yesNo = {false};
     f.ui.files = {std::nullopt};
-    findAction(f.main.get(), "Mm1_2")->trigger();
+    f.main->actions().action(Act::Open)->trigger();
     QCOMPARE(f.main->document().count(0), 2);
     QVERIFY(f.main->documents().saveTo(f.path("ok.pmr")));
     QFile longer(f.path("ok.pmr"));
@@ -266,11 +266,11 @@ void TestDocuments::clearPage()
     f.main->parts().setFrameColours(2, 0x112233, 0x445566);
     addPart(*f.main, 2, textRecord(QStringLiteral("a"), 0, 0));
     f.ui.yesNo = {false, true};
-    findAction(f.main.get(), "ToolButton15")->trigger();
+    f.main->actions().button(Act::ClearPage)->trigger();
     QCOMPARE(f.ui.last(Kind::Question)->text, QStringLiteral("3ﾍﾟｰｼﾞをｸﾘｱします、宜しいですか？"));
     QCOMPARE(f.main->document().count(2), 2);
     QVERIFY(!f.main->controller().isModified());
-    findAction(f.main.get(), "ToolButton15")->trigger();
+    f.main->actions().button(Act::ClearPage)->trigger();
     QCOMPARE(f.main->document().count(2), 1);
     QVERIFY(!f.main->control(2, 1));
     QCOMPARE(uint32_t(f.main->control(2, 0)->record.Param1), kWhite);
@@ -306,7 +306,7 @@ void TestDocuments::copyDialogDefaults()
             QVERIFY(d.isVisible());
         },
         QDialog::Rejected));
-    findAction(f.main.get(), "ToolButton11")->trigger();
+    f.main->actions().button(Act::CopyPage)->trigger();
     QCOMPARE(shownSource, source);
     QCOMPARE(shownTarget, target);
 }
@@ -325,7 +325,7 @@ void TestDocuments::copyPageOntoScrolledPage()
     // The target holds parts: No keeps both pages, Yes copies.
     f.ui.dialogs.push_back(dialogScript<PageCopyDialog>([](PageCopyDialog&) {}));
     f.ui.yesNo = {false};
-    findAction(f.main.get(), "Mm3_2")->trigger();
+    f.main->actions().action(Act::CopyPage)->trigger();
     QCOMPARE(f.ui.last(Kind::Question)->text,
              QStringLiteral("2ﾍﾟｰｼﾞには既に部品が存在します。\n"
                             "ﾍﾟｰｼﾞｺﾋﾟｰを行うと現在の部品は消えてしまいます。\n"
@@ -334,7 +334,7 @@ void TestDocuments::copyPageOntoScrolledPage()
     QVERIFY(!f.main->controller().isModified());
     f.ui.dialogs.push_back(dialogScript<PageCopyDialog>([](PageCopyDialog&) {}));
     f.ui.yesNo = {true};
-    findAction(f.main.get(), "Mm3_2")->trigger();
+    f.main->actions().action(Act::CopyPage)->trigger();
     QCOMPARE(f.main->document().count(1), 3);
     QCOMPARE(pagePosition(*f.main, f.main->control(1, 1)), QPoint(50, 60));
     QCOMPARE(pagePosition(*f.main, f.main->control(1, 2)), QPoint(300, 400));
@@ -359,7 +359,7 @@ void TestDocuments::copyFullPage()
     for (int s = 0; s < 40; ++s)
         QCOMPARE(f.main->control(6, s)->slot, s);
     f.main->setActivePage(6);
-    findAction(f.main.get(), "Mm2_3")->trigger();
+    f.main->actions().action(Act::AddText)->trigger();
     QCOMPARE(f.ui.count(Kind::Warning), 1);
 }
 
@@ -376,16 +376,16 @@ void TestDocuments::makeYear()
     addPart(*f.main, 4, textRecord(QStringLiteral("b"), 0, 0));
     f.main->setActivePage(10);
     f.ui.yesNo = {false, true};
-    findAction(f.main.get(), "Mm3_7")->trigger();
+    f.main->actions().action(Act::MakeYear)->trigger();
     QCOMPARE(f.ui.last(Kind::Question)->text, QStringLiteral("3, 5ﾍﾟｰｼﾞの部品を置き換えますか？"));
     QCOMPARE(f.main->document().count(11), 1);
     QVERIFY(!f.main->controller().isModified());
 
     const QByteArray before = EncodeDocument(f.main->document());
-    findAction(f.main.get(), "Mm3_7")->trigger();
+    f.main->actions().action(Act::MakeYear)->trigger();
     QVERIFY(f.main->controller().isModified());
     QCOMPARE(f.main->activePage(), 10);
-    QCOMPARE(findAction(f.main.get(), "UndoItem")->text(), QStringLiteral("元に戻す: 12か月作成"));
+    QCOMPARE(f.main->actions().action(Act::Undo)->text(), QStringLiteral("元に戻す: 12か月作成"));
     const struct {
         int page;
         int year, month;
@@ -400,7 +400,7 @@ void TestDocuments::makeYear()
                  QString::fromUtf8(e.title));
     }
     // One undo takes back all eleven pages, byte for byte.
-    f.main->actions().undo->trigger();
+    f.main->actions().action(Act::Undo)->trigger();
     QCOMPARE(EncodeDocument(f.main->document()), before);
     QCOMPARE(f.main->document().count(11), 1);
 }
@@ -414,7 +414,7 @@ void TestDocuments::newKeepsPageSetup()
     });
     f.main->controller().markUnsaved(f.main->controller().path());
     f.ui.yesNo = {false};
-    findAction(f.main.get(), "Mm1_1")->trigger();
+    f.main->actions().action(Act::NewDocument)->trigger();
     QCOMPARE(f.ui.count(Kind::Question), 1);
     QCOMPARE(f.main->control(5, 0)->size(), QSize(561, 793));
     QVERIFY(!f.main->controller().isModified());

@@ -61,7 +61,7 @@ void TestEditing::addEditCancelCalendar()
         d.yearList->setEditText(QStringLiteral("2027"));
         d.monthList->setCurrentIndex(2);
     }));
-    findAction(f.main.get(), "ToolButton6")->trigger();
+    f.main->actions().button(Act::AddCalendar)->trigger();
     QCOMPARE(f.main->document().count(0), 2);
     PartControl* cal = f.main->control(0, 1);
     QCOMPARE(cal->kind, int32_t(pkCalendar));
@@ -80,7 +80,7 @@ void TestEditing::addEditCancelCalendar()
     f.ui.dialogs.push_back(dialogScript<CalendarDialog>(
         [](CalendarDialog& d) { d.resize(d.width() + 50, d.height() + 50); }));
     selectControl(*f.main, cal);
-    findAction(f.main.get(), "Pm1")->trigger();
+    f.main->actions().action(Act::EditPart)->trigger();
     QCOMPARE(cal->pos(), QPoint(30, 40));
     QCOMPARE(cal->size(), QSize(186, 170));
     QVERIFY(f.main->controller().isModified());
@@ -133,7 +133,7 @@ void TestEditing::addImageByExtension()
         QVERIFY(img.save(path, format.constData()));
     }
     f.ui.files.push_back(path);
-    findAction(f.main.get(), "Mm2_2")->trigger();
+    f.main->actions().action(Act::AddImage)->trigger();
     PartControl* part = f.main->control(0, 1);
     QVERIFY(part);
     QCOMPARE(part->kind, int32_t(pkImage));
@@ -218,7 +218,7 @@ void TestEditing::changedPictureKeepsItsFrame()
     QCOMPARE(FromCp932(StoredPathBytes(rec)), f.path("b.jpg"));
     // One step takes the change back whole.
     QCOMPARE(f.main->controller().history().undoName(), QStringLiteral("変更"));
-    f.main->actions().undo->trigger();
+    f.main->actions().action(Act::Undo)->trigger();
     const PartRecord& back = f.main->document().part(0, 1);
     QCOMPARE(QRect(back.Left, back.Top, back.Width, back.Height), QRect(50, 60, 200, 100));
     QCOMPARE(FromCp932(StoredPathBytes(back)), f.path("a.bmp"));
@@ -247,9 +247,9 @@ void TestEditing::partLimit()
     for (int i = 1; i < 40; ++i)
         placeRecord(*f.main, 0, TextPartRecord(QString::number(i)));
     QCOMPARE(f.main->document().count(0), 40);
-    findAction(f.main.get(), "Mm2_1")->trigger();
-    findAction(f.main.get(), "Mm2_2")->trigger();
-    findAction(f.main.get(), "Mm2_3")->trigger();
+    f.main->actions().action(Act::AddCalendar)->trigger();
+    f.main->actions().action(Act::AddImage)->trigger();
+    f.main->actions().action(Act::AddText)->trigger();
     QCOMPARE(f.ui.count(Kind::Warning), 3);
     QCOMPARE(
         f.ui.last(Kind::Warning)->text,
@@ -290,13 +290,13 @@ void TestEditing::reorderAndDelete()
     QCOMPARE(f.main->pageView(0)->content()->children().first(), f.main->control(0, 0));
     f.main->controller().markSaved(f.main->controller().path());
     selectControl(*f.main, f.main->control(0, 5));
-    findAction(f.main.get(), "Pm3")->trigger(); // send to back
+    f.main->actions().action(Act::SendToBack)->trigger(); // send to back
     QCOMPARE(order(), QStringLiteral("512346"));
     QCOMPARE(stacking(), order());
     QCOMPARE(f.main->pageView(0)->content()->children().first(), f.main->control(0, 0));
     QVERIFY(f.main->controller().isModified());
     selectControl(*f.main, f.main->control(0, 2));
-    findAction(f.main.get(), "Pm2")->trigger(); // bring to front
+    f.main->actions().action(Act::BringToFront)->trigger(); // bring to front
     QCOMPARE(order(), QStringLiteral("523461"));
     QCOMPARE(stacking(), order());
     // Bring to front of the topmost part keeps the order: nothing changed, nothing to save.
@@ -308,10 +308,10 @@ void TestEditing::reorderAndDelete()
 
     selectControl(*f.main, f.main->control(0, 3));
     f.ui.yesNo = {false};
-    findAction(f.main.get(), "Pm4")->trigger();
+    f.main->actions().action(Act::DeletePart)->trigger();
     QCOMPARE(f.main->document().count(0), 7);
     f.ui.yesNo = {true};
-    findAction(f.main.get(), "Pm4")->trigger();
+    f.main->actions().action(Act::DeletePart)->trigger();
     QCOMPARE(f.ui.last(Kind::Question)->text, QStringLiteral("このｱｲﾃﾑを削除してもいいですか？"));
     QCOMPARE(f.main->document().count(0), 6);
     QCOMPARE(order(), QStringLiteral("52461"));
@@ -323,12 +323,12 @@ void TestEditing::frameColours()
 {
     MainFixture f;
     f.ui.colours.push_back(std::nullopt);
-    findAction(f.main.get(), "ToolButton9")->trigger();
+    f.main->actions().button(Act::PageFill)->trigger();
     QVERIFY(!f.main->controller().isModified());
     f.ui.colours.push_back(QColor(0, 0, 255));
-    findAction(f.main.get(), "ToolButton9")->trigger();
+    f.main->actions().button(Act::PageFill)->trigger();
     f.ui.colours.push_back(QColor(255, 0, 0));
-    findAction(f.main.get(), "ToolButton17")->trigger();
+    f.main->actions().button(Act::PageOutline)->trigger();
     PartControl* frame = f.main->control(0, 0);
     QCOMPARE(uint32_t(frame->record.Param1), 0xFF0000u);
     QCOMPARE(uint32_t(frame->record.Param2), 0x0000FFu);
@@ -354,7 +354,7 @@ void TestEditing::calendarErrorIsShown()
     QCOMPARE(f.main->document().count(0), 2);
     QCOMPARE(f.main->control(0, 1)->kind, int32_t(pkCalendar));
     QVERIFY(f.main->controller().isModified());
-    f.main->actions().undo->trigger();
+    f.main->actions().action(Act::Undo)->trigger();
     QCOMPARE(f.main->document().count(0), 1);
 }
 

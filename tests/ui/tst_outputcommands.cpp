@@ -131,7 +131,7 @@ void TestOutputCommands::exportByExtension()
     MainFixture f;
     addText(*f.main, 0, QStringLiteral("書き出し"));
     f.ui.files = {f.path(name)};
-    findAction(f.main.get(), "ToolButton16")->trigger();
+    f.main->actions().button(Act::SaveImage)->trigger();
     const auto* request = f.ui.last(Kind::File);
     QCOMPARE(request->file.title, QStringLiteral("画像としてｲﾒｰｼﾞの保存"));
     QCOMPARE(request->file.defaultSuffix, QStringLiteral("jpg"));
@@ -143,7 +143,7 @@ void TestOutputCommands::exportByExtension()
     if (magic != "\xFF\xD8") QCOMPARE(written.convertToFormat(QImage::Format_RGB32), page);
     // The next export proposes the document's name in the folder of the last picture.
     f.ui.files = {std::nullopt};
-    findAction(f.main.get(), "Mm1_7")->trigger();
+    f.main->actions().action(Act::SaveImage)->trigger();
     QCOMPARE(f.ui.last(Kind::File)->file.fileName, QStringLiteral("ｶﾚﾝﾀﾞｰ"));
     QCOMPARE(f.ui.last(Kind::File)->file.directory, f.dir.path());
 }
@@ -260,7 +260,7 @@ void TestOutputCommands::pageSetupDialog()
         QVERIFY(d.result() == QDialog::Accepted);
     }));
     f.main->controller().markSaved(f.main->controller().path());
-    findAction(f.main.get(), "Mm1_6")->trigger();
+    f.main->actions().action(Act::PageSetup)->trigger();
     QCOMPARE(names, (QStringList{"ﾕｰｻﾞｰ定義", "A4", "A5", "A6ｶｰﾄﾞ", "B5", "はがき"}));
     QCOMPARE(wid, QStringLiteral("210.0"));
     QCOMPARE(hei, QStringLiteral("297.0"));
@@ -289,7 +289,7 @@ void TestOutputCommands::pageSetupFailures()
             QVERIFY(d.result() != QDialog::Accepted);
         },
         QDialog::Rejected));
-    f.main->actions().pageSetup->trigger();
+    f.main->actions().action(Act::PageSetup)->trigger();
     // The second line names the field by the dialog's own label.
     QCOMPARE(f.ui.last(Kind::Warning)->text,
              QStringLiteral("間違った値が設定されています。\n「上余白」の値が正しくありません。"));
@@ -316,7 +316,7 @@ void TestOutputCommands::pageSetupFailures()
             QVERIFY(labels.contains(QStringLiteral("横幅:")));
         },
         QDialog::Rejected));
-    f.main->actions().pageSetup->trigger();
+    f.main->actions().action(Act::PageSetup)->trigger();
     QCOMPARE(f.main->document().setup.PaperIndex, 0u);
     QCOMPARE(f.main->control(0, 0)->size(), QSize(793, 1122));
 
@@ -331,7 +331,7 @@ void TestOutputCommands::pageSetupFailures()
         d.topEdit->setText(QStringLiteral("0"));
         d.confirm();
     }));
-    f.main->actions().pageSetup->trigger();
+    f.main->actions().action(Act::PageSetup)->trigger();
     QCOMPARE(f.main->document().setup.Width, 215.9);
     // 279.4 mm comes to 1055.99999… pixels, and the formula truncates.
     QCOMPARE(f.main->control(0, 0)->size(), QSize(816, 1055));
@@ -353,7 +353,7 @@ void TestOutputCommands::pageSetupEscape()
             QVERIFY(!d.isVisible());
         },
         QDialog::Rejected));
-    f.main->actions().pageSetup->trigger();
+    f.main->actions().action(Act::PageSetup)->trigger();
     QCOMPARE(result, int(QDialog::Rejected));
     QCOMPARE(f.main->document().setup, before);
 }
@@ -386,7 +386,7 @@ void TestOutputCommands::printRangeAndTitles()
     QCOMPARE(f.ui.last(Kind::Warning)->text, QStringLiteral("このﾍﾟｰｼﾞには部品がありません。"));
     // Through the command: the dialog's range picks the pages; cancelling prints nothing.
     f.ui.prints = {std::nullopt};
-    findAction(f.main.get(), "Mm1_4")->trigger();
+    f.main->actions().action(Act::Print)->trigger();
     QCOMPARE(f.ui.count(Kind::Print), 1);
     QCOMPARE(f.main->printer().pageLayout().orientation(), QPageLayout::Portrait);
 }
@@ -464,17 +464,17 @@ void TestOutputCommands::pdfCommand()
 {
     MainFixture f;
     // The new items follow their kin and are enabled with them.
-    const QList<QAction*> items = f.main->menuBar()->findChild<QMenu*>("Mm1")->actions();
-    QCOMPARE(items.indexOf(findAction(f.main.get(), "Mm1_8")),
-             items.indexOf(findAction(f.main.get(), "Mm1_7")) + 1);
-    QCOMPARE(items.indexOf(findAction(f.main.get(), "Mm1_9")),
-             items.indexOf(findAction(f.main.get(), "Mm1_4")) + 1);
-    QVERIFY(findAction(f.main.get(), "Mm1_8")->isEnabled());
-    QVERIFY(findAction(f.main.get(), "Mm1_9")->isEnabled());
+    const QList<QAction*> items = f.main->actions().fileMenu()->actions();
+    QCOMPARE(items.indexOf(f.main->actions().action(Act::SavePdf)),
+             items.indexOf(f.main->actions().action(Act::SaveImage)) + 1);
+    QCOMPARE(items.indexOf(f.main->actions().action(Act::PrintPreview)),
+             items.indexOf(f.main->actions().action(Act::Print)) + 1);
+    QVERIFY(f.main->actions().action(Act::SavePdf)->isEnabled());
+    QVERIFY(f.main->actions().action(Act::PrintPreview)->isEnabled());
 
     // Nothing on any page: nothing written, said once.
     f.ui.files = {f.path("empty.pdf")};
-    findAction(f.main.get(), "Mm1_8")->trigger();
+    f.main->actions().action(Act::SavePdf)->trigger();
     QVERIFY(!QFile::exists(f.path("empty.pdf")));
     QCOMPARE(f.ui.last(Kind::Warning)->text, QStringLiteral("このﾍﾟｰｼﾞには部品がありません。"));
 
@@ -486,7 +486,7 @@ void TestOutputCommands::pdfCommand()
         s.Height = 210;
     });
     f.ui.files = {f.path("cal")}; // the dialog adds the extension
-    findAction(f.main.get(), "Mm1_8")->trigger();
+    f.main->actions().action(Act::SavePdf)->trigger();
     const auto* request = f.ui.last(Kind::File);
     QCOMPARE(request->text, QStringLiteral("PDFで保存"));
     QCOMPARE(request->file.filter, QStringLiteral("PDFﾌｧｲﾙ (*.pdf)|*.pdf"));
@@ -503,7 +503,7 @@ void TestOutputCommands::pdfCommand()
     QVERIFY(!f.main->isWindowModified());
     // The next save proposes the document's name (a new one without calendars) in the
     // folder of the last PDF.
-    findAction(f.main.get(), "Mm1_8")->trigger();
+    f.main->actions().action(Act::SavePdf)->trigger();
     QCOMPARE(f.ui.last(Kind::File)->file.fileName, QStringLiteral("ｶﾚﾝﾀﾞｰ"));
     QCOMPARE(f.ui.last(Kind::File)->file.directory, f.dir.path());
 }
@@ -516,7 +516,7 @@ void TestOutputCommands::pdfCancelAndFailure()
     // Cancelled after the first page: no file, and the progress was told every step.
     f.ui.cancelProgressAt = 1;
     f.ui.files = {f.path("cancel.pdf")};
-    findAction(f.main.get(), "Mm1_8")->trigger();
+    f.main->actions().action(Act::SavePdf)->trigger();
     QVERIFY(!QFile::exists(f.path("cancel.pdf")));
     QVERIFY(QDir(f.dir.path()).entryList({QStringLiteral("*.tmp~")}).isEmpty());
     QCOMPARE(f.ui.count(Kind::Progress), 2);
@@ -524,7 +524,7 @@ void TestOutputCommands::pdfCancelAndFailure()
     // A folder that does not exist: the two-line warning.
     f.ui.cancelProgressAt = -1;
     f.ui.files = {f.path("gone/cal.pdf")};
-    findAction(f.main.get(), "Mm1_8")->trigger();
+    f.main->actions().action(Act::SavePdf)->trigger();
     QCOMPARE(f.ui.last(Kind::Warning)->text,
              QStringLiteral("PDFの保存が出来ません。\n保存先のﾃﾞｨｽｸを確認して下さい。"));
 }
@@ -551,7 +551,7 @@ void TestOutputCommands::previewPrintsPageByPage()
         return d.result();
     });
     f.ui.prints = {std::nullopt};
-    findAction(f.main.get(), "Mm1_9")->trigger();
+    f.main->actions().action(Act::PrintPreview)->trigger();
     QCOMPARE(f.ui.last(Kind::Dialog)->text, QStringLiteral("QPrintPreviewDialog"));
     QCOMPARE(title, QStringLiteral("印刷ﾌﾟﾚﾋﾞｭｰ"));
     QCOMPARE(pages, 2);
@@ -564,23 +564,20 @@ void TestOutputCommands::previewPrintsPageByPage()
 // and offer its folder, opened through the desktop (here the seam).
 void TestOutputCommands::outputSaysWhatItWrote_data()
 {
-    QTest::addColumn<QString>("action");
+    QTest::addColumn<Act>("action");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("said");
-    QTest::newRow("PDFで保存") << "Mm1_8"
-                               << "cal.pdf"
+    QTest::newRow("PDFで保存") << Act::SavePdf << "cal.pdf"
                                << "PDFを保存しました: cal.pdf";
-    QTest::newRow("画像で保存") << "Mm1_7"
-                                << "cal.jpg"
+    QTest::newRow("画像で保存") << Act::SaveImage << "cal.jpg"
                                 << "画像を保存しました: cal.jpg";
-    QTest::newRow("全ﾍﾟｰｼﾞを画像で保存") << "SaveAllImagesItem"
-                                         << "cal.png"
+    QTest::newRow("全ﾍﾟｰｼﾞを画像で保存") << Act::SaveAllImages << "cal.png"
                                          << "画像を2個保存しました: cal-01.png … cal-03.png";
 }
 
 void TestOutputCommands::outputSaysWhatItWrote()
 {
-    QFETCH(QString, action);
+    QFETCH(Act, action);
     QFETCH(QString, name);
     QFETCH(QString, said);
     MainFixture f;
@@ -589,7 +586,7 @@ void TestOutputCommands::outputSaysWhatItWrote()
     QDir(f.dir.path()).mkdir(QStringLiteral("out"));
     const QString folder = f.path(QStringLiteral("out"));
     f.ui.files = {folder + u'/' + name};
-    findAction(f.main.get(), action)->trigger();
+    f.main->actions().action(action)->trigger();
     QCOMPARE(f.ui.count(Kind::Warning), 0);
     auto* notice = f.main->statusBar()->findChild<OutputNotice*>();
     QVERIFY(notice);
@@ -608,7 +605,7 @@ void TestOutputCommands::outputSaysWhatItWrote()
     QVERIFY(f.ui.last(Kind::Warning)->text.startsWith(u"ﾌｫﾙﾀﾞｰを開けませんでした。"));
     // Nothing written: the notice keeps telling the last file written.
     f.ui.files = {f.path(QStringLiteral("gone/x.pdf"))};
-    findAction(f.main.get(), "Mm1_8")->trigger();
+    f.main->actions().action(Act::SavePdf)->trigger();
     QCOMPARE(notice->text(), said);
 }
 
@@ -617,10 +614,10 @@ void TestOutputCommands::outputSaysWhatItWrote()
 void TestOutputCommands::everyPageAsPictures()
 {
     MainFixture f;
-    QAction* command = findAction(f.main.get(), "SaveAllImagesItem");
+    QAction* command = f.main->actions().action(Act::SaveAllImages);
     QVERIFY(command);
     QCOMPARE(command->text(), QStringLiteral("全ﾍﾟｰｼﾞを画像で保存"));
-    const QList<QAction*> items = f.main->menuBar()->findChild<QMenu*>("Mm1")->actions();
+    const QList<QAction*> items = f.main->actions().fileMenu()->actions();
     QVERIFY(items.contains(command));
     addText(*f.main, 0, QStringLiteral("one"));
     addText(*f.main, 4, QStringLiteral("five"));
@@ -684,7 +681,7 @@ void TestOutputCommands::previewPagesGoWithThePreview()
         return d.result();
     });
     f.ui.prints = {std::nullopt};
-    findAction(f.main.get(), "Mm1_9")->trigger();
+    f.main->actions().action(Act::PrintPreview)->trigger();
     QCOMPARE(pages, 1);
     QVERIFY(own);
     QVERIFY(sameLayout);

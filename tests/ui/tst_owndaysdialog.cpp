@@ -59,11 +59,6 @@ private slots:
 namespace
 {
 
-QAction* action(MainWindow& w, const char* name)
-{
-    return w.findChild<QAction*>(QLatin1String(name));
-}
-
 // Fills the entry dialog as a user would.
 auto entry(const QString& text, DayRepeat repeat, std::function<void(OwnDayEditDialog&)> more = {})
 {
@@ -119,7 +114,7 @@ void TestOwnDaysDialog::addEditSortDeleteAreSteps()
         }));
     f.ui.yesNo.push_back(false); // not shown in the calendar (asked at the first addition)
     f.ui.yesNo.push_back(true);  // delete
-    action(w, "Mm3_12")->trigger();
+    w.actions().action(Act::OwnDays)->trigger();
 
     // Added twice, edited, sorted (April 6 before May), the second deleted.
     QCOMPARE(texts(w), QStringList{QStringLiteral("入学式")});
@@ -132,10 +127,10 @@ void TestOwnDaysDialog::addEditSortDeleteAreSteps()
         {QStringLiteral("燃えるごみ"), QStringLiteral("入学式")},
         {QStringLiteral("燃えるごみ")}};
     for (int i = 0; i < steps.size(); ++i) {
-        w.actions().undo->trigger();
+        w.actions().action(Act::Undo)->trigger();
         QCOMPARE(texts(w), before[i]);
     }
-    w.actions().undo->trigger();
+    w.actions().action(Act::Undo)->trigger();
     QVERIFY(texts(w).isEmpty());
 }
 
@@ -182,7 +177,7 @@ void TestOwnDaysDialog::importAsksYearsAndCounts()
     const OwnDayList days = DaysOf(w.document());
     QCOMPARE(days.size(), 53);
     QCOMPARE(days.last().repeat, DayRepeat::Yearly);
-    w.actions().undo->trigger();
+    w.actions().action(Act::Undo)->trigger();
     QVERIFY(DaysOf(w.document()).isEmpty());
 }
 
@@ -245,7 +240,7 @@ void TestOwnDaysDialog::calendarsFollowTheList()
     QCOMPARE(texts(w), QStringList{QStringLiteral("遠足")});
     // The part on the page was drawn anew with the day's line and its red number.
     QVERIFY(w.control(0, 1)->picture().image != plain);
-    w.actions().undo->trigger();
+    w.actions().action(Act::Undo)->trigger();
     QVERIFY(texts(w).isEmpty());
     QCOMPARE(w.control(0, 1)->picture().image, plain);
 }
@@ -317,9 +312,9 @@ void TestOwnDaysDialog::offersToShowNewDays()
     if (shown) {
         // One step over every calendar (before the second addition, when two were made);
         // the days themselves stay with the step before.
-        if (!import) w.actions().undo->trigger();
+        if (!import) w.actions().action(Act::Undo)->trigger();
         QCOMPARE(w.controller().history().undoName(), QStringLiteral("予定を表示"));
-        w.actions().undo->trigger();
+        w.actions().action(Act::Undo)->trigger();
         for (int i = 0; i < calendars; ++i)
             QVERIFY(!ShowsDays(w.document().part(i, 1)));
         QVERIFY(!DaysOf(w.document()).isEmpty());
