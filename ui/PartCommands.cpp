@@ -155,7 +155,7 @@ void PartCommands::editInDialog(int page, int s, bool (*show)(Dialog&, PartRecor
     {
         Dialog dialog(&Window, Window.modalUi());
         if constexpr (std::is_same_v<Dialog, TextDialog>) {
-            if (s == -1) dialog.textFont.Size = newTextPoints(page);
+            if (s == -1) dialog.setTextPoints(newTextPoints(page));
         }
         if constexpr (std::is_same_v<Dialog, CalendarDialog>) {
             // The preview draws the document's days and opens their dialog from its menu.
@@ -263,18 +263,19 @@ void PartCommands::showOwnDays(const QString& importPath)
                 Window.edit([&](Document& doc) { return SetDays(doc, days); }, {step});
             if (!out.drawingError.isEmpty()) Window.showRenderError(out.drawingError);
         });
-    dialog.daysHidden = [this] {
-        const CalendarCount count = CountCalendars(Window.document());
-        return count.calendars > 0 && count.showingDays == 0;
-    };
-    dialog.showDaysEverywhere = [this] {
-        const MainWindow::EditOutcome out = Window.edit(
-            [](Document& doc) {
-                return ChangeCalendarOptions(doc, [](CalendarOptions& o) { o.ownDays = true; });
-            },
-            {QStringLiteral("予定を表示")});
-        if (!out.drawingError.isEmpty()) Window.showRenderError(out.drawingError);
-    };
+    dialog.setShowDaysOffer(
+        [this] {
+            const CalendarCount count = CountCalendars(Window.document());
+            return count.calendars > 0 && count.showingDays == 0;
+        },
+        [this] {
+            const MainWindow::EditOutcome out = Window.edit(
+                [](Document& doc) {
+                    return ChangeCalendarOptions(doc, [](CalendarOptions& o) { o.ownDays = true; });
+                },
+                {QStringLiteral("予定を表示")});
+            if (!out.drawingError.isEmpty()) Window.showRenderError(out.drawingError);
+        });
     if (!importPath.isEmpty()) dialog.importPath(importPath);
     Window.modalUi().runDialog(dialog);
 }

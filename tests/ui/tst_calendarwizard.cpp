@@ -489,7 +489,7 @@ private slots:
         };
         const auto retitle = [&](int page, int slot, const QString& text) {
             f.ui.dialogs.push_back(
-                dialogScript<TextDialog>([text](TextDialog& d) { d.textEdit->setText(text); }));
+                dialogScript<TextDialog>([text](TextDialog& d) { d.textEdit()->setText(text); }));
             f.main->parts().editText(page, slot);
         };
         // Twice the centre, in whole pixels.

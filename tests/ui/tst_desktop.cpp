@@ -350,8 +350,8 @@ private slots:
             d.show();
             QApplication::processEvents();
             opened = d.size();
-            scrolls = dialog.previewScroll->horizontalScrollBar()->isVisible() ||
-                      dialog.previewScroll->verticalScrollBar()->isVisible();
+            scrolls = dialog.previewScroll()->horizontalScrollBar()->isVisible() ||
+                      dialog.previewScroll()->verticalScrollBar()->isVisible();
             return int(QDialog::Rejected);
         });
         QVERIFY(!ShowTextDialog(dialog, record));
@@ -422,7 +422,7 @@ private slots:
                       *ToCp932(QStringLiteral("ﾕｰｻﾞｰ定義,1,1\r\nMine,120,90\r\n")));
         QString listed;
         f.ui.dialogs.push_back(dialogScript<PageSetupDialog>(
-            [&](PageSetupDialog& d) { listed = d.paperList->itemText(1); }, QDialog::Rejected));
+            [&](PageSetupDialog& d) { listed = d.paperList()->itemText(1); }, QDialog::Rejected));
         f.main->actions().action(Act::PageSetup)->trigger();
         QCOMPARE(listed, QStringLiteral("Mine"));
     }

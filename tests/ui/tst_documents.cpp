@@ -104,11 +104,11 @@ void TestDocuments::saveOpenSaveIsByteIdentical()
     QVERIFY(f.main->documents().openFile(first));
     QVERIFY(!f.main->controller().isModified());
     QCOMPARE(f.main->document().count(0), 3);
-    QCOMPARE(f.main->control(0, 1)->kind, int32_t(pkCalendar));
+    QCOMPARE(f.main->control(0, 1)->kind(), int32_t(pkCalendar));
     QCOMPARE(f.main->control(0, 1)->size(), QSize(300, 200));
     QCOMPARE(pagePosition(*f.main, f.main->control(0, 2)), QPoint(5, 6));
     QCOMPARE(f.main->control(3, 1)->size(), QSize(120, 90));
-    QCOMPARE(uint32_t(f.main->control(3, 0)->record.Param1), 0x00CCFFu);
+    QCOMPARE(uint32_t(f.main->control(3, 0)->record().Param1), 0x00CCFFu);
     QCOMPARE(f.main->document().setup.TopMargin, 12.5);
     const QString second = f.path("again.pmr");
     QVERIFY(f.main->documents().saveTo(second));
@@ -273,8 +273,8 @@ void TestDocuments::clearPage()
     f.main->actions().button(Act::ClearPage)->trigger();
     QCOMPARE(f.main->document().count(2), 1);
     QVERIFY(!f.main->control(2, 1));
-    QCOMPARE(uint32_t(f.main->control(2, 0)->record.Param1), kWhite);
-    QCOMPARE(uint32_t(f.main->control(2, 0)->record.Param2), kWhite);
+    QCOMPARE(uint32_t(f.main->control(2, 0)->record().Param1), kWhite);
+    QCOMPARE(uint32_t(f.main->control(2, 0)->record().Param2), kWhite);
     QVERIFY(f.main->controller().isModified());
 }
 
@@ -299,9 +299,9 @@ void TestDocuments::copyDialogDefaults()
     QString shownSource, shownTarget;
     f.ui.dialogs.push_back(dialogScript<PageCopyDialog>(
         [&](PageCopyDialog& d) {
-            shownSource = d.sourceList->currentText();
-            shownTarget = d.targetList->currentText();
-            d.targetList->setCurrentIndex(d.sourceList->currentIndex());
+            shownSource = d.sourceList()->currentText();
+            shownTarget = d.targetList()->currentText();
+            d.targetList()->setCurrentIndex(d.sourceList()->currentIndex());
             d.confirm(); // equal pages: the dialog stays open
             QVERIFY(d.isVisible());
         },
@@ -338,8 +338,8 @@ void TestDocuments::copyPageOntoScrolledPage()
     QCOMPARE(f.main->document().count(1), 3);
     QCOMPARE(pagePosition(*f.main, f.main->control(1, 1)), QPoint(50, 60));
     QCOMPARE(pagePosition(*f.main, f.main->control(1, 2)), QPoint(300, 400));
-    QCOMPARE(f.main->control(1, 2)->kind, int32_t(pkCalendar));
-    QCOMPARE(uint32_t(f.main->control(1, 0)->record.Param1), 0x0000FFu);
+    QCOMPARE(f.main->control(1, 2)->kind(), int32_t(pkCalendar));
+    QCOMPARE(uint32_t(f.main->control(1, 0)->record().Param1), 0x0000FFu);
     QVERIFY(f.main->controller().isModified());
     QImage a, b;
     QVERIFY(f.main->output().renderPage(0, a));
@@ -352,12 +352,12 @@ void TestDocuments::copyFullPage()
     MainFixture f;
     for (int i = 1; i < 40; ++i)
         addPart(*f.main, 0, textRecord(QString::number(i), i * 3, i * 5));
-    f.ui.dialogs.push_back(
-        dialogScript<PageCopyDialog>([](PageCopyDialog& d) { d.targetList->setCurrentIndex(6); }));
+    f.ui.dialogs.push_back(dialogScript<PageCopyDialog>(
+        [](PageCopyDialog& d) { d.targetList()->setCurrentIndex(6); }));
     f.main->parts().copyPage();
     QCOMPARE(f.main->document().count(6), 40);
     for (int s = 0; s < 40; ++s)
-        QCOMPARE(f.main->control(6, s)->slot, s);
+        QCOMPARE(f.main->control(6, s)->slot(), s);
     f.main->setActivePage(6);
     f.main->actions().action(Act::AddText)->trigger();
     QCOMPARE(f.ui.count(Kind::Warning), 1);
@@ -394,9 +394,9 @@ void TestDocuments::makeYear()
         {11, 2027, 12, "2027年12月"}, {0, 2027, 1, "2027年1月"}, {4, 2027, 5, "2027年5月"}};
     for (const auto& e : expected) {
         QCOMPARE(f.main->document().count(e.page), 3);
-        QCOMPARE(f.main->control(e.page, 1)->record.Param6, e.year);
-        QCOMPARE(f.main->control(e.page, 1)->record.Param1, e.month);
-        QCOMPARE(ReadCp932Field(f.main->control(e.page, 2)->record.Text, kTextSize),
+        QCOMPARE(f.main->control(e.page, 1)->record().Param6, e.year);
+        QCOMPARE(f.main->control(e.page, 1)->record().Param1, e.month);
+        QCOMPARE(ReadCp932Field(f.main->control(e.page, 2)->record().Text, kTextSize),
                  QString::fromUtf8(e.title));
     }
     // One undo takes back all eleven pages, byte for byte.
@@ -454,7 +454,7 @@ void TestDocuments::photosArriveAfterOpening()
     QVERIFY(!f.main->control(0, 1)->picture().image.isNull());
     PartControl* part = f.main->control(0, 2);
     QVERIFY(f.main->photos().loading());
-    QVERIFY(part->photoPending);
+    QVERIFY(part->photoPending());
     QCOMPARE(part->grab().toImage().pixel(100, 75), qRgb(236, 236, 236));
 
     // Then the photos, each decoded at the size it is shown: 1/8 and 1/4.
@@ -473,7 +473,7 @@ void TestDocuments::photosArriveAfterOpening()
     QCOMPARE(part->picture().image.size(), QSize(200, 150));
     QTest::mouseRelease(part, Qt::LeftButton, {}, QPoint(398, 75));
     QTRY_COMPARE(part->picture().image.size(), QSize(400, 300));
-    QVERIFY(!part->photoPending);
+    QVERIFY(!part->photoPending());
 }
 
 // Texts and photo paths outside cp932 are taken, kept exactly and survive a save; a damaged

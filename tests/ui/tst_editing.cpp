@@ -48,7 +48,7 @@ private:
 PartControl* TestEditing::addText(MainFixture& f, const QString& text)
 {
     f.ui.dialogs.push_back(
-        dialogScript<TextDialog>([text](TextDialog& d) { d.textEdit->setText(text); }));
+        dialogScript<TextDialog>([text](TextDialog& d) { d.textEdit()->setText(text); }));
     f.main->parts().editText(f.main->activePage(), -1);
     const int page = f.main->activePage();
     return f.main->control(page, f.main->document().count(page) - 1);
@@ -64,11 +64,11 @@ void TestEditing::addEditCancelCalendar()
     f.main->actions().button(Act::AddCalendar)->trigger();
     QCOMPARE(f.main->document().count(0), 2);
     PartControl* cal = f.main->control(0, 1);
-    QCOMPARE(cal->kind, int32_t(pkCalendar));
-    QCOMPARE(cal->slot, 1);
+    QCOMPARE(cal->kind(), int32_t(pkCalendar));
+    QCOMPARE(cal->slot(), 1);
     QCOMPARE(cal->size(), QSize(136, 120));
-    QCOMPARE(cal->record.Param6, 2027);
-    QCOMPARE(cal->record.Param1, 3);
+    QCOMPARE(cal->record().Param6, 2027);
+    QCOMPARE(cal->record().Param1, 3);
     QCOMPARE(cal->toolTip(), QStringLiteral("2027年3月"));
     QVERIFY(cal->Transparent());
     QVERIFY(!cal->picture().image.isNull());
@@ -88,7 +88,7 @@ void TestEditing::addEditCancelCalendar()
     f.ui.dialogs.push_back(dialogScript<CalendarDialog>(
         [](CalendarDialog& d) { d.monthList->setCurrentIndex(11); }, QDialog::Rejected));
     f.main->tool().open(cal);
-    QCOMPARE(cal->record.Param1, 3);
+    QCOMPARE(cal->record().Param1, 3);
     QVERIFY(!f.main->controller().isModified());
 }
 
@@ -96,13 +96,13 @@ void TestEditing::addEditText()
 {
     MainFixture f;
     PartControl* text = addText(f, QStringLiteral("令和九年"));
-    QCOMPARE(text->kind, int32_t(pkText));
-    QCOMPARE(ReadCp932Field(text->record.Text, kTextSize), QStringLiteral("令和九年"));
+    QCOMPARE(text->kind(), int32_t(pkText));
+    QCOMPARE(ReadCp932Field(text->record().Text, kTextSize), QStringLiteral("令和九年"));
     QCOMPARE(text->toolTip(), QStringLiteral("令和九年"));
     QVERIFY(text->width() > 0);
     const int oneLine = text->width();
     f.ui.dialogs.push_back(dialogScript<TextDialog>(
-        [](TextDialog& d) { d.textEdit->setText(QStringLiteral("令和九年 カレンダー")); }));
+        [](TextDialog& d) { d.textEdit()->setText(QStringLiteral("令和九年 カレンダー")); }));
     f.main->tool().open(text);
     QVERIFY(text->width() > oneLine);
     QCOMPARE(text->toolTip(), QStringLiteral("令和九年 カレンダー"));
@@ -136,11 +136,11 @@ void TestEditing::addImageByExtension()
     f.main->actions().action(Act::AddImage)->trigger();
     PartControl* part = f.main->control(0, 1);
     QVERIFY(part);
-    QCOMPARE(part->kind, int32_t(pkImage));
+    QCOMPARE(part->kind(), int32_t(pkImage));
     QCOMPARE(part->size(), size);
-    QCOMPARE(part->record.Width, size.width());
-    QVERIFY(part->stretch);
-    QCOMPARE(FromCp932(StoredPathBytes(part->record)), path);
+    QCOMPARE(part->record().Width, size.width());
+    QVERIFY(part->stretch());
+    QCOMPARE(FromCp932(StoredPathBytes(part->record())), path);
     QCOMPARE(part->toolTip(), QFileInfo(path).fileName());
     if (size == QSize(32, 32))
         QCOMPARE(part->picture().image,
@@ -258,9 +258,9 @@ void TestEditing::partLimit()
     QCOMPARE(f.main->document().count(0), 40);
     // Editing a part of a full page still works.
     f.ui.dialogs.push_back(dialogScript<TextDialog>(
-        [](TextDialog& d) { d.textEdit->setText(QStringLiteral("edited")); }));
+        [](TextDialog& d) { d.textEdit()->setText(QStringLiteral("edited")); }));
     f.main->tool().open(f.main->control(0, 39));
-    QCOMPARE(ReadCp932Field(f.main->control(0, 39)->record.Text, kTextSize),
+    QCOMPARE(ReadCp932Field(f.main->control(0, 39)->record().Text, kTextSize),
              QStringLiteral("edited"));
 }
 
@@ -273,9 +273,11 @@ void TestEditing::reorderAndDelete()
     const auto order = [&] {
         QString s;
         for (int i = 1; i < f.main->document().count(0); ++i) {
-            if (f.main->control(0, i)->slot != i)
-                return QStringLiteral("tag %1 in slot %2").arg(f.main->control(0, i)->slot).arg(i);
-            s += ReadCp932Field(f.main->control(0, i)->record.Text, kTextSize);
+            if (f.main->control(0, i)->slot() != i)
+                return QStringLiteral("tag %1 in slot %2")
+                    .arg(f.main->control(0, i)->slot())
+                    .arg(i);
+            s += ReadCp932Field(f.main->control(0, i)->record().Text, kTextSize);
         }
         return s;
     };
@@ -283,8 +285,8 @@ void TestEditing::reorderAndDelete()
         // The controls' on-screen order, backmost first, must equal the slot order.
         QString s;
         for (QObject* c : f.main->pageView(0)->content()->children())
-            if (auto* p = qobject_cast<PartControl*>(c); p && p->kind == pkText)
-                s += ReadCp932Field(p->record.Text, kTextSize);
+            if (auto* p = qobject_cast<PartControl*>(c); p && p->kind() == pkText)
+                s += ReadCp932Field(p->record().Text, kTextSize);
         return s;
     };
     QCOMPARE(f.main->pageView(0)->content()->children().first(), f.main->control(0, 0));
@@ -330,8 +332,8 @@ void TestEditing::frameColours()
     f.ui.colours.push_back(QColor(255, 0, 0));
     f.main->actions().button(Act::PageOutline)->trigger();
     PartControl* frame = f.main->control(0, 0);
-    QCOMPARE(uint32_t(frame->record.Param1), 0xFF0000u);
-    QCOMPARE(uint32_t(frame->record.Param2), 0x0000FFu);
+    QCOMPARE(uint32_t(frame->record().Param1), 0xFF0000u);
+    QCOMPARE(uint32_t(frame->record().Param2), 0x0000FFu);
     QCOMPARE(frame->picture().image.pixel(10, 10), qRgb(0, 0, 255));
     QCOMPARE(frame->picture().image.pixel(0, 10), qRgb(255, 0, 0));
     QVERIFY(f.main->controller().isModified());
@@ -352,7 +354,7 @@ void TestEditing::calendarErrorIsShown()
     // The part exists with its record and the grid drawn so far. It is a change like any
     // other: it marks the document and can be undone.
     QCOMPARE(f.main->document().count(0), 2);
-    QCOMPARE(f.main->control(0, 1)->kind, int32_t(pkCalendar));
+    QCOMPARE(f.main->control(0, 1)->kind(), int32_t(pkCalendar));
     QVERIFY(f.main->controller().isModified());
     f.main->actions().action(Act::Undo)->trigger();
     QCOMPARE(f.main->document().count(0), 1);

@@ -323,21 +323,21 @@ private slots:
     {
         ScriptedModalUi ui;
         TextDialog dialog(nullptr, ui);
-        dialog.textEdit->setText(QStringLiteral("大きな文字"));
+        dialog.textEdit()->setText(QStringLiteral("大きな文字"));
         dialog.show();
         QApplication::processEvents();
-        QToolButton* font = buttonFor(dialog.settingsPanel, dialog.fontAction);
-        QToolButton* transparent = buttonFor(dialog.settingsPanel, dialog.transparentAction);
-        QToolButton* colour = buttonFor(dialog.settingsPanel, dialog.backgroundAction);
+        QToolButton* font = buttonFor(dialog.settingsPanel(), dialog.fontAction());
+        QToolButton* transparent = buttonFor(dialog.settingsPanel(), dialog.transparentAction());
+        QToolButton* colour = buttonFor(dialog.settingsPanel(), dialog.backgroundAction());
         QVERIFY(font && transparent && colour);
         QVERIFY(font->isVisible() && transparent->isVisible() && colour->isVisible());
         QVERIFY(!colour->isEnabled()); // transparent: no colour to choose
         QTest::mouseClick(transparent, Qt::LeftButton);
-        QVERIFY(!TextTransparent(dialog.previewRecord));
+        QVERIFY(!TextTransparent(dialog.previewRecord()));
         QVERIFY(colour->isEnabled());
         ui.colours = {QColor(255, 0, 0)};
         QTest::mouseClick(colour, Qt::LeftButton);
-        QCOMPARE(TextBackground(dialog.previewRecord), 0x000000FFu);
+        QCOMPARE(TextBackground(dialog.previewRecord()), 0x000000FFu);
 
         const QSize before = dialog.size();
         PartFont big = DefaultPartFont();
@@ -350,7 +350,7 @@ private slots:
         const QSize screen = dialog.screen()->availableGeometry().size();
         QVERIFY(dialog.width() <= screen.width() && dialog.height() <= screen.height());
         // The whole text shows without scrolling.
-        QVERIFY(dialog.previewScroll->viewport()->width() >= dialog.preview->width());
+        QVERIFY(dialog.previewScroll()->viewport()->width() >= dialog.preview()->width());
         dialog.hide();
     }
 
@@ -656,7 +656,7 @@ private slots:
         QAction* command = f.main->actions().action(action);
         QCOMPARE(command->text(), across ? QStringLiteral("左右中央") : QStringLiteral("上下中央"));
         command->trigger();
-        const PartRecord& now = f.main->document().part(0, part->slot);
+        const PartRecord& now = f.main->document().part(0, part->slot());
         QCOMPARE(now.Left, across ? (793 - 101) / 2 : 7);
         QCOMPARE(now.Top, across ? 9 : (1122 - 60) / 2);
         QCOMPARE(now.Width, 101);
@@ -674,7 +674,7 @@ private slots:
         selectControl(*f.main, part);
         f.main->actions().action(Act::CentreAcross)->trigger();
         const int width = part->width();
-        QCOMPARE(f.main->document().part(0, part->slot).Left, (793 - width) / 2);
+        QCOMPARE(f.main->document().part(0, part->slot()).Left, (793 - width) / 2);
     }
 
     // 横 turns any paper in the page setup dialog; the pages follow and 縦 turns it back.
@@ -693,10 +693,10 @@ private slots:
         QFETCH(QSize, frame);
         MainFixture f;
         f.ui.dialogs.push_back(dialogScript<PageSetupDialog>([entry](PageSetupDialog& d) {
-            d.paperList->setCurrentIndex(entry);
-            QTest::mouseClick(d.landscapeButton, Qt::LeftButton);
-            QVERIFY(d.landscapeButton->isChecked());
-            QTest::mouseClick(d.okButton, Qt::LeftButton);
+            d.paperList()->setCurrentIndex(entry);
+            QTest::mouseClick(d.landscapeButton(), Qt::LeftButton);
+            QVERIFY(d.landscapeButton()->isChecked());
+            QTest::mouseClick(d.okButton(), Qt::LeftButton);
         }));
         f.main->actions().action(Act::PageSetup)->trigger();
         QCOMPARE(f.main->document().setup.PaperIndex, uint32_t(entry));
@@ -706,10 +706,10 @@ private slots:
         // Opened again, the dialog shows 横 and the turned sizes.
         QString shownWidth;
         f.ui.dialogs.push_back(dialogScript<PageSetupDialog>([&shownWidth](PageSetupDialog& d) {
-            QVERIFY(d.landscapeButton->isChecked());
-            shownWidth = d.widthEdit->text();
-            QTest::mouseClick(d.portraitButton, Qt::LeftButton);
-            QTest::mouseClick(d.okButton, Qt::LeftButton);
+            QVERIFY(d.landscapeButton()->isChecked());
+            shownWidth = d.widthEdit()->text();
+            QTest::mouseClick(d.portraitButton(), Qt::LeftButton);
+            QTest::mouseClick(d.okButton(), Qt::LeftButton);
         }));
         f.main->actions().action(Act::PageSetup)->trigger();
         QCOMPARE(shownWidth.toDouble(), f.main->document().setup.Height);

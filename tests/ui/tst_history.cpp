@@ -39,10 +39,10 @@ void fillDocument(MainFixture& f)
     f.ui.dialogs.push_back(dialogScript<CalendarDialog>([](CalendarDialog&) {}));
     f.main->parts().editCalendar(0, -1);
     f.ui.dialogs.push_back(dialogScript<TextDialog>(
-        [](TextDialog& d) { d.textEdit->setText(QStringLiteral("令和九年")); }));
+        [](TextDialog& d) { d.textEdit()->setText(QStringLiteral("令和九年")); }));
     f.main->parts().editText(0, -1);
     f.ui.dialogs.push_back(dialogScript<TextDialog>(
-        [](TextDialog& d) { d.textEdit->setText(QStringLiteral("三ﾍﾟｰｼﾞ")); }));
+        [](TextDialog& d) { d.textEdit()->setText(QStringLiteral("三ﾍﾟｰｼﾞ")); }));
     f.main->parts().editText(3, -1);
     // Fixture parts are no steps of their own: the history starts here, as if opened. The
     // parts stand apart, so the mouse reaches each.
@@ -95,13 +95,13 @@ const std::vector<StepCase>& stepCases()
         {"add text", "文字追加",
          [](MainFixture& f) {
              f.ui.dialogs.push_back(dialogScript<TextDialog>(
-                 [](TextDialog& d) { d.textEdit->setText(QStringLiteral("新")); }));
+                 [](TextDialog& d) { d.textEdit()->setText(QStringLiteral("新")); }));
              f.main->actions().button(Act::AddText)->trigger();
          }},
         {"edit text", "変更",
          [](MainFixture& f) {
              f.ui.dialogs.push_back(dialogScript<TextDialog>([](TextDialog& d) {
-                 d.textEdit->setText(QStringLiteral("令和九年 カレンダー"));
+                 d.textEdit()->setText(QStringLiteral("令和九年 カレンダー"));
              }));
              f.main->tool().open(f.main->control(0, 3));
          }},
@@ -142,7 +142,7 @@ const std::vector<StepCase>& stepCases()
         {"copy page", "ﾍﾟｰｼﾞｺﾋﾟｰ",
          [](MainFixture& f) {
              f.ui.dialogs.push_back(dialogScript<PageCopyDialog>(
-                 [](PageCopyDialog& d) { d.targetList->setCurrentIndex(3); }));
+                 [](PageCopyDialog& d) { d.targetList()->setCurrentIndex(3); }));
              f.ui.yesNo.push_back(true);
              f.main->actions().button(Act::CopyPage)->trigger();
          }},
@@ -159,7 +159,7 @@ const std::vector<StepCase>& stepCases()
         {"page setup", "ﾍﾟｰｼﾞ設定",
          [](MainFixture& f) {
              f.ui.dialogs.push_back(dialogScript<PageSetupDialog>([](PageSetupDialog& d) {
-                 d.paperList->setCurrentIndex(2); // A5
+                 d.paperList()->setCurrentIndex(2); // A5
                  d.confirm();
              }));
              f.main->actions().action(Act::PageSetup)->trigger();
@@ -177,7 +177,7 @@ QList<QList<QVariant>> controls(const MainWindow& w)
         for (int s = 0; s < w.document().count(p); ++s) {
             const PartControl* part = w.control(p, s);
             const QImage& image = part->picture().image;
-            page << part->kind << part->slot << part->geometry()
+            page << part->kind() << part->slot() << part->geometry()
                  << (image.isNull() ? 0u : image.pixel(image.width() / 2, image.height() / 2));
         }
         out << page;
@@ -311,7 +311,7 @@ void TestHistory::undoShowsChangedPage()
     // Page setup changes every page: the page shown stays.
     f.main->setActivePage(7);
     f.ui.dialogs.push_back(dialogScript<PageSetupDialog>([](PageSetupDialog& d) {
-        d.paperList->setCurrentIndex(2);
+        d.paperList()->setCurrentIndex(2);
         d.confirm();
     }));
     f.main->actions().action(Act::PageSetup)->trigger();
@@ -344,7 +344,7 @@ void TestHistory::modifiedFollowsHistory()
     QVERIFY(!f.main->controller().isModified());
     // Page setup marks the document: the file holds it.
     f.ui.dialogs.push_back(dialogScript<PageSetupDialog>([](PageSetupDialog& d) {
-        d.paperList->setCurrentIndex(2);
+        d.paperList()->setCurrentIndex(2);
         d.confirm();
     }));
     f.main->actions().action(Act::PageSetup)->trigger();
@@ -607,11 +607,11 @@ void TestHistory::storedFarAwayCanComeBack()
     far.Left = -1500;
     far.Top = -1158;
     PartControl* lost = placeRecord(*f.main, 0, far);
-    QCOMPARE(f.main->document().part(0, lost->slot).Left, -1500);
+    QCOMPARE(f.main->document().part(0, lost->slot()).Left, -1500);
     // ... and can be dragged back.
     drag(lost, QPoint(20, 20), {QPoint(120, 20), QPoint(1520, 1178)});
-    QCOMPARE(f.main->document().part(0, lost->slot).Left, 0);
-    QCOMPARE(f.main->document().part(0, lost->slot).Top, 0);
+    QCOMPARE(f.main->document().part(0, lost->slot()).Left, 0);
+    QCOMPARE(f.main->document().part(0, lost->slot()).Top, 0);
 }
 
 QTEST_MAIN(TestHistory)

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <QAction>
 #include <QActionGroup>
+#include <QSet>
 #include <QToolButton>
 #include <QMenu>
 #include <QScrollArea>
@@ -53,6 +54,7 @@ private slots:
     void noCommandWithoutDocument();
     void viewMenuTabRule();
     void toolBarToggle();
+    void everyCommandHasOneMenuPlace();
     void wheelScrollsActivePage();
     void closeAsksAndWritesSettings();
     void saveCancelledKeepsModified();
@@ -341,7 +343,7 @@ void TestMainWindow::newDocumentEnablesCommands()
         QCOMPARE(w->document().count(p), 1);
         PartControl* frame = w->control(p, 0);
         QVERIFY(frame);
-        QCOMPARE(frame->kind, int32_t(pkFrame));
+        QCOMPARE(frame->kind(), int32_t(pkFrame));
         QCOMPARE(frame->size(), QSize(793, 1122));
         QCOMPARE(frame->pos(), QPoint(0, 0));
         QCOMPARE(frame->picture().image.pixel(400, 500), qRgb(255, 255, 255));
@@ -456,6 +458,30 @@ void TestMainWindow::viewMenuTabRule()
     w->actions().viewMenu()->aboutToShow();
     QVERIFY(!w->actions().tabStyleMenu()->menuAction()->isEnabled());
     QVERIFY(w->actions().tabPositionMenu()->menuAction()->isEnabled());
+}
+
+// A command of the actions' table is offered in exactly one menu (the bar's or the parts'
+// pop-up), and its tool button, if any, stands for it and is enabled with it.
+void TestMainWindow::everyCommandHasOneMenuPlace()
+{
+    auto w = makeMain();
+    const WindowActions& a = w->actions();
+    QSet<QAction*> seen;
+    for (int i = 0; i < kActCount; ++i) {
+        QAction* command = a.action(Act(i));
+        QVERIFY(command);
+        QVERIFY2(!seen.contains(command), qPrintable(command->text()));
+        seen.insert(command);
+        int menus = 0;
+        for (QObject* shown : command->associatedObjects())
+            menus += qobject_cast<QMenu*>(shown) != nullptr;
+        QVERIFY2(menus == 1, qPrintable(command->objectName()));
+        if (QAction* button = a.button(Act(i))) {
+            QCOMPARE(button->property("tag"), command->property("tag"));
+            QCOMPARE(button->isEnabled(), command->isEnabled());
+            QVERIFY(a.tools()->actions().contains(button));
+        }
+    }
 }
 
 void TestMainWindow::toolBarToggle()

@@ -244,18 +244,18 @@ void TestOutputCommands::pageSetupDialog()
     QString wid, hei, top;
     bool editable = true;
     f.ui.dialogs.push_back(dialogScript<PageSetupDialog>([&](PageSetupDialog& d) {
-        for (int i = 0; i < d.paperList->count(); ++i)
-            names << d.paperList->itemText(i);
-        wid = d.widthEdit->text();
-        hei = d.heightEdit->text();
-        top = d.topEdit->text();
-        editable = d.widthEdit->isEnabled();
-        d.paperList->setCurrentIndex(0); // the user-defined row shows the stored size, editable
-        QCOMPARE(d.widthEdit->text(), QStringLiteral("210"));
-        QVERIFY(d.widthEdit->isEnabled());
-        d.paperList->setCurrentIndex(2); // A5
-        d.leftEdit->setText(QStringLiteral("  7.5  "));
-        d.rightEdit->setText(QStringLiteral("-5"));
+        for (int i = 0; i < d.paperList()->count(); ++i)
+            names << d.paperList()->itemText(i);
+        wid = d.widthEdit()->text();
+        hei = d.heightEdit()->text();
+        top = d.topEdit()->text();
+        editable = d.widthEdit()->isEnabled();
+        d.paperList()->setCurrentIndex(0); // the user-defined row shows the stored size, editable
+        QCOMPARE(d.widthEdit()->text(), QStringLiteral("210"));
+        QVERIFY(d.widthEdit()->isEnabled());
+        d.paperList()->setCurrentIndex(2); // A5
+        d.leftEdit()->setText(QStringLiteral("  7.5  "));
+        d.rightEdit()->setText(QStringLiteral("-5"));
         d.confirm();
         QVERIFY(d.result() == QDialog::Accepted);
     }));
@@ -283,8 +283,8 @@ void TestOutputCommands::pageSetupFailures()
     // written before the failing field stays written; frames keep their size on cancel.
     f.ui.dialogs.push_back(dialogScript<PageSetupDialog>(
         [&](PageSetupDialog& d) {
-            d.paperList->setCurrentIndex(4);
-            d.topEdit->setText(QStringLiteral("1x"));
+            d.paperList()->setCurrentIndex(4);
+            d.topEdit()->setText(QStringLiteral("1x"));
             d.confirm();
             QVERIFY(d.result() != QDialog::Accepted);
         },
@@ -302,9 +302,9 @@ void TestOutputCommands::pageSetupFailures()
     // without width is then refused at confirmation.
     f.ui.dialogs.push_back(dialogScript<PageSetupDialog>(
         [&](PageSetupDialog& d) {
-            d.paperList->setCurrentIndex(0);
-            d.widthEdit->setText(QStringLiteral("abc"));
-            d.editLeft(d.widthEdit);
+            d.paperList()->setCurrentIndex(0);
+            d.widthEdit()->setText(QStringLiteral("abc"));
+            d.editLeft(d.widthEdit());
             const int warnings = f.ui.count(Kind::Warning);
             QCOMPARE(warnings, 1);
             d.confirm();
@@ -326,9 +326,9 @@ void TestOutputCommands::pageSetupFailures()
     table.write(*ToCp932(QStringLiteral("ﾕｰｻﾞｰ定義,1,1\r\n\"Letter size\",215.9,279.4\r\n")));
     table.close();
     f.ui.dialogs.push_back(dialogScript<PageSetupDialog>([&](PageSetupDialog& d) {
-        QCOMPARE(d.paperList->itemText(1), QStringLiteral("Letter size"));
-        d.paperList->setCurrentIndex(1);
-        d.topEdit->setText(QStringLiteral("0"));
+        QCOMPARE(d.paperList()->itemText(1), QStringLiteral("Letter size"));
+        d.paperList()->setCurrentIndex(1);
+        d.topEdit()->setText(QStringLiteral("0"));
         d.confirm();
     }));
     f.main->actions().action(Act::PageSetup)->trigger();
@@ -344,11 +344,11 @@ void TestOutputCommands::pageSetupEscape()
     int result = -1;
     f.ui.dialogs.push_back(dialogScript<PageSetupDialog>(
         [&](PageSetupDialog& d) {
-            d.paperList->setCurrentIndex(5);
-            QTest::keyClick(d.topEdit, Qt::Key_Return); // Enter does not confirm
+            d.paperList()->setCurrentIndex(5);
+            QTest::keyClick(d.topEdit(), Qt::Key_Return); // Enter does not confirm
             QCOMPARE(d.result(), int(QDialog::Rejected));
             QVERIFY(d.isVisible());
-            QTest::keyClick(d.topEdit, Qt::Key_Escape);
+            QTest::keyClick(d.topEdit(), Qt::Key_Escape);
             result = d.result();
             QVERIFY(!d.isVisible());
         },

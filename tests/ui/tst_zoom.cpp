@@ -391,7 +391,7 @@ void TestZoom::filledPhotoFramedAgainWhenResized()
     MainFixture f;
     PartControl* part = addPhoto(f);
     QVERIFY(part);
-    f.main->selection().select(0, part->slot);
+    f.main->selection().select(0, part->slot());
     f.main->parts().setPhotoFit(PhotoFit::Fill);
     f.main->photos().waitForAll();
     QCOMPARE(part->picture().image.size(), QSize(100, 80));
