@@ -139,10 +139,10 @@ void PageSetupDialog::prepareToShow()
     PaperList->clear();
     PaperList->addItems(Form->table().names());
     PaperList->setCurrentIndex(Form->selectedEntry());
-    TopEdit->setText(Form->Top);
-    BottomEdit->setText(Form->Bot);
-    LeftEdit->setText(Form->Lef);
-    RightEdit->setText(Form->Rig);
+    TopEdit->setText(Form->text(PageSetupField::TopMargin));
+    BottomEdit->setText(Form->text(PageSetupField::BottomMargin));
+    LeftEdit->setText(Form->text(PageSetupField::LeftMargin));
+    RightEdit->setText(Form->text(PageSetupField::RightMargin));
     {
         const QSignalBlocker turn(LandscapeButton);
         (Form->landscape() ? LandscapeButton : PortraitButton)->setChecked(true);
@@ -154,8 +154,8 @@ void PageSetupDialog::paperChanged()
 {
     if (!Form) return;
     Form->selectEntry(PaperList->currentIndex());
-    WidthEdit->setText(Form->Wid);
-    HeightEdit->setText(Form->Hei);
+    WidthEdit->setText(Form->text(PageSetupField::Width));
+    HeightEdit->setText(Form->text(PageSetupField::Height));
     WidthEdit->setEnabled(Form->sizeEditable());
     HeightEdit->setEnabled(Form->sizeEditable());
 }
@@ -164,33 +164,33 @@ void PageSetupDialog::orientationChanged()
 {
     if (!Form) return;
     // A size being typed turns with the paper.
-    Form->Wid = WidthEdit->text();
-    Form->Hei = HeightEdit->text();
+    Form->setText(PageSetupField::Width, WidthEdit->text());
+    Form->setText(PageSetupField::Height, HeightEdit->text());
     Form->setLandscape(LandscapeButton->isChecked());
-    WidthEdit->setText(Form->Wid);
-    HeightEdit->setText(Form->Hei);
+    WidthEdit->setText(Form->text(PageSetupField::Width));
+    HeightEdit->setText(Form->text(PageSetupField::Height));
 }
 
 void PageSetupDialog::editLeft(QLineEdit* edit)
 {
     if (!Form) return;
     if (edit == WidthEdit) {
-        Form->Wid = WidthEdit->text();
+        Form->setText(PageSetupField::Width, WidthEdit->text());
         Form->leaveWidth();
     } else if (edit == HeightEdit) {
-        Form->Hei = HeightEdit->text();
+        Form->setText(PageSetupField::Height, HeightEdit->text());
         Form->leaveHeight();
     }
 }
 
 void PageSetupDialog::takeTexts()
 {
-    Form->Wid = WidthEdit->text();
-    Form->Hei = HeightEdit->text();
-    Form->Top = TopEdit->text();
-    Form->Bot = BottomEdit->text();
-    Form->Lef = LeftEdit->text();
-    Form->Rig = RightEdit->text();
+    Form->setText(PageSetupField::Width, WidthEdit->text());
+    Form->setText(PageSetupField::Height, HeightEdit->text());
+    Form->setText(PageSetupField::TopMargin, TopEdit->text());
+    Form->setText(PageSetupField::BottomMargin, BottomEdit->text());
+    Form->setText(PageSetupField::LeftMargin, LeftEdit->text());
+    Form->setText(PageSetupField::RightMargin, RightEdit->text());
 }
 
 void PageSetupDialog::confirm()
