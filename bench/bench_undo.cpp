@@ -55,9 +55,9 @@ void BM_UndoMove(benchmark::State& state)
            DocumentController::Step{QStringLiteral("移動")});
     for (auto _ : state) {
         if (w.controller().history().canUndo())
-            w.actions().undo->trigger();
+            w.actions().action(Act::Undo)->trigger();
         else
-            w.actions().redo->trigger();
+            w.actions().action(Act::Redo)->trigger();
     }
     state.counters["parts"] = w.document().count(0) - 1;
 }

@@ -53,34 +53,34 @@ AboutDialog::AboutDialog(QWidget* owner, ModalUi& ui)
     setFixedSize(281, 85);
 
     registerResources();
-    iconFrame = new QFrame(this);
-    iconFrame->setGeometry(8, 8, 37, 37);
-    iconFrame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    icon = new QLabel(iconFrame);
+    IconFrame = new QFrame(this);
+    IconFrame->setGeometry(8, 8, 37, 37);
+    IconFrame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Icon = new QLabel(IconFrame);
     const QPixmap picture(QStringLiteral(":/icons/pelmora.png"));
-    icon->setPixmap(picture);
-    icon->setGeometry(2, 2, picture.width(), picture.height());
+    Icon->setPixmap(picture);
+    Icon->setGeometry(2, 2, picture.width(), picture.height());
 
-    nameLabel = makeLabel(this, QStringLiteral("Pelmora"), 56, 12);
+    NameLabel = makeLabel(this, QStringLiteral("Pelmora"), 56, 12);
     QFont title = font;
     title.setPixelSize(16);
-    nameLabel->setFont(title);
-    nameLabel->adjustSize();
-    versionLabel = makeLabel(this, VersionCaption(ProgramVersion()), 56, 32);
-    mailCaption = makeLabel(this, QStringLiteral("Mail:"), 8, 52);
-    mailLink =
+    NameLabel->setFont(title);
+    NameLabel->adjustSize();
+    VersionLabel = makeLabel(this, VersionCaption(ProgramVersion()), 56, 32);
+    MailCaption = makeLabel(this, QStringLiteral("Mail:"), 8, 52);
+    MailLink =
         makeLink(this, QStringLiteral(PELMORA_AUTHOR_MAIL), 0, 52, QStringLiteral("ﾒｰﾙを送る"));
-    urlCaption = makeLabel(this, QStringLiteral("URL:"), 8, 68);
-    webLink = makeLink(this, QStringLiteral(PELMORA_AUTHOR_URL), 1, 68,
+    UrlCaption = makeLabel(this, QStringLiteral("URL:"), 8, 68);
+    WebLink = makeLink(this, QStringLiteral(PELMORA_AUTHOR_URL), 1, 68,
                        QString::fromUtf8(PELMORA_AUTHOR_NAME) + QStringLiteral("のﾎｰﾑﾍﾟｰｼﾞを開く"));
 
-    okButton = new QPushButton(QStringLiteral("OK"), this);
-    okButton->setGeometry(196, 12, 75, 21);
-    okButton->setDefault(true);
-    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    OkButton = new QPushButton(QStringLiteral("OK"), this);
+    OkButton->setGeometry(196, 12, 75, 21);
+    OkButton->setDefault(true);
+    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    mailLink->installEventFilter(this);
-    webLink->installEventFilter(this);
+    MailLink->installEventFilter(this);
+    WebLink->installEventFilter(this);
     previewKeys();
 }
 
@@ -101,7 +101,7 @@ void AboutDialog::openLink(QLabel* sender)
 bool AboutDialog::eventFilter(QObject* watched, QEvent* event)
 {
     auto* link = qobject_cast<QLabel*>(watched);
-    if (link && (link == mailLink || link == webLink)) {
+    if (link && (link == MailLink || link == WebLink)) {
         switch (event->type()) {
         case QEvent::Enter:
             setLinkColour(link, Qt::blue);

@@ -18,20 +18,29 @@ public:
 
     void openLink(QLabel* sender);
 
-    QFrame* iconFrame;
-    QLabel* icon;
-    QLabel* nameLabel;
-    QLabel* versionLabel;
-    QLabel* mailCaption;
-    QLabel* mailLink;
-    QLabel* urlCaption;
-    QLabel* webLink;
-    QPushButton* okButton;
+    QFrame* iconFrame() const { return IconFrame; }
+    QLabel* icon() const { return Icon; }
+    QLabel* nameLabel() const { return NameLabel; }
+    QLabel* versionLabel() const { return VersionLabel; }
+    QLabel* mailCaption() const { return MailCaption; }
+    QLabel* mailLink() const { return MailLink; }
+    QLabel* urlCaption() const { return UrlCaption; }
+    QLabel* webLink() const { return WebLink; }
+    QPushButton* okButton() const { return OkButton; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QFrame* IconFrame = nullptr;
+    QLabel* Icon = nullptr;
+    QLabel* NameLabel = nullptr;
+    QLabel* VersionLabel = nullptr;
+    QLabel* MailCaption = nullptr;
+    QLabel* MailLink = nullptr;
+    QLabel* UrlCaption = nullptr;
+    QLabel* WebLink = nullptr;
+    QPushButton* OkButton = nullptr;
     void setLinkColour(QLabel* label, const QColor& colour);
 
     ModalUi& Ui;

@@ -1,8 +1,8 @@
 #pragma once
 
 // The number every menu item, tool button and pop-up item carries as its tag; a tool
-// button carries the number of the menu item it stands for, and the window's command
-// dispatch switches on it. Menu titles have numbers too: opening a menu runs its command.
+// button carries the number of the menu item it stands for. Menu titles have numbers too.
+// Which commands need a document is said in the actions' table (ui/WindowActions.cpp).
 enum Command : int {
     cmdFileMenu = 10,
     cmdNew = 11,
@@ -65,48 +65,3 @@ enum Command : int {
     cmdCentreAcross = 1008, // 左右中央 and 上下中央 of the part the pop-up menu is for
     cmdCentreDown = 1009,
 };
-
-// Commands that work on the document: disabled as actions (menu item, tool button,
-// shortcut and what a screen reader can press) until 新規作成 or 開く made one, and
-// refused by the dispatch as well.
-constexpr bool NeedsDocument(int tag)
-{
-    switch (tag) {
-    case cmdSave:
-    case cmdSaveAs:
-    case cmdPrint:
-    case cmdPageSetup:
-    case cmdSaveImage:
-    case cmdSaveAllImages:
-    case cmdSavePdf:
-    case cmdPrintPreview:
-    case cmdAddMenu:
-    case cmdAddCalendar:
-    case cmdAddImage:
-    case cmdAddText:
-    case cmdPageFill:
-    case cmdPageOutline:
-    case cmdCopyPage:
-    case cmdClearPage:
-    case cmdMakeYear:
-    case cmdEditCopy:
-    case cmdEditPaste:
-    case cmdEditDuplicate:
-    case cmdEditDelete:
-    case cmdEditCentreAcross:
-    case cmdEditCentreDown:
-    case cmdPartMenu:
-    case cmdEditPart:
-    case cmdBringToFront:
-    case cmdSendToBack:
-    case cmdDeletePart:
-    case cmdCopyPart:
-    case cmdPastePart:
-    case cmdDuplicatePart:
-    case cmdCentreAcross:
-    case cmdCentreDown:
-        return true;
-    default:
-        return false;
-    }
-}

@@ -30,7 +30,7 @@
 #include "model/document/PageGeometry.h"
 #include "model/files/ProgramData.h"
 #include "render/PartFonts.h"
-#include "ui/CommandNumbers.h"
+#include "ui/CalendarDialog.h"
 #include "ui/DocumentCommands.h"
 #include "ui/ModalUi.h"
 #include "ui/OutputCommands.h"
@@ -43,10 +43,8 @@
 #include "ui/PhotoLoader.h"
 #include "ui/RecoveryCopy.h"
 #include "ui/RenderPart.h"
-#include "model/document/PhotoFit.h"
 #include "ui/StartHint.h"
 #include "ui/WindowActions.h"
-#include "ui/CalendarDialog.h"
 
 namespace
 {
@@ -127,10 +125,10 @@ MainWindow::MainWindow(const Options& options)
     resize(kDesignWidth, kDesignHeight);
     setContextMenuPolicy(Qt::NoContextMenu);
 
-    Actions = new WindowActions(*this);
+    Actions = new WindowActions(
+        *this, WindowActions::Context{*this, *Controller, *Selection, *Documents, *Parts, *Output});
     Actions->setRecentFiles(Documents->recentFiles());
     buildPages();
-    connectCommands();
     connect(Controller, &DocumentController::pagesChanged, this, &MainWindow::pagesChanged);
     connect(Controller, &DocumentController::stateChanged, this, &MainWindow::stateChanged);
     connect(Controller, &DocumentController::recoveryWritable, this,
@@ -185,7 +183,7 @@ void MainWindow::buildPages()
         connect(view, &PageView::partDoubleClicked, this,
                 [this](PartControl* part) { Tool->open(part); });
         connect(view, &PageView::partMenuRequested, this,
-                [this](PartControl*, QPoint at) { Actions->partMenu->popup(at); });
+                [this](PartControl*, QPoint at) { Actions->partMenu()->popup(at); });
         connect(view, &PageView::pagePressed, Selection, &PartSelection::clear);
         const QString caption = QStringLiteral("%1ﾍﾟｰｼﾞ").arg(p + 1, 2, 10, QLatin1Char(' '));
         Tabs->addTab(view, caption);
@@ -219,116 +217,6 @@ void MainWindow::buildStatusBar()
     bar->addPermanentWidget(RecoveryState);
     RecoveryState->hide();
     setStatusBar(bar);
-}
-
-void MainWindow::connectCommands()
-{
-    WindowActions& a = *Actions;
-    // A command that needs a document does nothing without one, even when its action is
-    // reached some other way than the menus; after any command the next arrow-key move
-    // starts a step of its own.
-    const auto on = [this](QAction* action, auto run) {
-        connect(action, &QAction::triggered, this, [this, action, run] {
-            if (NeedsDocument(action->property("tag").toInt()) && !hasDocument()) return;
-            Controller->commitRun();
-            run();
-        });
-    };
-    on(a.newDocument, [this] {
-        if (Documents->confirmSave()) Documents->newDocument();
-    });
-    on(a.makeCalendar, [this] { Documents->makeCalendar(); });
-    on(a.open, [this] { Documents->open(); });
-    on(a.save, [this] { Documents->save(false); });
-    on(a.saveAs, [this] { Documents->save(true); });
-    on(a.saveImage, [this] { Output->saveImage(); });
-    on(a.savePdf, [this] { Output->savePdf(); });
-    on(a.saveAllImages, [this] { Output->saveAllImages(); });
-    on(a.pageSetup, [this] { Output->pageSetup(); });
-    on(a.print, [this] { Output->print(); });
-    on(a.printPreview, [this] { Output->printPreview(); });
-    on(a.exit, [this] { close(); });
-    on(a.undo, [this] { stepThroughHistory(true); });
-    on(a.redo, [this] { stepThroughHistory(false); });
-    on(a.copy, [this] { Parts->copy(Selection->slotOn(activePage())); });
-    on(a.paste, [this] { Parts->paste(); });
-    on(a.duplicate, [this] { Parts->duplicate(Selection->slotOn(activePage())); });
-    on(a.remove, [this] { Parts->deleteSelected(); });
-    on(a.centreAcross, [this] { Parts->centre(Selection->slotOn(activePage()), true); });
-    on(a.centreDown, [this] { Parts->centre(Selection->slotOn(activePage()), false); });
-    on(a.centrePartAcross, [this] { Parts->centre(Selection->slotOn(activePage()), true); });
-    on(a.centrePartDown, [this] { Parts->centre(Selection->slotOn(activePage()), false); });
-    on(a.addCalendar, [this] { Parts->editCalendar(activePage(), -1); });
-    on(a.addImage, [this] { Parts->editImage(activePage(), -1); });
-    on(a.addText, [this] { Parts->editText(activePage(), -1); });
-    on(a.pageFill, [this] { Parts->choosePageColour(true); });
-    on(a.pageOutline, [this] { Parts->choosePageColour(false); });
-    connect(a.toolBar, &QAction::toggled, a.tools, &QToolBar::setVisible);
-    on(a.copyPage, [this] { Parts->copyPage(); });
-    on(a.makeYear, [this] { Parts->makeYear(); });
-    on(a.clearPage, [this] { Parts->clearPage(); });
-    on(a.zoomIn, [this] { zoomIn(); });
-    on(a.zoomOut, [this] { zoomOut(); });
-    on(a.zoom100, [this] { setZoom(100); });
-    on(a.zoomFit, [this] { zoomToFit(); });
-    connect(a.tabStyles, &QActionGroup::triggered, this,
-            [this](QAction* style) { applyTabStyle(style->data().toInt()); });
-    connect(a.tabPositions, &QActionGroup::triggered, this,
-            [this](QAction* position) { applyTabPosition(position->data().toInt()); });
-    on(a.editHolidays, [this] { Output->editHolidayTable(); });
-    on(a.ownDays, [this] { Parts->showOwnDays(); });
-    on(a.help, [this] { Output->help(); });
-    on(a.about, [this] { Output->about(); });
-    on(a.trimPhoto, [this] { Parts->trimPhoto(); });
-    connect(a.photoFits, &QActionGroup::triggered, this, [this](QAction* fit) {
-        Controller->commitRun();
-        Parts->setPhotoFit(PhotoFit(fit->data().toInt()));
-    });
-    on(a.editPart, [this] { Parts->editPart(activePage(), Selection->slotOn(activePage())); });
-    on(a.copyPart, [this] { Parts->copy(Selection->slotOn(activePage())); });
-    on(a.pastePart, [this] { Parts->paste(); });
-    on(a.bringToFront, [this] { Parts->bringToFront(); });
-    on(a.sendToBack, [this] { Parts->sendToBack(); });
-    on(a.deletePart, [this] { Parts->deleteSelected(); });
-    for (int i = 0; i < WindowActions::kRecentCount; ++i)
-        on(a.recentItem(i), [this, i] { Documents->openRecent(i); });
-
-    // The tab style goes with tabs on top, the position with plain tabs.
-    connect(a.viewMenu, &QMenu::aboutToShow, this, [&a] {
-        a.tabStyleMenu->setEnabled(a.tabPositions->actions().first()->isChecked());
-        a.tabPositionMenu->setEnabled(a.tabStyles->actions().first()->isChecked());
-    });
-    // The pop-up menu also opens over a dialog's preview, where the page must not change.
-    connect(a.partMenu, &QMenu::aboutToShow, this, [this, &a] {
-        const bool onPage = QApplication::activeModalWidget() == nullptr;
-        a.copyPart->setEnabled(onPage && Selection->slotOn(activePage()) > 0);
-        a.pastePart->setEnabled(onPage && Parts->clipboardPart().has_value());
-        // A photo's own items: its trimming and how it fills its frame.
-        const int page = activePage();
-        const int s = Selection->slotOn(page);
-        const bool photo =
-            onPage && document().isPart(page, s) && document().part(page, s).Kind == pkImage;
-        a.trimPhoto->setVisible(photo);
-        a.fitMenu->menuAction()->setVisible(photo);
-        if (photo) {
-            const int fit = int(PhotoFitOf(document().part(page, s)));
-            for (QAction* item : a.photoFits->actions())
-                item->setChecked(item->data().toInt() == fit);
-        }
-    });
-    // The 編集 menu's part items are greyed while it is open when they have nothing to work
-    // on; the shortcuts stay live and simply do nothing then.
-    QMenu* edit = findChild<QMenu*>(QStringLiteral("EditMenu"));
-    connect(edit, &QMenu::aboutToShow, this, [this, &a] {
-        const bool selected = Selection->slotOn(activePage()) > 0;
-        for (QAction* item : {a.copy, a.duplicate, a.remove, a.centreAcross, a.centreDown})
-            item->setEnabled(selected);
-        a.paste->setEnabled(hasDocument() && Parts->clipboardPart().has_value());
-    });
-    connect(edit, &QMenu::aboutToHide, this, [this, &a] {
-        for (QAction* item : {a.copy, a.paste, a.duplicate, a.remove, a.centreAcross, a.centreDown})
-            item->setEnabled(hasDocument());
-    });
 }
 
 MainWindow::EditOutcome MainWindow::edit(const std::function<EditResult(Document&)>& operation,
@@ -374,10 +262,10 @@ void MainWindow::stateChanged()
     const auto caption = [](const QString& base, const QString& step) {
         return step.isEmpty() ? base : QStringLiteral("%1: %2").arg(base, step);
     };
-    Actions->undo->setEnabled(history.canUndo());
-    Actions->undo->setText(caption(QStringLiteral("元に戻す"), history.undoName()));
-    Actions->redo->setEnabled(history.canRedo());
-    Actions->redo->setText(caption(QStringLiteral("やり直し"), history.redoName()));
+    Actions->action(Act::Undo)->setEnabled(history.canUndo());
+    Actions->action(Act::Undo)->setText(caption(QStringLiteral("元に戻す"), history.undoName()));
+    Actions->action(Act::Redo)->setEnabled(history.canRedo());
+    Actions->action(Act::Redo)->setText(caption(QStringLiteral("やり直し"), history.redoName()));
     if (!Controller->exists()) {
         setWindowTitle(QStringLiteral("Pelmora"));
         return;
@@ -407,7 +295,8 @@ void MainWindow::updateCalendarHint()
         CalendarHint->setCursor(Qt::PointingHandCursor);
         CalendarHint->setStyleSheet(QStringLiteral(
             "QPushButton { color: #1a5fb4; text-decoration: underline; padding: 8px; }"));
-        connect(CalendarHint, &QPushButton::clicked, Actions->makeCalendar, &QAction::trigger);
+        connect(CalendarHint, &QPushButton::clicked, Actions->action(Act::MakeCalendar),
+                &QAction::trigger);
     }
     CalendarHint->adjustSize();
     CalendarHint->move(pageView(0)->widget()->mapTo(pageView(0)->viewport(), QPoint(24, 24)));
@@ -427,9 +316,9 @@ void MainWindow::updateStartHint()
     if (!hint) {
         if (hasDocument()) return;
         StartHint::Commands commands;
-        commands.makeCalendar = [this] { Actions->makeCalendar->trigger(); };
-        commands.newDocument = [this] { Actions->newDocument->trigger(); };
-        commands.open = [this] { Actions->open->trigger(); };
+        commands.makeCalendar = [this] { Actions->action(Act::MakeCalendar)->trigger(); };
+        commands.newDocument = [this] { Actions->action(Act::NewDocument)->trigger(); };
+        commands.open = [this] { Actions->action(Act::Open)->trigger(); };
         commands.openRecent = [this](int index) { Documents->openRecent(index); };
         hint = new StartHint(Tabs, commands);
     }
@@ -574,11 +463,11 @@ void MainWindow::loadSettings()
         FitToScreens(QPoint(w.FormLeft, w.FormTop), QSize(w.FormWidth, w.FormHeight), screens);
     move(shown.topLeft());
     resize(shown.size());
-    Actions->toolBar->setChecked(w.ToolBar);
-    Actions->tools->setVisible(w.ToolBar);
-    Actions->tabStyles->actions().at(w.TabStyle)->setChecked(true);
+    Actions->action(Act::ToolBar)->setChecked(w.ToolBar);
+    Actions->tools()->setVisible(w.ToolBar);
+    Actions->tabStyles()->actions().at(w.TabStyle)->setChecked(true);
     applyTabStyle(w.TabStyle);
-    Actions->tabPositions->actions().at(w.TabPosition)->setChecked(true);
+    Actions->tabPositions()->actions().at(w.TabPosition)->setChecked(true);
     applyTabPosition(w.TabPosition);
     setZoom(w.Zoom);
     SetLastCalendarMonth(w.CalendarMonth == 0
@@ -593,9 +482,9 @@ WindowSettings MainWindow::currentSettings() const
     w.FormTop = pos().y();
     w.FormWidth = width();
     w.FormHeight = height();
-    w.ToolBar = Actions->toolBar->isChecked();
-    w.TabStyle = Actions->tabStyles->checkedAction()->data().toInt();
-    w.TabPosition = Actions->tabPositions->checkedAction()->data().toInt();
+    w.ToolBar = Actions->action(Act::ToolBar)->isChecked();
+    w.TabStyle = Actions->tabStyles()->checkedAction()->data().toInt();
+    w.TabPosition = Actions->tabPositions()->checkedAction()->data().toInt();
     w.Zoom = Zoom;
     if (const std::optional<YearMonth> last = LastCalendarMonth()) {
         w.CalendarYear = last->year;

@@ -83,6 +83,12 @@ public:
     QTabWidget* tabs() const { return Tabs; }
     QPrinter& printer() { return *Printer; }
 
+    // 元に戻す (`back`) or やり直し; the active page moves to what the step changed.
+    void stepThroughHistory(bool back);
+    // The page tabs' look: ﾀﾌﾞ, ﾎﾞﾀﾝ, ﾌﾗｯﾄﾎﾞﾀﾝ (0..2) and 上, 下, 左, 右 (0..3).
+    void applyTabStyle(int style);
+    void applyTabPosition(int position);
+
     QString settingsPath() const { return SettingsPath; }
     WindowSettings currentSettings() const;
     void saveSettings();
@@ -98,13 +104,8 @@ private:
     void dropControls() override;
     void buildPages();
     void buildStatusBar();
-    void connectCommands();
     void loadSettings();
-    void applyTabStyle(int style);
-    void applyTabPosition(int position);
     void pagesChanged(PageSet pages);
-    // 元に戻す (`back`) or やり直し.
-    void stepThroughHistory(bool back);
     // Undo, redo and the document's file moved: the Edit menu, the commands and the title
     // follow.
     void stateChanged();

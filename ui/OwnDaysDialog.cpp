@@ -377,13 +377,13 @@ void OwnDaysDialog::importPath(const QString& path)
 
 void OwnDaysDialog::offerToShowDays()
 {
-    if (ShowOffered || !daysHidden || !showDaysEverywhere || Days.isEmpty() || !daysHidden())
+    if (ShowOffered || !DaysHidden || !ShowDaysEverywhere || Days.isEmpty() || !DaysHidden())
         return;
     ShowOffered = true;
     // Days that no calendar shows look lost; Yes (the default button) shows them everywhere.
     if (Ui.askYesNo(this, QStringLiteral("どのｶﾚﾝﾀﾞｰにも予定が表示されていません。\n"
                                          "すべてのｶﾚﾝﾀﾞｰに予定を表示しますか？")))
-        showDaysEverywhere();
+        ShowDaysEverywhere();
 }
 
 void OwnDaysDialog::exportFile()

@@ -37,22 +37,29 @@ public:
     // Imports `path`, adding its days to the list; the outcome shows in the status line.
     void importPath(const QString& path);
 
-    QTableWidget* Table;
-    QPushButton* AddButton;
-    QPushButton* EditButton;
-    QPushButton* DeleteButton;
-    QPushButton* SortButton;
-    QPushButton* ImportButton;
-    QPushButton* ExportButton;
-    QPushButton* CloseButton;
-    QLabel* Status;
-    QLabel* CutNote; // shown when some day lists more entries than calendars take
-
     // Set by the window: whether the document has calendars and none of them shows its
     // days, and showing them in all its calendars (one step). With both set, adding or
     // importing days into such a document asks once whether to show them.
-    std::function<bool()> daysHidden;
-    std::function<void()> showDaysEverywhere;
+    void setShowDaysOffer(std::function<bool()> daysHidden,
+                          std::function<void()> showDaysEverywhere)
+    {
+        DaysHidden = std::move(daysHidden);
+        ShowDaysEverywhere = std::move(showDaysEverywhere);
+    }
+
+    QTableWidget* table() const { return Table; }
+    QPushButton* addButton() const { return AddButton; }
+    QPushButton* editButton() const { return EditButton; }
+    QPushButton* deleteButton() const { return DeleteButton; }
+    QPushButton* sortButton() const { return SortButton; }
+    QPushButton* importButton() const { return ImportButton; }
+    QPushButton* exportButton() const { return ExportButton; }
+    QPushButton* closeButton() const { return CloseButton; }
+    QLabel* status() const { return Status; }
+    QLabel* cutNote() const
+    {
+        return CutNote;
+    } // shown when some day lists more entries than calendars take
 
 private:
     void change(const OwnDayList& days, const QString& step);
@@ -66,6 +73,18 @@ private:
     std::pair<int, int> Years;
     Apply ApplyChange;
     bool ShowOffered = false; // asked once a run: a No is not asked again
+    std::function<bool()> DaysHidden;
+    std::function<void()> ShowDaysEverywhere;
+    QTableWidget* Table = nullptr;
+    QPushButton* AddButton = nullptr;
+    QPushButton* EditButton = nullptr;
+    QPushButton* DeleteButton = nullptr;
+    QPushButton* SortButton = nullptr;
+    QPushButton* ImportButton = nullptr;
+    QPushButton* ExportButton = nullptr;
+    QPushButton* CloseButton = nullptr;
+    QLabel* Status = nullptr;
+    QLabel* CutNote = nullptr; // shown when some day lists more entries than calendars take
 };
 
 // The question of which years to expand imported rules for: two years, the document's by
@@ -77,8 +96,12 @@ public:
     YearRangeDialog(QWidget* owner, int events, std::pair<int, int> years);
     YearRange range() const;
 
-    QSpinBox* FirstYear;
-    QSpinBox* LastYear;
+    QSpinBox* firstYear() const { return FirstYear; }
+    QSpinBox* lastYear() const { return LastYear; }
+
+private:
+    QSpinBox* FirstYear = nullptr;
+    QSpinBox* LastYear = nullptr;
 };
 
 // Imports the iCalendar file at `path` for `current` (the list it joins), asking the years

@@ -43,39 +43,39 @@ PageCopyDialog::PageCopyDialog(QWidget* owner, int sourcePage)
     setFont(font);
     setFixedSize(133, 118);
 
-    sourceLabel = new QLabel(QStringLiteral("ｺﾋﾟｰ元ﾍﾟｰｼﾞ:"), this);
-    sourceLabel->move(8, 12);
-    sourceList = makePageList(this, 80, 8);
+    SourceLabel = new QLabel(QStringLiteral("ｺﾋﾟｰ元ﾍﾟｰｼﾞ:"), this);
+    SourceLabel->move(8, 12);
+    SourceList = makePageList(this, 80, 8);
 
-    arrow = new QLabel(QStringLiteral("↓"), this);
-    arrow->setGeometry(52, 32, 25, 25);
-    arrow->setAlignment(Qt::AlignCenter);
+    Arrow = new QLabel(QStringLiteral("↓"), this);
+    Arrow->setGeometry(52, 32, 25, 25);
+    Arrow->setAlignment(Qt::AlignCenter);
     QFont arrowFont = font;
     arrowFont.setPixelSize(27);
     arrowFont.setBold(true);
-    arrow->setFont(arrowFont);
-    QPalette red = arrow->palette();
+    Arrow->setFont(arrowFont);
+    QPalette red = Arrow->palette();
     red.setColor(QPalette::WindowText, Qt::red);
-    arrow->setPalette(red);
+    Arrow->setPalette(red);
 
-    targetLabel = new QLabel(QStringLiteral("ｺﾋﾟｰ先ﾍﾟｰｼﾞ:"), this);
-    targetLabel->move(8, 64);
-    targetList = makePageList(this, 80, 60);
+    TargetLabel = new QLabel(QStringLiteral("ｺﾋﾟｰ先ﾍﾟｰｼﾞ:"), this);
+    TargetLabel->move(8, 64);
+    TargetList = makePageList(this, 80, 60);
 
-    bevel = new QFrame(this);
-    bevel->setGeometry(8, 84, 117, 2);
-    bevel->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    Bevel = new QFrame(this);
+    Bevel->setGeometry(8, 84, 117, 2);
+    Bevel->setFrameStyle(QFrame::HLine | QFrame::Sunken);
 
-    okButton = makeButton(this, QStringLiteral("決定"), 8);
-    cancelButton = makeButton(this, QStringLiteral("中止"), 64);
-    connect(okButton, &QPushButton::clicked, this, &PageCopyDialog::confirm);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    OkButton = makeButton(this, QStringLiteral("決定"), 8);
+    CancelButton = makeButton(this, QStringLiteral("中止"), 64);
+    connect(OkButton, &QPushButton::clicked, this, &PageCopyDialog::confirm);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    setTabOrder(sourceList, targetList);
-    setTabOrder(targetList, okButton);
-    setTabOrder(okButton, cancelButton);
+    setTabOrder(SourceList, TargetList);
+    setTabOrder(TargetList, OkButton);
+    setTabOrder(OkButton, CancelButton);
 
-    sourceList->setCurrentIndex(qBound(0, sourcePage, kPageCount - 1));
+    SourceList->setCurrentIndex(qBound(0, sourcePage, kPageCount - 1));
     // Callers that never show the dialog still get a sensible pair.
     prepareToShow();
 
@@ -84,14 +84,14 @@ PageCopyDialog::PageCopyDialog(QWidget* owner, int sourcePage)
 
 void PageCopyDialog::prepareToShow()
 {
-    const int source = sourceList->currentIndex();
-    targetList->setCurrentIndex(source < sourceList->count() - 1 ? source + 1 : 0);
+    const int source = SourceList->currentIndex();
+    TargetList->setCurrentIndex(source < SourceList->count() - 1 ? source + 1 : 0);
 }
 
 void PageCopyDialog::confirm()
 {
     // The same page twice is no copy: stay open without a word.
-    if (sourceList->currentIndex() != targetList->currentIndex()) accept();
+    if (SourceList->currentIndex() != TargetList->currentIndex()) accept();
 }
 
 void PageCopyDialog::showEvent(QShowEvent* event)
@@ -104,7 +104,7 @@ void PageCopyDialog::showEvent(QShowEvent* event)
 bool ShowPageCopyDialog(PageCopyDialog& dialog, ModalUi& ui, int& source, int& target)
 {
     if (ui.runDialog(dialog) != QDialog::Accepted) return false;
-    source = dialog.sourceList->currentIndex();
-    target = dialog.targetList->currentIndex();
+    source = dialog.sourceList()->currentIndex();
+    target = dialog.targetList()->currentIndex();
     return true;
 }

@@ -20,17 +20,27 @@ public:
     void prepareToShow();
     void confirm();
 
-    QLabel* sourceLabel;
-    QComboBox* sourceList;
-    QLabel* arrow;
-    QLabel* targetLabel;
-    QComboBox* targetList;
-    QFrame* bevel;
-    QPushButton* okButton;
-    QPushButton* cancelButton;
+    QLabel* sourceLabel() const { return SourceLabel; }
+    QComboBox* sourceList() const { return SourceList; }
+    QLabel* arrow() const { return Arrow; }
+    QLabel* targetLabel() const { return TargetLabel; }
+    QComboBox* targetList() const { return TargetList; }
+    QFrame* bevel() const { return Bevel; }
+    QPushButton* okButton() const { return OkButton; }
+    QPushButton* cancelButton() const { return CancelButton; }
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    QLabel* SourceLabel = nullptr;
+    QComboBox* SourceList = nullptr;
+    QLabel* Arrow = nullptr;
+    QLabel* TargetLabel = nullptr;
+    QComboBox* TargetList = nullptr;
+    QFrame* Bevel = nullptr;
+    QPushButton* OkButton = nullptr;
+    QPushButton* CancelButton = nullptr;
 };
 
 // Shows the dialog through `ui`; on OK sets the chosen page indices (0..11) and answers true.

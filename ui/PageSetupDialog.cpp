@@ -57,15 +57,15 @@ PageSetupDialog::PageSetupDialog(QWidget* owner, ModalUi& ui, PageSetup& setup,
     g1->setGeometry(8, 8, 141, 117);
     const auto caption = [](PageSetupField field) { return PageSetupFieldLabel(field) + u':'; };
     label(g1, caption(PageSetupField::Size), 12, 20);
-    paperList = new QComboBox(g1);
-    paperList->setObjectName(QStringLiteral("Siz"));
-    paperList->setGeometry(48, 16, 85, 20);
+    PaperList = new QComboBox(g1);
+    PaperList->setObjectName(QStringLiteral("Siz"));
+    PaperList->setGeometry(48, 16, 85, 20);
     bevel(g1, QRect(12, 48, 121, 2));
     label(g1, caption(PageSetupField::Width), 12, 68);
-    widthEdit = edit(g1, "Wid", 1, QRect(48, 64, 53, 20));
+    WidthEdit = edit(g1, "Wid", 1, QRect(48, 64, 53, 20));
     label(g1, QStringLiteral("mm"), 104, 68);
     label(g1, caption(PageSetupField::Height), 12, 92);
-    heightEdit = edit(g1, "Hei", 2, QRect(48, 88, 53, 20));
+    HeightEdit = edit(g1, "Hei", 2, QRect(48, 88, 53, 20));
     label(g1, QStringLiteral("mm"), 104, 92);
 
     auto* g2 = new QGroupBox(QStringLiteral("用紙設定"), this);
@@ -76,50 +76,50 @@ PageSetupDialog::PageSetupDialog(QWidget* owner, ModalUi& ui, PageSetup& setup,
         int tag;
         int y;
         QLineEdit** edit;
-    } margins[] = {{PageSetupField::TopMargin, "Top", 3, 20, &topEdit},
-                   {PageSetupField::BottomMargin, "Bot", 4, 44, &bottomEdit},
-                   {PageSetupField::LeftMargin, "Lef", 5, 68, &leftEdit},
-                   {PageSetupField::RightMargin, "Rig", 6, 92, &rightEdit}};
+    } margins[] = {{PageSetupField::TopMargin, "Top", 3, 20, &TopEdit},
+                   {PageSetupField::BottomMargin, "Bot", 4, 44, &BottomEdit},
+                   {PageSetupField::LeftMargin, "Lef", 5, 68, &LeftEdit},
+                   {PageSetupField::RightMargin, "Rig", 6, 92, &RightEdit}};
     for (const auto& m : margins) {
         label(g2, caption(m.field), 12, m.y);
         *m.edit = edit(g2, m.name, m.tag, QRect(56, m.y - 4, 49, 20));
         label(g2, QStringLiteral("mm"), 108, m.y);
     }
     label(this, QStringLiteral("向き:"), 20, 138);
-    portraitButton = new QRadioButton(QStringLiteral("縦"), this);
-    portraitButton->setObjectName(QStringLiteral("Portrait"));
-    portraitButton->setGeometry(56, 132, 48, 20);
-    portraitButton->setChecked(true);
-    landscapeButton = new QRadioButton(QStringLiteral("横"), this);
-    landscapeButton->setObjectName(QStringLiteral("Landscape"));
-    landscapeButton->setGeometry(108, 132, 48, 20);
+    PortraitButton = new QRadioButton(QStringLiteral("縦"), this);
+    PortraitButton->setObjectName(QStringLiteral("Portrait"));
+    PortraitButton->setGeometry(56, 132, 48, 20);
+    PortraitButton->setChecked(true);
+    LandscapeButton = new QRadioButton(QStringLiteral("横"), this);
+    LandscapeButton->setObjectName(QStringLiteral("Landscape"));
+    LandscapeButton->setGeometry(108, 132, 48, 20);
     bevel(this, QRect(8, 156, 285, 2));
-    okButton = new QPushButton(QStringLiteral("決定"), this);
-    okButton->setObjectName(QStringLiteral("BitBtn1"));
-    okButton->setGeometry(8, 164, 69, 21);
-    cancelButton = new QPushButton(QStringLiteral("中止"), this);
-    cancelButton->setObjectName(QStringLiteral("BitBtn2"));
-    cancelButton->setGeometry(80, 164, 69, 21);
-    for (QPushButton* b : {okButton, cancelButton}) {
+    OkButton = new QPushButton(QStringLiteral("決定"), this);
+    OkButton->setObjectName(QStringLiteral("BitBtn1"));
+    OkButton->setGeometry(8, 164, 69, 21);
+    CancelButton = new QPushButton(QStringLiteral("中止"), this);
+    CancelButton->setObjectName(QStringLiteral("BitBtn2"));
+    CancelButton->setGeometry(80, 164, 69, 21);
+    for (QPushButton* b : {OkButton, CancelButton}) {
         b->setAutoDefault(false);
         b->setDefault(false);
     }
-    setTabOrder(paperList, widthEdit);
-    setTabOrder(widthEdit, heightEdit);
-    setTabOrder(heightEdit, topEdit);
-    setTabOrder(topEdit, bottomEdit);
-    setTabOrder(bottomEdit, leftEdit);
-    setTabOrder(leftEdit, rightEdit);
-    setTabOrder(rightEdit, portraitButton);
-    setTabOrder(portraitButton, landscapeButton);
-    setTabOrder(landscapeButton, okButton);
-    setTabOrder(okButton, cancelButton);
+    setTabOrder(PaperList, WidthEdit);
+    setTabOrder(WidthEdit, HeightEdit);
+    setTabOrder(HeightEdit, TopEdit);
+    setTabOrder(TopEdit, BottomEdit);
+    setTabOrder(BottomEdit, LeftEdit);
+    setTabOrder(LeftEdit, RightEdit);
+    setTabOrder(RightEdit, PortraitButton);
+    setTabOrder(PortraitButton, LandscapeButton);
+    setTabOrder(LandscapeButton, OkButton);
+    setTabOrder(OkButton, CancelButton);
 
     previewKeys();
-    connect(paperList, &QComboBox::currentIndexChanged, this, [this] { paperChanged(); });
-    connect(landscapeButton, &QRadioButton::toggled, this, [this] { orientationChanged(); });
-    connect(okButton, &QPushButton::clicked, this, [this] { confirm(); });
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(PaperList, &QComboBox::currentIndexChanged, this, [this] { paperChanged(); });
+    connect(LandscapeButton, &QRadioButton::toggled, this, [this] { orientationChanged(); });
+    connect(OkButton, &QPushButton::clicked, this, [this] { confirm(); });
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 PageSetupDialog::~PageSetupDialog() = default;
@@ -135,17 +135,17 @@ void PageSetupDialog::prepareToShow()
     if (Filled) return;
     Filled = true;
     Form = std::make_unique<PageSetupForm>(PaperTable(LoadPaperRows(ProgramFolder)), Setup);
-    const QSignalBlocker block(paperList);
-    paperList->clear();
-    paperList->addItems(Form->table().names());
-    paperList->setCurrentIndex(Form->selectedEntry());
-    topEdit->setText(Form->Top);
-    bottomEdit->setText(Form->Bot);
-    leftEdit->setText(Form->Lef);
-    rightEdit->setText(Form->Rig);
+    const QSignalBlocker block(PaperList);
+    PaperList->clear();
+    PaperList->addItems(Form->table().names());
+    PaperList->setCurrentIndex(Form->selectedEntry());
+    TopEdit->setText(Form->text(PageSetupField::TopMargin));
+    BottomEdit->setText(Form->text(PageSetupField::BottomMargin));
+    LeftEdit->setText(Form->text(PageSetupField::LeftMargin));
+    RightEdit->setText(Form->text(PageSetupField::RightMargin));
     {
-        const QSignalBlocker turn(landscapeButton);
-        (Form->landscape() ? landscapeButton : portraitButton)->setChecked(true);
+        const QSignalBlocker turn(LandscapeButton);
+        (Form->landscape() ? LandscapeButton : PortraitButton)->setChecked(true);
     }
     paperChanged();
 }
@@ -153,51 +153,51 @@ void PageSetupDialog::prepareToShow()
 void PageSetupDialog::paperChanged()
 {
     if (!Form) return;
-    Form->selectEntry(paperList->currentIndex());
-    widthEdit->setText(Form->Wid);
-    heightEdit->setText(Form->Hei);
-    widthEdit->setEnabled(Form->sizeEditable());
-    heightEdit->setEnabled(Form->sizeEditable());
+    Form->selectEntry(PaperList->currentIndex());
+    WidthEdit->setText(Form->text(PageSetupField::Width));
+    HeightEdit->setText(Form->text(PageSetupField::Height));
+    WidthEdit->setEnabled(Form->sizeEditable());
+    HeightEdit->setEnabled(Form->sizeEditable());
 }
 
 void PageSetupDialog::orientationChanged()
 {
     if (!Form) return;
     // A size being typed turns with the paper.
-    Form->Wid = widthEdit->text();
-    Form->Hei = heightEdit->text();
-    Form->setLandscape(landscapeButton->isChecked());
-    widthEdit->setText(Form->Wid);
-    heightEdit->setText(Form->Hei);
+    Form->setText(PageSetupField::Width, WidthEdit->text());
+    Form->setText(PageSetupField::Height, HeightEdit->text());
+    Form->setLandscape(LandscapeButton->isChecked());
+    WidthEdit->setText(Form->text(PageSetupField::Width));
+    HeightEdit->setText(Form->text(PageSetupField::Height));
 }
 
 void PageSetupDialog::editLeft(QLineEdit* edit)
 {
     if (!Form) return;
-    if (edit == widthEdit) {
-        Form->Wid = widthEdit->text();
+    if (edit == WidthEdit) {
+        Form->setText(PageSetupField::Width, WidthEdit->text());
         Form->leaveWidth();
-    } else if (edit == heightEdit) {
-        Form->Hei = heightEdit->text();
+    } else if (edit == HeightEdit) {
+        Form->setText(PageSetupField::Height, HeightEdit->text());
         Form->leaveHeight();
     }
 }
 
 void PageSetupDialog::takeTexts()
 {
-    Form->Wid = widthEdit->text();
-    Form->Hei = heightEdit->text();
-    Form->Top = topEdit->text();
-    Form->Bot = bottomEdit->text();
-    Form->Lef = leftEdit->text();
-    Form->Rig = rightEdit->text();
+    Form->setText(PageSetupField::Width, WidthEdit->text());
+    Form->setText(PageSetupField::Height, HeightEdit->text());
+    Form->setText(PageSetupField::TopMargin, TopEdit->text());
+    Form->setText(PageSetupField::BottomMargin, BottomEdit->text());
+    Form->setText(PageSetupField::LeftMargin, LeftEdit->text());
+    Form->setText(PageSetupField::RightMargin, RightEdit->text());
 }
 
 void PageSetupDialog::confirm()
 {
     if (!Form) return;
     // A focused size edit is left by the click, as it would be on any desktop.
-    if (QWidget* f = focusWidget(); f == widthEdit || f == heightEdit)
+    if (QWidget* f = focusWidget(); f == WidthEdit || f == HeightEdit)
         editLeft(static_cast<QLineEdit*>(f));
     takeTexts();
     PageSetupField failed = PageSetupField::None;

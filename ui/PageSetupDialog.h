@@ -23,23 +23,26 @@ public:
     PageSetupDialog(QWidget* owner, ModalUi& ui, PageSetup& setup, const QString& programFolder);
     ~PageSetupDialog() override;
 
-    QComboBox* paperList = nullptr;
-    QLineEdit* widthEdit = nullptr;
-    QLineEdit* heightEdit = nullptr;
-    QLineEdit* topEdit = nullptr;
-    QLineEdit* bottomEdit = nullptr;
-    QLineEdit* leftEdit = nullptr;
-    QLineEdit* rightEdit = nullptr;
-    QRadioButton* portraitButton = nullptr;  // 縦
-    QRadioButton* landscapeButton = nullptr; // 横: width and height of the paper swapped
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
-
     void prepareToShow();
     void paperChanged();
     void editLeft(QLineEdit* edit);
     void orientationChanged();
     void confirm();
+
+    QComboBox* paperList() const { return PaperList; }
+    QLineEdit* widthEdit() const { return WidthEdit; }
+    QLineEdit* heightEdit() const { return HeightEdit; }
+    QLineEdit* topEdit() const { return TopEdit; }
+    QLineEdit* bottomEdit() const { return BottomEdit; }
+    QLineEdit* leftEdit() const { return LeftEdit; }
+    QLineEdit* rightEdit() const { return RightEdit; }
+    QRadioButton* portraitButton() const { return PortraitButton; } // 縦
+    QRadioButton* landscapeButton() const
+    {
+        return LandscapeButton;
+    } // 横: width and height of the paper swapped
+    QPushButton* okButton() const { return OkButton; }
+    QPushButton* cancelButton() const { return CancelButton; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -53,4 +56,15 @@ private:
     QString ProgramFolder;
     std::unique_ptr<PageSetupForm> Form;
     bool Filled = false;
+    QComboBox* PaperList = nullptr;
+    QLineEdit* WidthEdit = nullptr;
+    QLineEdit* HeightEdit = nullptr;
+    QLineEdit* TopEdit = nullptr;
+    QLineEdit* BottomEdit = nullptr;
+    QLineEdit* LeftEdit = nullptr;
+    QLineEdit* RightEdit = nullptr;
+    QRadioButton* PortraitButton = nullptr;  // 縦
+    QRadioButton* LandscapeButton = nullptr; // 横: width and height of the paper swapped
+    QPushButton* OkButton = nullptr;
+    QPushButton* CancelButton = nullptr;
 };

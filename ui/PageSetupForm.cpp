@@ -93,28 +93,27 @@ PageSetupField confirm(const PageSetupForm& form, PageSetup& setup)
 
     if (row == 0) {
         // The user-defined size is kept upright; the page takes it as shown.
-        const double width = form.landscape() ? form.UserHeight : form.UserWidth;
-        const double height = form.landscape() ? form.UserWidth : form.UserHeight;
+        const double width = form.landscape() ? form.userHeight() : form.userWidth();
+        const double height = form.landscape() ? form.userWidth() : form.userHeight();
         if (!IsPageLength(width)) return PageSetupField::Width;
         setup.Width = width;
         if (!IsPageLength(height)) return PageSetupField::Height;
         setup.Height = height;
     } else {
-        const auto width = ParseDecimal(form.Wid);
+        const auto width = ParseDecimal(form.text(PageSetupField::Width));
         if (!width || !IsPageLength(*width)) return PageSetupField::Width;
         setup.Width = *width;
-        const auto height = ParseDecimal(form.Hei);
+        const auto height = ParseDecimal(form.text(PageSetupField::Height));
         if (!height || !IsPageLength(*height)) return PageSetupField::Height;
         setup.Height = *height;
     }
 
     double* const margins[] = {&setup.TopMargin, &setup.BottomMargin, &setup.LeftMargin,
                                &setup.RightMargin};
-    const QString* const texts[] = {&form.Top, &form.Bot, &form.Lef, &form.Rig};
     const PageSetupField fields[] = {PageSetupField::TopMargin, PageSetupField::BottomMargin,
                                      PageSetupField::LeftMargin, PageSetupField::RightMargin};
     for (int i = 0; i < 4; ++i) {
-        const auto value = ParseDecimal(*texts[i]);
+        const auto value = ParseDecimal(form.text(fields[i]));
         if (!value) return fields[i];
         *margins[i] = *value;
     }
@@ -128,4 +127,37 @@ bool ConfirmPageSetup(const PageSetupForm& form, PageSetup& setup, PageSetupFiel
     const PageSetupField field = confirm(form, setup);
     if (failed) *failed = field;
     return field == PageSetupField::None;
+}
+
+QString* PageSetupForm::textOf(PageSetupField field)
+{
+    switch (field) {
+    case PageSetupField::Width:
+        return &Wid;
+    case PageSetupField::Height:
+        return &Hei;
+    case PageSetupField::TopMargin:
+        return &Top;
+    case PageSetupField::BottomMargin:
+        return &Bot;
+    case PageSetupField::LeftMargin:
+        return &Lef;
+    case PageSetupField::RightMargin:
+        return &Rig;
+    case PageSetupField::None:
+    case PageSetupField::Size:
+        break;
+    }
+    return nullptr;
+}
+
+QString PageSetupForm::text(PageSetupField field) const
+{
+    const QString* t = const_cast<PageSetupForm*>(this)->textOf(field);
+    return t ? *t : QString();
+}
+
+void PageSetupForm::setText(PageSetupField field, const QString& text)
+{
+    if (QString* t = textOf(field)) *t = text;
 }

@@ -57,11 +57,24 @@ public:
     bool landscape() const { return Landscape; }
     void setLandscape(bool landscape);
 
+    // The text of the width, height or a margin edit as typed; empty for None and Size.
+    QString text(PageSetupField field) const;
+    void setText(PageSetupField field, const QString& text);
+    // The user-defined size as the form keeps it (upright, in millimetres).
+    double userWidth() const { return UserWidth; }
+    double userHeight() const { return UserHeight; }
+    void setUserSize(double width, double height)
+    {
+        UserWidth = width;
+        UserHeight = height;
+    }
+
+private:
+    QString* textOf(PageSetupField field);
+
     double UserWidth = 0.0;
     double UserHeight = 0.0;
     QString Wid, Hei, Top, Bot, Lef, Rig; // the edit texts
-
-private:
     PaperTable Table;
     int Entry = -1;
     bool Landscape = false;

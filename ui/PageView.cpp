@@ -81,7 +81,7 @@ PartControl* PageView::control(int slot) const
 int PageView::slotOf(const PartControl* part) const
 {
     if (!part) return -1;
-    const int s = part->slot;
+    const int s = part->slot();
     return s >= 0 && s < kSlotsPerPage && Controls[s] == part ? s : -1;
 }
 
@@ -107,12 +107,12 @@ PartSelection::SlotMap PageView::refresh(QString& firstError, bool dragging, boo
     for (int s = 0; s < count; ++s) {
         const PartRecord& rec = doc.records[Page][s];
         if (ShowsDays(rec)) continue;
-        if (old[s] && SameRecord(old[s]->record, rec)) {
+        if (old[s] && SameRecord(old[s]->record(), rec)) {
             Controls[s] = takeOld(s, s);
             continue;
         }
         for (int o = 0; o < kSlotsPerPage; ++o)
-            if (old[o] && SameRecord(old[o]->record, rec)) {
+            if (old[o] && SameRecord(old[o]->record(), rec)) {
                 Controls[s] = takeOld(o, s);
                 break;
             }
@@ -123,7 +123,7 @@ PartSelection::SlotMap PageView::refresh(QString& firstError, bool dragging, boo
     for (int s = 0; s < count; ++s) {
         if (Controls[s]) continue;
         const int32_t kind = doc.records[Page][s].Kind;
-        Controls[s] = old[s] && old[s]->kind == kind ? takeOld(s, s) : createControl(kind);
+        Controls[s] = old[s] && old[s]->kind() == kind ? takeOld(s, s) : createControl(kind);
         redraw[s] = true;
     }
     for (PartControl* gone : old)
@@ -131,9 +131,10 @@ PartSelection::SlotMap PageView::refresh(QString& firstError, bool dragging, boo
     for (int s = 0; s < count; ++s) {
         if (!redraw[s]) continue;
         PartControl* part = Controls[s];
-        part->slot = s; // the frame's slot decides its picture budget
+        part->setSlot(s); // the frame's slot decides its picture budget
         const PartRecord& rec = doc.records[Page][s];
-        if (SamePicture(part->record, rec) && !ShowsDays(rec) && !part->picture().image.isNull()) {
+        if (SamePicture(part->record(), rec) && !ShowsDays(rec) &&
+            !part->picture().image.isNull()) {
             SetPartRecord(*part, rec);
             part->setGeometry(controlBounds(rec));
             // While a drag resizes a photo its picture is stretched; a larger one is
@@ -144,7 +145,7 @@ PartSelection::SlotMap PageView::refresh(QString& firstError, bool dragging, boo
         }
     }
     for (int s = 0; s < count; ++s) {
-        Controls[s]->slot = s;
+        Controls[s]->setSlot(s);
         // Where the zoom shows the record; a picture drawn for a text sized it at 100 %.
         Controls[s]->setGeometry(controlBounds(doc.records[Page][s]));
         Controls[s]->raise(); // stacking follows the slots
@@ -158,10 +159,9 @@ PartSelection::SlotMap PageView::refresh(QString& firstError, bool dragging, boo
 PartControl* PageView::createControl(int32_t kind)
 {
     auto* part = new PartControl(content());
-    part->kind = kind;
-    part->drawsItself = [this](PartControl& p, QPainter& painter) {
-        return paintZoomed(p, painter);
-    };
+    part->setKind(kind);
+    part->setDrawsItself(
+        [this](PartControl& p, QPainter& painter) { return paintZoomed(p, painter); });
     if (kind == pkFrame) {
         // The page frame moves nothing; a press on it ends the selection.
         connect(part, &PartControl::mousePressed, this, &PageView::pagePressed);
@@ -183,7 +183,7 @@ void PageView::drawControl(PartControl& part, const PartRecord& rec, const Rende
                            QString& firstError, bool background)
 {
     SetPartRecord(part, rec);
-    part.stretch = rec.Kind == pkImage;
+    part.setStretch(rec.Kind == pkImage);
     part.setToolTip(hintOf(rec));
     part.setToolTipDuration(rec.Kind == pkFrame ? -1 : 5000);
     part.setGeometry(controlBounds(rec));
@@ -237,7 +237,7 @@ void PageView::showSelection(int slot)
     if (!overlay && !part) return;
     if (!overlay) overlay = new SelectionOverlay(content());
     if (part)
-        overlay->showSelection(part->geometry(), part->kind == pkImage);
+        overlay->showSelection(part->geometry(), part->kind() == pkImage);
     else
         overlay->clearSelection();
 }
@@ -328,9 +328,9 @@ void PageView::setZoom(int percent)
 
 bool PageView::paintZoomed(const PartControl& part, QPainter& painter) const
 {
-    if (Zoom == 100 || part.kind == pkImage) return false;
-    if (part.kind != pkCalendar && part.kind != pkText && part.kind != pkFrame) return false;
-    PartRecord rec = part.record;
+    if (Zoom == 100 || part.kind() == pkImage) return false;
+    if (part.kind() != pkCalendar && part.kind() != pkText && part.kind() != pkFrame) return false;
+    PartRecord rec = part.record();
     if (rec.Kind == pkFrame) rec.Left = rec.Top = 0;
     const double scale = Zoom / 100.0;
     // Page coordinates onto the control: the page's origin lies at minus its position.
@@ -341,7 +341,7 @@ bool PageView::paintZoomed(const PartControl& part, QPainter& painter) const
     options.deviceScale = scale * part.devicePixelRatioF();
     // The page frame is bounded by the page setup; every other part shares the page.
     const qint64 budget =
-        part.slot == 0 && rec.Kind == pkFrame ? kSinglePictureBytes : PictureBudgetLeft(part);
+        part.slot() == 0 && rec.Kind == pkFrame ? kSinglePictureBytes : PictureBudgetLeft(part);
     PaintPartOnDevice(painter, rec, documentContext(), budget, options);
     return true;
 }

@@ -152,7 +152,7 @@ void PartCommands::editInDialog(int page, int s, bool (*show)(Dialog&, PartRecor
     {
         Dialog dialog(Parent, Ui);
         if constexpr (std::is_same_v<Dialog, TextDialog>) {
-            if (s == -1) dialog.textFont.Size = newTextPoints(page);
+            if (s == -1) dialog.setTextPoints(newTextPoints(page));
         }
         if constexpr (std::is_same_v<Dialog, CalendarDialog>) {
             // The preview draws the document's days and opens their dialog from its menu.
@@ -257,18 +257,19 @@ void PartCommands::showOwnDays(const QString& importPath)
                 Pages.edit([&](Document& doc) { return SetDays(doc, days); }, {step});
             if (!out.drawingError.isEmpty()) Ui.showError(Parent, out.drawingError);
         });
-    dialog.daysHidden = [this] {
-        const CalendarCount count = CountCalendars(Controller.document());
-        return count.calendars > 0 && count.showingDays == 0;
-    };
-    dialog.showDaysEverywhere = [this] {
-        const PageViews::EditOutcome out = Pages.edit(
-            [](Document& doc) {
-                return ChangeCalendarOptions(doc, [](CalendarOptions& o) { o.ownDays = true; });
-            },
-            {QStringLiteral("予定を表示")});
-        if (!out.drawingError.isEmpty()) Ui.showError(Parent, out.drawingError);
-    };
+    dialog.setShowDaysOffer(
+        [this] {
+            const CalendarCount count = CountCalendars(Controller.document());
+            return count.calendars > 0 && count.showingDays == 0;
+        },
+        [this] {
+            const PageViews::EditOutcome out = Pages.edit(
+                [](Document& doc) {
+                    return ChangeCalendarOptions(doc, [](CalendarOptions& o) { o.ownDays = true; });
+                },
+                {QStringLiteral("予定を表示")});
+            if (!out.drawingError.isEmpty()) Ui.showError(Parent, out.drawingError);
+        });
     if (!importPath.isEmpty()) dialog.importPath(importPath);
     Ui.runDialog(dialog);
 }

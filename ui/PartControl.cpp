@@ -15,8 +15,8 @@ const QColor kPlaceholderColour(236, 236, 236);
 PartControl::PartControl(QWidget* parent) : QWidget(parent)
 {
     // The constructor leaves the font style sets empty and the kind unassigned.
-    record.Font1.Style = 0;
-    record.Font2.Style = 0;
+    Record.Font1.Style = 0;
+    Record.Font2.Style = 0;
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
 }
@@ -24,33 +24,33 @@ PartControl::PartControl(QWidget* parent) : QWidget(parent)
 void PartControl::setPicture(const PartPicture& picture)
 {
     Picture = picture;
-    photoPending = false;
+    PhotoPending = false;
     update();
 }
 
 void PartControl::clearPicture()
 {
     Picture = PartPicture();
-    photoPending = false;
+    PhotoPending = false;
     update();
 }
 
 void PartControl::showPending()
 {
     Picture = PartPicture();
-    photoPending = true;
+    PhotoPending = true;
     update();
 }
 
 void PartControl::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (drawsItself && drawsItself(*this, p)) return;
+    if (Draws && Draws(*this, p)) return;
     if (Picture.image.isNull()) {
-        if (photoPending) p.fillRect(rect(), kPlaceholderColour);
+        if (PhotoPending) p.fillRect(rect(), kPlaceholderColour);
         return;
     }
-    if (stretch) {
+    if (Stretch) {
         const qreal ratio = devicePixelRatioF();
         p.setRenderHint(QPainter::SmoothPixmapTransform,
                         !DrawsEnlarged(Picture.size(), QSizeF(size()) * ratio));
@@ -95,15 +95,15 @@ int32_t KeptOrControl(int32_t stored, int control, int (*made)(int32_t))
 
 void GetPartRecord(const PartControl& part, PartRecord& out)
 {
-    CopyRecordFields(part.record, out);
-    out.Width = KeptOrControl(part.record.Width, part.width(), ControlExtent);
-    out.Height = KeptOrControl(part.record.Height, part.height(), ControlExtent);
-    out.Kind = part.kind;
+    CopyRecordFields(part.record(), out);
+    out.Width = KeptOrControl(part.record().Width, part.width(), ControlExtent);
+    out.Height = KeptOrControl(part.record().Height, part.height(), ControlExtent);
+    out.Kind = part.kind();
 }
 
 void SetPartRecord(PartControl& part, const PartRecord& rec)
 {
-    CopyRecordFields(rec, part.record);
+    CopyRecordFields(rec, part.Record);
     part.resize(ControlExtent(rec.Width), ControlExtent(rec.Height));
-    part.kind = rec.Kind;
+    part.Kind = rec.Kind;
 }

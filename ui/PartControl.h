@@ -20,17 +20,23 @@ class PartControl : public QWidget
 public:
     explicit PartControl(QWidget* parent = nullptr);
 
-    int32_t kind = pkNone;
-    PartRecord record;
-    int slot = 0;
-    bool stretch = false;
+    int32_t kind() const { return Kind; }
+    void setKind(int32_t kind) { Kind = kind; }
+    const PartRecord& record() const { return Record; }
+    int slot() const { return Slot; }
+    void setSlot(int slot) { Slot = slot; }
+    bool stretch() const { return Stretch; }
+    void setStretch(bool stretch) { Stretch = stretch; }
     // An image part whose photo is being decoded in the background shows a light
     // placeholder until it arrives; only the latest request's photo is taken.
-    bool photoPending = false;
-    int photoRequest = 0;
+    bool photoPending() const { return PhotoPending; }
+    int photoRequest() const { return PhotoRequest; }
+    // A new request: a photo still on its way for an older one is not taken.
+    int nextPhotoRequest() { return ++PhotoRequest; }
     // Asked first on every paint: draws the part itself in place of its picture (a page
     // shown at another scale than its pictures') and says so; false paints the picture.
-    std::function<bool(PartControl&, QPainter&)> drawsItself;
+    using DrawsItself = std::function<bool(PartControl&, QPainter&)>;
+    void setDrawsItself(DrawsItself draws) { Draws = std::move(draws); }
 
     void setPicture(const PartPicture& picture);
     // Drops the picture and shows the placeholder until the photo arrives.
@@ -53,7 +59,16 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    friend void SetPartRecord(PartControl& part, const PartRecord& rec);
+
     PartPicture Picture;
+    int32_t Kind = pkNone;
+    PartRecord Record;
+    int Slot = 0;
+    bool Stretch = false;
+    bool PhotoPending = false;
+    int PhotoRequest = 0;
+    DrawsItself Draws;
 };
 
 // A part's position as a control can take it. A damaged file may store positions near the

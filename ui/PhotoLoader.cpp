@@ -35,7 +35,7 @@ PhotoLoader::~PhotoLoader()
 void PhotoLoader::draw(PartControl& part, const PartRecord& rec, const RenderContext& ctx,
                        double scale, QRgb pageFill, bool background, int priority)
 {
-    ++part.photoRequest; // a photo still on its way for an older record is not taken
+    part.nextPhotoRequest(); // a photo still on its way for an older record is not taken
     if (background) {
         part.showPending();
         request(part, rec, ctx, scale, pageFill, priority);
@@ -52,7 +52,7 @@ void PhotoLoader::request(PartControl& part, const PartRecord& rec, const Render
                           double scale, QRgb pageFill, int priority)
 {
     const QPointer<PartControl> target(&part);
-    const int request = part.photoRequest;
+    const int request = part.photoRequest();
     PagePaint options;
     options.cache = &Pictures;
     options.photoScale = scale;
@@ -90,7 +90,7 @@ void PhotoLoader::arrived(PartControl* part, int request, const PartPicture& pic
                           const RenderContext& ctx, double scale, QRgb pageFill)
 {
     --Posted;
-    if (!part || part->photoRequest != request) return;
+    if (!part || part->photoRequest() != request) return;
     // The photo shares the page's budget with the parts drawn meanwhile. A larger decode
     // (for a zoom or a resize) that does not fit leaves the photo shown so far in place.
     if (PictureMemory(picture) <= PictureBudgetLeft(*part)) {
@@ -104,18 +104,19 @@ void PhotoLoader::arrived(PartControl* part, int request, const PartPicture& pic
 void PhotoLoader::ensureSize(PartControl& part, const RenderContext& ctx, double scale,
                              QRgb pageFill)
 {
-    if (part.kind != pkImage || !part.picture().decodedAt.isValid()) return;
-    const PhotoSource source = PhotoSourceOf(part.record, ctx, scale, &Pictures);
+    if (part.kind() != pkImage || !part.picture().decodedAt.isValid()) return;
+    const PhotoSource source = PhotoSourceOf(part.record(), ctx, scale, &Pictures);
     const QSize have = part.picture().decodedAt;
     // A frame resized to another shape shows another window of its photo, or other bars.
     const QSize framedFor = part.picture().framedFor;
-    const bool reframe = framedFor.isValid() && framedFor != QSize(std::max(0, part.record.Width),
-                                                                   std::max(0, part.record.Height));
+    const bool reframe =
+        framedFor.isValid() &&
+        framedFor != QSize(std::max(0, part.record().Width), std::max(0, part.record().Height));
     // The picture drawn so far stays until the larger or reframed one arrives.
     if (source.decodeSize.width() > have.width() || source.decodeSize.height() > have.height() ||
         reframe) {
-        ++part.photoRequest;
-        request(part, part.record, ctx, scale, pageFill, 1);
+        part.nextPhotoRequest();
+        request(part, part.record(), ctx, scale, pageFill, 1);
     }
 }
 

@@ -44,7 +44,7 @@ qint64 PictureBudgetLeft(const QWidget& page, const PartControl* replaced)
 {
     qint64 used = 0;
     for (const PartControl* other : page.findChildren<PartControl*>(Qt::FindDirectChildrenOnly))
-        if (other != replaced && other->kind != pkFrame) used += PictureMemory(other->picture());
+        if (other != replaced && other->kind() != pkFrame) used += PictureMemory(other->picture());
     return kPagePictureBytes - used;
 }
 
@@ -61,20 +61,20 @@ std::optional<QString> RenderPart(PartControl& part)
 
 std::optional<QString> RenderPart(PartControl& part, const RenderContext& ctx, PictureCache* cache)
 {
-    const int32_t kind = part.record.Kind;
+    const int32_t kind = part.record().Kind;
     if (kind != pkText && kind != pkCalendar && kind != pkFrame) return std::nullopt;
     // The page frame in slot 0 is bounded by the page setup; every other part shares the page.
     const qint64 budget =
-        part.slot == 0 && kind == pkFrame ? kSinglePictureBytes : PictureBudgetLeft(part);
+        part.slot() == 0 && kind == pkFrame ? kSinglePictureBytes : PictureBudgetLeft(part);
     QStringList errors;
     PagePaint options;
     options.cache = cache;
     options.errors = &errors;
-    PartPicture picture = MakePartPicture(part.record, ctx, budget, options);
+    PartPicture picture = MakePartPicture(part.record(), ctx, budget, options);
     if (kind == pkText)
-        part.resize(MeasureText(part.record, ctx)); // an empty text keeps its line height
+        part.resize(MeasureText(part.record(), ctx)); // an empty text keeps its line height
     else
-        part.resize(part.record.Width, part.record.Height);
+        part.resize(part.record().Width, part.record().Height);
     part.setPicture(picture);
     if (errors.isEmpty()) return std::nullopt;
     return errors.first();

@@ -66,68 +66,68 @@ TextDialog::TextDialog(QWidget* owner, ModalUi& ui)
     QFont font(QString::fromUtf8(kDefaultFaceName));
     font.setPixelSize(12);
     setFont(font);
-    textFont = DefaultPartFont();
+    TextFont = DefaultPartFont();
 
-    textPanel = new QFrame(this);
-    textLabel = new QLabel(QStringLiteral("文字:"), textPanel);
-    textLabel->move(4, 8);
-    textEdit = new QLineEdit(textPanel);
-    textEdit->setGeometry(36, 4, 121, 20);
-    auto* validator = new TextLengthValidator(kMaxTextChars, textEdit);
-    textEdit->setValidator(validator);
+    TextPanel = new QFrame(this);
+    TextLabel = new QLabel(QStringLiteral("文字:"), TextPanel);
+    TextLabel->move(4, 8);
+    TextEdit = new QLineEdit(TextPanel);
+    TextEdit->setGeometry(36, 4, 121, 20);
+    auto* validator = new TextLengthValidator(kMaxTextChars, TextEdit);
+    TextEdit->setValidator(validator);
 
-    previewScroll = new QScrollArea(this);
-    previewScroll->setWidgetResizable(true);
-    previewArea = new QWidget(previewScroll);
-    previewArea->setAutoFillBackground(true);
-    QPalette white = previewArea->palette();
+    PreviewScroll = new QScrollArea(this);
+    PreviewScroll->setWidgetResizable(true);
+    PreviewArea = new QWidget(PreviewScroll);
+    PreviewArea->setAutoFillBackground(true);
+    QPalette white = PreviewArea->palette();
     white.setColor(QPalette::Window, Qt::white);
-    previewArea->setPalette(white);
-    preview = new PartControl(previewArea);
-    preview->move(kPreviewOffset, kPreviewOffset);
-    preview->resize(0, 0);
-    previewScroll->setWidget(previewArea);
+    PreviewArea->setPalette(white);
+    Preview = new PartControl(PreviewArea);
+    Preview->move(kPreviewOffset, kPreviewOffset);
+    Preview->resize(0, 0);
+    PreviewScroll->setWidget(PreviewArea);
 
-    buttonPanel = new QFrame(this);
-    okButton = MakeDialogButton(buttonPanel, QStringLiteral("決定"), 0, 4);
-    cancelButton = MakeDialogButton(buttonPanel, QStringLiteral("中止"), 1, 56);
+    ButtonPanel = new QFrame(this);
+    OkButton = MakeDialogButton(ButtonPanel, QStringLiteral("決定"), 0, 4);
+    CancelButton = MakeDialogButton(ButtonPanel, QStringLiteral("中止"), 1, 56);
 
-    statusLine = new QStatusBar(this);
-    sizePanel = new QLabel(statusLine);
-    sizePanel->setFixedWidth(84);
-    sparePanel = new QLabel(statusLine);
-    sparePanel->setFixedWidth(50);
-    statusLine->addWidget(sizePanel);
-    statusLine->addWidget(sparePanel);
+    StatusLine = new QStatusBar(this);
+    SizePanel = new QLabel(StatusLine);
+    SizePanel->setFixedWidth(84);
+    SparePanel = new QLabel(StatusLine);
+    SparePanel->setFixedWidth(50);
+    StatusLine->addWidget(SizePanel);
+    StatusLine->addWidget(SparePanel);
 
-    previewMenu = new QMenu(this);
-    fontAction = AddTaggedItem(previewMenu, QStringLiteral("ﾌｫﾝﾄ"), 1, false, false);
-    previewMenu->addSeparator();
-    transparentAction = AddTaggedItem(previewMenu, QStringLiteral("背景透明"), 2, true, true);
-    backgroundAction = AddTaggedItem(previewMenu, QStringLiteral("背景色"), 3, false, false);
-    for (QAction* action : {fontAction, transparentAction, backgroundAction})
+    PreviewMenu = new QMenu(this);
+    FontAction = AddTaggedItem(PreviewMenu, QStringLiteral("ﾌｫﾝﾄ"), 1, false, false);
+    PreviewMenu->addSeparator();
+    TransparentAction = AddTaggedItem(PreviewMenu, QStringLiteral("背景透明"), 2, true, true);
+    BackgroundAction = AddTaggedItem(PreviewMenu, QStringLiteral("背景色"), 3, false, false);
+    for (QAction* action : {FontAction, TransparentAction, BackgroundAction})
         connect(action, &QAction::triggered, this, [this, action] { menuAction(action); });
-    connect(previewMenu, &QMenu::aboutToShow, this, [this] { menuAction(nullptr); });
+    connect(PreviewMenu, &QMenu::aboutToShow, this, [this] { menuAction(nullptr); });
     menuAction(nullptr);
-    settingsPanel = new ActionPanel(this);
-    settingsPanel->addAction(fontAction);
-    settingsPanel->addHeading(QStringLiteral("背景"));
-    settingsPanel->addAction(transparentAction);
-    settingsPanel->addAction(backgroundAction);
+    SettingsPanel = new ActionPanel(this);
+    SettingsPanel->addAction(FontAction);
+    SettingsPanel->addHeading(QStringLiteral("背景"));
+    SettingsPanel->addAction(TransparentAction);
+    SettingsPanel->addAction(BackgroundAction);
 
-    for (QWidget* source : {static_cast<QWidget*>(previewArea), static_cast<QWidget*>(preview)}) {
+    for (QWidget* source : {static_cast<QWidget*>(PreviewArea), static_cast<QWidget*>(Preview)}) {
         source->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(
             source, &QWidget::customContextMenuRequested, this,
-            [this, source](const QPoint& pos) { previewMenu->popup(source->mapToGlobal(pos)); });
+            [this, source](const QPoint& pos) { PreviewMenu->popup(source->mapToGlobal(pos)); });
     }
 
-    connect(textEdit, &QLineEdit::textChanged, this, [this, validator](const QString& text) {
+    connect(TextEdit, &QLineEdit::textChanged, this, [this, validator](const QString& text) {
         validator->setCurrentText(text);
         redrawPreview();
     });
-    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     setMinimumSize(kMinClientWidth + ActionPanel::kWidth, kMinClientHeight);
     resize(kClientWidth + ActionPanel::kWidth, kClientHeight);
@@ -140,57 +140,57 @@ void TextDialog::arrangeControls()
 {
     const int w = width() - ActionPanel::kWidth;
     const int h = height();
-    settingsPanel->setGeometry(w, kPanel2Height, ActionPanel::kWidth,
+    SettingsPanel->setGeometry(w, kPanel2Height, ActionPanel::kWidth,
                                h - kPanel2Height - kStatusHeight);
-    textPanel->setGeometry(0, 0, w, kPanel2Height);
-    statusLine->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
-    buttonPanel->setGeometry(0, h - kStatusHeight - kPanel3Height, w, kPanel3Height);
-    previewScroll->setGeometry(0, kPanel2Height, w,
+    TextPanel->setGeometry(0, 0, w, kPanel2Height);
+    StatusLine->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
+    ButtonPanel->setGeometry(0, h - kStatusHeight - kPanel3Height, w, kPanel3Height);
+    PreviewScroll->setGeometry(0, kPanel2Height, w,
                                std::max(0, h - kPanel2Height - kPanel3Height - kStatusHeight));
 }
 
 void TextDialog::loadFromRecord(const PartRecord& record)
 {
-    textEdit->setText(PartText(record));
-    CopyPartFont(record.Font1, textFont);
-    transparentAction->setChecked(TextTransparent(record));
-    backgroundColour = TextBackground(record);
+    TextEdit->setText(PartText(record));
+    CopyPartFont(record.Font1, TextFont);
+    TransparentAction->setChecked(TextTransparent(record));
+    BackgroundColour = TextBackground(record);
     menuAction(nullptr); // 背景色 follows 背景透明
 }
 
 void TextDialog::saveToRecord(PartRecord& record) const
 {
     record = PartRecord{};
-    SetPartText(record, textEdit->text());
-    CopyPartFont(textFont, record.Font1);
-    SetTextTransparent(record, transparentAction->isChecked());
-    SetTextBackground(record, backgroundColour);
+    SetPartText(record, TextEdit->text());
+    CopyPartFont(TextFont, record.Font1);
+    SetTextTransparent(record, TransparentAction->isChecked());
+    SetTextBackground(record, BackgroundColour);
     record.Kind = pkText;
 }
 
 void TextDialog::redrawPreview()
 {
     const RenderContext ctx = ScreenRenderContext();
-    saveToRecord(previewRecord);
-    SetPartRecord(*preview, previewRecord);
+    saveToRecord(PreviewRecord);
+    SetPartRecord(*Preview, PreviewRecord);
     // The text renderer sizes the preview to its text; text drawing has no failure.
-    RenderPart(*preview, ctx);
-    const QSize text = MeasureTextOnly(previewRecord, ctx);
-    sizePanel->setText(QString::asprintf("W:%d  H:%d", text.width(), text.height()));
+    RenderPart(*Preview, ctx);
+    const QSize text = MeasureTextOnly(PreviewRecord, ctx);
+    SizePanel->setText(QString::asprintf("W:%d  H:%d", text.width(), text.height()));
     // The box scrolls over the preview when the text is larger than the box.
-    previewArea->setMinimumSize(preview->width() + 2 * kPreviewOffset,
-                                preview->height() + 2 * kPreviewOffset);
+    PreviewArea->setMinimumSize(Preview->width() + 2 * kPreviewOffset,
+                                Preview->height() + 2 * kPreviewOffset);
 }
 
 void TextDialog::menuAction(QAction* sender)
 {
     switch (sender ? sender->data().toInt() : 0) {
     case 0:
-        backgroundAction->setEnabled(!transparentAction->isChecked());
+        BackgroundAction->setEnabled(!TransparentAction->isChecked());
         break;
     case 1:
-        if (const std::optional<PartFont> chosen = Ui.chooseFont(this, textFont)) {
-            CopyPartFont(*chosen, textFont);
+        if (const std::optional<PartFont> chosen = Ui.chooseFont(this, TextFont)) {
+            CopyPartFont(*chosen, TextFont);
             redrawPreview();
             // A larger font shows whole without scrolling, as far as the screen allows.
             if (isVisible()) fitToText();
@@ -198,13 +198,13 @@ void TextDialog::menuAction(QAction* sender)
         break;
     case 2:
         // The action has already toggled its check.
-        backgroundAction->setEnabled(!transparentAction->isChecked());
+        BackgroundAction->setEnabled(!TransparentAction->isChecked());
         redrawPreview();
         break;
     case 3:
         if (const std::optional<QColor> chosen =
-                Ui.chooseColor(this, ResolveColor(backgroundColour))) {
-            backgroundColour = PackColor(*chosen);
+                Ui.chooseColor(this, ResolveColor(BackgroundColour))) {
+            BackgroundColour = PackColor(*chosen);
             redrawPreview();
         }
         break;
@@ -215,8 +215,8 @@ void TextDialog::menuAction(QAction* sender)
 
 void TextDialog::fitToText()
 {
-    const QSize content = previewArea->minimumSize();
-    const int frame = 2 * previewScroll->frameWidth();
+    const QSize content = PreviewArea->minimumSize();
+    const int frame = 2 * PreviewScroll->frameWidth();
     QSize wanted(std::max(kClientWidth, content.width() + frame) + ActionPanel::kWidth,
                  std::max(kClientHeight, kPanel2Height + kPanel3Height + kStatusHeight +
                                              content.height() + frame));
@@ -230,7 +230,7 @@ void TextDialog::fitToText()
 
 QString TextDialog::statusText() const
 {
-    return sizePanel->text();
+    return SizePanel->text();
 }
 
 void TextDialog::resizeEvent(QResizeEvent* event)
@@ -245,10 +245,10 @@ bool ShowTextDialog(TextDialog& dialog, PartRecord& record)
         dialog.loadFromRecord(record);
         dialog.redrawPreview();
     } else {
-        dialog.textEdit->setText(QStringLiteral("新しい文字"));
+        dialog.textEdit()->setText(QStringLiteral("新しい文字"));
     }
     dialog.fitToText();
     if (dialog.modalUi().runDialog(dialog) != QDialog::Accepted) return false;
-    GetPartRecord(*dialog.preview, record);
+    GetPartRecord(*dialog.preview(), record);
     return true;
 }

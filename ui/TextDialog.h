@@ -67,28 +67,29 @@ public:
     static constexpr int kStatusHeight = 19;
     static constexpr int kPreviewOffset = 2;
 
-    QFrame* textPanel;
-    QLabel* textLabel;
-    QLineEdit* textEdit;
-    QScrollArea* previewScroll;
-    QWidget* previewArea;
-    QFrame* buttonPanel;
-    QPushButton* okButton;
-    QPushButton* cancelButton;
-    QStatusBar* statusLine;
-    QLabel* sizePanel;
-    QLabel* sparePanel;
-    QMenu* previewMenu;
-    QAction* fontAction;
-    QAction* transparentAction;
-    QAction* backgroundAction;
+    QFrame* textPanel() const { return TextPanel; }
+    QLabel* textLabel() const { return TextLabel; }
+    QLineEdit* textEdit() const { return TextEdit; }
+    QScrollArea* previewScroll() const { return PreviewScroll; }
+    QWidget* previewArea() const { return PreviewArea; }
+    QFrame* buttonPanel() const { return ButtonPanel; }
+    QPushButton* okButton() const { return OkButton; }
+    QPushButton* cancelButton() const { return CancelButton; }
+    QStatusBar* statusLine() const { return StatusLine; }
+    QLabel* sizePanel() const { return SizePanel; }
+    QLabel* sparePanel() const { return SparePanel; }
+    QMenu* previewMenu() const { return PreviewMenu; }
+    QAction* fontAction() const { return FontAction; }
+    QAction* transparentAction() const { return TransparentAction; }
+    QAction* backgroundAction() const { return BackgroundAction; }
     // The pop-up menu's font and background as buttons beside the preview.
-    ActionPanel* settingsPanel;
-
-    PartControl* preview;
-    PartRecord previewRecord;
-    PartFont textFont;
-    uint32_t backgroundColour = kWhite; // background colour, 0x00BBGGRR
+    ActionPanel* settingsPanel() const { return SettingsPanel; }
+    PartControl* preview() const { return Preview; }
+    const PartRecord& previewRecord() const { return PreviewRecord; }
+    const PartFont& textFont() const { return TextFont; }
+    // The size a new text starts at, in points.
+    void setTextPoints(int points) { TextFont.Size = points; }
+    uint32_t backgroundColour() const { return BackgroundColour; } // background colour, 0x00BBGGRR
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -98,6 +99,26 @@ private:
     void showMenu(QWidget* source, const QPoint& pos);
 
     ModalUi& Ui;
+    QFrame* TextPanel = nullptr;
+    QLabel* TextLabel = nullptr;
+    QLineEdit* TextEdit = nullptr;
+    QScrollArea* PreviewScroll = nullptr;
+    QWidget* PreviewArea = nullptr;
+    QFrame* ButtonPanel = nullptr;
+    QPushButton* OkButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QStatusBar* StatusLine = nullptr;
+    QLabel* SizePanel = nullptr;
+    QLabel* SparePanel = nullptr;
+    QMenu* PreviewMenu = nullptr;
+    QAction* FontAction = nullptr;
+    QAction* TransparentAction = nullptr;
+    QAction* BackgroundAction = nullptr;
+    ActionPanel* SettingsPanel = nullptr;
+    PartControl* Preview = nullptr;
+    PartRecord PreviewRecord;
+    PartFont TextFont;
+    uint32_t BackgroundColour = kWhite; // background colour, 0x00BBGGRR
 };
 
 // Runs the dialog for `record`: an existing text part fills it, anything else starts as

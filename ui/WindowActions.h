@@ -1,90 +1,118 @@
 #pragma once
 
+#include <array>
 #include <optional>
 
 #include <QList>
 #include <QObject>
 
+class DocumentCommands;
+class DocumentController;
+class MainWindow;
+class OutputCommands;
+class PartCommands;
+class PartSelection;
 class QAction;
 class QActionGroup;
-class QMainWindow;
 class QMenu;
 class QToolBar;
 
-// Every command of the main window as a named action, with the menus, the parts' pop-up
-// menu and the tool bar built from one table each in their final order. An action keeps
-// the object name and the command number (property "tag") it always had; commands that
-// need a document follow the document state here, in one place. The window connects each
-// action to what it does.
+// The commands of the main window, one row each in the actions' table.
+enum class Act {
+    // ﾌｧｲﾙ
+    NewDocument,
+    MakeCalendar, // ｶﾚﾝﾀﾞｰを作る
+    Open,
+    Save,
+    SaveAs,
+    SaveImage,
+    SavePdf,
+    SaveAllImages, // 全ﾍﾟｰｼﾞを画像で保存
+    PageSetup,
+    Print,
+    PrintPreview,
+    Exit,
+    // 編集: the part commands act on the selected part
+    Undo,
+    Redo,
+    Copy,
+    Paste,
+    Duplicate,
+    Remove,
+    CentreAcross, // 左右中央
+    CentreDown,   // 上下中央
+    // 追加
+    AddCalendar,
+    AddImage,
+    AddText,
+    PageFill,
+    PageOutline,
+    // 表示
+    ToolBar,
+    CopyPage,
+    MakeYear,
+    ClearPage,
+    ZoomIn,
+    ZoomOut,
+    Zoom100,
+    ZoomFit,
+    EditHolidays,
+    OwnDays, // 予定と記念日
+    // ﾍﾙﾌﾟ
+    Help,
+    About,
+    // The parts' pop-up menu.
+    EditPart,
+    TrimPhoto, // ﾄﾘﾐﾝｸﾞ: shown for photos only
+    CopyPart,
+    PastePart,
+    BringToFront,
+    SendToBack,
+    CentrePartAcross,
+    CentrePartDown,
+    DeletePart,
+};
+inline constexpr int kActCount = int(Act::DeletePart) + 1;
+
+// Every command of the main window as an action made from one table: a row holds its
+// object name and command number (property "tag", kept for accessibility), caption,
+// shortcuts, whether it needs a document and what it does. The menus, the parts' pop-up
+// menu and the tool bar are built from a table each in their final order. Commands that
+// need a document follow the document state here and do nothing without one, however
+// they are reached; any command first closes the arrow-key run in progress.
 class WindowActions : public QObject
 {
     Q_OBJECT
 public:
-    explicit WindowActions(QMainWindow& window);
+    // What the commands act on.
+    struct Context {
+        MainWindow& window; // zoom, pages, history, tab look, closing
+        DocumentController& controller;
+        PartSelection& selection;
+        DocumentCommands& documents;
+        PartCommands& parts;
+        OutputCommands& output;
+    };
+    WindowActions(MainWindow& window, const Context& context);
 
-    // ﾌｧｲﾙ
-    QAction* newDocument;
-    QAction* makeCalendar; // ｶﾚﾝﾀﾞｰを作る
-    QAction* open;
-    QMenu* recentMenu;
-    QAction* save;
-    QAction* saveAs;
-    QAction* saveImage;
-    QAction* savePdf;
-    QAction* saveAllImages; // 全ﾍﾟｰｼﾞを画像で保存
-    QAction* pageSetup;
-    QAction* print;
-    QAction* printPreview;
-    QAction* exit;
-    // 編集
-    QAction* undo;
-    QAction* redo;
-    QAction* copy;
-    QAction* paste;
-    QAction* duplicate;
-    QAction* remove;
-    QAction* centreAcross; // 左右中央 and 上下中央 of the selected part
-    QAction* centreDown;
-    // 追加
-    QAction* addCalendar;
-    QAction* addImage;
-    QAction* addText;
-    QAction* pageFill;
-    QAction* pageOutline;
-    // 表示
-    QAction* toolBar;
-    QAction* copyPage;
-    QAction* makeYear;
-    QAction* clearPage;
-    QAction* zoomIn;
-    QAction* zoomOut;
-    QAction* zoom100;
-    QAction* zoomFit;
-    QMenu* tabStyleMenu;
-    QActionGroup* tabStyles; // ﾀﾌﾞ, ﾎﾞﾀﾝ, ﾌﾗｯﾄﾎﾞﾀﾝ
-    QMenu* tabPositionMenu;
-    QActionGroup* tabPositions; // 上, 下, 左, 右
-    QAction* editHolidays;
-    QAction* ownDays; // 予定と記念日
-    QMenu* viewMenu;
-    // ﾍﾙﾌﾟ
-    QAction* help;
-    QAction* about;
-    // The parts' pop-up menu.
-    QMenu* partMenu;
-    QAction* editPart;
-    QAction* trimPhoto; // ﾄﾘﾐﾝｸﾞ and 表示方法: shown for photos only
-    QMenu* fitMenu;
-    QActionGroup* photoFits; // 引き伸ばす, 全体を表示, 枠いっぱい (data: the PhotoFit)
-    QAction* copyPart;
-    QAction* pastePart;
-    QAction* bringToFront;
-    QAction* sendToBack;
-    QAction* centrePartAcross;
-    QAction* centrePartDown;
-    QAction* deletePart;
+    QAction* action(Act command) const { return Actions[std::size_t(command)]; }
+    // The tool bar's button that runs `command`, or null when it has none.
+    QAction* button(Act command) const { return Buttons[std::size_t(command)]; }
 
-    QToolBar* tools;
+    QMenu* fileMenu() const { return FileMenu; }
+    QMenu* recentMenu() const { return RecentMenu; }
+    QMenu* editMenu() const { return EditMenu; }
+    QMenu* addMenu() const { return AddMenu; }
+    QMenu* viewMenu() const { return ViewMenu; }
+    QMenu* tabStyleMenu() const { return TabStyleMenu; }
+    QMenu* tabPositionMenu() const { return TabPositionMenu; }
+    QMenu* helpMenu() const { return HelpMenu; }
+    QMenu* partMenu() const { return PartMenu; }
+    QMenu* fitMenu() const { return FitMenu; }
+    QActionGroup* tabStyles() const { return TabStyles; } // ﾀﾌﾞ, ﾎﾞﾀﾝ, ﾌﾗｯﾄﾎﾞﾀﾝ
+    QActionGroup* tabPositions() const { return TabPositions; } // 上, 下, 左, 右
+    QActionGroup* photoFits() const { return PhotoFits; } // 引き伸ばす, 全体を表示, 枠いっぱい
+    QToolBar* tools() const { return Tools; }
 
     // Commands that need a document follow `exists`; true when that changed anything.
     bool setDocumentExists(bool exists);
@@ -96,12 +124,29 @@ public:
 private:
     QAction* make(const char* name, int tag, const QString& caption);
     QMenu* menu(QWidget* parent, const char* name, int tag, const QString& caption);
-    void buildToolBar(QMainWindow& window);
+    void buildMenus(MainWindow& window);
+    void buildToolBar(MainWindow& window);
+    void connectMenus();
+    // Runs `run` as a command: refused without a document when `needsDocument`.
+    template <typename Run> void on(QAction* action, bool needsDocument, Run run);
 
-    QMainWindow& Window;
+    Context Target;
+    std::array<QAction*, kActCount> Actions{};
+    std::array<QAction*, kActCount> Buttons{};
+    QMenu* FileMenu = nullptr;
+    QMenu* RecentMenu = nullptr;
+    QMenu* EditMenu = nullptr;
+    QMenu* AddMenu = nullptr;
+    QMenu* ViewMenu = nullptr;
+    QMenu* TabStyleMenu = nullptr;
+    QMenu* TabPositionMenu = nullptr;
+    QMenu* HelpMenu = nullptr;
+    QMenu* PartMenu = nullptr;
+    QMenu* FitMenu = nullptr;
+    QActionGroup* TabStyles = nullptr;
+    QActionGroup* TabPositions = nullptr;
+    QActionGroup* PhotoFits = nullptr;
+    QToolBar* Tools = nullptr;
     QList<QAction*> DocumentActions; // every action whose command needs a document
     std::optional<bool> DocumentShown;
 };
-
-// Finds an action or menu by its object name ("Mm1_3", "ToolButton6", "Pm2").
-QAction* findAction(const QObject* root, const QString& name);

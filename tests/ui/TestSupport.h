@@ -53,7 +53,7 @@ inline PartControl* placeRecord(MainWindow& w, int page, const PartRecord& rec)
 // Moves and sizes a part as a drag by the mouse does, in page coordinates.
 inline void placePart(MainWindow& w, int page, const PartControl* part, QRect bounds)
 {
-    w.edit([&](Document& doc) { return doc.setGeometry(page, part->slot, bounds); },
+    w.edit([&](Document& doc) { return doc.setGeometry(page, part->slot(), bounds); },
            DocumentController::Step{QStringLiteral("移動")});
 }
 

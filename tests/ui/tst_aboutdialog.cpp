@@ -45,16 +45,16 @@ void TestAboutDialog::showsNameVersionIconAndLinks()
     AboutDialog dialog(nullptr, ui);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
     QCOMPARE(dialog.size(), QSize(281, 85));
-    QCOMPARE(dialog.nameLabel->text(), QStringLiteral("Pelmora"));
-    QCOMPARE(dialog.versionLabel->text(), QStringLiteral("Version 1.00"));
-    QVERIFY(dialog.icon->pixmap().size() == QSize(32, 32));
-    QVERIFY(dialog.mailLink->text().contains(u'@'));
-    QVERIFY(!dialog.webLink->text().isEmpty());
-    QCOMPARE(dialog.mailLink->toolTip(), QStringLiteral("ﾒｰﾙを送る"));
-    QVERIFY(dialog.webLink->toolTip().endsWith(QStringLiteral("のﾎｰﾑﾍﾟｰｼﾞを開く")));
-    QVERIFY(dialog.webLink->toolTip().size() > QStringLiteral("のﾎｰﾑﾍﾟｰｼﾞを開く").size());
-    QCOMPARE(dialog.mailLink->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(dialog.webLink->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(dialog.nameLabel()->text(), QStringLiteral("Pelmora"));
+    QCOMPARE(dialog.versionLabel()->text(), QStringLiteral("Version 1.00"));
+    QVERIFY(dialog.icon()->pixmap().size() == QSize(32, 32));
+    QVERIFY(dialog.mailLink()->text().contains(u'@'));
+    QVERIFY(!dialog.webLink()->text().isEmpty());
+    QCOMPARE(dialog.mailLink()->toolTip(), QStringLiteral("ﾒｰﾙを送る"));
+    QVERIFY(dialog.webLink()->toolTip().endsWith(QStringLiteral("のﾎｰﾑﾍﾟｰｼﾞを開く")));
+    QVERIFY(dialog.webLink()->toolTip().size() > QStringLiteral("のﾎｰﾑﾍﾟｰｼﾞを開く").size());
+    QCOMPARE(dialog.mailLink()->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(dialog.webLink()->cursor().shape(), Qt::PointingHandCursor);
     // Only the close box in the caption.
     QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
     QVERIFY(!(dialog.windowFlags() & Qt::WindowMinimizeButtonHint));
@@ -66,8 +66,8 @@ void TestAboutDialog::linksTurnBlueUnderTheMouse()
     ScriptedModalUi ui;
     AboutDialog dialog(nullptr, ui);
     dialog.show();
-    for (QLabel* link : {dialog.mailLink, dialog.webLink}) {
-        QLabel* other = link == dialog.mailLink ? dialog.webLink : dialog.mailLink;
+    for (QLabel* link : {dialog.mailLink(), dialog.webLink()}) {
+        QLabel* other = link == dialog.mailLink() ? dialog.webLink() : dialog.mailLink();
         sendEvent(link, QEvent::Enter);
         QCOMPARE(textColour(link), QColor(Qt::blue));
         QVERIFY(textColour(other) != QColor(Qt::blue));
@@ -82,19 +82,19 @@ void TestAboutDialog::clickingLinksOpensThemAndKeepsTheDialog()
     ScriptedModalUi ui;
     AboutDialog dialog(nullptr, ui);
     dialog.show();
-    QTest::mouseClick(dialog.mailLink, Qt::LeftButton);
+    QTest::mouseClick(dialog.mailLink(), Qt::LeftButton);
     QCOMPARE(ui.count(ScriptedModalUi::Kind::Url), 1);
     QCOMPARE(ui.last(ScriptedModalUi::Kind::Url)->text,
-             QStringLiteral("mailto:") + dialog.mailLink->text());
+             QStringLiteral("mailto:") + dialog.mailLink()->text());
     QVERIFY(dialog.isVisible());
 
-    QTest::mouseClick(dialog.webLink, Qt::LeftButton);
+    QTest::mouseClick(dialog.webLink(), Qt::LeftButton);
     QCOMPARE(ui.count(ScriptedModalUi::Kind::Url), 2);
-    QCOMPARE(ui.last(ScriptedModalUi::Kind::Url)->text, dialog.webLink->text());
+    QCOMPARE(ui.last(ScriptedModalUi::Kind::Url)->text, dialog.webLink()->text());
     QVERIFY(dialog.isVisible());
 
     // The right button opens nothing.
-    QTest::mouseClick(dialog.webLink, Qt::RightButton);
+    QTest::mouseClick(dialog.webLink(), Qt::RightButton);
     QCOMPARE(ui.count(ScriptedModalUi::Kind::Url), 2);
     dialog.reject();
 }
@@ -121,7 +121,7 @@ void TestAboutDialog::closes()
         else if (how == 1)
             QTest::keyClick(&d, Qt::Key_Return);
         else
-            QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
         return d.isVisible() ? -1 : d.result();
     });
     QCOMPARE(ui.runDialog(dialog), result);

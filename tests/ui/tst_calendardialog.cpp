@@ -272,7 +272,7 @@ void TestCalendarDialog::fontDialogOkRedrawsCancelChangesNothing()
     QVERIFY(sameFont(dialog.weekdayFont(), big));
     QVERIFY(sameFont(dialog.dayFont(), DefaultPartFont()));
     QVERIFY(dialog.preview()->picture().image != before);
-    QVERIFY(sameFont(dialog.preview()->record.Font2, big));
+    QVERIFY(sameFont(dialog.preview()->record().Font2, big));
     dialog.reject();
 }
 
@@ -283,16 +283,16 @@ void TestCalendarDialog::menuChecksRedrawAndReachTheRecord()
     dialog.show();
     // Opening the menu changes nothing.
     emit dialog.previewMenu()->aboutToShow();
-    QCOMPARE(dialog.preview()->record.Param2, 0);
+    QCOMPARE(dialog.preview()->record().Param2, 0);
 
     const QImage before = dialog.preview()->picture().image;
     dialog.gridAction()->trigger();
     dialog.holidaysRedAction()->trigger();
     dialog.saturdaysBlueAction()->trigger();
     QVERIFY(dialog.preview()->picture().image != before);
-    QCOMPARE(dialog.preview()->record.Param2, 1);
-    QCOMPARE(dialog.preview()->record.Param4, 0);
-    QCOMPARE(dialog.preview()->record.Param5, 0);
+    QCOMPARE(dialog.preview()->record().Param2, 1);
+    QCOMPARE(dialog.preview()->record().Param4, 0);
+    QCOMPARE(dialog.preview()->record().Param5, 0);
     // With the grid on, the picture's top-left pixel is a grid line.
     QCOMPARE(QColor(dialog.preview()->picture().image.pixel(0, 0)), QColor(Qt::black));
     dialog.reject();
@@ -363,7 +363,7 @@ void TestCalendarDialog::yearBoxRefusesLetters()
     // Typing a year redraws the preview with it.
     QTest::keyClicks(edit, QStringLiteral("1987"));
     QCOMPARE(dialog.yearList()->currentText(), QStringLiteral("1987"));
-    QCOMPARE(dialog.preview()->record.Param6, 1987);
+    QCOMPARE(dialog.preview()->record().Param6, 1987);
     QTest::keyClicks(edit, QStringLiteral("5")); // a fifth digit is refused
     QCOMPARE(dialog.yearList()->currentText(), QStringLiteral("1987"));
     dialog.reject();

@@ -256,13 +256,13 @@ private slots:
         f.main->parts().editCalendar(0, 1);
         expected.moonPhases = false;
         QCOMPARE(CalendarOptionsOf(f.main->document().part(0, 1)), expected);
-        f.main->actions().undo->trigger();
+        f.main->actions().action(Act::Undo)->trigger();
         expected.moonPhases = true;
         QCOMPARE(CalendarOptionsOf(f.main->document().part(0, 1)), expected);
         QCOMPARE(f.main->control(0, 1)->picture().image, drawn);
-        f.main->actions().undo->trigger();
+        f.main->actions().action(Act::Undo)->trigger();
         QCOMPARE(f.main->document().count(0), 1);
-        f.main->actions().redo->trigger();
+        f.main->actions().action(Act::Redo)->trigger();
         QCOMPARE(CalendarOptionsOf(f.main->document().part(0, 1)), expected);
     }
 
@@ -301,7 +301,7 @@ private slots:
         for (int page : {0, 1, 5})
             QCOMPARE(CalendarOptionsOf(w.document().part(page, 1)), expected);
         QCOMPARE(w.controller().history().undoName(), QStringLiteral("すべてのｶﾚﾝﾀﾞｰに適用"));
-        w.actions().undo->trigger();
+        w.actions().action(Act::Undo)->trigger();
         QVERIFY(w.document() == before);
 
         ScriptedModalUi ui;

@@ -104,11 +104,11 @@ private slots:
         QImage preview;
         f.ui.dialogs.push_back(wizardScript(2027, firstMonth, layout, landscape,
                                             photos ? photoFolder(f, photos) : QString(), &preview));
-        QAction* item = f.main->findChild<QAction*>(QStringLiteral("MakeCalendarItem"));
+        QAction* item = f.main->actions().action(Act::MakeCalendar);
         QVERIFY(item);
         QCOMPARE(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+N")));
         // The tool bar's button runs the same command (tried on the school-year rows).
-        QAction* button = f.main->findChild<QAction*>(QStringLiteral("ToolButton18"));
+        QAction* button = f.main->actions().button(Act::MakeCalendar);
         QVERIFY(button);
         (firstMonth == 4 ? button : item)->trigger();
         QVERIFY(!preview.isNull());
@@ -127,7 +127,7 @@ private slots:
                  firstMonth);
         QVERIFY(f.main->controller().history().canUndo());
         QCOMPARE(f.main->controller().history().undoName(), QStringLiteral("ｶﾚﾝﾀﾞｰを作る"));
-        f.main->actions().undo->trigger();
+        f.main->actions().action(Act::Undo)->trigger();
         QCOMPARE(partsOfKind(f.main->document(), pkCalendar), 0);
         QVERIFY(!f.main->controller().history().canUndo());
     }
@@ -424,7 +424,7 @@ private slots:
         QCOMPARE(PhotoFitOf(rec), PhotoFit::Fill);
         QCOMPARE(PhotoTrimOf(rec).centreX, 0.75);
         QCOMPARE(f.main->controller().history().undoName(), QStringLiteral("ﾄﾘﾐﾝｸﾞ"));
-        f.main->actions().undo->trigger();
+        f.main->actions().action(Act::Undo)->trigger();
         QVERIFY(f.main->document().part(0, 1).Extras.isEmpty());
 
         // キャンセル keeps the part as it was.
@@ -456,7 +456,7 @@ private slots:
         QCOMPARE(RecordBounds(doc.part(0, 1)), QRect(100, 100, 120, 80));
         QCOMPARE(PhotoFitOf(doc.part(0, 1)), PhotoFit::Fill);
         QCOMPARE(PhotoTrimOf(doc.part(0, 1)), PhotoTrim());
-        f.main->actions().undo->trigger();
+        f.main->actions().action(Act::Undo)->trigger();
         QCOMPARE(ImagePath(f.main->document().part(0, 1)), first);
         f.main->parts().dropPhotos(0, QPoint(400, 400), {second});
         QCOMPARE(f.main->document().count(0), 3);
@@ -508,7 +508,7 @@ private slots:
         QCOMPARE(PhotoFitOf(changed), PhotoFit(fit));
         QCOMPARE(PhotoTrimOf(changed), PhotoTrim());
         QCOMPARE(f.main->control(0, 1)->size(), bounds.size());
-        f.main->actions().undo->trigger();
+        f.main->actions().action(Act::Undo)->trigger();
         QCOMPARE(ImagePath(f.main->document().part(0, 1)), first);
         QCOMPARE(RecordBounds(f.main->document().part(0, 1)), QRect(40, 50, 714, 583));
     }
@@ -528,7 +528,7 @@ private slots:
         };
         const auto retitle = [&](int page, int slot, const QString& text) {
             f.ui.dialogs.push_back(
-                dialogScript<TextDialog>([text](TextDialog& d) { d.textEdit->setText(text); }));
+                dialogScript<TextDialog>([text](TextDialog& d) { d.textEdit()->setText(text); }));
             f.main->parts().editText(page, slot);
         };
         // Twice the centre, in whole pixels.
@@ -545,9 +545,9 @@ private slots:
         QCOMPARE(longer.Top, made.Top);
         QVERIFY(longer.Left + longer.Width <= f.main->document().frame(0).Width);
         QCOMPARE(f.main->control(0, s)->x(), longer.Left);
-        f.main->actions().undo->trigger();
+        f.main->actions().action(Act::Undo)->trigger();
         QCOMPARE(RecordBounds(f.main->document().part(0, s)), RecordBounds(made));
-        f.main->actions().redo->trigger();
+        f.main->actions().action(Act::Redo)->trigger();
         QCOMPARE(RecordBounds(f.main->document().part(0, s)), RecordBounds(longer));
 
         const QString file = f.path(QStringLiteral("2027.pmr"));

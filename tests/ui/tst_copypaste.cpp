@@ -136,29 +136,29 @@ private slots:
         MainFixture f;
         placeRecord(*f.main, 0, text(QStringLiteral("タイトル"), 40, 30));
         QApplication::clipboard()->clear();
-        findAction(f.main.get(), "EditCopyItem")->trigger(); // nothing selected: nothing copied
+        f.main->actions().action(Act::Copy)->trigger(); // nothing selected: nothing copied
         QVERIFY(!f.main->parts().clipboardPart());
         selectControl(*f.main, f.main->control(0, 1));
-        findAction(f.main.get(), "EditCopyItem")->trigger();
+        f.main->actions().action(Act::Copy)->trigger();
         QVERIFY(f.main->parts().clipboardPart());
 
         f.main->setActivePage(3);
-        findAction(f.main.get(), "EditPasteItem")->trigger();
+        f.main->actions().action(Act::Paste)->trigger();
         QCOMPARE(f.main->document().count(3), 2);
         QCOMPARE(selectedControl(*f.main), f.main->control(3, 1));
-        findAction(f.main.get(), "EditDuplicateItem")->trigger();
+        f.main->actions().action(Act::Duplicate)->trigger();
         QCOMPARE(placeOf(*f.main, 3, 2), QPoint(50, 40));
         QCOMPARE(selectedControl(*f.main), f.main->control(3, 2));
-        QCOMPARE(findAction(f.main.get(), "UndoItem")->text(), QStringLiteral("元に戻す: 複製"));
+        QCOMPARE(f.main->actions().action(Act::Undo)->text(), QStringLiteral("元に戻す: 複製"));
 
         f.ui.yesNo = {true};
-        findAction(f.main.get(), "EditDeleteItem")->trigger();
+        f.main->actions().action(Act::Remove)->trigger();
         QCOMPARE(f.ui.last(Kind::Question)->text,
                  QStringLiteral("このｱｲﾃﾑを削除してもいいですか？"));
         QCOMPARE(f.main->document().count(3), 2);
-        f.main->actions().undo->trigger(); // the delete
-        f.main->actions().undo->trigger(); // the duplicate
-        f.main->actions().undo->trigger(); // the paste
+        f.main->actions().action(Act::Undo)->trigger(); // the delete
+        f.main->actions().action(Act::Undo)->trigger(); // the duplicate
+        f.main->actions().action(Act::Undo)->trigger(); // the paste
         QCOMPARE(f.main->document().count(3), 1);
     }
 

@@ -241,7 +241,7 @@ private slots:
         QFETCH(int, width);
         QFETCH(bool, allShown);
         MainFixture f;
-        QToolBar* bar = f.main->actions().tools;
+        QToolBar* bar = f.main->actions().tools();
         if (width == 0) width = bar->sizeHint().width();
         f.main->resize(width, 421);
         QCOMPARE(f.main->width(), width);
@@ -282,7 +282,7 @@ private slots:
         QScrollBar* bar = f.main->pageView(1)->verticalScrollBar();
         QVERIFY(bar->maximum() > 100);
         QWidget* target = where == u"page"      ? f.main->pageView(1)->viewport()
-                          : where == u"toolbar" ? static_cast<QWidget*>(f.main->actions().tools)
+                          : where == u"toolbar" ? static_cast<QWidget*>(f.main->actions().tools())
                           : where == u"tabs"    ? static_cast<QWidget*>(f.main->tabs()->tabBar())
                                                 : static_cast<QWidget*>(f.main->statusBar());
         const auto wheel = [&](int delta) {
@@ -350,8 +350,8 @@ private slots:
             d.show();
             QApplication::processEvents();
             opened = d.size();
-            scrolls = dialog.previewScroll->horizontalScrollBar()->isVisible() ||
-                      dialog.previewScroll->verticalScrollBar()->isVisible();
+            scrolls = dialog.previewScroll()->horizontalScrollBar()->isVisible() ||
+                      dialog.previewScroll()->verticalScrollBar()->isVisible();
             return int(QDialog::Rejected);
         });
         QVERIFY(!ShowTextDialog(dialog, record));
@@ -376,10 +376,10 @@ private slots:
         MainFixture f;
         const QByteArray shipped("1, 1, 0, 0,元日\r\n");
         WriteTestFile(f.path(QStringLiteral("祭日設定.tbl")), shipped);
-        QAction* item = findAction(f.main.get(), QStringLiteral("Mm3_6"));
+        QAction* item = f.main->actions().action(Act::EditHolidays);
         QVERIFY(item && item->isEnabled());
         QCOMPARE(item->text(), QStringLiteral("祭日設定を編集"));
-        QVERIFY(f.main->actions().viewMenu->actions().contains(item));
+        QVERIFY(f.main->actions().viewMenu()->actions().contains(item));
 
         const QString copy = Config->filePath(QStringLiteral("Pelmora/祭日設定.tbl"));
         item->trigger();
@@ -405,7 +405,7 @@ private slots:
         QCOMPARE(
             ::mkfifo(QFile::encodeName(f.path(QStringLiteral("祭日設定.tbl"))).constData(), 0600),
             0);
-        findAction(f.main.get(), QStringLiteral("Mm3_6"))->trigger();
+        f.main->actions().action(Act::EditHolidays)->trigger();
         QCOMPARE(f.ui.count(Kind::Warning), 1);
         QVERIFY(f.ui.last(Kind::Warning)
                     ->text.startsWith(QStringLiteral("祭日設定をｺﾋﾟｰ出来ません。")));
@@ -422,8 +422,8 @@ private slots:
                       *ToCp932(QStringLiteral("ﾕｰｻﾞｰ定義,1,1\r\nMine,120,90\r\n")));
         QString listed;
         f.ui.dialogs.push_back(dialogScript<PageSetupDialog>(
-            [&](PageSetupDialog& d) { listed = d.paperList->itemText(1); }, QDialog::Rejected));
-        f.main->actions().pageSetup->trigger();
+            [&](PageSetupDialog& d) { listed = d.paperList()->itemText(1); }, QDialog::Rejected));
+        f.main->actions().action(Act::PageSetup)->trigger();
         QCOMPARE(listed, QStringLiteral("Mine"));
     }
 

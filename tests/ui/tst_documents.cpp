@@ -104,11 +104,11 @@ void TestDocuments::saveOpenSaveIsByteIdentical()
     QVERIFY(f.main->documents().openFile(first));
     QVERIFY(!f.main->controller().isModified());
     QCOMPARE(f.main->document().count(0), 3);
-    QCOMPARE(f.main->control(0, 1)->kind, int32_t(pkCalendar));
+    QCOMPARE(f.main->control(0, 1)->kind(), int32_t(pkCalendar));
     QCOMPARE(f.main->control(0, 1)->size(), QSize(300, 200));
     QCOMPARE(pagePosition(*f.main, f.main->control(0, 2)), QPoint(5, 6));
     QCOMPARE(f.main->control(3, 1)->size(), QSize(120, 90));
-    QCOMPARE(uint32_t(f.main->control(3, 0)->record.Param1), 0x00CCFFu);
+    QCOMPARE(uint32_t(f.main->control(3, 0)->record().Param1), 0x00CCFFu);
     QCOMPARE(f.main->document().setup.TopMargin, 12.5);
     const QString second = f.path("again.pmr");
     QVERIFY(f.main->documents().saveTo(second));
@@ -121,10 +121,10 @@ void TestDocuments::saveAsProposesBareName()
     const QString path = f.path("2002.pmr");
     QVERIFY(f.main->documents().saveTo(path));
     f.ui.files = {path};
-    findAction(f.main.get(), "Mm1_2")->trigger(); // Open
+    f.main->actions().action(Act::Open)->trigger(); // Open
     f.main->controller().markUnsaved(f.main->controller().path());
     f.ui.files = {f.path("saved.pmr")};
-    findAction(f.main.get(), "SaveAsItem")->trigger(); // 名前を付けて保存 proposes the opened name
+    f.main->actions().action(Act::SaveAs)->trigger(); // 名前を付けて保存 proposes the opened name
     const auto* request = f.ui.last(Kind::File);
     QCOMPARE(request->file.fileName, QStringLiteral("2002"));
     QCOMPARE(request->file.defaultSuffix, QStringLiteral("pmr"));
@@ -132,7 +132,7 @@ void TestDocuments::saveAsProposesBareName()
     QVERIFY(!f.main->controller().isModified());
     QVERIFY(QFile::exists(f.path("saved.pmr")));
     f.ui.files = {std::nullopt};
-    findAction(f.main.get(), "SaveAsItem")->trigger(); // later the last saved name
+    f.main->actions().action(Act::SaveAs)->trigger(); // later the last saved name
     QCOMPARE(f.ui.last(Kind::File)->file.fileName, QStringLiteral("saved"));
 }
 
@@ -187,7 +187,7 @@ void TestDocuments::failedSaveKeepsOldFile()
     const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     f.ui.files = {path};
-    findAction(f.main.get(), "Mm1_3")->trigger();
+    f.main->actions().action(Act::Save)->trigger();
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, oldHandler);
     QCOMPARE(f.ui.count(Kind::Error), 1);
@@ -219,7 +219,7 @@ void TestDocuments::refusedOpenChangesNothing()
     // A cancelled open dialog changes nothing either; one byte too many is fine.
     f.ui.yesNo = {false};
     f.ui.files = {std::nullopt};
-    findAction(f.main.get(), "Mm1_2")->trigger();
+    f.main->actions().action(Act::Open)->trigger();
     QCOMPARE(f.main->document().count(0), 2);
     QVERIFY(f.main->documents().saveTo(f.path("ok.pmr")));
     QFile longer(f.path("ok.pmr"));
@@ -266,15 +266,15 @@ void TestDocuments::clearPage()
     f.main->parts().setFrameColours(2, 0x112233, 0x445566);
     addPart(*f.main, 2, textRecord(QStringLiteral("a"), 0, 0));
     f.ui.yesNo = {false, true};
-    findAction(f.main.get(), "ToolButton15")->trigger();
+    f.main->actions().button(Act::ClearPage)->trigger();
     QCOMPARE(f.ui.last(Kind::Question)->text, QStringLiteral("3ﾍﾟｰｼﾞをｸﾘｱします、宜しいですか？"));
     QCOMPARE(f.main->document().count(2), 2);
     QVERIFY(!f.main->controller().isModified());
-    findAction(f.main.get(), "ToolButton15")->trigger();
+    f.main->actions().button(Act::ClearPage)->trigger();
     QCOMPARE(f.main->document().count(2), 1);
     QVERIFY(!f.main->control(2, 1));
-    QCOMPARE(uint32_t(f.main->control(2, 0)->record.Param1), kWhite);
-    QCOMPARE(uint32_t(f.main->control(2, 0)->record.Param2), kWhite);
+    QCOMPARE(uint32_t(f.main->control(2, 0)->record().Param1), kWhite);
+    QCOMPARE(uint32_t(f.main->control(2, 0)->record().Param2), kWhite);
     QVERIFY(f.main->controller().isModified());
 }
 
@@ -299,14 +299,14 @@ void TestDocuments::copyDialogDefaults()
     QString shownSource, shownTarget;
     f.ui.dialogs.push_back(dialogScript<PageCopyDialog>(
         [&](PageCopyDialog& d) {
-            shownSource = d.sourceList->currentText();
-            shownTarget = d.targetList->currentText();
-            d.targetList->setCurrentIndex(d.sourceList->currentIndex());
+            shownSource = d.sourceList()->currentText();
+            shownTarget = d.targetList()->currentText();
+            d.targetList()->setCurrentIndex(d.sourceList()->currentIndex());
             d.confirm(); // equal pages: the dialog stays open
             QVERIFY(d.isVisible());
         },
         QDialog::Rejected));
-    findAction(f.main.get(), "ToolButton11")->trigger();
+    f.main->actions().button(Act::CopyPage)->trigger();
     QCOMPARE(shownSource, source);
     QCOMPARE(shownTarget, target);
 }
@@ -325,7 +325,7 @@ void TestDocuments::copyPageOntoScrolledPage()
     // The target holds parts: No keeps both pages, Yes copies.
     f.ui.dialogs.push_back(dialogScript<PageCopyDialog>([](PageCopyDialog&) {}));
     f.ui.yesNo = {false};
-    findAction(f.main.get(), "Mm3_2")->trigger();
+    f.main->actions().action(Act::CopyPage)->trigger();
     QCOMPARE(f.ui.last(Kind::Question)->text,
              QStringLiteral("2ﾍﾟｰｼﾞには既に部品が存在します。\n"
                             "ﾍﾟｰｼﾞｺﾋﾟｰを行うと現在の部品は消えてしまいます。\n"
@@ -334,12 +334,12 @@ void TestDocuments::copyPageOntoScrolledPage()
     QVERIFY(!f.main->controller().isModified());
     f.ui.dialogs.push_back(dialogScript<PageCopyDialog>([](PageCopyDialog&) {}));
     f.ui.yesNo = {true};
-    findAction(f.main.get(), "Mm3_2")->trigger();
+    f.main->actions().action(Act::CopyPage)->trigger();
     QCOMPARE(f.main->document().count(1), 3);
     QCOMPARE(pagePosition(*f.main, f.main->control(1, 1)), QPoint(50, 60));
     QCOMPARE(pagePosition(*f.main, f.main->control(1, 2)), QPoint(300, 400));
-    QCOMPARE(f.main->control(1, 2)->kind, int32_t(pkCalendar));
-    QCOMPARE(uint32_t(f.main->control(1, 0)->record.Param1), 0x0000FFu);
+    QCOMPARE(f.main->control(1, 2)->kind(), int32_t(pkCalendar));
+    QCOMPARE(uint32_t(f.main->control(1, 0)->record().Param1), 0x0000FFu);
     QVERIFY(f.main->controller().isModified());
     QImage a, b;
     QVERIFY(f.main->output().renderPage(0, a));
@@ -352,14 +352,14 @@ void TestDocuments::copyFullPage()
     MainFixture f;
     for (int i = 1; i < 40; ++i)
         addPart(*f.main, 0, textRecord(QString::number(i), i * 3, i * 5));
-    f.ui.dialogs.push_back(
-        dialogScript<PageCopyDialog>([](PageCopyDialog& d) { d.targetList->setCurrentIndex(6); }));
+    f.ui.dialogs.push_back(dialogScript<PageCopyDialog>(
+        [](PageCopyDialog& d) { d.targetList()->setCurrentIndex(6); }));
     f.main->parts().copyPage();
     QCOMPARE(f.main->document().count(6), 40);
     for (int s = 0; s < 40; ++s)
-        QCOMPARE(f.main->control(6, s)->slot, s);
+        QCOMPARE(f.main->control(6, s)->slot(), s);
     f.main->setActivePage(6);
-    findAction(f.main.get(), "Mm2_3")->trigger();
+    f.main->actions().action(Act::AddText)->trigger();
     QCOMPARE(f.ui.count(Kind::Warning), 1);
 }
 
@@ -376,16 +376,16 @@ void TestDocuments::makeYear()
     addPart(*f.main, 4, textRecord(QStringLiteral("b"), 0, 0));
     f.main->setActivePage(10);
     f.ui.yesNo = {false, true};
-    findAction(f.main.get(), "Mm3_7")->trigger();
+    f.main->actions().action(Act::MakeYear)->trigger();
     QCOMPARE(f.ui.last(Kind::Question)->text, QStringLiteral("3, 5ﾍﾟｰｼﾞの部品を置き換えますか？"));
     QCOMPARE(f.main->document().count(11), 1);
     QVERIFY(!f.main->controller().isModified());
 
     const QByteArray before = EncodeDocument(f.main->document());
-    findAction(f.main.get(), "Mm3_7")->trigger();
+    f.main->actions().action(Act::MakeYear)->trigger();
     QVERIFY(f.main->controller().isModified());
     QCOMPARE(f.main->activePage(), 10);
-    QCOMPARE(findAction(f.main.get(), "UndoItem")->text(), QStringLiteral("元に戻す: 12か月作成"));
+    QCOMPARE(f.main->actions().action(Act::Undo)->text(), QStringLiteral("元に戻す: 12か月作成"));
     const struct {
         int page;
         int year, month;
@@ -394,13 +394,13 @@ void TestDocuments::makeYear()
         {11, 2027, 12, "2027年12月"}, {0, 2027, 1, "2027年1月"}, {4, 2027, 5, "2027年5月"}};
     for (const auto& e : expected) {
         QCOMPARE(f.main->document().count(e.page), 3);
-        QCOMPARE(f.main->control(e.page, 1)->record.Param6, e.year);
-        QCOMPARE(f.main->control(e.page, 1)->record.Param1, e.month);
-        QCOMPARE(ReadCp932Field(f.main->control(e.page, 2)->record.Text, kTextSize),
+        QCOMPARE(f.main->control(e.page, 1)->record().Param6, e.year);
+        QCOMPARE(f.main->control(e.page, 1)->record().Param1, e.month);
+        QCOMPARE(ReadCp932Field(f.main->control(e.page, 2)->record().Text, kTextSize),
                  QString::fromUtf8(e.title));
     }
     // One undo takes back all eleven pages, byte for byte.
-    f.main->actions().undo->trigger();
+    f.main->actions().action(Act::Undo)->trigger();
     QCOMPARE(EncodeDocument(f.main->document()), before);
     QCOMPARE(f.main->document().count(11), 1);
 }
@@ -414,7 +414,7 @@ void TestDocuments::newKeepsPageSetup()
     });
     f.main->controller().markUnsaved(f.main->controller().path());
     f.ui.yesNo = {false};
-    findAction(f.main.get(), "Mm1_1")->trigger();
+    f.main->actions().action(Act::NewDocument)->trigger();
     QCOMPARE(f.ui.count(Kind::Question), 1);
     QCOMPARE(f.main->control(5, 0)->size(), QSize(561, 793));
     QVERIFY(!f.main->controller().isModified());
@@ -454,7 +454,7 @@ void TestDocuments::photosArriveAfterOpening()
     QVERIFY(!f.main->control(0, 1)->picture().image.isNull());
     PartControl* part = f.main->control(0, 2);
     QVERIFY(f.main->photos().loading());
-    QVERIFY(part->photoPending);
+    QVERIFY(part->photoPending());
     QCOMPARE(part->grab().toImage().pixel(100, 75), qRgb(236, 236, 236));
 
     // Then the photos, each decoded at the size it is shown: 1/8 and 1/4.
@@ -473,7 +473,7 @@ void TestDocuments::photosArriveAfterOpening()
     QCOMPARE(part->picture().image.size(), QSize(200, 150));
     QTest::mouseRelease(part, Qt::LeftButton, {}, QPoint(398, 75));
     QTRY_COMPARE(part->picture().image.size(), QSize(400, 300));
-    QVERIFY(!part->photoPending);
+    QVERIFY(!part->photoPending());
 }
 
 // Texts and photo paths outside cp932 are taken, kept exactly and survive a save; a damaged

@@ -48,7 +48,7 @@ private:
 PartControl* TestEditing::addText(MainFixture& f, const QString& text)
 {
     f.ui.dialogs.push_back(
-        dialogScript<TextDialog>([text](TextDialog& d) { d.textEdit->setText(text); }));
+        dialogScript<TextDialog>([text](TextDialog& d) { d.textEdit()->setText(text); }));
     f.main->parts().editText(f.main->activePage(), -1);
     const int page = f.main->activePage();
     return f.main->control(page, f.main->document().count(page) - 1);
@@ -61,14 +61,14 @@ void TestEditing::addEditCancelCalendar()
         d.yearList()->setEditText(QStringLiteral("2027"));
         d.monthList()->setCurrentIndex(2);
     }));
-    findAction(f.main.get(), "ToolButton6")->trigger();
+    f.main->actions().button(Act::AddCalendar)->trigger();
     QCOMPARE(f.main->document().count(0), 2);
     PartControl* cal = f.main->control(0, 1);
-    QCOMPARE(cal->kind, int32_t(pkCalendar));
-    QCOMPARE(cal->slot, 1);
+    QCOMPARE(cal->kind(), int32_t(pkCalendar));
+    QCOMPARE(cal->slot(), 1);
     QCOMPARE(cal->size(), QSize(136, 120));
-    QCOMPARE(cal->record.Param6, 2027);
-    QCOMPARE(cal->record.Param1, 3);
+    QCOMPARE(cal->record().Param6, 2027);
+    QCOMPARE(cal->record().Param1, 3);
     QCOMPARE(cal->toolTip(), QStringLiteral("2027年3月"));
     QVERIFY(cal->Transparent());
     QVERIFY(!cal->picture().image.isNull());
@@ -80,7 +80,7 @@ void TestEditing::addEditCancelCalendar()
     f.ui.dialogs.push_back(dialogScript<CalendarDialog>(
         [](CalendarDialog& d) { d.resize(d.width() + 50, d.height() + 50); }));
     selectControl(*f.main, cal);
-    findAction(f.main.get(), "Pm1")->trigger();
+    f.main->actions().action(Act::EditPart)->trigger();
     QCOMPARE(cal->pos(), QPoint(30, 40));
     QCOMPARE(cal->size(), QSize(186, 170));
     QVERIFY(f.main->controller().isModified());
@@ -88,7 +88,7 @@ void TestEditing::addEditCancelCalendar()
     f.ui.dialogs.push_back(dialogScript<CalendarDialog>(
         [](CalendarDialog& d) { d.monthList()->setCurrentIndex(11); }, QDialog::Rejected));
     f.main->tool().open(cal);
-    QCOMPARE(cal->record.Param1, 3);
+    QCOMPARE(cal->record().Param1, 3);
     QVERIFY(!f.main->controller().isModified());
 }
 
@@ -96,13 +96,13 @@ void TestEditing::addEditText()
 {
     MainFixture f;
     PartControl* text = addText(f, QStringLiteral("令和九年"));
-    QCOMPARE(text->kind, int32_t(pkText));
-    QCOMPARE(ReadCp932Field(text->record.Text, kTextSize), QStringLiteral("令和九年"));
+    QCOMPARE(text->kind(), int32_t(pkText));
+    QCOMPARE(ReadCp932Field(text->record().Text, kTextSize), QStringLiteral("令和九年"));
     QCOMPARE(text->toolTip(), QStringLiteral("令和九年"));
     QVERIFY(text->width() > 0);
     const int oneLine = text->width();
     f.ui.dialogs.push_back(dialogScript<TextDialog>(
-        [](TextDialog& d) { d.textEdit->setText(QStringLiteral("令和九年 カレンダー")); }));
+        [](TextDialog& d) { d.textEdit()->setText(QStringLiteral("令和九年 カレンダー")); }));
     f.main->tool().open(text);
     QVERIFY(text->width() > oneLine);
     QCOMPARE(text->toolTip(), QStringLiteral("令和九年 カレンダー"));
@@ -133,14 +133,14 @@ void TestEditing::addImageByExtension()
         QVERIFY(img.save(path, format.constData()));
     }
     f.ui.files.push_back(path);
-    findAction(f.main.get(), "Mm2_2")->trigger();
+    f.main->actions().action(Act::AddImage)->trigger();
     PartControl* part = f.main->control(0, 1);
     QVERIFY(part);
-    QCOMPARE(part->kind, int32_t(pkImage));
+    QCOMPARE(part->kind(), int32_t(pkImage));
     QCOMPARE(part->size(), size);
-    QCOMPARE(part->record.Width, size.width());
-    QVERIFY(part->stretch);
-    QCOMPARE(FromCp932(StoredPathBytes(part->record)), path);
+    QCOMPARE(part->record().Width, size.width());
+    QVERIFY(part->stretch());
+    QCOMPARE(FromCp932(StoredPathBytes(part->record())), path);
     QCOMPARE(part->toolTip(), QFileInfo(path).fileName());
     if (size == QSize(32, 32))
         QCOMPARE(part->picture().image,
@@ -218,7 +218,7 @@ void TestEditing::changedPictureKeepsItsFrame()
     QCOMPARE(FromCp932(StoredPathBytes(rec)), f.path("b.jpg"));
     // One step takes the change back whole.
     QCOMPARE(f.main->controller().history().undoName(), QStringLiteral("変更"));
-    f.main->actions().undo->trigger();
+    f.main->actions().action(Act::Undo)->trigger();
     const PartRecord& back = f.main->document().part(0, 1);
     QCOMPARE(QRect(back.Left, back.Top, back.Width, back.Height), QRect(50, 60, 200, 100));
     QCOMPARE(FromCp932(StoredPathBytes(back)), f.path("a.bmp"));
@@ -247,9 +247,9 @@ void TestEditing::partLimit()
     for (int i = 1; i < 40; ++i)
         placeRecord(*f.main, 0, TextPartRecord(QString::number(i)));
     QCOMPARE(f.main->document().count(0), 40);
-    findAction(f.main.get(), "Mm2_1")->trigger();
-    findAction(f.main.get(), "Mm2_2")->trigger();
-    findAction(f.main.get(), "Mm2_3")->trigger();
+    f.main->actions().action(Act::AddCalendar)->trigger();
+    f.main->actions().action(Act::AddImage)->trigger();
+    f.main->actions().action(Act::AddText)->trigger();
     QCOMPARE(f.ui.count(Kind::Warning), 3);
     QCOMPARE(
         f.ui.last(Kind::Warning)->text,
@@ -258,9 +258,9 @@ void TestEditing::partLimit()
     QCOMPARE(f.main->document().count(0), 40);
     // Editing a part of a full page still works.
     f.ui.dialogs.push_back(dialogScript<TextDialog>(
-        [](TextDialog& d) { d.textEdit->setText(QStringLiteral("edited")); }));
+        [](TextDialog& d) { d.textEdit()->setText(QStringLiteral("edited")); }));
     f.main->tool().open(f.main->control(0, 39));
-    QCOMPARE(ReadCp932Field(f.main->control(0, 39)->record.Text, kTextSize),
+    QCOMPARE(ReadCp932Field(f.main->control(0, 39)->record().Text, kTextSize),
              QStringLiteral("edited"));
 }
 
@@ -273,9 +273,11 @@ void TestEditing::reorderAndDelete()
     const auto order = [&] {
         QString s;
         for (int i = 1; i < f.main->document().count(0); ++i) {
-            if (f.main->control(0, i)->slot != i)
-                return QStringLiteral("tag %1 in slot %2").arg(f.main->control(0, i)->slot).arg(i);
-            s += ReadCp932Field(f.main->control(0, i)->record.Text, kTextSize);
+            if (f.main->control(0, i)->slot() != i)
+                return QStringLiteral("tag %1 in slot %2")
+                    .arg(f.main->control(0, i)->slot())
+                    .arg(i);
+            s += ReadCp932Field(f.main->control(0, i)->record().Text, kTextSize);
         }
         return s;
     };
@@ -283,20 +285,20 @@ void TestEditing::reorderAndDelete()
         // The controls' on-screen order, backmost first, must equal the slot order.
         QString s;
         for (QObject* c : f.main->pageView(0)->content()->children())
-            if (auto* p = qobject_cast<PartControl*>(c); p && p->kind == pkText)
-                s += ReadCp932Field(p->record.Text, kTextSize);
+            if (auto* p = qobject_cast<PartControl*>(c); p && p->kind() == pkText)
+                s += ReadCp932Field(p->record().Text, kTextSize);
         return s;
     };
     QCOMPARE(f.main->pageView(0)->content()->children().first(), f.main->control(0, 0));
     f.main->controller().markSaved(f.main->controller().path());
     selectControl(*f.main, f.main->control(0, 5));
-    findAction(f.main.get(), "Pm3")->trigger(); // send to back
+    f.main->actions().action(Act::SendToBack)->trigger(); // send to back
     QCOMPARE(order(), QStringLiteral("512346"));
     QCOMPARE(stacking(), order());
     QCOMPARE(f.main->pageView(0)->content()->children().first(), f.main->control(0, 0));
     QVERIFY(f.main->controller().isModified());
     selectControl(*f.main, f.main->control(0, 2));
-    findAction(f.main.get(), "Pm2")->trigger(); // bring to front
+    f.main->actions().action(Act::BringToFront)->trigger(); // bring to front
     QCOMPARE(order(), QStringLiteral("523461"));
     QCOMPARE(stacking(), order());
     // Bring to front of the topmost part keeps the order: nothing changed, nothing to save.
@@ -308,10 +310,10 @@ void TestEditing::reorderAndDelete()
 
     selectControl(*f.main, f.main->control(0, 3));
     f.ui.yesNo = {false};
-    findAction(f.main.get(), "Pm4")->trigger();
+    f.main->actions().action(Act::DeletePart)->trigger();
     QCOMPARE(f.main->document().count(0), 7);
     f.ui.yesNo = {true};
-    findAction(f.main.get(), "Pm4")->trigger();
+    f.main->actions().action(Act::DeletePart)->trigger();
     QCOMPARE(f.ui.last(Kind::Question)->text, QStringLiteral("このｱｲﾃﾑを削除してもいいですか？"));
     QCOMPARE(f.main->document().count(0), 6);
     QCOMPARE(order(), QStringLiteral("52461"));
@@ -323,15 +325,15 @@ void TestEditing::frameColours()
 {
     MainFixture f;
     f.ui.colours.push_back(std::nullopt);
-    findAction(f.main.get(), "ToolButton9")->trigger();
+    f.main->actions().button(Act::PageFill)->trigger();
     QVERIFY(!f.main->controller().isModified());
     f.ui.colours.push_back(QColor(0, 0, 255));
-    findAction(f.main.get(), "ToolButton9")->trigger();
+    f.main->actions().button(Act::PageFill)->trigger();
     f.ui.colours.push_back(QColor(255, 0, 0));
-    findAction(f.main.get(), "ToolButton17")->trigger();
+    f.main->actions().button(Act::PageOutline)->trigger();
     PartControl* frame = f.main->control(0, 0);
-    QCOMPARE(uint32_t(frame->record.Param1), 0xFF0000u);
-    QCOMPARE(uint32_t(frame->record.Param2), 0x0000FFu);
+    QCOMPARE(uint32_t(frame->record().Param1), 0xFF0000u);
+    QCOMPARE(uint32_t(frame->record().Param2), 0x0000FFu);
     QCOMPARE(frame->picture().image.pixel(10, 10), qRgb(0, 0, 255));
     QCOMPARE(frame->picture().image.pixel(0, 10), qRgb(255, 0, 0));
     QVERIFY(f.main->controller().isModified());
@@ -352,9 +354,9 @@ void TestEditing::calendarErrorIsShown()
     // The part exists with its record and the grid drawn so far. It is a change like any
     // other: it marks the document and can be undone.
     QCOMPARE(f.main->document().count(0), 2);
-    QCOMPARE(f.main->control(0, 1)->kind, int32_t(pkCalendar));
+    QCOMPARE(f.main->control(0, 1)->kind(), int32_t(pkCalendar));
     QVERIFY(f.main->controller().isModified());
-    f.main->actions().undo->trigger();
+    f.main->actions().action(Act::Undo)->trigger();
     QCOMPARE(f.main->document().count(0), 1);
 }
 

@@ -260,11 +260,11 @@ private slots:
         };
         const YearMonth today = OfferedCalendarMonth(QDate::currentDate(), std::nullopt);
         seeAndAccept(2041, 4);
-        f.main->actions().addCalendar->trigger();
+        f.main->actions().action(Act::AddCalendar)->trigger();
         QCOMPARE(offered,
                  QStringLiteral("%1/%2").arg(today.year).arg(today.month, 2, 10, QChar('0')));
         seeAndAccept(0, 0);
-        f.main->actions().addCalendar->trigger();
+        f.main->actions().action(Act::AddCalendar)->trigger();
         QCOMPARE(offered, QStringLiteral("2041/04"));
         // Editing a calendar makes its month the last one too.
         PartRecord old = calendarRecord(2035, 9);
@@ -324,21 +324,21 @@ private slots:
     {
         ScriptedModalUi ui;
         TextDialog dialog(nullptr, ui);
-        dialog.textEdit->setText(QStringLiteral("大きな文字"));
+        dialog.textEdit()->setText(QStringLiteral("大きな文字"));
         dialog.show();
         QApplication::processEvents();
-        QToolButton* font = buttonFor(dialog.settingsPanel, dialog.fontAction);
-        QToolButton* transparent = buttonFor(dialog.settingsPanel, dialog.transparentAction);
-        QToolButton* colour = buttonFor(dialog.settingsPanel, dialog.backgroundAction);
+        QToolButton* font = buttonFor(dialog.settingsPanel(), dialog.fontAction());
+        QToolButton* transparent = buttonFor(dialog.settingsPanel(), dialog.transparentAction());
+        QToolButton* colour = buttonFor(dialog.settingsPanel(), dialog.backgroundAction());
         QVERIFY(font && transparent && colour);
         QVERIFY(font->isVisible() && transparent->isVisible() && colour->isVisible());
         QVERIFY(!colour->isEnabled()); // transparent: no colour to choose
         QTest::mouseClick(transparent, Qt::LeftButton);
-        QVERIFY(!TextTransparent(dialog.previewRecord));
+        QVERIFY(!TextTransparent(dialog.previewRecord()));
         QVERIFY(colour->isEnabled());
         ui.colours = {QColor(255, 0, 0)};
         QTest::mouseClick(colour, Qt::LeftButton);
-        QCOMPARE(TextBackground(dialog.previewRecord), 0x000000FFu);
+        QCOMPARE(TextBackground(dialog.previewRecord()), 0x000000FFu);
 
         const QSize before = dialog.size();
         PartFont big = DefaultPartFont();
@@ -351,25 +351,27 @@ private slots:
         const QSize screen = dialog.screen()->availableGeometry().size();
         QVERIFY(dialog.width() <= screen.width() && dialog.height() <= screen.height());
         // The whole text shows without scrolling.
-        QVERIFY(dialog.previewScroll->viewport()->width() >= dialog.preview->width());
+        QVERIFY(dialog.previewScroll()->viewport()->width() >= dialog.preview()->width());
         dialog.hide();
     }
 
     // ﾍﾙﾌﾟ and the ? button show the help page in a window of the program.
     void helpWindow_data()
     {
-        QTest::addColumn<QString>("action");
-        QTest::newRow("menu") << "Mm4_1";
-        QTest::newRow("? button") << "ToolButton13";
+        QTest::addColumn<bool>("button");
+        QTest::newRow("menu") << false;
+        QTest::newRow("? button") << true;
     }
 
     void helpWindow()
     {
-        QFETCH(QString, action);
+        QFETCH(bool, button);
         MainFixture f;
+        QAction* action =
+            button ? f.main->actions().button(Act::Help) : f.main->actions().action(Act::Help);
         QVERIFY(QFile::copy(QStringLiteral(PELMORA_SOURCE_DIR "/resources/ヘルプ.htm"),
                             HelpWindow::pagePath(f.dir.path())));
-        findAction(f.main.get(), action)->trigger();
+        action->trigger();
         QCOMPARE(f.ui.count(Kind::Url), 0); // no web browser
         auto* help = f.main->findChild<HelpWindow*>();
         QVERIFY(help && help->isVisible());
@@ -387,7 +389,7 @@ private slots:
         QVERIFY(text.contains(u"ﾌｧｲﾙ 編集 追加 表示 ﾍﾙﾌﾟ"));
         QVERIFY(text.contains(u"DIR からだけ"));
         // A second request shows the same window.
-        findAction(f.main.get(), action)->trigger();
+        action->trigger();
         QCOMPARE(f.main->findChildren<HelpWindow*>().size(), 1);
         f.main->close();
         QVERIFY(!help->isVisible());
@@ -396,7 +398,7 @@ private slots:
     void missingHelpPage()
     {
         MainFixture f;
-        findAction(f.main.get(), "Mm4_1")->trigger();
+        f.main->actions().action(Act::Help)->trigger();
         QCOMPARE(f.ui.count(Kind::Warning), 1);
         QVERIFY(f.ui.last(Kind::Warning)->text.startsWith(u"ﾍﾙﾌﾟﾌｧｲﾙが見つかりません。"));
         QVERIFY(f.ui.last(Kind::Warning)->text.contains(u"ヘルプ.htm"));
@@ -426,7 +428,7 @@ private slots:
         placeRecord(*f.main, 0, textRecord(QStringLiteral("解像度 Pelmora"), 40, 40));
         f.ui.files = {f.path(name)};
         if (option >= 0) f.ui.fileOptions = {option};
-        findAction(f.main.get(), "Mm1_7")->trigger();
+        f.main->actions().action(Act::SaveImage)->trigger();
         const auto* request = f.ui.last(Kind::File);
         QCOMPARE(request->file.optionLabel, QStringLiteral("解像度:"));
         QCOMPARE(request->file.options, (QStringList{"96 dpi", "150 dpi", "300 dpi", "600 dpi"}));
@@ -443,7 +445,7 @@ private slots:
                                                   QSize(150, 30) * size.width() / 793))) > 20);
         // The next export offers the resolution chosen.
         f.ui.files = {std::nullopt};
-        findAction(f.main.get(), "Mm1_7")->trigger();
+        f.main->actions().action(Act::SaveImage)->trigger();
         QCOMPARE(f.ui.last(Kind::File)->file.option, option < 0 ? 0 : option);
     }
 
@@ -455,7 +457,7 @@ private slots:
         placeRecord(*f.main, 0, textRecord(QStringLiteral("x")));
         f.ui.files = {f.path(QStringLiteral("big.png"))};
         f.ui.fileOptions = {3};
-        findAction(f.main.get(), "Mm1_7")->trigger();
+        f.main->actions().action(Act::SaveImage)->trigger();
         QCOMPARE(f.ui.last(Kind::Warning)->text, PageTooLargeMessage());
         QVERIFY(!QFile::exists(f.path(QStringLiteral("big.png"))));
     }
@@ -463,25 +465,25 @@ private slots:
     // 保存, 名前を付けて保存, 画像で保存 and PDFで保存 suggest the document's name.
     void suggestedNames_data()
     {
-        QTest::addColumn<QString>("action");
-        QTest::newRow("保存") << "Mm1_3";
-        QTest::newRow("名前を付けて保存") << "SaveAsItem";
-        QTest::newRow("画像で保存") << "Mm1_7";
-        QTest::newRow("PDFで保存") << "Mm1_8";
+        QTest::addColumn<Act>("action");
+        QTest::newRow("保存") << Act::Save;
+        QTest::newRow("名前を付けて保存") << Act::SaveAs;
+        QTest::newRow("画像で保存") << Act::SaveImage;
+        QTest::newRow("PDFで保存") << Act::SavePdf;
     }
 
     void suggestedNames()
     {
-        QFETCH(QString, action);
+        QFETCH(Act, action);
         MainFixture f;
-        QAction* command = findAction(f.main.get(), action);
+        QAction* command = f.main->actions().action(action);
         QVERIFY(command);
         placeRecord(*f.main, 1, calendarRecord(2028, 1));
         placeRecord(*f.main, 0, calendarRecord(2027, 1));
         command->trigger();
         QCOMPARE(f.ui.last(Kind::File)->file.fileName, QStringLiteral("ｶﾚﾝﾀﾞｰ2027"));
         QVERIFY(f.main->documents().saveTo(f.path(QStringLiteral("家族の暦.pmr"))));
-        if (action == "Mm1_3") return; // the document's own file is written without asking
+        if (action == Act::Save) return; // the document's own file is written without asking
         command->trigger();
         QCOMPARE(f.ui.last(Kind::File)->file.fileName, QStringLiteral("家族の暦"));
         QCOMPARE(f.ui.last(Kind::File)->file.directory, f.dir.path());
@@ -521,16 +523,16 @@ private slots:
                             QRect(0, 0, 793, 1122);
         if (kind == u"text") {
             f.ui.dialogs.push_back(dialogScript<TextDialog>([](TextDialog&) {}));
-            f.main->actions().addText->trigger();
+            f.main->actions().action(Act::AddText)->trigger();
         } else if (kind == u"calendar") {
             f.ui.dialogs.push_back(dialogScript<CalendarDialog>([](CalendarDialog&) {}));
-            f.main->actions().addCalendar->trigger();
+            f.main->actions().action(Act::AddCalendar)->trigger();
         } else {
             QImage img(120, 80, QImage::Format_RGB32);
             img.fill(Qt::red);
             QVERIFY(img.save(f.path(QStringLiteral("p.png")), "PNG"));
             f.ui.files = {f.path(QStringLiteral("p.png"))};
-            f.main->actions().addImage->trigger();
+            f.main->actions().action(Act::AddImage)->trigger();
         }
         QCOMPARE(f.main->document().count(0), 2);
         const PartRecord& rec = f.main->document().part(0, 1);
@@ -614,7 +616,7 @@ private slots:
         MainFixture f;
         for (int i = 0; i < 3; ++i) {
             f.ui.dialogs.push_back(dialogScript<TextDialog>([](TextDialog&) {}));
-            f.main->actions().addText->trigger();
+            f.main->actions().action(Act::AddText)->trigger();
         }
         const Document& doc = f.main->document();
         QCOMPARE(doc.count(0), 4);
@@ -623,7 +625,7 @@ private slots:
             QCOMPARE(doc.part(0, s).Left, first.x() + 10 * (s - 1));
             QCOMPARE(doc.part(0, s).Top, first.y() + 10 * (s - 1));
         }
-        f.main->actions().undo->trigger();
+        f.main->actions().action(Act::Undo)->trigger();
         QCOMPARE(f.main->document().count(0), 3);
     }
 
@@ -631,18 +633,18 @@ private slots:
     // and from the part's pop-up menu.
     void centring_data()
     {
-        QTest::addColumn<QString>("action");
+        QTest::addColumn<Act>("action");
         QTest::addColumn<bool>("across");
         QTest::addColumn<bool>("popup");
-        QTest::newRow("編集 左右中央") << "EditCentreAcrossItem" << true << false;
-        QTest::newRow("編集 上下中央") << "EditCentreDownItem" << false << false;
-        QTest::newRow("pop-up 左右中央") << "Pm7" << true << true;
-        QTest::newRow("pop-up 上下中央") << "Pm8" << false << true;
+        QTest::newRow("編集 左右中央") << Act::CentreAcross << true << false;
+        QTest::newRow("編集 上下中央") << Act::CentreDown << false << false;
+        QTest::newRow("pop-up 左右中央") << Act::CentrePartAcross << true << true;
+        QTest::newRow("pop-up 上下中央") << Act::CentrePartDown << false << true;
     }
 
     void centring()
     {
-        QFETCH(QString, action);
+        QFETCH(Act, action);
         QFETCH(bool, across);
         QFETCH(bool, popup);
         MainFixture f;
@@ -652,15 +654,15 @@ private slots:
             selectControl(*f.main, part);
         else
             selectControl(*f.main, part);
-        QAction* command = findAction(f.main.get(), action);
+        QAction* command = f.main->actions().action(action);
         QCOMPARE(command->text(), across ? QStringLiteral("左右中央") : QStringLiteral("上下中央"));
         command->trigger();
-        const PartRecord& now = f.main->document().part(0, part->slot);
+        const PartRecord& now = f.main->document().part(0, part->slot());
         QCOMPARE(now.Left, across ? (793 - 101) / 2 : 7);
         QCOMPARE(now.Top, across ? 9 : (1122 - 60) / 2);
         QCOMPARE(now.Width, 101);
         QCOMPARE(f.main->controller().history().undoName(), command->text());
-        f.main->actions().undo->trigger();
+        f.main->actions().action(Act::Undo)->trigger();
         QCOMPARE(f.main->document().part(0, 1).Left, 7);
         QCOMPARE(f.main->document().part(0, 1).Top, 9);
     }
@@ -671,9 +673,9 @@ private slots:
         MainFixture f;
         PartControl* part = placeRecord(*f.main, 0, textRecord(QStringLiteral("真ん中"), 3, 4));
         selectControl(*f.main, part);
-        findAction(f.main.get(), "EditCentreAcrossItem")->trigger();
+        f.main->actions().action(Act::CentreAcross)->trigger();
         const int width = part->width();
-        QCOMPARE(f.main->document().part(0, part->slot).Left, (793 - width) / 2);
+        QCOMPARE(f.main->document().part(0, part->slot()).Left, (793 - width) / 2);
     }
 
     // 横 turns any paper in the page setup dialog; the pages follow and 縦 turns it back.
@@ -692,12 +694,12 @@ private slots:
         QFETCH(QSize, frame);
         MainFixture f;
         f.ui.dialogs.push_back(dialogScript<PageSetupDialog>([entry](PageSetupDialog& d) {
-            d.paperList->setCurrentIndex(entry);
-            QTest::mouseClick(d.landscapeButton, Qt::LeftButton);
-            QVERIFY(d.landscapeButton->isChecked());
-            QTest::mouseClick(d.okButton, Qt::LeftButton);
+            d.paperList()->setCurrentIndex(entry);
+            QTest::mouseClick(d.landscapeButton(), Qt::LeftButton);
+            QVERIFY(d.landscapeButton()->isChecked());
+            QTest::mouseClick(d.okButton(), Qt::LeftButton);
         }));
-        findAction(f.main.get(), "Mm1_6")->trigger();
+        f.main->actions().action(Act::PageSetup)->trigger();
         QCOMPARE(f.main->document().setup.PaperIndex, uint32_t(entry));
         QVERIFY(f.main->document().setup.Width > f.main->document().setup.Height);
         const PartRecord& page = f.main->document().frame(0);
@@ -705,12 +707,12 @@ private slots:
         // Opened again, the dialog shows 横 and the turned sizes.
         QString shownWidth;
         f.ui.dialogs.push_back(dialogScript<PageSetupDialog>([&shownWidth](PageSetupDialog& d) {
-            QVERIFY(d.landscapeButton->isChecked());
-            shownWidth = d.widthEdit->text();
-            QTest::mouseClick(d.portraitButton, Qt::LeftButton);
-            QTest::mouseClick(d.okButton, Qt::LeftButton);
+            QVERIFY(d.landscapeButton()->isChecked());
+            shownWidth = d.widthEdit()->text();
+            QTest::mouseClick(d.portraitButton(), Qt::LeftButton);
+            QTest::mouseClick(d.okButton(), Qt::LeftButton);
         }));
-        findAction(f.main.get(), "Mm1_6")->trigger();
+        f.main->actions().action(Act::PageSetup)->trigger();
         QCOMPARE(shownWidth.toDouble(), f.main->document().setup.Height);
         QVERIFY(f.main->document().setup.Width < f.main->document().setup.Height);
     }

@@ -39,10 +39,10 @@ void fillDocument(MainFixture& f)
     f.ui.dialogs.push_back(dialogScript<CalendarDialog>([](CalendarDialog&) {}));
     f.main->parts().editCalendar(0, -1);
     f.ui.dialogs.push_back(dialogScript<TextDialog>(
-        [](TextDialog& d) { d.textEdit->setText(QStringLiteral("令和九年")); }));
+        [](TextDialog& d) { d.textEdit()->setText(QStringLiteral("令和九年")); }));
     f.main->parts().editText(0, -1);
     f.ui.dialogs.push_back(dialogScript<TextDialog>(
-        [](TextDialog& d) { d.textEdit->setText(QStringLiteral("三ﾍﾟｰｼﾞ")); }));
+        [](TextDialog& d) { d.textEdit()->setText(QStringLiteral("三ﾍﾟｰｼﾞ")); }));
     f.main->parts().editText(3, -1);
     // Fixture parts are no steps of their own: the history starts here, as if opened. The
     // parts stand apart, so the mouse reaches each.
@@ -85,23 +85,23 @@ const std::vector<StepCase>& stepCases()
         {"add calendar", "ｶﾚﾝﾀﾞｰ追加",
          [](MainFixture& f) {
              f.ui.dialogs.push_back(dialogScript<CalendarDialog>([](CalendarDialog&) {}));
-             findAction(f.main.get(), "ToolButton6")->trigger();
+             f.main->actions().button(Act::AddCalendar)->trigger();
          }},
         {"add image", "画像追加",
          [](MainFixture& f) {
              f.ui.files.push_back(writePicture(f, QStringLiteral("blue.bmp"), Qt::blue));
-             findAction(f.main.get(), "ToolButton7")->trigger();
+             f.main->actions().button(Act::AddImage)->trigger();
          }},
         {"add text", "文字追加",
          [](MainFixture& f) {
              f.ui.dialogs.push_back(dialogScript<TextDialog>(
-                 [](TextDialog& d) { d.textEdit->setText(QStringLiteral("新")); }));
-             findAction(f.main.get(), "ToolButton8")->trigger();
+                 [](TextDialog& d) { d.textEdit()->setText(QStringLiteral("新")); }));
+             f.main->actions().button(Act::AddText)->trigger();
          }},
         {"edit text", "変更",
          [](MainFixture& f) {
              f.ui.dialogs.push_back(dialogScript<TextDialog>([](TextDialog& d) {
-                 d.textEdit->setText(QStringLiteral("令和九年 カレンダー"));
+                 d.textEdit()->setText(QStringLiteral("令和九年 カレンダー"));
              }));
              f.main->tool().open(f.main->control(0, 3));
          }},
@@ -114,17 +114,17 @@ const std::vector<StepCase>& stepCases()
          [](MainFixture& f) {
              selectControl(*f.main, f.main->control(0, 2));
              f.ui.yesNo.push_back(true);
-             findAction(f.main.get(), "Pm4")->trigger();
+             f.main->actions().action(Act::DeletePart)->trigger();
          }},
         {"bring to front", "最前面",
          [](MainFixture& f) {
              selectControl(*f.main, f.main->control(0, 1));
-             findAction(f.main.get(), "Pm2")->trigger();
+             f.main->actions().action(Act::BringToFront)->trigger();
          }},
         {"send to back", "最背面",
          [](MainFixture& f) {
              selectControl(*f.main, f.main->control(0, 3));
-             findAction(f.main.get(), "Pm3")->trigger();
+             f.main->actions().action(Act::SendToBack)->trigger();
          }},
         {"move", "移動",
          [](MainFixture& f) {
@@ -137,32 +137,32 @@ const std::vector<StepCase>& stepCases()
         {"clear page", "ﾍﾟｰｼﾞｸﾘｱ",
          [](MainFixture& f) {
              f.ui.yesNo.push_back(true);
-             findAction(f.main.get(), "ToolButton15")->trigger();
+             f.main->actions().button(Act::ClearPage)->trigger();
          }},
         {"copy page", "ﾍﾟｰｼﾞｺﾋﾟｰ",
          [](MainFixture& f) {
              f.ui.dialogs.push_back(dialogScript<PageCopyDialog>(
-                 [](PageCopyDialog& d) { d.targetList->setCurrentIndex(3); }));
+                 [](PageCopyDialog& d) { d.targetList()->setCurrentIndex(3); }));
              f.ui.yesNo.push_back(true);
-             findAction(f.main.get(), "ToolButton11")->trigger();
+             f.main->actions().button(Act::CopyPage)->trigger();
          }},
         {"background", "背景色",
          [](MainFixture& f) {
              f.ui.colours.push_back(QColor(0, 128, 255));
-             findAction(f.main.get(), "ToolButton9")->trigger();
+             f.main->actions().button(Act::PageFill)->trigger();
          }},
         {"outline", "輪郭色",
          [](MainFixture& f) {
              f.ui.colours.push_back(QColor(255, 0, 0));
-             findAction(f.main.get(), "ToolButton17")->trigger();
+             f.main->actions().button(Act::PageOutline)->trigger();
          }},
         {"page setup", "ﾍﾟｰｼﾞ設定",
          [](MainFixture& f) {
              f.ui.dialogs.push_back(dialogScript<PageSetupDialog>([](PageSetupDialog& d) {
-                 d.paperList->setCurrentIndex(2); // A5
+                 d.paperList()->setCurrentIndex(2); // A5
                  d.confirm();
              }));
-             findAction(f.main.get(), "Mm1_6")->trigger();
+             f.main->actions().action(Act::PageSetup)->trigger();
          }},
     };
     return cases;
@@ -177,7 +177,7 @@ QList<QList<QVariant>> controls(const MainWindow& w)
         for (int s = 0; s < w.document().count(p); ++s) {
             const PartControl* part = w.control(p, s);
             const QImage& image = part->picture().image;
-            page << part->kind << part->slot << part->geometry()
+            page << part->kind() << part->slot() << part->geometry()
                  << (image.isNull() ? 0u : image.pixel(image.width() / 2, image.height() / 2));
         }
         out << page;
@@ -229,8 +229,8 @@ void TestHistory::everyStepUndoesAndRedoes()
     const StepCase& c = stepCases()[index];
     MainFixture f;
     fillDocument(f);
-    QAction* undo = findAction(f.main.get(), "UndoItem");
-    QAction* redo = findAction(f.main.get(), "RedoItem");
+    QAction* undo = f.main->actions().action(Act::Undo);
+    QAction* redo = f.main->actions().action(Act::Redo);
     QVERIFY(!undo->isEnabled());
     QCOMPARE(undo->text(), QStringLiteral("元に戻す"));
 
@@ -259,7 +259,7 @@ void TestHistory::everyStepUndoesAndRedoes()
     QCOMPARE(controls(*f.main), shownAfter);
     QVERIFY(f.main->controller().isModified());
     // Ctrl+Shift+Z redoes as well.
-    findAction(f.main.get(), "UndoItem")->trigger();
+    f.main->actions().action(Act::Undo)->trigger();
     QTest::keyClick(f.main.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(EncodeDocument(f.main->document()), after);
     QCOMPARE(redo->text(), QStringLiteral("やり直し"));
@@ -280,8 +280,8 @@ void TestHistory::dragIsOneStep()
     // A second drag is a step of its own.
     drag(part, QPoint(20, 20), {QPoint(25, 20)});
     QCOMPARE(f.main->controller().history().stepCount(), 2);
-    f.main->actions().undo->trigger();
-    f.main->actions().undo->trigger();
+    f.main->actions().action(Act::Undo)->trigger();
+    f.main->actions().action(Act::Undo)->trigger();
     QCOMPARE(EncodeDocument(f.main->document()), before);
     QVERIFY(!f.main->controller().isModified());
 
@@ -300,23 +300,23 @@ void TestHistory::undoShowsChangedPage()
     fillDocument(f);
     f.main->setActivePage(3);
     f.ui.colours.push_back(QColor(Qt::yellow));
-    findAction(f.main.get(), "ToolButton9")->trigger(); // page 4's background
+    f.main->actions().button(Act::PageFill)->trigger(); // page 4's background
     f.main->setActivePage(0);
     drag(f.main->control(0, 1), QPoint(20, 20), {QPoint(50, 50)});
     f.main->setActivePage(5);
-    f.main->actions().undo->trigger(); // the move was on page 1
+    f.main->actions().action(Act::Undo)->trigger(); // the move was on page 1
     QCOMPARE(f.main->activePage(), 0);
-    f.main->actions().undo->trigger(); // the colour on page 4
+    f.main->actions().action(Act::Undo)->trigger(); // the colour on page 4
     QCOMPARE(f.main->activePage(), 3);
     // Page setup changes every page: the page shown stays.
     f.main->setActivePage(7);
     f.ui.dialogs.push_back(dialogScript<PageSetupDialog>([](PageSetupDialog& d) {
-        d.paperList->setCurrentIndex(2);
+        d.paperList()->setCurrentIndex(2);
         d.confirm();
     }));
-    findAction(f.main.get(), "Mm1_6")->trigger();
+    f.main->actions().action(Act::PageSetup)->trigger();
     QCOMPARE(f.main->control(7, 0)->size(), QSize(561, 793));
-    f.main->actions().undo->trigger();
+    f.main->actions().action(Act::Undo)->trigger();
     QCOMPARE(f.main->activePage(), 7);
     for (int p = 0; p < kPageCount; ++p)
         QCOMPARE(f.main->control(p, 0)->size(), QSize(793, 1122)); // A4 again
@@ -328,31 +328,31 @@ void TestHistory::modifiedFollowsHistory()
     fillDocument(f);
     const QString file = f.path(QStringLiteral("doc.pmr"));
     f.ui.files.push_back(file);
-    findAction(f.main.get(), "ToolButton3")->trigger(); // 保存
+    f.main->actions().button(Act::Save)->trigger(); // 保存
     drag(f.main->control(0, 1), QPoint(20, 20), {QPoint(50, 50)});
     QVERIFY(f.main->controller().isModified());
-    f.main->actions().undo->trigger();
+    f.main->actions().action(Act::Undo)->trigger();
     QVERIFY(!f.main->controller().isModified()); // back at the saved state
-    f.main->actions().redo->trigger();
+    f.main->actions().action(Act::Redo)->trigger();
     QVERIFY(f.main->controller().isModified());
     // Saved after the move, the state before it is a change again.
-    findAction(f.main.get(), "ToolButton3")->trigger();
+    f.main->actions().button(Act::Save)->trigger();
     QCOMPARE(f.ui.count(Kind::File), 1); // written to its file without asking
-    f.main->actions().undo->trigger();
+    f.main->actions().action(Act::Undo)->trigger();
     QVERIFY(f.main->controller().isModified());
-    f.main->actions().redo->trigger();
+    f.main->actions().action(Act::Redo)->trigger();
     QVERIFY(!f.main->controller().isModified());
     // Page setup marks the document: the file holds it.
     f.ui.dialogs.push_back(dialogScript<PageSetupDialog>([](PageSetupDialog& d) {
-        d.paperList->setCurrentIndex(2);
+        d.paperList()->setCurrentIndex(2);
         d.confirm();
     }));
-    findAction(f.main.get(), "Mm1_6")->trigger();
+    f.main->actions().action(Act::PageSetup)->trigger();
     QVERIFY(f.main->controller().isModified());
     // Opening starts an empty history.
     f.ui.yesNo.push_back(false);
     f.ui.files.push_back(file);
-    findAction(f.main.get(), "Mm1_2")->trigger();
+    f.main->actions().action(Act::Open)->trigger();
     QVERIFY(!f.main->controller().history().canUndo());
     QVERIFY(!f.main->controller().history().canRedo());
     QVERIFY(!f.main->controller().isModified());
@@ -360,20 +360,21 @@ void TestHistory::modifiedFollowsHistory()
 
 void TestHistory::cancelledSaveKeepsDocument_data()
 {
-    QTest::addColumn<QString>("command");
+    QTest::addColumn<Act>("command");
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("dialogCancelled"); // else the save fails
-    for (const char* command : {"Mm1_1", "Mm1_2", "Mm1_5"}) {
-        const QString c = QString::fromLatin1(command);
-        QTest::addRow("%s キャンセル", command) << c << int(Answer::Cancel) << true;
-        QTest::addRow("%s はい, dialog cancelled", command) << c << int(Answer::Yes) << true;
-        QTest::addRow("%s はい, save fails", command) << c << int(Answer::Yes) << false;
+    const std::pair<const char*, Act> commands[] = {
+        {"新規作成", Act::NewDocument}, {"開く", Act::Open}, {"終了", Act::Exit}};
+    for (const auto& [name, c] : commands) {
+        QTest::addRow("%s キャンセル", name) << c << int(Answer::Cancel) << true;
+        QTest::addRow("%s はい, dialog cancelled", name) << c << int(Answer::Yes) << true;
+        QTest::addRow("%s はい, save fails", name) << c << int(Answer::Yes) << false;
     }
 }
 
 void TestHistory::cancelledSaveKeepsDocument()
 {
-    QFETCH(QString, command);
+    QFETCH(Act, command);
     QFETCH(int, answer);
     QFETCH(bool, dialogCancelled);
     MainFixture f;
@@ -386,7 +387,7 @@ void TestHistory::cancelledSaveKeepsDocument()
     else
         f.ui.files.push_back(f.path(QStringLiteral("no such folder/doc.pmr")));
     f.ui.files.push_back(f.path(QStringLiteral("never opened.pmr"))); // for 開く
-    findAction(f.main.get(), command)->trigger();
+    f.main->actions().action(command)->trigger();
     QCOMPARE(f.ui.count(Kind::Question), 1);
     QCOMPARE(f.ui.count(Kind::File), answer == int(Answer::Yes) ? 1 : 0);
     QCOMPARE(f.ui.count(Kind::Error), dialogCancelled ? 0 : 1);
@@ -400,8 +401,8 @@ void TestHistory::saveWritesToOwnFile()
 {
     MainFixture f;
     fillDocument(f);
-    QAction* save = findAction(f.main.get(), "Mm1_3");
-    QAction* saveAs = findAction(f.main.get(), "SaveAsItem");
+    QAction* save = f.main->actions().action(Act::Save);
+    QAction* saveAs = f.main->actions().action(Act::SaveAs);
     QCOMPARE(save->shortcut(), QKeySequence(QKeySequence::Save));
     QCOMPARE(saveAs->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     const QString first = f.path(QStringLiteral("first.pmr"));
@@ -435,15 +436,15 @@ void TestHistory::titleNamesDocument()
     o.settingsPath = dir.filePath(QStringLiteral("pelmora.ini"));
     MainWindow w(o);
     QCOMPARE(w.windowTitle(), QStringLiteral("Pelmora"));
-    findAction(&w, "Mm1_1")->trigger();
+    w.actions().action(Act::NewDocument)->trigger();
     QCOMPARE(w.windowTitle(), QStringLiteral("新規ｶﾚﾝﾀﾞｰ — Pelmora"));
     ui.colours.push_back(QColor(Qt::yellow));
-    findAction(&w, "ToolButton9")->trigger();
+    w.actions().button(Act::PageFill)->trigger();
     QCOMPARE(w.windowTitle(), QStringLiteral("新規ｶﾚﾝﾀﾞｰ* — Pelmora"));
     ui.files.push_back(dir.filePath(QStringLiteral("年賀.pmr")));
-    findAction(&w, "Mm1_3")->trigger();
+    w.actions().action(Act::Save)->trigger();
     QCOMPARE(w.windowTitle(), QStringLiteral("年賀.pmr — Pelmora"));
-    w.actions().undo->trigger();
+    w.actions().action(Act::Undo)->trigger();
     QCOMPARE(w.windowTitle(), QStringLiteral("年賀.pmr* — Pelmora"));
 }
 
@@ -456,7 +457,7 @@ void TestHistory::recentDocuments()
         f.ui.files.push_back(paths.last());
         f.main->documents().save(true);
     }
-    QMenu* recent = f.main->findChild<QMenu*>(QStringLiteral("RecentMenu"));
+    QMenu* recent = f.main->actions().recentMenu();
     const QList<QAction*> items = recent->actions();
     QCOMPARE(visibleCount(recent), 8);
     QCOMPARE(items[0]->text(), QStringLiteral("1 doc9.pmr"));
@@ -467,14 +468,14 @@ void TestHistory::recentDocuments()
         QVERIFY(!s.contains(QStringLiteral("Recent/File9")));
     }
     // The File menu lists them right after 開く.
-    QMenu* file = f.main->findChild<QMenu*>(QStringLiteral("Mm1"));
+    QMenu* file = f.main->actions().fileMenu();
     const auto fileItems = file->actions();
     QCOMPARE(fileItems.indexOf(recent->menuAction()),
-             fileItems.indexOf(findAction(f.main.get(), "Mm1_2")) + 1);
+             fileItems.indexOf(f.main->actions().action(Act::Open)) + 1);
 
     // Choosing one asks the save question as 開く does, then opens it.
     f.ui.colours.push_back(QColor(Qt::yellow));
-    findAction(f.main.get(), "ToolButton9")->trigger();
+    f.main->actions().button(Act::PageFill)->trigger();
     f.ui.yesNoCancel.push_back(Answer::No);
     items[3]->trigger(); // doc6
     QCOMPARE(f.ui.count(Kind::Question), 1);
@@ -505,11 +506,11 @@ void TestHistory::recoveryCopy()
         MainWindow w(o);
         QVERIFY(!w.documents().offerRecovery()); // nothing to offer
         QCOMPARE(ui.count(Kind::Question), 0);
-        findAction(&w, "Mm1_1")->trigger();
+        w.actions().action(Act::NewDocument)->trigger();
         w.controller().writeRecoveryCopy(); // no unsaved changes: nothing written
         QVERIFY(!QFileInfo::exists(w.controller().recovery().path()));
         ui.colours.push_back(QColor(Qt::yellow));
-        findAction(&w, "ToolButton9")->trigger();
+        w.actions().button(Act::PageFill)->trigger();
         w.controller().writeRecoveryCopy();
         QVERIFY(QFileInfo::exists(w.controller().recovery().path()));
         QVERIFY(w.controller().recovery().path().startsWith(cache));
@@ -518,7 +519,7 @@ void TestHistory::recoveryCopy()
         ui.files.push_back(dir.filePath(QStringLiteral("saved.pmr")));
         w.documents().save(false);
         QVERIFY(!QFileInfo::exists(w.controller().recovery().path()));
-        w.actions().undo->trigger();
+        w.actions().action(Act::Undo)->trigger();
         w.controller().writeRecoveryCopy();
         QVERIFY(QFileInfo::exists(w.controller().recovery().path()));
         // The window is destroyed without closing, as a crash would leave it.
@@ -606,11 +607,11 @@ void TestHistory::storedFarAwayCanComeBack()
     far.Left = -1500;
     far.Top = -1158;
     PartControl* lost = placeRecord(*f.main, 0, far);
-    QCOMPARE(f.main->document().part(0, lost->slot).Left, -1500);
+    QCOMPARE(f.main->document().part(0, lost->slot()).Left, -1500);
     // ... and can be dragged back.
     drag(lost, QPoint(20, 20), {QPoint(120, 20), QPoint(1520, 1178)});
-    QCOMPARE(f.main->document().part(0, lost->slot).Left, 0);
-    QCOMPARE(f.main->document().part(0, lost->slot).Top, 0);
+    QCOMPARE(f.main->document().part(0, lost->slot()).Left, 0);
+    QCOMPARE(f.main->document().part(0, lost->slot()).Top, 0);
 }
 
 QTEST_MAIN(TestHistory)

@@ -134,7 +134,7 @@ void TestOutputCommands::exportByExtension()
     MainFixture f;
     addText(*f.main, 0, QStringLiteral("書き出し"));
     f.ui.files = {f.path(name)};
-    findAction(f.main.get(), "ToolButton16")->trigger();
+    f.main->actions().button(Act::SaveImage)->trigger();
     const auto* request = f.ui.last(Kind::File);
     QCOMPARE(request->file.title, QStringLiteral("画像としてｲﾒｰｼﾞの保存"));
     QCOMPARE(request->file.defaultSuffix, QStringLiteral("jpg"));
@@ -146,7 +146,7 @@ void TestOutputCommands::exportByExtension()
     if (magic != "\xFF\xD8") QCOMPARE(written.convertToFormat(QImage::Format_RGB32), page);
     // The next export proposes the document's name in the folder of the last picture.
     f.ui.files = {std::nullopt};
-    findAction(f.main.get(), "Mm1_7")->trigger();
+    f.main->actions().action(Act::SaveImage)->trigger();
     QCOMPARE(f.ui.last(Kind::File)->file.fileName, QStringLiteral("ｶﾚﾝﾀﾞｰ"));
     QCOMPARE(f.ui.last(Kind::File)->file.directory, f.dir.path());
 }
@@ -246,23 +246,23 @@ void TestOutputCommands::pageSetupDialog()
     QString wid, hei, top;
     bool editable = true;
     f.ui.dialogs.push_back(dialogScript<PageSetupDialog>([&](PageSetupDialog& d) {
-        for (int i = 0; i < d.paperList->count(); ++i)
-            names << d.paperList->itemText(i);
-        wid = d.widthEdit->text();
-        hei = d.heightEdit->text();
-        top = d.topEdit->text();
-        editable = d.widthEdit->isEnabled();
-        d.paperList->setCurrentIndex(0); // the user-defined row shows the stored size, editable
-        QCOMPARE(d.widthEdit->text(), QStringLiteral("210"));
-        QVERIFY(d.widthEdit->isEnabled());
-        d.paperList->setCurrentIndex(2); // A5
-        d.leftEdit->setText(QStringLiteral("  7.5  "));
-        d.rightEdit->setText(QStringLiteral("-5"));
+        for (int i = 0; i < d.paperList()->count(); ++i)
+            names << d.paperList()->itemText(i);
+        wid = d.widthEdit()->text();
+        hei = d.heightEdit()->text();
+        top = d.topEdit()->text();
+        editable = d.widthEdit()->isEnabled();
+        d.paperList()->setCurrentIndex(0); // the user-defined row shows the stored size, editable
+        QCOMPARE(d.widthEdit()->text(), QStringLiteral("210"));
+        QVERIFY(d.widthEdit()->isEnabled());
+        d.paperList()->setCurrentIndex(2); // A5
+        d.leftEdit()->setText(QStringLiteral("  7.5  "));
+        d.rightEdit()->setText(QStringLiteral("-5"));
         d.confirm();
         QVERIFY(d.result() == QDialog::Accepted);
     }));
     f.main->controller().markSaved(f.main->controller().path());
-    findAction(f.main.get(), "Mm1_6")->trigger();
+    f.main->actions().action(Act::PageSetup)->trigger();
     QCOMPARE(names, (QStringList{"ﾕｰｻﾞｰ定義", "A4", "A5", "A6ｶｰﾄﾞ", "B5", "はがき"}));
     QCOMPARE(wid, QStringLiteral("210.0"));
     QCOMPARE(hei, QStringLiteral("297.0"));
@@ -285,13 +285,13 @@ void TestOutputCommands::pageSetupFailures()
     // written before the failing field stays written; frames keep their size on cancel.
     f.ui.dialogs.push_back(dialogScript<PageSetupDialog>(
         [&](PageSetupDialog& d) {
-            d.paperList->setCurrentIndex(4);
-            d.topEdit->setText(QStringLiteral("1x"));
+            d.paperList()->setCurrentIndex(4);
+            d.topEdit()->setText(QStringLiteral("1x"));
             d.confirm();
             QVERIFY(d.result() != QDialog::Accepted);
         },
         QDialog::Rejected));
-    f.main->actions().pageSetup->trigger();
+    f.main->actions().action(Act::PageSetup)->trigger();
     // The second line names the field by the dialog's own label.
     QCOMPARE(f.ui.last(Kind::Warning)->text,
              QStringLiteral("間違った値が設定されています。\n「上余白」の値が正しくありません。"));
@@ -304,9 +304,9 @@ void TestOutputCommands::pageSetupFailures()
     // without width is then refused at confirmation.
     f.ui.dialogs.push_back(dialogScript<PageSetupDialog>(
         [&](PageSetupDialog& d) {
-            d.paperList->setCurrentIndex(0);
-            d.widthEdit->setText(QStringLiteral("abc"));
-            d.editLeft(d.widthEdit);
+            d.paperList()->setCurrentIndex(0);
+            d.widthEdit()->setText(QStringLiteral("abc"));
+            d.editLeft(d.widthEdit());
             const int warnings = f.ui.count(Kind::Warning);
             QCOMPARE(warnings, 1);
             d.confirm();
@@ -318,7 +318,7 @@ void TestOutputCommands::pageSetupFailures()
             QVERIFY(labels.contains(QStringLiteral("横幅:")));
         },
         QDialog::Rejected));
-    f.main->actions().pageSetup->trigger();
+    f.main->actions().action(Act::PageSetup)->trigger();
     QCOMPARE(f.main->document().setup.PaperIndex, 0u);
     QCOMPARE(f.main->control(0, 0)->size(), QSize(793, 1122));
 
@@ -328,12 +328,12 @@ void TestOutputCommands::pageSetupFailures()
     table.write(*ToCp932(QStringLiteral("ﾕｰｻﾞｰ定義,1,1\r\n\"Letter size\",215.9,279.4\r\n")));
     table.close();
     f.ui.dialogs.push_back(dialogScript<PageSetupDialog>([&](PageSetupDialog& d) {
-        QCOMPARE(d.paperList->itemText(1), QStringLiteral("Letter size"));
-        d.paperList->setCurrentIndex(1);
-        d.topEdit->setText(QStringLiteral("0"));
+        QCOMPARE(d.paperList()->itemText(1), QStringLiteral("Letter size"));
+        d.paperList()->setCurrentIndex(1);
+        d.topEdit()->setText(QStringLiteral("0"));
         d.confirm();
     }));
-    f.main->actions().pageSetup->trigger();
+    f.main->actions().action(Act::PageSetup)->trigger();
     QCOMPARE(f.main->document().setup.Width, 215.9);
     // 279.4 mm comes to 1055.99999… pixels, and the formula truncates.
     QCOMPARE(f.main->control(0, 0)->size(), QSize(816, 1055));
@@ -346,16 +346,16 @@ void TestOutputCommands::pageSetupEscape()
     int result = -1;
     f.ui.dialogs.push_back(dialogScript<PageSetupDialog>(
         [&](PageSetupDialog& d) {
-            d.paperList->setCurrentIndex(5);
-            QTest::keyClick(d.topEdit, Qt::Key_Return); // Enter does not confirm
+            d.paperList()->setCurrentIndex(5);
+            QTest::keyClick(d.topEdit(), Qt::Key_Return); // Enter does not confirm
             QCOMPARE(d.result(), int(QDialog::Rejected));
             QVERIFY(d.isVisible());
-            QTest::keyClick(d.topEdit, Qt::Key_Escape);
+            QTest::keyClick(d.topEdit(), Qt::Key_Escape);
             result = d.result();
             QVERIFY(!d.isVisible());
         },
         QDialog::Rejected));
-    f.main->actions().pageSetup->trigger();
+    f.main->actions().action(Act::PageSetup)->trigger();
     QCOMPARE(result, int(QDialog::Rejected));
     QCOMPARE(f.main->document().setup, before);
 }
@@ -388,7 +388,7 @@ void TestOutputCommands::printRangeAndTitles()
     QCOMPARE(f.ui.last(Kind::Warning)->text, QStringLiteral("このﾍﾟｰｼﾞには部品がありません。"));
     // Through the command: the dialog's range picks the pages; cancelling prints nothing.
     f.ui.prints = {std::nullopt};
-    findAction(f.main.get(), "Mm1_4")->trigger();
+    f.main->actions().action(Act::Print)->trigger();
     QCOMPARE(f.ui.count(Kind::Print), 1);
     QCOMPARE(f.main->printer().pageLayout().orientation(), QPageLayout::Portrait);
 }
@@ -466,17 +466,17 @@ void TestOutputCommands::pdfCommand()
 {
     MainFixture f;
     // The new items follow their kin and are enabled with them.
-    const QList<QAction*> items = f.main->menuBar()->findChild<QMenu*>("Mm1")->actions();
-    QCOMPARE(items.indexOf(findAction(f.main.get(), "Mm1_8")),
-             items.indexOf(findAction(f.main.get(), "Mm1_7")) + 1);
-    QCOMPARE(items.indexOf(findAction(f.main.get(), "Mm1_9")),
-             items.indexOf(findAction(f.main.get(), "Mm1_4")) + 1);
-    QVERIFY(findAction(f.main.get(), "Mm1_8")->isEnabled());
-    QVERIFY(findAction(f.main.get(), "Mm1_9")->isEnabled());
+    const QList<QAction*> items = f.main->actions().fileMenu()->actions();
+    QCOMPARE(items.indexOf(f.main->actions().action(Act::SavePdf)),
+             items.indexOf(f.main->actions().action(Act::SaveImage)) + 1);
+    QCOMPARE(items.indexOf(f.main->actions().action(Act::PrintPreview)),
+             items.indexOf(f.main->actions().action(Act::Print)) + 1);
+    QVERIFY(f.main->actions().action(Act::SavePdf)->isEnabled());
+    QVERIFY(f.main->actions().action(Act::PrintPreview)->isEnabled());
 
     // Nothing on any page: nothing written, said once.
     f.ui.files = {f.path("empty.pdf")};
-    findAction(f.main.get(), "Mm1_8")->trigger();
+    f.main->actions().action(Act::SavePdf)->trigger();
     QVERIFY(!QFile::exists(f.path("empty.pdf")));
     QCOMPARE(f.ui.last(Kind::Warning)->text, QStringLiteral("このﾍﾟｰｼﾞには部品がありません。"));
 
@@ -488,7 +488,7 @@ void TestOutputCommands::pdfCommand()
         s.Height = 210;
     });
     f.ui.files = {f.path("cal")}; // the dialog adds the extension
-    findAction(f.main.get(), "Mm1_8")->trigger();
+    f.main->actions().action(Act::SavePdf)->trigger();
     const auto* request = f.ui.last(Kind::File);
     QCOMPARE(request->text, QStringLiteral("PDFで保存"));
     QCOMPARE(request->file.filter, QStringLiteral("PDFﾌｧｲﾙ (*.pdf)|*.pdf"));
@@ -505,7 +505,7 @@ void TestOutputCommands::pdfCommand()
     QVERIFY(!f.main->isWindowModified());
     // The next save proposes the document's name (a new one without calendars) in the
     // folder of the last PDF.
-    findAction(f.main.get(), "Mm1_8")->trigger();
+    f.main->actions().action(Act::SavePdf)->trigger();
     QCOMPARE(f.ui.last(Kind::File)->file.fileName, QStringLiteral("ｶﾚﾝﾀﾞｰ"));
     QCOMPARE(f.ui.last(Kind::File)->file.directory, f.dir.path());
 }
@@ -518,7 +518,7 @@ void TestOutputCommands::pdfCancelAndFailure()
     // Cancelled after the first page: no file, and the progress was told every step.
     f.ui.cancelProgressAt = 1;
     f.ui.files = {f.path("cancel.pdf")};
-    findAction(f.main.get(), "Mm1_8")->trigger();
+    f.main->actions().action(Act::SavePdf)->trigger();
     QVERIFY(!QFile::exists(f.path("cancel.pdf")));
     QVERIFY(QDir(f.dir.path()).entryList({QStringLiteral("*.tmp~")}).isEmpty());
     QCOMPARE(f.ui.count(Kind::Progress), 2);
@@ -526,7 +526,7 @@ void TestOutputCommands::pdfCancelAndFailure()
     // A folder that does not exist: the two-line warning.
     f.ui.cancelProgressAt = -1;
     f.ui.files = {f.path("gone/cal.pdf")};
-    findAction(f.main.get(), "Mm1_8")->trigger();
+    f.main->actions().action(Act::SavePdf)->trigger();
     QCOMPARE(f.ui.last(Kind::Warning)->text,
              QStringLiteral("PDFの保存が出来ません。\n保存先のﾃﾞｨｽｸを確認して下さい。"));
 }
@@ -553,7 +553,7 @@ void TestOutputCommands::previewPrintsPageByPage()
         return d.result();
     });
     f.ui.prints = {std::nullopt};
-    findAction(f.main.get(), "Mm1_9")->trigger();
+    f.main->actions().action(Act::PrintPreview)->trigger();
     QCOMPARE(f.ui.last(Kind::Dialog)->text, QStringLiteral("QPrintPreviewDialog"));
     QCOMPARE(title, QStringLiteral("印刷ﾌﾟﾚﾋﾞｭｰ"));
     QCOMPARE(pages, 2);
@@ -566,23 +566,20 @@ void TestOutputCommands::previewPrintsPageByPage()
 // and offer its folder, opened through the desktop (here the seam).
 void TestOutputCommands::outputSaysWhatItWrote_data()
 {
-    QTest::addColumn<QString>("action");
+    QTest::addColumn<Act>("action");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("said");
-    QTest::newRow("PDFで保存") << "Mm1_8"
-                               << "cal.pdf"
+    QTest::newRow("PDFで保存") << Act::SavePdf << "cal.pdf"
                                << "PDFを保存しました: cal.pdf";
-    QTest::newRow("画像で保存") << "Mm1_7"
-                                << "cal.jpg"
+    QTest::newRow("画像で保存") << Act::SaveImage << "cal.jpg"
                                 << "画像を保存しました: cal.jpg";
-    QTest::newRow("全ﾍﾟｰｼﾞを画像で保存") << "SaveAllImagesItem"
-                                         << "cal.png"
+    QTest::newRow("全ﾍﾟｰｼﾞを画像で保存") << Act::SaveAllImages << "cal.png"
                                          << "画像を2個保存しました: cal-01.png … cal-03.png";
 }
 
 void TestOutputCommands::outputSaysWhatItWrote()
 {
-    QFETCH(QString, action);
+    QFETCH(Act, action);
     QFETCH(QString, name);
     QFETCH(QString, said);
     MainFixture f;
@@ -591,7 +588,7 @@ void TestOutputCommands::outputSaysWhatItWrote()
     QDir(f.dir.path()).mkdir(QStringLiteral("out"));
     const QString folder = f.path(QStringLiteral("out"));
     f.ui.files = {folder + u'/' + name};
-    findAction(f.main.get(), action)->trigger();
+    f.main->actions().action(action)->trigger();
     QCOMPARE(f.ui.count(Kind::Warning), 0);
     auto* notice = f.main->statusBar()->findChild<OutputNotice*>();
     QVERIFY(notice);
@@ -610,7 +607,7 @@ void TestOutputCommands::outputSaysWhatItWrote()
     QVERIFY(f.ui.last(Kind::Warning)->text.startsWith(u"ﾌｫﾙﾀﾞｰを開けませんでした。"));
     // Nothing written: the notice keeps telling the last file written.
     f.ui.files = {f.path(QStringLiteral("gone/x.pdf"))};
-    findAction(f.main.get(), "Mm1_8")->trigger();
+    f.main->actions().action(Act::SavePdf)->trigger();
     QCOMPARE(notice->text(), said);
 }
 
@@ -619,10 +616,10 @@ void TestOutputCommands::outputSaysWhatItWrote()
 void TestOutputCommands::everyPageAsPictures()
 {
     MainFixture f;
-    QAction* command = findAction(f.main.get(), "SaveAllImagesItem");
+    QAction* command = f.main->actions().action(Act::SaveAllImages);
     QVERIFY(command);
     QCOMPARE(command->text(), QStringLiteral("全ﾍﾟｰｼﾞを画像で保存"));
-    const QList<QAction*> items = f.main->menuBar()->findChild<QMenu*>("Mm1")->actions();
+    const QList<QAction*> items = f.main->actions().fileMenu()->actions();
     QVERIFY(items.contains(command));
     addText(*f.main, 0, QStringLiteral("one"));
     addText(*f.main, 4, QStringLiteral("five"));
@@ -686,7 +683,7 @@ void TestOutputCommands::previewPagesGoWithThePreview()
         return d.result();
     });
     f.ui.prints = {std::nullopt};
-    findAction(f.main.get(), "Mm1_9")->trigger();
+    f.main->actions().action(Act::PrintPreview)->trigger();
     QCOMPARE(pages, 1);
     QVERIFY(own);
     QVERIFY(sameLayout);

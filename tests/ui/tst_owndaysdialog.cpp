@@ -59,20 +59,15 @@ private slots:
 namespace
 {
 
-QAction* action(MainWindow& w, const char* name)
-{
-    return w.findChild<QAction*>(QLatin1String(name));
-}
-
 // Fills the entry dialog as a user would.
 auto entry(const QString& text, DayRepeat repeat, std::function<void(OwnDayEditDialog&)> more = {})
 {
     return dialogScript<OwnDayEditDialog>([=](OwnDayEditDialog& d) {
-        d.Text->setText(text);
-        d.Repeat->setCurrentIndex(int(repeat));
+        d.text()->setText(text);
+        d.repeat()->setCurrentIndex(int(repeat));
         if (more) more(d);
         d.accept();
-        QVERIFY2(d.result() == QDialog::Accepted, qPrintable(d.Problem->text()));
+        QVERIFY2(d.result() == QDialog::Accepted, qPrintable(d.problem()->text()));
     });
 }
 
@@ -93,33 +88,33 @@ void TestOwnDaysDialog::addEditSortDeleteAreSteps()
     // Sorting follows the document's first year.
     placeRecord(w, 0, calendar(QRect(10, 10, 300, 200), 2030, 4));
     f.ui.dialogs.push_back(dialogScript<OwnDaysDialog>([](OwnDaysDialog& d) {
-        d.AddButton->click();
-        d.AddButton->click();
-        d.Table->selectRow(0);
-        d.EditButton->click();
-        d.SortButton->click();
-        d.Table->selectRow(1);
-        d.DeleteButton->click();
-        d.CloseButton->click();
+        d.addButton()->click();
+        d.addButton()->click();
+        d.table()->selectRow(0);
+        d.editButton()->click();
+        d.sortButton()->click();
+        d.table()->selectRow(1);
+        d.deleteButton()->click();
+        d.closeButton()->click();
     }));
     f.ui.dialogs.push_back(
         entry(QStringLiteral("燃えるごみ"), DayRepeat::Weekly, [](OwnDayEditDialog& d) {
-            d.Weekdays[1]->setChecked(true);
-            d.Weekdays[4]->setChecked(true);
+            d.weekday(1)->setChecked(true);
+            d.weekday(4)->setChecked(true);
         }));
     f.ui.dialogs.push_back(
         entry(QStringLiteral("入学式"), DayRepeat::Yearly, [](OwnDayEditDialog& d) {
-            d.Date->setDate(QDate(2020, 4, 6));
-            d.Off->setChecked(true);
+            d.date()->setDate(QDate(2020, 4, 6));
+            d.off()->setChecked(true);
         }));
     f.ui.dialogs.push_back(
         entry(QStringLiteral("燃えるごみ（月木）"), DayRepeat::Weekly, [](OwnDayEditDialog& d) {
-            d.HasFirst->setChecked(true);
-            d.First->setDate(QDate(2030, 5, 1));
+            d.hasFirst()->setChecked(true);
+            d.first()->setDate(QDate(2030, 5, 1));
         }));
     f.ui.yesNo.push_back(false); // not shown in the calendar (asked at the first addition)
     f.ui.yesNo.push_back(true);  // delete
-    action(w, "Mm3_12")->trigger();
+    w.actions().action(Act::OwnDays)->trigger();
 
     // Added twice, edited, sorted (April 6 before May), the second deleted.
     QCOMPARE(texts(w), QStringList{QStringLiteral("入学式")});
@@ -132,10 +127,10 @@ void TestOwnDaysDialog::addEditSortDeleteAreSteps()
         {QStringLiteral("燃えるごみ"), QStringLiteral("入学式")},
         {QStringLiteral("燃えるごみ")}};
     for (int i = 0; i < steps.size(); ++i) {
-        w.actions().undo->trigger();
+        w.actions().action(Act::Undo)->trigger();
         QCOMPARE(texts(w), before[i]);
     }
-    w.actions().undo->trigger();
+    w.actions().action(Act::Undo)->trigger();
     QVERIFY(texts(w).isEmpty());
 }
 
@@ -161,17 +156,17 @@ void TestOwnDaysDialog::importAsksYearsAndCounts()
     f.ui.dialogs.push_back([&](QDialog& dialog) -> int {
         auto& d = static_cast<YearRangeDialog&>(dialog);
         d.show();
-        shownFirst = d.FirstYear->value();
-        shownLast = d.LastYear->value();
-        QTest::keyClick(d.FirstYear, Qt::Key_Return);
+        shownFirst = d.firstYear()->value();
+        shownLast = d.lastYear()->value();
+        QTest::keyClick(d.firstYear(), Qt::Key_Return);
         d.hide();
         return d.result();
     });
     QString status;
     f.ui.dialogs.push_back(dialogScript<OwnDaysDialog>([&](OwnDaysDialog& d) {
-        status = d.Status->text();
-        QCOMPARE(d.Table->rowCount(), 53);
-        d.CloseButton->click();
+        status = d.status()->text();
+        QCOMPARE(d.table()->rowCount(), 53);
+        d.closeButton()->click();
     }));
     w.parts().showOwnDays(path); // as a dropped file does
     QCOMPARE(shownFirst, 2031);
@@ -182,7 +177,7 @@ void TestOwnDaysDialog::importAsksYearsAndCounts()
     const OwnDayList days = DaysOf(w.document());
     QCOMPARE(days.size(), 53);
     QCOMPARE(days.last().repeat, DayRepeat::Yearly);
-    w.actions().undo->trigger();
+    w.actions().action(Act::Undo)->trigger();
     QVERIFY(DaysOf(w.document()).isEmpty());
 }
 
@@ -206,7 +201,7 @@ void TestOwnDaysDialog::badFilesChangeNothing()
     const QString path = f.path(QStringLiteral("bad.ics"));
     WriteTestFile(path, file);
     f.ui.dialogs.push_back(
-        dialogScript<OwnDaysDialog>([](OwnDaysDialog& d) { d.CloseButton->click(); }));
+        dialogScript<OwnDaysDialog>([](OwnDaysDialog& d) { d.closeButton()->click(); }));
     w.parts().showOwnDays(path);
     QVERIFY(f.ui.last(ScriptedModalUi::Kind::Error));
     QVERIFY2(f.ui.last(ScriptedModalUi::Kind::Error)->text.contains(message),
@@ -233,19 +228,19 @@ void TestOwnDaysDialog::calendarsFollowTheList()
         d.ownDaysListAction()->trigger(); // opens 予定と記念日 over the dialog
     }));
     f.ui.dialogs.push_back(
-        dialogScript<OwnDaysDialog>([](OwnDaysDialog& d) { d.AddButton->click(); }));
+        dialogScript<OwnDaysDialog>([](OwnDaysDialog& d) { d.addButton()->click(); }));
     f.ui.dialogs.push_back(entry(QStringLiteral("遠足"), DayRepeat::Once, [](OwnDayEditDialog& d) {
-        d.Date->setDate(QDate(2027, 5, 11));
-        d.Off->setChecked(true);
+        d.date()->setDate(QDate(2027, 5, 11));
+        d.off()->setChecked(true);
     }));
-    w.parts().editCalendar(0, part->slot);
+    w.parts().editCalendar(0, part->slot());
     const PartRecord after = w.document().part(0, 1);
     QVERIFY(ShowsDays(after));
     QCOMPARE(after.Extras.value(QStringLiteral("later")).toInteger(), 1);
     QCOMPARE(texts(w), QStringList{QStringLiteral("遠足")});
     // The part on the page was drawn anew with the day's line and its red number.
     QVERIFY(w.control(0, 1)->picture().image != plain);
-    w.actions().undo->trigger();
+    w.actions().action(Act::Undo)->trigger();
     QVERIFY(texts(w).isEmpty());
     QCOMPARE(w.control(0, 1)->picture().image, plain);
 }
@@ -292,16 +287,16 @@ void TestOwnDaysDialog::offersToShowNewDays()
         if (import) {
             d.importPath(path);
         } else {
-            d.AddButton->click();
-            d.AddButton->click(); // a second day: not asked again
+            d.addButton()->click();
+            d.addButton()->click(); // a second day: not asked again
         }
-        d.CloseButton->click();
+        d.closeButton()->click();
     }));
     if (!import) {
         for (const char* text : {"遠足", "運動会"})
             f.ui.dialogs.push_back(
                 entry(QString::fromUtf8(text), DayRepeat::Once,
-                      [](OwnDayEditDialog& d) { d.Date->setDate(QDate(2027, 1, 12)); }));
+                      [](OwnDayEditDialog& d) { d.date()->setDate(QDate(2027, 1, 12)); }));
     }
     f.ui.yesNo.push_back(yes);
     w.parts().showOwnDays();
@@ -317,9 +312,9 @@ void TestOwnDaysDialog::offersToShowNewDays()
     if (shown) {
         // One step over every calendar (before the second addition, when two were made);
         // the days themselves stay with the step before.
-        if (!import) w.actions().undo->trigger();
+        if (!import) w.actions().action(Act::Undo)->trigger();
         QCOMPARE(w.controller().history().undoName(), QStringLiteral("予定を表示"));
-        w.actions().undo->trigger();
+        w.actions().action(Act::Undo)->trigger();
         for (int i = 0; i < calendars; ++i)
             QVERIFY(!ShowsDays(w.document().part(i, 1)));
         QVERIFY(!DaysOf(w.document()).isEmpty());
@@ -341,9 +336,10 @@ void TestOwnDaysDialog::shownFromTheCalendarDialog()
         checkedAfter = d.cellOption(&CalendarOptions::ownDays)->isChecked();
     }));
     f.ui.dialogs.push_back(
-        dialogScript<OwnDaysDialog>([](OwnDaysDialog& d) { d.AddButton->click(); }));
-    f.ui.dialogs.push_back(entry(QStringLiteral("遠足"), DayRepeat::Once,
-                                 [](OwnDayEditDialog& d) { d.Date->setDate(QDate(2027, 5, 11)); }));
+        dialogScript<OwnDaysDialog>([](OwnDaysDialog& d) { d.addButton()->click(); }));
+    f.ui.dialogs.push_back(entry(QStringLiteral("遠足"), DayRepeat::Once, [](OwnDayEditDialog& d) {
+        d.date()->setDate(QDate(2027, 5, 11));
+    }));
     f.ui.yesNo.push_back(true);
     w.parts().editCalendar(0, 1);
     QVERIFY(checkedAfter);
@@ -366,7 +362,7 @@ void TestOwnDaysDialog::importShowsProgressAndCancels()
                         "END:VCALENDAR\r\n");
     f.ui.cancelProgressAt = 0;
     f.ui.dialogs.push_back(
-        dialogScript<OwnDaysDialog>([](OwnDaysDialog& d) { d.CloseButton->click(); }));
+        dialogScript<OwnDaysDialog>([](OwnDaysDialog& d) { d.closeButton()->click(); }));
     w.parts().showOwnDays(path);
     QCOMPARE(f.ui.count(ScriptedModalUi::Kind::Progress), 1);
     QCOMPARE(f.ui.count(ScriptedModalUi::Kind::Error), 0);
@@ -377,8 +373,8 @@ void TestOwnDaysDialog::importShowsProgressAndCancels()
     f.ui.cancelProgressAt = -1;
     QString status;
     f.ui.dialogs.push_back(dialogScript<OwnDaysDialog>([&](OwnDaysDialog& d) {
-        status = d.Status->text();
-        d.CloseButton->click();
+        status = d.status()->text();
+        d.closeButton()->click();
     }));
     w.parts().showOwnDays(path);
     QCOMPARE(f.ui.calls.front().text, QStringLiteral("0/1000"));
@@ -404,9 +400,9 @@ void TestOwnDaysDialog::exportNamesWhatItLeavesOut()
     f.ui.files.push_back(path);
     QString status;
     f.ui.dialogs.push_back(dialogScript<OwnDaysDialog>([&](OwnDaysDialog& d) {
-        d.ExportButton->click();
-        status = d.Status->text();
-        d.CloseButton->click();
+        d.exportButton()->click();
+        status = d.status()->text();
+        d.closeButton()->click();
     }));
     w.parts().showOwnDays();
     QVERIFY(f.ui.last(ScriptedModalUi::Kind::Warning));
@@ -438,15 +434,15 @@ void TestOwnDaysDialog::busyDaysAreNoted()
     QString note;
     bool shown = false;
     f.ui.dialogs.push_back(dialogScript<OwnDaysDialog>([&](OwnDaysDialog& d) {
-        note = d.CutNote->text();
-        shown = !d.CutNote->isHidden();
-        d.Table->selectRow(0);
-        d.DeleteButton->click();
-        d.Table->selectRow(0);
-        d.DeleteButton->click(); // 100 entries: none left out
+        note = d.cutNote()->text();
+        shown = !d.cutNote()->isHidden();
+        d.table()->selectRow(0);
+        d.deleteButton()->click();
+        d.table()->selectRow(0);
+        d.deleteButton()->click(); // 100 entries: none left out
 
-        shown = shown && d.CutNote->isHidden();
-        d.CloseButton->click();
+        shown = shown && d.cutNote()->isHidden();
+        d.closeButton()->click();
     }));
     f.ui.yesNo = {true, true};
     w.parts().showOwnDays();

@@ -50,9 +50,9 @@ void TestPageCopyDialog::defaultTargetIsTheNextPage()
     QString shownSource, shownTarget;
     ui.dialogs.push_back([&](QDialog& d) {
         d.show();
-        shownSource = dialog.sourceList->currentText();
-        shownTarget = dialog.targetList->currentText();
-        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+        shownSource = dialog.sourceList()->currentText();
+        shownTarget = dialog.targetList()->currentText();
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
         return d.result();
     });
     int from = -1, to = -1;
@@ -61,7 +61,7 @@ void TestPageCopyDialog::defaultTargetIsTheNextPage()
     QCOMPARE(shownTarget, target);
     QCOMPARE(from, page);
     QCOMPARE(to, (page + 1) % 12);
-    QCOMPARE(dialog.sourceList->count(), 12);
+    QCOMPARE(dialog.sourceList()->count(), 12);
 }
 
 void TestPageCopyDialog::samePagesKeepTheDialogOpen()
@@ -71,11 +71,11 @@ void TestPageCopyDialog::samePagesKeepTheDialogOpen()
     bool openAfterSame = false;
     ui.dialogs.push_back([&](QDialog& d) {
         d.show();
-        dialog.targetList->setCurrentIndex(2);
-        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+        dialog.targetList()->setCurrentIndex(2);
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
         openAfterSame = d.isVisible() && d.result() != QDialog::Accepted;
-        dialog.targetList->setCurrentIndex(7);
-        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+        dialog.targetList()->setCurrentIndex(7);
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
         return d.result();
     });
     int from = -1, to = -1;
@@ -92,9 +92,9 @@ void TestPageCopyDialog::userMayChangeTheSource()
     PageCopyDialog dialog(nullptr, 0);
     ui.dialogs.push_back([&](QDialog& d) {
         d.show();
-        dialog.sourceList->setCurrentIndex(9);
-        dialog.targetList->setCurrentIndex(0);
-        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+        dialog.sourceList()->setCurrentIndex(9);
+        dialog.targetList()->setCurrentIndex(0);
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
         return d.result();
     });
     int from = -1, to = -1;
@@ -118,13 +118,13 @@ void TestPageCopyDialog::cancelAnswersFalse()
     bool enterIgnored = false;
     ui.dialogs.push_back([&](QDialog& d) {
         d.show();
-        dialog.targetList->setFocus();
-        QTest::keyClick(dialog.targetList, Qt::Key_Return); // no default button
+        dialog.targetList()->setFocus();
+        QTest::keyClick(dialog.targetList(), Qt::Key_Return); // no default button
         enterIgnored = d.isVisible();
         if (useEsc)
-            QTest::keyClick(dialog.sourceList, Qt::Key_Escape);
+            QTest::keyClick(dialog.sourceList(), Qt::Key_Escape);
         else
-            QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
+            QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
         return d.result();
     });
     int from = -1, to = -1;

@@ -43,6 +43,9 @@ PageSetupForm builtInForm(const PageSetup& setup = PageSetup{})
     return PageSetupForm(PaperTable(BuiltInPaperRows()), setup);
 }
 
+const PageSetupField kMargins[] = {PageSetupField::TopMargin, PageSetupField::BottomMargin,
+                                   PageSetupField::LeftMargin, PageSetupField::RightMargin};
+
 } // namespace
 
 class TestPaperTable : public QObject
@@ -126,26 +129,26 @@ private slots:
     {
         const PageSetupForm form = builtInForm();
         QCOMPARE(form.selectedEntry(), 1);
-        QCOMPARE(form.Wid, QStringLiteral("210.0"));
-        QCOMPARE(form.Hei, QStringLiteral("297.0"));
+        QCOMPARE(form.text(PageSetupField::Width), QStringLiteral("210.0"));
+        QCOMPARE(form.text(PageSetupField::Height), QStringLiteral("297.0"));
         QVERIFY(!form.sizeEditable());
-        for (const QString& margin : {form.Top, form.Bot, form.Lef, form.Rig})
-            QCOMPARE(margin, QStringLiteral("0"));
+        for (PageSetupField margin : kMargins)
+            QCOMPARE(form.text(margin), QStringLiteral("0"));
     }
 
     void userDefinedRowShowsAndKeepsUserSize()
     {
         PageSetupForm form = builtInForm();
         form.selectEntry(0);
-        QCOMPARE(form.Wid, QStringLiteral("210"));
-        QCOMPARE(form.Hei, QStringLiteral("297"));
+        QCOMPARE(form.text(PageSetupField::Width), QStringLiteral("210"));
+        QCOMPARE(form.text(PageSetupField::Height), QStringLiteral("297"));
         QVERIFY(form.sizeEditable());
-        form.Wid = QStringLiteral(" 123.5 ");
+        form.setText(PageSetupField::Width, QStringLiteral(" 123.5 "));
         form.leaveWidth();
         form.selectEntry(2);
-        QCOMPARE(form.Wid, QStringLiteral("148.5"));
+        QCOMPARE(form.text(PageSetupField::Width), QStringLiteral("148.5"));
         form.selectEntry(0);
-        QCOMPARE(form.Wid, QStringLiteral("123.5"));
+        QCOMPARE(form.text(PageSetupField::Width), QStringLiteral("123.5"));
         PageSetup setup;
         QVERIFY(ConfirmPageSetup(form, setup));
         QCOMPARE(setup.PaperIndex, 0u);
@@ -179,7 +182,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(double, value);
         PageSetupForm form = builtInForm();
-        form.Top = form.Bot = form.Lef = form.Rig = text;
+        for (PageSetupField margin : kMargins)
+            form.setText(margin, text);
         PageSetup setup;
         QVERIFY(ConfirmPageSetup(form, setup));
         QCOMPARE(setup.TopMargin, value);
@@ -192,8 +196,8 @@ private slots:
     {
         PageSetupForm form = builtInForm();
         form.selectEntry(4); // B5
-        form.Bot = QStringLiteral("3");
-        form.Top = QStringLiteral("1a");
+        form.setText(PageSetupField::BottomMargin, QStringLiteral("3"));
+        form.setText(PageSetupField::TopMargin, QStringLiteral("1a"));
         PageSetup setup;
         setup.BottomMargin = 9.0;
         QVERIFY(!ConfirmPageSetup(form, setup));
@@ -207,10 +211,10 @@ private slots:
     {
         PageSetupForm form = builtInForm();
         form.selectEntry(0);
-        form.Wid = QStringLiteral("abc");
+        form.setText(PageSetupField::Width, QStringLiteral("abc"));
         form.leaveWidth();
-        QCOMPARE(form.UserWidth, 0.0);
-        QCOMPARE(form.Wid, QStringLiteral("abc"));
+        QCOMPARE(form.userWidth(), 0.0);
+        QCOMPARE(form.text(PageSetupField::Width), QStringLiteral("abc"));
         PageSetup setup;
         setup.Width = 111.0;
         QVERIFY(!ConfirmPageSetup(form, setup));
@@ -249,7 +253,7 @@ private slots:
     {
         PageSetupForm form = builtInForm();
         form.selectEntry(0);
-        form.Hei = QStringLiteral("-297");
+        form.setText(PageSetupField::Height, QStringLiteral("-297"));
         form.leaveHeight();
         PageSetup setup;
         QVERIFY(!ConfirmPageSetup(form, setup));
@@ -297,8 +301,8 @@ private slots:
         stored.Height = 150.0;
         const PageSetupForm form(table, stored);
         QCOMPARE(form.table().names().value(0), QStringLiteral("A4"));
-        QCOMPARE(form.Wid, QStringLiteral("100"));
-        QCOMPARE(form.Hei, QStringLiteral("150"));
+        QCOMPARE(form.text(PageSetupField::Width), QStringLiteral("100"));
+        QCOMPARE(form.text(PageSetupField::Height), QStringLiteral("150"));
         QVERIFY(form.sizeEditable());
     }
 
@@ -311,7 +315,7 @@ private slots:
         QCOMPARE(table.entryOfRow(1), -1);
         PageSetupForm form(table, PageSetup{});
         form.selectEntry(2);
-        QCOMPARE(form.Wid, QStringLiteral("182"));
+        QCOMPARE(form.text(PageSetupField::Width), QStringLiteral("182"));
         PageSetup setup;
         QVERIFY(ConfirmPageSetup(form, setup));
         QCOMPARE(setup.PaperIndex, 4u);
@@ -338,8 +342,8 @@ private slots:
         stored.Height = 200.0;
         const PageSetupForm form(table, stored);
         QCOMPARE(form.selectedRow(), 0);
-        QCOMPARE(form.Wid, QStringLiteral("123.4"));
-        QCOMPARE(form.Hei, QStringLiteral("200"));
+        QCOMPARE(form.text(PageSetupField::Width), QStringLiteral("123.4"));
+        QCOMPARE(form.text(PageSetupField::Height), QStringLiteral("200"));
         PageSetup setup = stored;
         QVERIFY(ConfirmPageSetup(form, setup));
         QCOMPARE(setup.PaperIndex, 0u);
@@ -351,13 +355,13 @@ private slots:
         const PaperTable table(rowsOf({"User,1,1", "Short,100", "Name"}));
         PageSetupForm form(table, PageSetup{});
         form.selectEntry(1);
-        QCOMPARE(form.Hei, QString());
+        QCOMPARE(form.text(PageSetupField::Height), QString());
         PageSetup setup;
         QVERIFY(!ConfirmPageSetup(form, setup));
         QCOMPARE(setup.Width, 100.0);
         QCOMPARE(setup.Height, 297.0);
         form.selectEntry(2);
-        QCOMPARE(form.Wid, QString());
+        QCOMPARE(form.text(PageSetupField::Width), QString());
         QVERIFY(!ConfirmPageSetup(form, setup));
         QCOMPARE(setup.PaperIndex, 2u);
     }
@@ -407,11 +411,9 @@ private slots:
                            PageSetup{});
         form.selectEntry(entry);
         if (entry == 0) {
-            form.UserWidth = width.isEmpty() ? 100.0 : 0.0;
-            form.UserHeight = width.isEmpty() ? 0.0 : 100.0;
+            form.setUserSize(width.isEmpty() ? 100.0 : 0.0, width.isEmpty() ? 0.0 : 100.0);
         }
-        QString* const margins[] = {&form.Top, &form.Bot, &form.Lef, &form.Rig};
-        *margins[marginIndex] = margin;
+        form.setText(kMargins[marginIndex], margin);
         PageSetup setup;
         PageSetupField failed = PageSetupField::Width;
         QCOMPARE(ConfirmPageSetup(form, setup, &failed), label.isEmpty());
@@ -452,8 +454,8 @@ private slots:
         form.setLandscape(true);
         QVERIFY(form.landscape());
         QCOMPARE(form.selectedEntry(), entry);
-        QCOMPARE(sizeOf(form.Wid), width);
-        QCOMPARE(sizeOf(form.Hei), height);
+        QCOMPARE(sizeOf(form.text(PageSetupField::Width)), width);
+        QCOMPARE(sizeOf(form.text(PageSetupField::Height)), height);
         PageSetup setup;
         QVERIFY(ConfirmPageSetup(form, setup));
         QCOMPARE(setup.PaperIndex, uint32_t(entry));
@@ -482,17 +484,17 @@ private slots:
     {
         PageSetupForm form = builtInForm();
         form.selectEntry(0);
-        form.Wid = QStringLiteral("100");
-        form.Hei = QStringLiteral("300");
+        form.setText(PageSetupField::Width, QStringLiteral("100"));
+        form.setText(PageSetupField::Height, QStringLiteral("300"));
         form.setLandscape(true); // the typed texts are taken before turning
-        QCOMPARE(form.Wid, QStringLiteral("300"));
-        QCOMPARE(form.Hei, QStringLiteral("100"));
-        form.Wid = QStringLiteral("320");
+        QCOMPARE(form.text(PageSetupField::Width), QStringLiteral("300"));
+        QCOMPARE(form.text(PageSetupField::Height), QStringLiteral("100"));
+        form.setText(PageSetupField::Width, QStringLiteral("320"));
         form.leaveWidth();
         form.selectEntry(1);
         form.selectEntry(0);
-        QCOMPARE(form.Wid, QStringLiteral("320"));
-        QCOMPARE(form.Hei, QStringLiteral("100"));
+        QCOMPARE(form.text(PageSetupField::Width), QStringLiteral("320"));
+        QCOMPARE(form.text(PageSetupField::Height), QStringLiteral("100"));
         PageSetup setup;
         QVERIFY(ConfirmPageSetup(form, setup));
         QCOMPARE(setup.Width, 320.0);

@@ -59,7 +59,7 @@ std::unique_ptr<MainWindow> TestRecovery::makeMain(const QString& folder)
 void TestRecovery::change(MainWindow& w)
 {
     Ui.colours.push_back(QColor(Qt::yellow));
-    findAction(&w, "ToolButton9")->trigger();
+    w.actions().button(Act::PageFill)->trigger();
     QVERIFY(w.controller().isModified());
 }
 

@@ -179,8 +179,8 @@ void TestSelection::arrowKeysMoveInOneStep()
 
     selectControl(*f.main, a);
     const int steps = f.main->controller().history().stepCount();
-    QAction* undo = findAction(f.main.get(), "UndoItem");
-    QAction* redo = findAction(f.main.get(), "RedoItem");
+    QAction* undo = f.main->actions().action(Act::Undo);
+    QAction* redo = f.main->actions().action(Act::Redo);
     key(f, Qt::Key_Right);
     key(f, Qt::Key_Right);
     key(f, Qt::Key_Down, Qt::ShiftModifier);
@@ -334,7 +334,7 @@ void TestSelection::dropPhotos()
     QCOMPARE(f.ui.count(Kind::Warning), 1);
     QVERIFY(f.ui.last(Kind::Warning)->text.contains(QStringLiteral("notes.txt")));
     // The whole drop is one step.
-    QAction* undo = findAction(f.main.get(), "UndoItem");
+    QAction* undo = f.main->actions().action(Act::Undo);
     QCOMPARE(undo->text(), QStringLiteral("元に戻す: 画像追加"));
     undo->trigger();
     QCOMPARE(f.main->document().count(0), 1);

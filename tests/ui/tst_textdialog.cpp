@@ -106,9 +106,9 @@ void TestTextDialog::newPartIsAsLargeAsItsText()
     QString shown, shownStatus;
     ui.dialogs.push_back([&](QDialog& d) {
         d.show();
-        shown = dialog.textEdit->text();
+        shown = dialog.textEdit()->text();
         shownStatus = dialog.statusText();
-        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
         return d.result();
     });
     PartRecord record;
@@ -127,7 +127,7 @@ void TestTextDialog::newPartIsAsLargeAsItsText()
     QCOMPARE(record.Param1, 1);
     QCOMPARE(uint32_t(record.Param2), kWhite);
     QVERIFY(sameFont(record.Font1, DefaultPartFont()));
-    QVERIFY(dialog.preview->Transparent());
+    QVERIFY(dialog.preview()->Transparent());
 }
 
 void TestTextDialog::editingRoundTripsTheRecord_data()
@@ -164,7 +164,7 @@ void TestTextDialog::editingRoundTripsTheRecord()
     TextDialog dialog(nullptr, ui);
     ui.dialogs.push_back([&](QDialog& d) {
         d.show();
-        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
         return d.result();
     });
     QVERIFY(ShowTextDialog(dialog, record));
@@ -176,7 +176,7 @@ void TestTextDialog::editingRoundTripsTheRecord()
     QCOMPARE(record.Left, 0);
     // The size is the text's, never the stored one.
     QCOMPARE(QSize(record.Width, record.Height), MeasureText(record, ScreenRenderContext()));
-    QCOMPARE(dialog.transparentAction->isChecked(), transparent);
+    QCOMPARE(dialog.transparentAction()->isChecked(), transparent);
 }
 
 void TestTextDialog::backgroundColourOnlyWhenOpaque()
@@ -186,52 +186,52 @@ void TestTextDialog::backgroundColourOnlyWhenOpaque()
     PartRecord record;
     ui.dialogs.push_back([&](QDialog& d) {
         d.show();
-        emit dialog.previewMenu->aboutToShow();
-        const bool enabledWhileTransparent = dialog.backgroundAction->isEnabled();
-        dialog.transparentAction->trigger(); // "背景透明" off
-        emit dialog.previewMenu->aboutToShow();
-        const bool enabledWhileOpaque = dialog.backgroundAction->isEnabled();
+        emit dialog.previewMenu()->aboutToShow();
+        const bool enabledWhileTransparent = dialog.backgroundAction()->isEnabled();
+        dialog.transparentAction()->trigger(); // "背景透明" off
+        emit dialog.previewMenu()->aboutToShow();
+        const bool enabledWhileOpaque = dialog.backgroundAction()->isEnabled();
         if (enabledWhileTransparent || !enabledWhileOpaque) return int(QDialog::Rejected);
         // White until another colour is chosen.
-        const QImage white = dialog.preview->picture().image;
-        if (dialog.preview->Transparent() ||
+        const QImage white = dialog.preview()->picture().image;
+        if (dialog.preview()->Transparent() ||
             QColor(white.pixel(0, white.height() - 1)) != Qt::white)
             return int(QDialog::Rejected);
         ui.colours.push_back(QColor(Qt::red));
-        dialog.backgroundAction->trigger();
-        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+        dialog.backgroundAction()->trigger();
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
         return d.result();
     });
     QVERIFY(ShowTextDialog(dialog, record));
     QCOMPARE(record.Param1, 0);
     QCOMPARE(uint32_t(record.Param2), 0x000000FFu); // red as 0x00BBGGRR
-    const QImage picture = dialog.preview->picture().image;
+    const QImage picture = dialog.preview()->picture().image;
     QCOMPARE(QColor(picture.pixel(0, picture.height() - 1)), QColor(Qt::red));
     QCOMPARE(ui.last(ScriptedModalUi::Kind::Colour)->text, QColor(Qt::white).name());
 
     // Checking "背景透明" again disables the colour item at the next opening.
-    dialog.transparentAction->trigger();
-    emit dialog.previewMenu->aboutToShow();
-    QVERIFY(!dialog.backgroundAction->isEnabled());
+    dialog.transparentAction()->trigger();
+    emit dialog.previewMenu()->aboutToShow();
+    QVERIFY(!dialog.backgroundAction()->isEnabled());
 }
 
 void TestTextDialog::colourCancelChangesNothing()
 {
     ScriptedModalUi ui;
     TextDialog dialog(nullptr, ui);
-    dialog.textEdit->setText(QStringLiteral("abc"));
-    dialog.transparentAction->trigger();
-    emit dialog.previewMenu->aboutToShow();
-    const QImage before = dialog.preview->picture().image;
-    dialog.backgroundAction->trigger(); // no scripted answer: cancelled
+    dialog.textEdit()->setText(QStringLiteral("abc"));
+    dialog.transparentAction()->trigger();
+    emit dialog.previewMenu()->aboutToShow();
+    const QImage before = dialog.preview()->picture().image;
+    dialog.backgroundAction()->trigger(); // no scripted answer: cancelled
     QCOMPARE(ui.count(ScriptedModalUi::Kind::Colour), 1);
-    QCOMPARE(dialog.backgroundColour, kWhite);
-    QCOMPARE(dialog.preview->picture().image, before);
+    QCOMPARE(dialog.backgroundColour(), kWhite);
+    QCOMPARE(dialog.preview()->picture().image, before);
 
-    dialog.fontAction->trigger(); // font dialog cancelled as well
+    dialog.fontAction()->trigger(); // font dialog cancelled as well
     QCOMPARE(ui.count(ScriptedModalUi::Kind::Font), 1);
-    QVERIFY(sameFont(dialog.textFont, DefaultPartFont()));
-    QCOMPARE(dialog.preview->picture().image, before);
+    QVERIFY(sameFont(dialog.textFont(), DefaultPartFont()));
+    QCOMPARE(dialog.preview()->picture().image, before);
 }
 
 void TestTextDialog::typingRedrawsAndUpdatesStatus()
@@ -239,18 +239,18 @@ void TestTextDialog::typingRedrawsAndUpdatesStatus()
     ScriptedModalUi ui;
     TextDialog dialog(nullptr, ui);
     dialog.show();
-    dialog.textEdit->clear();
+    dialog.textEdit()->clear();
     const RenderContext ctx = ScreenRenderContext();
     QString typed;
     for (const QChar c : QStringLiteral("Ab字ｶ")) {
-        const QImage before = dialog.preview->picture().image;
-        type(dialog.textEdit, QString(c));
+        const QImage before = dialog.preview()->picture().image;
+        type(dialog.textEdit(), QString(c));
         typed += c;
         const PartRecord now = textRecord(typed, DefaultPartFont(), true, kWhite);
-        QCOMPARE(dialog.textEdit->text(), typed);
-        QVERIFY(dialog.preview->picture().image != before);
+        QCOMPARE(dialog.textEdit()->text(), typed);
+        QVERIFY(dialog.preview()->picture().image != before);
         QCOMPARE(dialog.statusText(), status(MeasureTextOnly(now, ctx)));
-        QCOMPARE(dialog.preview->size(), MeasureText(now, ctx));
+        QCOMPARE(dialog.preview()->size(), MeasureText(now, ctx));
     }
     dialog.reject();
 }
@@ -259,25 +259,25 @@ void TestTextDialog::emptyAndItalicWidths()
 {
     ScriptedModalUi ui;
     TextDialog dialog(nullptr, ui);
-    dialog.textEdit->setText(QStringLiteral("x"));
-    dialog.textEdit->clear();
-    QCOMPARE(dialog.preview->width(), 0);
+    dialog.textEdit()->setText(QStringLiteral("x"));
+    dialog.textEdit()->clear();
+    QCOMPARE(dialog.preview()->width(), 0);
     QVERIFY(dialog.statusText().startsWith(QStringLiteral("W:0  H:")));
 
     ui.fonts.push_back(italicFont());
-    dialog.fontAction->trigger();
-    const int blank = dialog.preview->width();
+    dialog.fontAction()->trigger();
+    const int blank = dialog.preview()->width();
     QVERIFY(blank > 0); // an empty italic text is one blank wide
     QVERIFY(dialog.statusText().startsWith(QStringLiteral("W:0  H:")));
 
-    dialog.textEdit->setText(QStringLiteral("Italic"));
+    dialog.textEdit()->setText(QStringLiteral("Italic"));
     const QSize textOnly = MeasureTextOnly(
         textRecord(QStringLiteral("Italic"), italicFont(), true, kWhite), ScreenRenderContext());
     QCOMPARE(dialog.statusText(), status(textOnly));
-    QCOMPARE(dialog.preview->width(), textOnly.width() + blank);
+    QCOMPARE(dialog.preview()->width(), textOnly.width() + blank);
 
     PartRecord out;
-    GetPartRecord(*dialog.preview, out);
+    GetPartRecord(*dialog.preview(), out);
     QCOMPARE(out.Width, textOnly.width() + blank);
 }
 
@@ -286,29 +286,29 @@ void TestTextDialog::textLimitAndCp932()
     ScriptedModalUi ui;
     TextDialog dialog(nullptr, ui);
     dialog.show();
-    dialog.textEdit->clear();
+    dialog.textEdit()->clear();
     // Every character is kept as typed, cp932 or not.
     const QString typed = QStringLiteral("abc café ☕ Ⅻ 김 end 𠮷 ♥");
-    type(dialog.textEdit, typed);
-    QCOMPARE(dialog.textEdit->text(), typed);
+    type(dialog.textEdit(), typed);
+    QCOMPARE(dialog.textEdit()->text(), typed);
     PartRecord out;
     dialog.saveToRecord(out);
     QCOMPARE(PartText(out), typed);
     QCOMPARE(QByteArray(out.Text), QByteArray("abc caf? ? ? ? end ? ?"));
 
     // 500 characters, counted as characters: a pair of surrogates is one.
-    dialog.textEdit->clear();
-    type(dialog.textEdit, QString(498, QChar(u'あ')));
-    type(dialog.textEdit, QStringLiteral("𠮷"));
-    type(dialog.textEdit, QStringLiteral("☕")); // the 500th
-    QCOMPARE(dialog.textEdit->text().size(), 501);
-    type(dialog.textEdit, QStringLiteral("c")); // 501: refused
-    QCOMPARE(dialog.textEdit->text().size(), 501);
-    dialog.textEdit->backspace();
-    dialog.textEdit->insert(QStringLiteral("long paste")); // refused whole
-    QCOMPARE(dialog.textEdit->text().size(), 500);
-    dialog.textEdit->insert(QStringLiteral("\n")); // one line only
-    QCOMPARE(dialog.textEdit->text().size(), 500);
+    dialog.textEdit()->clear();
+    type(dialog.textEdit(), QString(498, QChar(u'あ')));
+    type(dialog.textEdit(), QStringLiteral("𠮷"));
+    type(dialog.textEdit(), QStringLiteral("☕")); // the 500th
+    QCOMPARE(dialog.textEdit()->text().size(), 501);
+    type(dialog.textEdit(), QStringLiteral("c")); // 501: refused
+    QCOMPARE(dialog.textEdit()->text().size(), 501);
+    dialog.textEdit()->backspace();
+    dialog.textEdit()->insert(QStringLiteral("long paste")); // refused whole
+    QCOMPARE(dialog.textEdit()->text().size(), 500);
+    dialog.textEdit()->insert(QStringLiteral("\n")); // one line only
+    QCOMPARE(dialog.textEdit()->text().size(), 500);
     dialog.reject();
 }
 
@@ -320,11 +320,11 @@ void TestTextDialog::longStoredTextCanBeShortened()
     TextDialog dialog(nullptr, ui);
     dialog.loadFromRecord(textRecord(stored, DefaultPartFont(), true, kWhite));
     dialog.show();
-    dialog.textEdit->end(false);
-    QTest::keyClick(dialog.textEdit, Qt::Key_Backspace);
-    QCOMPARE(dialog.textEdit->text().size(), kMaxTextChars + 2);
-    type(dialog.textEdit, QStringLiteral("y")); // growing again is refused
-    QCOMPARE(dialog.textEdit->text().size(), kMaxTextChars + 2);
+    dialog.textEdit()->end(false);
+    QTest::keyClick(dialog.textEdit(), Qt::Key_Backspace);
+    QCOMPARE(dialog.textEdit()->text().size(), kMaxTextChars + 2);
+    type(dialog.textEdit(), QStringLiteral("y")); // growing again is refused
+    QCOMPARE(dialog.textEdit()->text().size(), kMaxTextChars + 2);
     dialog.reject();
 }
 
@@ -335,12 +335,12 @@ void TestTextDialog::escCancelsEnterDoesNotConfirm()
     bool stayedOpen = false;
     ui.dialogs.push_back([&](QDialog& d) {
         d.show();
-        type(dialog.textEdit, QStringLiteral("zz"));
-        QTest::keyClick(dialog.textEdit, Qt::Key_Return);
-        dialog.okButton->setFocus();
-        QTest::keyClick(dialog.okButton, Qt::Key_Return);
+        type(dialog.textEdit(), QStringLiteral("zz"));
+        QTest::keyClick(dialog.textEdit(), Qt::Key_Return);
+        dialog.okButton()->setFocus();
+        QTest::keyClick(dialog.okButton(), Qt::Key_Return);
         stayedOpen = d.isVisible() && d.result() != QDialog::Accepted;
-        QTest::keyClick(dialog.textEdit, Qt::Key_Escape);
+        QTest::keyClick(dialog.textEdit(), Qt::Key_Escape);
         return d.result();
     });
     PartRecord record = textRecord(QStringLiteral("old"), DefaultPartFont(), true, kWhite);
@@ -354,7 +354,7 @@ void TestTextDialog::escCancelsEnterDoesNotConfirm()
     TextDialog second(nullptr, ui);
     ui.dialogs.push_back([&](QDialog& d) {
         d.show();
-        QTest::mouseClick(second.cancelButton, Qt::LeftButton);
+        QTest::mouseClick(second.cancelButton(), Qt::LeftButton);
         return d.result();
     });
     QVERIFY(!ShowTextDialog(second, record));

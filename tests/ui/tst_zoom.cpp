@@ -146,15 +146,18 @@ void TestZoom::commandsAndStatus()
     f.main->resize(1000, 800);
     QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
     // The zoom items follow ﾍﾟｰｼﾞｸﾘｱ in the 表示 menu.
-    const QList<QAction*> items = f.main->actions().viewMenu->actions();
-    const qsizetype clear = items.indexOf(findAction(f.main.get(), "Mm3_5"));
+    const QList<QAction*> items = f.main->actions().viewMenu()->actions();
+    const qsizetype clear = items.indexOf(f.main->actions().action(Act::ClearPage));
     QCOMPARE(items.at(clear + 2)->text(), QStringLiteral("拡大"));
     QCOMPARE(items.at(clear + 5)->text(), QStringLiteral("ﾍﾟｰｼﾞ全体"));
     const QString before = f.main->statusText(0);
-    const std::pair<const char*, int> presses[] = {
-        {"Mm3_8", 125}, {"Mm3_8", 150}, {"Mm3_9", 125}, {"Mm3_10", 100}, {"Mm3_9", 75}};
+    const std::pair<Act, int> presses[] = {{Act::ZoomIn, 125},
+                                           {Act::ZoomIn, 150},
+                                           {Act::ZoomOut, 125},
+                                           {Act::Zoom100, 100},
+                                           {Act::ZoomOut, 75}};
     for (const auto& [item, zoom] : presses) {
-        findAction(f.main.get(), QString::fromLatin1(item))->trigger();
+        f.main->actions().action(item)->trigger();
         QCOMPARE(f.main->zoom(), zoom);
         QCOMPARE(f.main->statusText(1), zoom == 100 ? QString() : QStringLiteral("%1%").arg(zoom));
     }
@@ -172,7 +175,7 @@ void TestZoom::commandsAndStatus()
         QCOMPARE(f.main->zoom(), zoom);
     }
     // ﾍﾟｰｼﾞ全体 shows the whole page in the visible area, from its top-left.
-    findAction(f.main.get(), "Mm3_11")->trigger();
+    f.main->actions().action(Act::ZoomFit)->trigger();
     QScrollArea* area = f.main->pageView(0);
     const QSize shown = f.main->control(0, 0)->size();
     const QSize room = area->maximumViewportSize();
@@ -183,7 +186,7 @@ void TestZoom::commandsAndStatus()
     QVERIFY(ToScreen(793, next) > room.width() || ToScreen(1122, next) > room.height());
     QCOMPARE(f.main->pageView(0)->scrollOffset(), QPoint(0, 0));
     const int fitted = f.main->zoom();
-    findAction(f.main.get(), "Mm3_8")->trigger();
+    f.main->actions().action(Act::ZoomIn)->trigger();
     QCOMPARE(f.main->zoom(), ZoomIn(fitted));
 }
 
@@ -388,7 +391,7 @@ void TestZoom::filledPhotoFramedAgainWhenResized()
     MainFixture f;
     PartControl* part = addPhoto(f);
     QVERIFY(part);
-    f.main->selection().select(0, part->slot);
+    f.main->selection().select(0, part->slot());
     f.main->parts().setPhotoFit(PhotoFit::Fill);
     f.main->photos().waitForAll();
     QCOMPARE(part->picture().image.size(), QSize(100, 80));

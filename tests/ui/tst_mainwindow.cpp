@@ -5,6 +5,8 @@
 #include <qplatformdefs.h>
 #include <sys/stat.h>
 #include <QAction>
+#include <QActionGroup>
+#include <QSet>
 #include <QToolButton>
 #include <QMenu>
 #include <QScrollArea>
@@ -30,7 +32,7 @@
 #include "ui/HelpWindow.h"
 #include "ui/WindowSettings.h"
 
-class TestTMain : public QObject
+class TestMainWindow : public QObject
 {
     Q_OBJECT
 private slots:
@@ -52,6 +54,7 @@ private slots:
     void noCommandWithoutDocument();
     void viewMenuTabRule();
     void toolBarToggle();
+    void everyCommandHasOneMenuPlace();
     void wheelScrollsActivePage();
     void closeAsksAndWritesSettings();
     void saveCancelledKeepsModified();
@@ -60,29 +63,35 @@ private:
     std::unique_ptr<MainWindow> makeMain();
     void writeSettings(const QMap<QString, QString>& values);
     QString iniPath() const { return Dir->filePath(QStringLiteral("pelmora.ini")); }
-    bool enabled(MainWindow& w, const char* name) const
+    // The commands a document makes available, as menu items and tool bar buttons.
+    static QList<QAction*> documentCommands(const WindowActions& a)
     {
-        return findAction(&w, QString::fromLatin1(name))->isEnabled();
+        return {a.action(Act::Save),      a.action(Act::SaveImage),   a.action(Act::PageSetup),
+                a.action(Act::Print),     a.addMenu()->menuAction(),  a.action(Act::CopyPage),
+                a.action(Act::ClearPage), a.button(Act::Save),        a.button(Act::SaveImage),
+                a.button(Act::Print),     a.button(Act::AddCalendar), a.button(Act::AddImage),
+                a.button(Act::AddText),   a.button(Act::PageFill),    a.button(Act::PageOutline),
+                a.button(Act::CopyPage),  a.button(Act::ClearPage)};
     }
 
     std::unique_ptr<QTemporaryDir> Dir;
     ScriptedModalUi Ui;
 };
 
-void TestTMain::init()
+void TestMainWindow::init()
 {
     Dir = std::make_unique<QTemporaryDir>();
     SetProgramFolder(Dir->path());
     Ui = ScriptedModalUi();
 }
 
-void TestTMain::cleanup()
+void TestMainWindow::cleanup()
 {
     QCOMPARE(QApplication::topLevelWidgets().size(), 0);
     Dir.reset();
 }
 
-std::unique_ptr<MainWindow> TestTMain::makeMain()
+std::unique_ptr<MainWindow> TestMainWindow::makeMain()
 {
     MainWindow::Options o;
     o.ui = &Ui;
@@ -90,7 +99,7 @@ std::unique_ptr<MainWindow> TestTMain::makeMain()
     return std::make_unique<MainWindow>(o);
 }
 
-void TestTMain::writeSettings(const QMap<QString, QString>& values)
+void TestMainWindow::writeSettings(const QMap<QString, QString>& values)
 {
     QFile f(iniPath());
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -100,7 +109,7 @@ void TestTMain::writeSettings(const QMap<QString, QString>& values)
     f.write(text);
 }
 
-void TestTMain::firstRunDefaults()
+void TestMainWindow::firstRunDefaults()
 {
     auto w = makeMain();
     w->show();
@@ -111,8 +120,8 @@ void TestTMain::firstRunDefaults()
     QVERIFY(w->width() >= 339 && w->height() >= 421);
     QCOMPARE(w->minimumSize(), QSize(339, 210));
     QCOMPARE(w->pos(), first.topLeft());
-    QVERIFY(w->actions().tools->isVisible());
-    QVERIFY(findAction(w.get(), "Mm3_1")->isChecked());
+    QVERIFY(w->actions().tools()->isVisible());
+    QVERIFY(w->actions().action(Act::ToolBar)->isChecked());
     QCOMPARE(w->tabs()->tabPosition(), QTabWidget::North);
     QCOMPARE(w->tabs()->count(), 12);
     QCOMPARE(w->tabs()->tabText(0), QStringLiteral(" 1ﾍﾟｰｼﾞ"));
@@ -125,7 +134,7 @@ void TestTMain::firstRunDefaults()
     QCOMPARE(w->statusText(0), QString());
 }
 
-void TestTMain::settingsRoundTrip()
+void TestMainWindow::settingsRoundTrip()
 {
     writeSettings({{"FormLeft", "40"},
                    {"FormTop", "30"},
@@ -138,9 +147,9 @@ void TestTMain::settingsRoundTrip()
         auto w = makeMain();
         QCOMPARE(w->pos(), QPoint(40, 30));
         QCOMPARE(w->size(), QSize(500, 600));
-        QVERIFY(!findAction(w.get(), "Mm3_1")->isChecked());
-        QVERIFY(w->actions().tools->isHidden());
-        QVERIFY(findAction(w.get(), "Mm3_3_3")->isChecked());
+        QVERIFY(!w->actions().action(Act::ToolBar)->isChecked());
+        QVERIFY(w->actions().tools()->isHidden());
+        QVERIFY(w->actions().tabStyles()->actions()[2]->isChecked());
         QVERIFY(w->tabs()->documentMode());
         w->close();
     }
@@ -155,7 +164,7 @@ void TestTMain::settingsRoundTrip()
     QCOMPARE(s.value("TabPosition").toInt(), 0);
 }
 
-void TestTMain::badSettingsFallBack_data()
+void TestMainWindow::badSettingsFallBack_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
@@ -203,7 +212,7 @@ void TestTMain::badSettingsFallBack_data()
                                          << "3" << firstWidth << 1 << 0;
 }
 
-void TestTMain::badSettingsFallBack()
+void TestMainWindow::badSettingsFallBack()
 {
     QFETCH(QString, key);
     QFETCH(QString, value);
@@ -225,7 +234,7 @@ void TestTMain::badSettingsFallBack()
     QCOMPARE(w->tabs()->tabPosition(), sides[position]);
 }
 
-void TestTMain::settingsThatAreNoFile_data()
+void TestMainWindow::settingsThatAreNoFile_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("FIFO") << "fifo";
@@ -233,7 +242,7 @@ void TestTMain::settingsThatAreNoFile_data()
     QTest::newRow("folder") << "folder";
 }
 
-void TestTMain::settingsThatAreNoFile()
+void TestMainWindow::settingsThatAreNoFile()
 {
     QFETCH(QString, kind);
     const QByteArray ini = QFile::encodeName(iniPath());
@@ -260,7 +269,7 @@ void TestTMain::settingsThatAreNoFile()
                              : S_ISDIR(st.st_mode));
 }
 
-void TestTMain::windowFitsScreens_data()
+void TestMainWindow::windowFitsScreens_data()
 {
     QTest::addColumn<QPoint>("at");
     QTest::addColumn<QSize>("size");
@@ -283,7 +292,7 @@ void TestTMain::windowFitsScreens_data()
         << QPoint(10, 1075) << QSize(400, 300) << QRect(10, 980, 400, 300);
 }
 
-void TestTMain::windowFitsScreens()
+void TestMainWindow::windowFitsScreens()
 {
     QFETCH(QPoint, at);
     QFETCH(QSize, size);
@@ -291,52 +300,50 @@ void TestTMain::windowFitsScreens()
     QCOMPARE(FitToScreens(at, size, {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)}), shown);
 }
 
-void TestTMain::designStateEnabling()
+void TestMainWindow::designStateEnabling()
 {
     auto w = makeMain();
-    for (const char* on : {"Mm1_1", "Mm1_2", "Mm1_5", "Mm3_1", "Mm3_3", "Mm3_4", "Mm4_1", "Mm4_2",
-                           "ToolButton1", "ToolButton2", "ToolButton13"})
-        QVERIFY2(enabled(*w, on), on);
-    for (const char* off :
-         {"Mm1_3", "Mm1_7", "Mm1_6", "Mm1_4", "Mm2", "Mm3_2", "Mm3_5", "ToolButton3",
-          "ToolButton16", "ToolButton4", "ToolButton6", "ToolButton7", "ToolButton8", "ToolButton9",
-          "ToolButton17", "ToolButton11", "ToolButton15"})
-        QVERIFY2(!enabled(*w, off), off);
+    const WindowActions& a = w->actions();
+    for (QAction* on :
+         {a.action(Act::NewDocument), a.action(Act::Open), a.action(Act::Exit),
+          a.action(Act::ToolBar), a.tabStyleMenu()->menuAction(), a.tabPositionMenu()->menuAction(),
+          a.action(Act::Help), a.action(Act::About), a.button(Act::NewDocument),
+          a.button(Act::Open), a.button(Act::Help)})
+        QVERIFY2(on->isEnabled(), qPrintable(on->objectName()));
+    for (QAction* off : documentCommands(a))
+        QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
     // A disabled command cannot be chosen: triggering it does nothing.
-    findAction(w.get(), "Mm1_3")->trigger();
+    w->actions().action(Act::Save)->trigger();
     QCOMPARE(Ui.count(ScriptedModalUi::Kind::File), 0);
     // Help and about respond without a document.
     // The help page shows in a window of the program (or a missing page is named), never
     // through the desktop's browser.
-    findAction(w.get(), "Mm4_1")->trigger();
+    w->actions().action(Act::Help)->trigger();
     QCOMPARE(Ui.count(ScriptedModalUi::Kind::Url), 0);
     auto* help = w->findChild<HelpWindow*>();
     QVERIFY(help ? help->isVisible()
                  : Ui.last(ScriptedModalUi::Kind::Warning)->text.contains(u"ヘルプ.htm"));
     if (help) help->close();
-    findAction(w.get(), "Mm4_2")->trigger();
+    w->actions().action(Act::About)->trigger();
     QCOMPARE(Ui.last(ScriptedModalUi::Kind::Dialog)->text, QStringLiteral("AboutDialog"));
 }
 
-void TestTMain::newDocumentEnablesCommands()
+void TestMainWindow::newDocumentEnablesCommands()
 {
     auto w = makeMain();
     w->show();
     w->setActivePage(4);
-    findAction(w.get(), "ToolButton1")->trigger();
+    w->actions().button(Act::NewDocument)->trigger();
     QVERIFY(w->hasDocument());
-    for (const char* on :
-         {"Mm1_3", "Mm1_7", "Mm1_6", "Mm1_4", "Mm2", "Mm3_2", "Mm3_5", "ToolButton3",
-          "ToolButton16", "ToolButton4", "ToolButton6", "ToolButton7", "ToolButton8", "ToolButton9",
-          "ToolButton17", "ToolButton11", "ToolButton15"})
-        QVERIFY2(enabled(*w, on), on);
+    for (QAction* on : documentCommands(w->actions()))
+        QVERIFY2(on->isEnabled(), qPrintable(on->objectName()));
     QCOMPARE(w->activePage(), 0);
     QCOMPARE(w->statusText(0), QStringLiteral("新規ｶﾚﾝﾀﾞｰ"));
     for (int p = 0; p < kPageCount; ++p) {
         QCOMPARE(w->document().count(p), 1);
         PartControl* frame = w->control(p, 0);
         QVERIFY(frame);
-        QCOMPARE(frame->kind, int32_t(pkFrame));
+        QCOMPARE(frame->kind(), int32_t(pkFrame));
         QCOMPARE(frame->size(), QSize(793, 1122));
         QCOMPARE(frame->pos(), QPoint(0, 0));
         QCOMPARE(frame->picture().image.pixel(400, 500), qRgb(255, 255, 255));
@@ -345,46 +352,49 @@ void TestTMain::newDocumentEnablesCommands()
     QVERIFY(!w->controller().isModified());
 }
 
-void TestTMain::noCommandWithoutDocument_data()
+void TestMainWindow::noCommandWithoutDocument_data()
 {
-    QTest::addColumn<QString>("name");
-    for (const char* name : {"Mm1_3",
-                             "SaveAsItem",
-                             "Mm1_7",
-                             "Mm1_8",
-                             "SaveAllImagesItem",
-                             "Mm1_6",
-                             "Mm1_4",
-                             "Mm1_9",
-                             "Mm2_1",
-                             "Mm2_2",
-                             "Mm2_3",
-                             "Mm2_4",
-                             "Mm2_5",
-                             "Mm3_2",
-                             "Mm3_5",
-                             "Mm3_7",
-                             "EditCopyItem",
-                             "EditPasteItem",
-                             "EditDuplicateItem",
-                             "EditDeleteItem",
-                             "ToolButton3",
-                             "ToolButton16",
-                             "ToolButton4",
-                             "ToolButton6",
-                             "ToolButton7",
-                             "ToolButton8",
-                             "ToolButton9",
-                             "ToolButton17",
-                             "ToolButton11",
-                             "ToolButton15",
-                             "Pm1",
-                             "Pm2",
-                             "Pm3",
-                             "Pm4",
-                             "Pm5",
-                             "Pm6"})
-        QTest::newRow(name) << QString::fromLatin1(name);
+    QTest::addColumn<Act>("command");
+    QTest::addColumn<bool>("button"); // its tool bar button, else its menu item
+    const std::pair<const char*, Act> items[] = {
+        {"保存", Act::Save},
+        {"名前を付けて保存", Act::SaveAs},
+        {"画像で保存", Act::SaveImage},
+        {"PDFで保存", Act::SavePdf},
+        {"全ﾍﾟｰｼﾞを画像で保存", Act::SaveAllImages},
+        {"ﾍﾟｰｼﾞ設定", Act::PageSetup},
+        {"印刷", Act::Print},
+        {"印刷ﾌﾟﾚﾋﾞｭｰ", Act::PrintPreview},
+        {"追加 ｶﾚﾝﾀﾞｰ", Act::AddCalendar},
+        {"追加 画像", Act::AddImage},
+        {"追加 文字", Act::AddText},
+        {"背景色", Act::PageFill},
+        {"輪郭色", Act::PageOutline},
+        {"ﾍﾟｰｼﾞｺﾋﾟｰ", Act::CopyPage},
+        {"ﾍﾟｰｼﾞｸﾘｱ", Act::ClearPage},
+        {"12か月作成", Act::MakeYear},
+        {"編集 ｺﾋﾟｰ", Act::Copy},
+        {"編集 貼り付け", Act::Paste},
+        {"編集 複製", Act::Duplicate},
+        {"編集 削除", Act::Remove},
+        {"pop-up 変更", Act::EditPart},
+        {"pop-up 最前面", Act::BringToFront},
+        {"pop-up 最背面", Act::SendToBack},
+        {"pop-up 削除", Act::DeletePart},
+        {"pop-up ｺﾋﾟｰ", Act::CopyPart},
+        {"pop-up 貼り付け", Act::PastePart},
+    };
+    for (const auto& [name, command] : items)
+        QTest::newRow(name) << command << false;
+    const std::pair<const char*, Act> buttons[] = {
+        {"保存", Act::Save},           {"画像で保存", Act::SaveImage},
+        {"印刷", Act::Print},          {"ｶﾚﾝﾀﾞｰを追加", Act::AddCalendar},
+        {"画像を追加", Act::AddImage}, {"文字を追加", Act::AddText},
+        {"背景色", Act::PageFill},     {"輪郭色", Act::PageOutline},
+        {"ﾍﾟｰｼﾞｺﾋﾟｰ", Act::CopyPage},  {"ﾍﾟｰｼﾞｸﾘｱ", Act::ClearPage},
+    };
+    for (const auto& [name, command] : buttons)
+        QTest::addRow("%s button", name) << command << true;
 }
 
 // Presses an action as a screen reader does: through the accessible item of each menu and
@@ -405,12 +415,13 @@ static void pressAccessibly(QAction* action)
     }
 }
 
-void TestTMain::noCommandWithoutDocument()
+void TestMainWindow::noCommandWithoutDocument()
 {
-    QFETCH(QString, name);
+    QFETCH(Act, command);
+    QFETCH(bool, button);
     auto w = makeMain();
     w->show();
-    QAction* action = findAction(w.get(), name);
+    QAction* action = button ? w->actions().button(command) : w->actions().action(command);
     QVERIFY(action);
     QVERIFY(!action->isEnabled());
     const Document before = w->document();
@@ -425,48 +436,72 @@ void TestTMain::noCommandWithoutDocument()
     for (int p = 0; p < kPageCount; ++p)
         QCOMPARE(w->document().count(p), before.count(p));
     QCOMPARE(w->windowTitle(), QStringLiteral("Pelmora"));
-    findAction(w.get(), "Mm1_1")->trigger();
+    w->actions().action(Act::NewDocument)->trigger();
     QVERIFY(action->isEnabled());
 }
 
-void TestTMain::viewMenuTabRule()
+void TestMainWindow::viewMenuTabRule()
 {
     auto w = makeMain();
-    QAction* buttons = findAction(w.get(), "Mm3_3_2");
+    QAction* buttons = w->actions().tabStyles()->actions()[1];
     buttons->trigger();
     QVERIFY(buttons->isChecked());
-    QVERIFY(!findAction(w.get(), "Mm3_3_1")->isChecked());
-    w->actions().viewMenu->aboutToShow(); // opening the View menu
-    QVERIFY(!enabled(*w, "Mm3_4"));
-    QVERIFY(enabled(*w, "Mm3_3"));
-    findAction(w.get(), "Mm3_3_1")->trigger();
-    w->actions().viewMenu->aboutToShow();
-    QVERIFY(enabled(*w, "Mm3_4"));
-    findAction(w.get(), "Mm3_4_2")->trigger();
+    QVERIFY(!w->actions().tabStyles()->actions()[0]->isChecked());
+    w->actions().viewMenu()->aboutToShow(); // opening the View menu
+    QVERIFY(!w->actions().tabPositionMenu()->menuAction()->isEnabled());
+    QVERIFY(w->actions().tabStyleMenu()->menuAction()->isEnabled());
+    w->actions().tabStyles()->actions()[0]->trigger();
+    w->actions().viewMenu()->aboutToShow();
+    QVERIFY(w->actions().tabPositionMenu()->menuAction()->isEnabled());
+    w->actions().tabPositions()->actions()[1]->trigger();
     QCOMPARE(w->tabs()->tabPosition(), QTabWidget::South);
-    w->actions().viewMenu->aboutToShow();
-    QVERIFY(!enabled(*w, "Mm3_3"));
-    QVERIFY(enabled(*w, "Mm3_4"));
+    w->actions().viewMenu()->aboutToShow();
+    QVERIFY(!w->actions().tabStyleMenu()->menuAction()->isEnabled());
+    QVERIFY(w->actions().tabPositionMenu()->menuAction()->isEnabled());
 }
 
-void TestTMain::toolBarToggle()
+// A command of the actions' table is offered in exactly one menu (the bar's or the parts'
+// pop-up), and its tool button, if any, stands for it and is enabled with it.
+void TestMainWindow::everyCommandHasOneMenuPlace()
+{
+    auto w = makeMain();
+    const WindowActions& a = w->actions();
+    QSet<QAction*> seen;
+    for (int i = 0; i < kActCount; ++i) {
+        QAction* command = a.action(Act(i));
+        QVERIFY(command);
+        QVERIFY2(!seen.contains(command), qPrintable(command->text()));
+        seen.insert(command);
+        int menus = 0;
+        for (QObject* shown : command->associatedObjects())
+            menus += qobject_cast<QMenu*>(shown) != nullptr;
+        QVERIFY2(menus == 1, qPrintable(command->objectName()));
+        if (QAction* button = a.button(Act(i))) {
+            QCOMPARE(button->property("tag"), command->property("tag"));
+            QCOMPARE(button->isEnabled(), command->isEnabled());
+            QVERIFY(a.tools()->actions().contains(button));
+        }
+    }
+}
+
+void TestMainWindow::toolBarToggle()
 {
     auto w = makeMain();
     w->show();
-    QAction* item = findAction(w.get(), "Mm3_1");
+    QAction* item = w->actions().action(Act::ToolBar);
     item->trigger();
     QVERIFY(!item->isChecked());
-    QVERIFY(!w->actions().tools->isVisible());
+    QVERIFY(!w->actions().tools()->isVisible());
     item->trigger();
     QVERIFY(item->isChecked());
-    QVERIFY(w->actions().tools->isVisible());
+    QVERIFY(w->actions().tools()->isVisible());
 }
 
-void TestTMain::wheelScrollsActivePage()
+void TestMainWindow::wheelScrollsActivePage()
 {
     auto w = makeMain();
     w->show();
-    findAction(w.get(), "Mm1_1")->trigger();
+    w->actions().action(Act::NewDocument)->trigger();
     w->setActivePage(2);
     QScrollArea* area = w->pageView(2);
     QVERIFY(area->verticalScrollBar()->maximum() > 100);
@@ -488,14 +523,14 @@ void TestTMain::wheelScrollsActivePage()
     QCOMPARE(w->pageView(0)->verticalScrollBar()->value(), 0);
 }
 
-void TestTMain::closeAsksAndWritesSettings()
+void TestMainWindow::closeAsksAndWritesSettings()
 {
     auto w = makeMain();
     w->show();
-    findAction(w.get(), "Mm1_1")->trigger();
+    w->actions().action(Act::NewDocument)->trigger();
     w->controller().markUnsaved(w->controller().path());
     Ui.yesNo = {false};
-    findAction(w.get(), "Mm1_5")->trigger(); // Exit
+    w->actions().action(Act::Exit)->trigger(); // Exit
     QCOMPARE(Ui.count(ScriptedModalUi::Kind::Question), 1);
     QCOMPARE(Ui.last(ScriptedModalUi::Kind::Question)->text,
              QStringLiteral("内容が変更されてます、保存しますか？"));
@@ -508,15 +543,15 @@ void TestTMain::closeAsksAndWritesSettings()
     QCOMPARE(s.childKeys().size(), 7);
 }
 
-void TestTMain::saveCancelledKeepsModified()
+void TestMainWindow::saveCancelledKeepsModified()
 {
     auto w = makeMain();
-    findAction(w.get(), "Mm1_1")->trigger();
+    w->actions().action(Act::NewDocument)->trigger();
     w->controller().markUnsaved(w->controller().path());
     // Yes to the question, then the save dialog is cancelled: New stops, nothing is lost.
     Ui.yesNo = {true};
     Ui.files = {std::nullopt};
-    findAction(w.get(), "Mm1_1")->trigger();
+    w->actions().action(Act::NewDocument)->trigger();
     QCOMPARE(Ui.count(ScriptedModalUi::Kind::File), 1);
     QCOMPARE(Ui.last(ScriptedModalUi::Kind::File)->file.title, QStringLiteral("Pelmoraﾌｧｲﾙを保存"));
     QVERIFY(w->controller().isModified());
@@ -524,14 +559,14 @@ void TestTMain::saveCancelledKeepsModified()
 
 // A portable folder keeps the settings beside the program; an installed program (no folder
 // of its own) keeps them in the user's configuration folder, whoever runs it.
-void TestTMain::settingsFileLocation_data()
+void TestMainWindow::settingsFileLocation_data()
 {
     QTest::addColumn<bool>("portable");
     QTest::newRow("portable folder") << true;
     QTest::newRow("installed package") << false;
 }
 
-void TestTMain::settingsFileLocation()
+void TestMainWindow::settingsFileLocation()
 {
     QFETCH(bool, portable);
     const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
@@ -542,5 +577,5 @@ void TestTMain::settingsFileLocation()
     QVERIFY(QFileInfo(QFileInfo(expected).absolutePath()).isDir());
 }
 
-QTEST_MAIN(TestTMain)
-#include "tst_tmain.moc"
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
