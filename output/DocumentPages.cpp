@@ -273,22 +273,6 @@ void PagePhotosAhead::start(qsizetype i)
         std::thread([this, page] { PreparePagePhotos(doc, page, ctx, photoScale, cache); });
 }
 
-QString PartKindName(int32_t kind)
-{
-    switch (kind) {
-    case pkText:
-        return QStringLiteral("text");
-    case pkImage:
-        return QStringLiteral("image");
-    case pkCalendar:
-        return QStringLiteral("calendar");
-    case pkFrame:
-        return QStringLiteral("frame");
-    default:
-        return QStringLiteral("unknown");
-    }
-}
-
 QJsonObject DocumentInfo(const Document& doc)
 {
     const PageSetup& s = doc.setup;

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "model/document/DocumentFile.h"
+#include "model/document/PartKinds.h" // PartKindName, the kinds' names in listings
 #include "render/PagePainter.h"
 #include "render/PictureBudget.h"
 #include "render/RenderContext.h"
@@ -103,9 +104,6 @@ private:
     double photoScale;
     std::vector<std::thread> workers; // workers[i % ahead] prepares pages[i]
 };
-
-// Kind names used in listings: "text", "image", "calendar", "frame", or "unknown".
-QString PartKindName(int32_t kind);
 
 // A listing of the page setup and of every page's parts, strings decoded from cp932;
 // non-finite millimetres are the strings "NaN", "Infinity" and "-Infinity".

@@ -30,6 +30,7 @@
 #include "ui/PageCopyDialog.h"
 #include "ui/PageView.h"
 #include "ui/PartControl.h"
+#include "ui/PartKindUi.h"
 #include "ui/PartSelection.h"
 #include "ui/PhotoLoader.h"
 #include "ui/RenderPart.h"
@@ -89,19 +90,8 @@ void PartCommands::editText(int page, int s)
 void PartCommands::editPart(int page, int s)
 {
     if (!Window.document().isPart(page, s)) return;
-    switch (Window.document().part(page, s).Kind) {
-    case pkText:
-        editText(page, s);
-        break;
-    case pkImage:
-        editImage(page, s);
-        break;
-    case pkCalendar:
-        editCalendar(page, s);
-        break;
-    default:
-        break;
-    }
+    const PartKindUi* kind = FindPartKindUi(Window.document().part(page, s).Kind);
+    if (kind && kind->edit) (this->*kind->edit)(page, s);
 }
 
 // Adds `rec` in the middle of the page's visible area, or puts it in place of the part in
@@ -110,9 +100,9 @@ EditResult PartCommands::placePart(int page, int s, PartRecord rec, QString* dra
                                    QPoint shift)
 {
     const Document& doc = Window.document();
-    const QString added = rec.Kind == pkCalendar ? QStringLiteral("ｶﾚﾝﾀﾞｰ追加")
-                          : rec.Kind == pkImage  ? QStringLiteral("画像追加")
-                                                 : QStringLiteral("文字追加");
+    const PartKindInfo* kind = FindPartKind(rec.Kind);
+    const QString added =
+        kind && !kind->addStep.isEmpty() ? kind->addStep : QStringLiteral("文字追加");
     // A new part goes where the user looks, stepped aside from a part that stands there
     // already.
     const QPoint at = s == -1 ? FreePlace(doc, page, newPartPlace(page, {rec.Width, rec.Height}))
