@@ -1,7 +1,7 @@
 #include "render/PartPainters.h"
 
-#include <array>
 #include <memory>
+#include <vector>
 
 #include <QPainter>
 
@@ -79,13 +79,15 @@ public:
 };
 
 // Kind numbers are small, so the painters are found by one index.
-using Painters = std::array<std::unique_ptr<const PartPainter>, kHighestPartKind + 1>;
+using Painters = std::vector<std::unique_ptr<const PartPainter>>;
 
 Painters makePainters()
 {
     Painters out;
     const auto add = [&out](std::unique_ptr<const PartPainter> painter) {
-        out[size_t(painter->kind().number)] = std::move(painter);
+        const auto number = size_t(painter->kind().number);
+        if (number >= out.size()) out.resize(number + 1);
+        out[number] = std::move(painter);
     };
     add(std::make_unique<TextPainter>());
     add(std::make_unique<PhotoPainter>());
@@ -120,6 +122,6 @@ std::optional<QString> PartPainter::paint(QPainter&, const PartRecord&, const Re
 const PartPainter* PartPainterOf(int32_t number)
 {
     static const Painters painters = makePainters();
-    if (number < 0 || number > kHighestPartKind) return nullptr;
+    if (number < 0 || size_t(number) >= painters.size()) return nullptr;
     return painters[size_t(number)].get();
 }

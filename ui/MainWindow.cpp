@@ -27,6 +27,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include "model/document/PartKinds.h"
 #include "model/document/PageGeometry.h"
 #include "model/files/ProgramData.h"
 #include "render/PartFonts.h"
@@ -304,7 +305,7 @@ void MainWindow::connectCommands()
         const int page = activePage();
         const int s = Selection->slotOn(page);
         const bool photo =
-            onPage && document().isPart(page, s) && document().part(page, s).Kind == pkImage;
+            onPage && document().isPart(page, s) && PhotoKind(document().part(page, s).Kind);
         a.trimPhoto->setVisible(photo);
         a.fitMenu->menuAction()->setVisible(photo);
         if (photo) {

@@ -227,7 +227,7 @@ void PageView::showSelection(int slot)
     if (!overlay && !part) return;
     if (!overlay) overlay = new SelectionOverlay(content());
     if (part)
-        overlay->showSelection(part->geometry(), part->kind == pkImage);
+        overlay->showSelection(part->geometry(), PhotoKind(part->kind));
     else
         overlay->clearSelection();
 }

@@ -308,7 +308,7 @@ void PartCommands::setPhotoFit(PhotoFit fit)
 {
     const int page = Window.activePage();
     const int s = Window.selection().slotOn(page);
-    if (!Window.document().isPart(page, s) || Window.document().part(page, s).Kind != pkImage)
+    if (!Window.document().isPart(page, s) || !PhotoKind(Window.document().part(page, s).Kind))
         return;
     PartRecord rec = Window.document().part(page, s);
     SetPhotoFit(rec, fit);
@@ -320,7 +320,7 @@ void PartCommands::trimPhoto()
 {
     const int page = Window.activePage();
     const int s = Window.selection().slotOn(page);
-    if (!Window.document().isPart(page, s) || Window.document().part(page, s).Kind != pkImage)
+    if (!Window.document().isPart(page, s) || !PhotoKind(Window.document().part(page, s).Kind))
         return;
     PartRecord rec = Window.document().part(page, s);
     const QString path = LocatePhoto(ImagePath(rec), Window.controller().folder());
@@ -350,7 +350,7 @@ bool PartCommands::replacePhotoAt(int page, QPoint at, const QString& path)
     const Document& doc = Window.document();
     for (int s = doc.count(page) - 1; s >= 1; --s) {
         const PartRecord& under = doc.part(page, s);
-        if (under.Kind != pkImage || !RecordBounds(under).contains(at)) continue;
+        if (!PhotoKind(under.Kind) || !RecordBounds(under).contains(at)) continue;
         const QString absolute = QFileInfo(path).absoluteFilePath();
         if (!storablePicturePath(absolute)) return true;
         const PartRecord rec =

@@ -1,6 +1,7 @@
 #include "model/document/PartKinds.h"
 
 #include <array>
+#include <vector>
 
 #include "model/document/PartFields.h"
 #include "model/document/PartStrings.h"
@@ -50,12 +51,15 @@ const std::array<PartKindInfo, 4>& table()
     return rows;
 }
 
-const std::array<const PartKindInfo*, kHighestPartKind + 1>& byNumber()
+// Kind numbers are small: a lookup by number is one index into this.
+const std::vector<const PartKindInfo*>& byNumber()
 {
-    static const std::array<const PartKindInfo*, kHighestPartKind + 1> index = [] {
-        std::array<const PartKindInfo*, kHighestPartKind + 1> out{};
-        for (const PartKindInfo& row : table())
+    static const std::vector<const PartKindInfo*> index = [] {
+        std::vector<const PartKindInfo*> out;
+        for (const PartKindInfo& row : table()) {
+            if (size_t(row.number) >= out.size()) out.resize(size_t(row.number) + 1);
             out[size_t(row.number)] = &row;
+        }
         return out;
     }();
     return index;
@@ -70,8 +74,9 @@ std::span<const PartKindInfo> PartKinds()
 
 const PartKindInfo* FindPartKind(int32_t number)
 {
-    if (number < 0 || number > kHighestPartKind) return nullptr;
-    return byNumber()[size_t(number)];
+    const std::vector<const PartKindInfo*>& index = byNumber();
+    if (number < 0 || size_t(number) >= index.size()) return nullptr;
+    return index[size_t(number)];
 }
 
 const PartKindInfo* FindPartKind(QStringView name)

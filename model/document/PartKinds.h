@@ -41,9 +41,6 @@ struct PartKindInfo {
     QString (*detail)(const PartRecord& rec) = nullptr;
 };
 
-// The highest number a kind has: lookups by number index an array this long plus one.
-inline constexpr int32_t kHighestPartKind = pkFrame;
-
 // Every kind, in number order.
 std::span<const PartKindInfo> PartKinds();
 // The row of `number`; null for a number no kind has (a damaged or newer file).

@@ -52,7 +52,6 @@ private slots:
             QVERIFY(!numbers.contains(row.number));
             names.insert(QString(row.name));
             numbers.insert(row.number);
-            QVERIFY(row.number <= kHighestPartKind);
             // Whatever a user adds has a step to undo by its own name.
             if (row.placed) QVERIFY(!row.addStep.isEmpty());
         }
@@ -65,7 +64,7 @@ private slots:
         QTest::addColumn<int32_t>("number");
         QTest::newRow("none") << int32_t(pkNone);
         QTest::newRow("negative") << int32_t(-1);
-        QTest::newRow("one past the last") << int32_t(kHighestPartKind + 1);
+        QTest::newRow("one past the last kind") << int32_t(PartKinds().back().number + 1);
         QTest::newRow("large") << int32_t(1000);
         QTest::newRow("lowest") << int32_t(INT_MIN);
         QTest::newRow("highest") << int32_t(INT_MAX);

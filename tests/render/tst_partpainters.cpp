@@ -61,7 +61,8 @@ private slots:
             QCOMPARE(&painter->kind(), &row);
             QCOMPARE(painter->drawsPhoto(), row.charge == PictureCharge::Photo);
         }
-        for (const int32_t unknown : {int32_t(pkNone), int32_t(-1), kHighestPartKind + 1, 77})
+        for (const int32_t unknown :
+             {int32_t(pkNone), int32_t(-1), PartKinds().back().number + 1, 1000})
             QCOMPARE(PartPainterOf(unknown), nullptr);
     }
 
