@@ -319,8 +319,8 @@ void PageView::setZoom(int percent)
 bool PageView::paintZoomed(const PartControl& part, QPainter& painter) const
 {
     // Photos keep their decoded picture, and a kind this program does not know is not drawn.
-    const PartPainter* painter = PartPainterOf(part.kind);
-    if (Zoom == 100 || !painter || painter->drawsPhoto()) return false;
+    const PartPainter* kind = PartPainterOf(part.kind);
+    if (Zoom == 100 || !kind || kind->drawsPhoto()) return false;
     PartRecord rec = part.record;
     if (rec.Kind == pkFrame) rec.Left = rec.Top = 0;
     const double scale = Zoom / 100.0;
