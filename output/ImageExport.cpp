@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QImageWriter>
 
+#include "model/document/PartKinds.h"
 #include "model/files/Cp932.h"
 #include "model/files/FileNames.h"
 #include "model/document/PartStrings.h"
@@ -75,7 +76,7 @@ QStringList DocumentInputFiles(const Document& doc, const QStringList& documentP
     QStringList files = documentPaths;
     for (int p = 0; p < kPageCount; ++p) {
         for (int s = 1; s < std::min(doc.count(p), kSlotsPerPage); ++s) {
-            if (doc.part(p, s).Kind != pkImage) continue;
+            if (!PhotoKind(doc.part(p, s).Kind)) continue;
             const QString stored = ImagePath(doc.part(p, s));
             files.append(stored);
             const QString located = LocatePhoto(stored, documentFolder);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/document/PartKinds.h"
 #include "model/files/FileNames.h"
 #include "model/document/PartStrings.h"
 #include "output/DocumentPages.h"
@@ -32,7 +33,7 @@ QString UnnamedPhotoOn(const Document& doc, int page, int n)
 {
     if (page >= 0 && page < kPageCount)
         for (int s = 1; s < std::min(doc.count(page), kSlotsPerPage); ++s)
-            if (doc.part(page, s).Kind == pkImage && ImagePath(doc.part(page, s)).isEmpty() &&
+            if (PhotoKind(doc.part(page, s).Kind) && ImagePath(doc.part(page, s)).isEmpty() &&
                 n-- == 0)
                 return UnnamedPhoto(page, s);
     return QStringLiteral("of a part on page %1 (no file name in the document)").arg(page + 1);
@@ -45,7 +46,7 @@ QStringList UnreadablePhotos(const Document& doc, const QList<int>& pages,
     for (int p : pages) {
         if (p < 0 || p >= kPageCount) continue;
         for (int s = 1; s < std::min(doc.count(p), kSlotsPerPage); ++s) {
-            if (doc.part(p, s).Kind != pkImage) continue;
+            if (!PhotoKind(doc.part(p, s).Kind)) continue;
             const QString stored = ImagePath(doc.part(p, s));
             if (stored.isEmpty()) {
                 unreadable.append(UnnamedPhoto(p, s));

@@ -14,6 +14,7 @@
 #include "render/Colors.h"
 #include "render/PageCompositor.h"
 #include "render/PhotoFraming.h"
+#include "render/PartPainters.h"
 #include "render/PartRenderers.h"
 #include "render/PictureCache.h"
 #include "render/PictureLoader.h"
@@ -37,10 +38,10 @@ PictureCache::Made makePhoto(const PhotoSource& source, qint64 budget)
     return made;
 }
 
-PictureCache::Made makeDrawn(const PartRecord& rec, const RenderContext& ctx, qint64 budget,
-                             QStringList* errors)
+PictureCache::Made makeDrawn(const PartPainter& painter, const PartRecord& rec,
+                             const RenderContext& ctx, qint64 budget, QStringList* errors)
 {
-    RenderedPart rendered = RenderPartPicture(rec, ctx, budget);
+    RenderedPart rendered = painter.render(rec, ctx, budget);
     PictureCache::Made made;
     made.picture = std::move(rendered.picture);
     if (rendered.error) {
@@ -105,11 +106,15 @@ PhotoSource PhotoSourceOf(const PartRecord& rec, const RenderContext& ctx, doubl
     return source;
 }
 
-PartPicture MakePartPicture(const PartRecord& rec, const RenderContext& ctx, qint64 budget,
-                            const PagePaint& options)
+namespace
 {
+
+PartPicture pictureOf(const PartPainter* painter, const PartRecord& rec, const RenderContext& ctx,
+                      qint64 budget, const PagePaint& options)
+{
+    if (!painter) return PartPicture(); // a kind this program does not know draws nothing
     PictureCache::Made made;
-    if (rec.Kind == pkImage) {
+    if (painter->drawsPhoto()) {
         const PhotoSource source = PhotoSourceOf(rec, ctx, options.photoScale, options.cache);
         made = options.cache
                    ? options.cache->findOrMake(
@@ -132,11 +137,19 @@ PartPicture MakePartPicture(const PartRecord& rec, const RenderContext& ctx, qin
         const QByteArray key = PictureCache::KeyOf(rec, ctx);
         std::optional<PartPicture> kept = options.cache->find(key);
         if (kept && withinBudget(*kept, budget)) return *kept;
-        made = makeDrawn(rec, ctx, budget, options.errors);
+        made = makeDrawn(*painter, rec, ctx, budget, options.errors);
         if (!made.failed && !made.picture.image.isNull()) options.cache->insert(key, made.picture);
         return made.picture;
     }
-    return makeDrawn(rec, ctx, budget, options.errors).picture;
+    return makeDrawn(*painter, rec, ctx, budget, options.errors).picture;
+}
+
+} // namespace
+
+PartPicture MakePartPicture(const PartRecord& rec, const RenderContext& ctx, qint64 budget,
+                            const PagePaint& options)
+{
+    return pictureOf(PartPainterOf(rec.Kind), rec, ctx, budget, options);
 }
 
 void PreparePagePhotos(const Document& doc, int page, const RenderContext& ctx, double photoScale,
@@ -148,7 +161,7 @@ void PreparePagePhotos(const Document& doc, int page, const RenderContext& ctx, 
     options.photoScale = photoScale;
     const int count = std::clamp<int>(doc.partCount[page], 0, kSlotsPerPage);
     for (int s = 1; s < count; ++s)
-        if (doc.records[page][s].Kind == pkImage)
+        if (PhotoKind(doc.records[page][s].Kind))
             MakePartPicture(doc.records[page][s], ctx, kPagePictureBytes, options);
 }
 
@@ -171,9 +184,9 @@ PartRecord frameRecord(const Document& doc, int page, const RenderContext& ctx)
 
 // The rectangle a part covers on the page: a photo its stored size, the others the size
 // of their picture.
-PageRect partRect(const PartRecord& rec, QSize pictureSize)
+PageRect partRect(const PartPainter* painter, const PartRecord& rec, QSize pictureSize)
 {
-    return rec.Kind == pkImage
+    return painter && painter->drawsPhoto()
                ? PageRect(rec.Left, rec.Top, rec.Width, rec.Height)
                : PageRect(rec.Left, rec.Top, pictureSize.width(), pictureSize.height());
 }
@@ -199,12 +212,12 @@ QSizeF drawnOnDevice(const PartRecord& rec, double scale)
     return QSizeF(std::max(0, rec.Width) * scale, std::max(0, rec.Height) * scale);
 }
 
-// What a calendar, text or stray frame drawn on a finer device is charged: the picture it
-// would have had, with its keyed copy.
-qint64 drawnPartBytes(const PartRecord& rec, const RenderContext& ctx)
+// What a part drawn from its record on a finer device is charged: the picture it would
+// have had, with its keyed copy.
+qint64 drawnPartBytes(const PartPainter& painter, const PartRecord& rec, const RenderContext& ctx)
 {
-    const bool keyed = rec.Kind != pkFrame && (rec.Kind != pkText || TextTransparent(rec));
-    const QSize size = rec.Kind == pkText ? MeasureText(rec, ctx) : QSize(rec.Width, rec.Height);
+    const bool keyed = painter.keyed(rec);
+    const QSize size = painter.pictureSize(rec, ctx);
     if (!PictureFits(size.width(), size.height(), kPagePictureBytes, keyed)) return 0;
     return PictureBytes(size.width(), size.height(), keyed);
 }
@@ -241,13 +254,15 @@ QList<PhotoRequest> planDevicePhotos(const Document& doc, int page, const Render
     const int count = std::clamp<int>(doc.partCount[page], 0, kSlotsPerPage);
     for (int s = 1; s < count; ++s) {
         const PartRecord& rec = doc.records[page][s];
-        if (rec.Kind == pkImage) {
+        const PartPainter* painter = PartPainterOf(rec.Kind);
+        if (!painter) continue;
+        if (painter->drawsPhoto()) {
             const QString path = photoPath(rec, ctx);
             const PhotoHeader header = headerOf(path, cache);
             photos.append(Planned{path, header, wholeDrawn(rec, header, drawnOnDevice(rec, scale)),
                                   shownRegion(rec, header)});
-        } else if (rec.Kind == pkCalendar || rec.Kind == pkText || rec.Kind == pkFrame) {
-            others += drawnPartBytes(rec, ctx);
+        } else {
+            others += drawnPartBytes(*painter, rec, ctx);
         }
     }
     const qint64 room = std::max<qint64>(0, budget - others);
@@ -279,7 +294,7 @@ void paintPhotoOnDevice(QPainter& painter, const PartRecord& rec, const PhotoReq
                         qint64 budget, const PagePaint& options, qint64& used,
                         QSet<QString>& charged)
 {
-    const PageRect rect = partRect(rec, QSize());
+    const PageRect rect = PageRect(rec.Left, rec.Top, rec.Width, rec.Height);
     const QString key = PhotoRequestKey(photo);
     const bool counted = charged.contains(key);
     if (counted) budget = kPagePictureBytes;
@@ -316,37 +331,32 @@ void paintPhotoOnDevice(QPainter& painter, const PartRecord& rec, const PhotoReq
     DrawPageLayer(painter, layer);
 }
 
-// Calendars, texts and stray frames drawn by their paint routines, clipped to the picture
-// they would have had; what the picture budget would refuse is the placeholder, as on screen.
-// A part wholly off `page` (when given) is not drawn.
-void paintPartOnDevice(QPainter& painter, const PartRecord& rec, const RenderContext& ctx,
-                       const QSize* page, qint64 budget, const PagePaint& options, qint64& used)
+// A part drawn from its record by its kind's paint routine, clipped to the picture it would
+// have had; what the picture budget would refuse is the placeholder, as on screen. A part
+// wholly off `page` (when given) is not drawn.
+void paintPartOnDevice(QPainter& painter, const PartPainter& kind, const PartRecord& rec,
+                       const RenderContext& ctx, const QSize* page, qint64 budget,
+                       const PagePaint& options, qint64& used)
 {
-    const bool keyed = rec.Kind != pkFrame && (rec.Kind != pkText || TextTransparent(rec));
-    const QSize size = rec.Kind == pkText ? MeasureText(rec, ctx) : QSize(rec.Width, rec.Height);
+    const bool keyed = kind.keyed(rec);
+    const QSize size = kind.pictureSize(rec, ctx);
     if (!PictureFits(size.width(), size.height(), budget, keyed)) {
         const PartPicture error = ErrorPartPicture();
         used += PictureMemory(error);
         PageLayer layer;
         layer.picture = &error;
-        layer.rect = partRect(rec, error.size());
+        layer.rect = partRect(&kind, rec, error.size());
         DrawPageLayer(painter, layer);
         return;
     }
     used += PictureBytes(size.width(), size.height(), keyed);
-    const PageRect rect = partRect(rec, size);
+    const PageRect rect = partRect(&kind, rec, size);
     if (page && offPage(rect, *page)) return;
     painter.save();
     painter.translate(double(rect.left), double(rect.top));
     painter.setClipRect(QRect(QPoint(0, 0), size), Qt::IntersectClip);
-    if (rec.Kind == pkCalendar) {
-        if (const auto error = PaintCalendar(painter, rec, ctx, PaintTarget::OnPage))
-            if (options.errors) options.errors->append(*error);
-    } else if (rec.Kind == pkText) {
-        PaintText(painter, rec, ctx, PaintTarget::OnPage);
-    } else {
-        PaintFrame(painter, rec);
-    }
+    if (const auto error = kind.paint(painter, rec, ctx, PaintTarget::OnPage))
+        if (options.errors) options.errors->append(*error);
     painter.restore();
 }
 
@@ -379,10 +389,12 @@ void paintPageOnDevice(QPainter& painter, const Document& doc, int page, const R
     for (int s = 1; s < count; ++s) {
         const PartRecord& rec = doc.records[page][s];
         const qint64 budget = options.pageBudget - used;
-        if (rec.Kind == pkImage)
+        const PartPainter* kind = PartPainterOf(rec.Kind);
+        if (!kind) continue;
+        if (kind->drawsPhoto())
             paintPhotoOnDevice(painter, rec, photos[photo++], budget, pageOptions, used, charged);
-        else if (rec.Kind == pkCalendar || rec.Kind == pkText || rec.Kind == pkFrame)
-            paintPartOnDevice(painter, rec, ctx, &size, budget, pageOptions, used);
+        else
+            paintPartOnDevice(painter, *kind, rec, ctx, &size, budget, pageOptions, used);
     }
     painter.restore();
 }
@@ -395,7 +407,8 @@ void PaintPartOnDevice(QPainter& painter, const PartRecord& rec, const RenderCon
     painter.save();
     smoothDeviceLines(painter);
     qint64 used = 0;
-    if (rec.Kind == pkImage) {
+    const PartPainter* kind = PartPainterOf(rec.Kind);
+    if (kind && kind->drawsPhoto()) {
         // Alone, the photo takes what the budget left it allows.
         const QString path = photoPath(rec, ctx);
         const PhotoHeader header = headerOf(path, options.cache);
@@ -410,8 +423,9 @@ void PaintPartOnDevice(QPainter& painter, const PartRecord& rec, const RenderCon
         QSet<QString> charged;
         paintPhotoOnDevice(painter, rec, PhotoRequest{path, size, region}, budget, options, used,
                            charged);
-    } else if (rec.Kind == pkCalendar || rec.Kind == pkText || rec.Kind == pkFrame)
-        paintPartOnDevice(painter, rec, ctx, nullptr, budget, options, used);
+    } else if (kind) {
+        paintPartOnDevice(painter, *kind, rec, ctx, nullptr, budget, options, used);
+    }
     painter.restore();
 }
 
@@ -469,13 +483,14 @@ void PaintPage(QPainter& painter, const Document& doc, int page, const RenderCon
     qint64 used = 0;
     for (int s = 1; s < count; ++s) {
         const PartRecord& rec = doc.records[page][s];
+        const PartPainter* kind = PartPainterOf(rec.Kind);
         const PartPicture picture =
-            MakePartPicture(rec, ctx, options.pageBudget - used, partOptions);
+            pictureOf(kind, rec, ctx, options.pageBudget - used, partOptions);
         used += PictureMemory(picture);
         PageLayer layer;
         layer.picture = &picture;
-        layer.isImage = rec.Kind == pkImage;
-        layer.rect = partRect(rec, picture.size());
+        layer.isImage = kind && kind->drawsPhoto();
+        layer.rect = partRect(kind, rec, picture.size());
         DrawPageLayer(painter, layer);
     }
 }

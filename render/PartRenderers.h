@@ -75,7 +75,8 @@ void PaintText(QPainter& painter, const PartRecord& rec, const RenderContext& ct
 QFont PaintFont(const PartFont& font, const RenderContext& ctx, PaintTarget target);
 void PaintFrame(QPainter& painter, const PartRecord& rec);
 
-// Dispatch by record kind.
+// The picture of any part from its kind's painter (PartPainters.h); none for a photo or an
+// unknown kind.
 RenderedPart RenderPartPicture(const PartRecord& rec, const RenderContext& ctx,
                                qint64 budget = kPagePictureBytes);
 

@@ -7,6 +7,7 @@
 #include "model/document/PartStrings.h"
 #include "render/Colors.h"
 #include "render/PartFonts.h"
+#include "render/PartPainters.h"
 #include "render/PictureLoader.h"
 
 namespace
@@ -50,8 +51,9 @@ void SizeTextParts(Document& doc, PageSet pages, const RenderContext& ctx)
         if (!pages.test(p)) continue;
         for (int s = 1; s < doc.count(p); ++s) {
             PartRecord& rec = doc.records[p][s];
-            if (rec.Kind != pkText) continue;
-            const QSize size = MeasureText(rec, ctx);
+            const PartPainter* painter = PartPainterOf(rec.Kind);
+            if (!painter || !painter->kind().sizedByContent) continue;
+            const QSize size = painter->pictureSize(rec, ctx);
             SetTextSize(rec, size.width(), size.height());
         }
     }
@@ -147,23 +149,6 @@ PartPicture RenderFrame(const PartRecord& rec, qint64 budget)
 
 RenderedPart RenderPartPicture(const PartRecord& rec, const RenderContext& ctx, qint64 budget)
 {
-    RenderedPart out;
-    switch (rec.Kind) {
-    case pkText:
-        out.picture = RenderText(rec, ctx, budget);
-        break;
-    case pkCalendar: {
-        CalendarPicture calendar = RenderCalendar(rec, ctx, budget);
-        out.picture = calendar.picture;
-        out.error = calendar.error;
-        break;
-    }
-    case pkFrame:
-        out.picture = RenderFrame(rec, budget);
-        break;
-    default:
-        return out;
-    }
-    out.redrawn = true;
-    return out;
+    const PartPainter* painter = PartPainterOf(rec.Kind);
+    return painter ? painter->render(rec, ctx, budget) : RenderedPart();
 }

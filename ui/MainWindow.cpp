@@ -27,6 +27,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include "model/document/PartKinds.h"
 #include "model/document/PageGeometry.h"
 #include "model/files/ProgramData.h"
 #include "render/PartFonts.h"

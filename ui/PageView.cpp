@@ -11,10 +11,12 @@
 #include "model/document/PartStrings.h"
 #include "render/Colors.h"
 #include "render/PagePainter.h"
+#include "render/PartPainters.h"
 #include "render/PartRenderers.h"
 #include "render/PictureBudget.h"
 #include "ui/DocumentController.h"
 #include "ui/PageZoom.h"
+#include "ui/PartKindUi.h"
 #include "ui/PartControl.h"
 #include "ui/PhotoLoader.h"
 #include "ui/RenderPart.h"
@@ -23,20 +25,6 @@
 namespace
 {
 
-QString hintOf(const PartRecord& rec)
-{
-    switch (rec.Kind) {
-    case pkText:
-        return PartText(rec);
-    case pkImage:
-        return FileNameOf(ImagePath(rec));
-    case pkCalendar:
-        return QStringLiteral("%1年%2月").arg(CalendarYear(rec)).arg(CalendarMonth(rec));
-    default:
-        return QString();
-    }
-}
-
 // Records that differ at most in where they stand draw the same picture; an image part's
 // picture is stretched to any size, so its size may differ too.
 bool SamePicture(const PartRecord& a, const PartRecord& b)
@@ -44,7 +32,7 @@ bool SamePicture(const PartRecord& a, const PartRecord& b)
     PartRecord x = a;
     x.Left = b.Left;
     x.Top = b.Top;
-    if (a.Kind == pkImage) {
+    if (PhotoKind(a.Kind)) {
         x.Width = b.Width;
         x.Height = b.Height;
     }
@@ -183,11 +171,13 @@ void PageView::drawControl(PartControl& part, const PartRecord& rec, const Rende
                            QString& firstError, bool background)
 {
     SetPartRecord(part, rec);
-    part.setStretch(rec.Kind == pkImage);
-    part.setToolTip(hintOf(rec));
-    part.setToolTipDuration(rec.Kind == pkFrame ? -1 : 5000);
+    const bool photo = PhotoKind(rec.Kind);
+    part.setStretch(photo);
+    const PartKindUi* kindUi = FindPartKindUi(rec.Kind);
+    part.setToolTip(PartHint(rec));
+    part.setToolTipDuration(kindUi ? kindUi->hintDuration : 5000);
     part.setGeometry(controlBounds(rec));
-    if (rec.Kind == pkImage) {
+    if (photo) {
         // The picture shares the page's budget with the other parts of the page; the page
         // shown is decoded first.
         const bool shown = isVisible();
@@ -237,7 +227,7 @@ void PageView::showSelection(int slot)
     if (!overlay && !part) return;
     if (!overlay) overlay = new SelectionOverlay(content());
     if (part)
-        overlay->showSelection(part->geometry(), part->kind() == pkImage);
+        overlay->showSelection(part->geometry(), PhotoKind(part->kind()));
     else
         overlay->clearSelection();
 }
@@ -328,8 +318,9 @@ void PageView::setZoom(int percent)
 
 bool PageView::paintZoomed(const PartControl& part, QPainter& painter) const
 {
-    if (Zoom == 100 || part.kind() == pkImage) return false;
-    if (part.kind() != pkCalendar && part.kind() != pkText && part.kind() != pkFrame) return false;
+    // Photos keep their decoded picture, and a kind this program does not know is not drawn.
+    const PartPainter* kind = PartPainterOf(part.kind());
+    if (Zoom == 100 || !kind || kind->drawsPhoto()) return false;
     PartRecord rec = part.record();
     if (rec.Kind == pkFrame) rec.Left = rec.Top = 0;
     const double scale = Zoom / 100.0;

@@ -31,6 +31,7 @@
 #include "ui/PageCopyDialog.h"
 #include "ui/PageView.h"
 #include "ui/PartControl.h"
+#include "ui/PartKindUi.h"
 #include "ui/PartSelection.h"
 #include "ui/PhotoLoader.h"
 #include "ui/RenderPart.h"
@@ -86,19 +87,8 @@ void PartCommands::editText(int page, int s)
 void PartCommands::editPart(int page, int s)
 {
     if (!Controller.document().isPart(page, s)) return;
-    switch (Controller.document().part(page, s).Kind) {
-    case pkText:
-        editText(page, s);
-        break;
-    case pkImage:
-        editImage(page, s);
-        break;
-    case pkCalendar:
-        editCalendar(page, s);
-        break;
-    default:
-        break;
-    }
+    const PartKindUi* kind = FindPartKindUi(Controller.document().part(page, s).Kind);
+    if (kind && kind->edit) (this->*kind->edit)(page, s);
 }
 
 // Adds `rec` in the middle of the page's visible area, or puts it in place of the part in
@@ -107,9 +97,9 @@ EditResult PartCommands::placePart(int page, int s, PartRecord rec, QString* dra
                                    QPoint shift)
 {
     const Document& doc = Controller.document();
-    const QString added = rec.Kind == pkCalendar ? QStringLiteral("ｶﾚﾝﾀﾞｰ追加")
-                          : rec.Kind == pkImage  ? QStringLiteral("画像追加")
-                                                 : QStringLiteral("文字追加");
+    const PartKindInfo* kind = FindPartKind(rec.Kind);
+    const QString added =
+        kind && !kind->addStep.isEmpty() ? kind->addStep : QStringLiteral("文字追加");
     // A new part goes where the user looks, stepped aside from a part that stands there
     // already.
     const QPoint at = s == -1 ? FreePlace(doc, page, newPartPlace(page, {rec.Width, rec.Height}))
@@ -314,7 +304,7 @@ void PartCommands::setPhotoFit(PhotoFit fit)
     const int page = Pages.activePage();
     const int s = Selection.slotOn(page);
     if (!Controller.document().isPart(page, s) ||
-        Controller.document().part(page, s).Kind != pkImage)
+        !PhotoKind(Controller.document().part(page, s).Kind))
         return;
     PartRecord rec = Controller.document().part(page, s);
     SetPhotoFit(rec, fit);
@@ -327,7 +317,7 @@ void PartCommands::trimPhoto()
     const int page = Pages.activePage();
     const int s = Selection.slotOn(page);
     if (!Controller.document().isPart(page, s) ||
-        Controller.document().part(page, s).Kind != pkImage)
+        !PhotoKind(Controller.document().part(page, s).Kind))
         return;
     PartRecord rec = Controller.document().part(page, s);
     const QString path = LocatePhoto(ImagePath(rec), Controller.folder());
@@ -356,7 +346,7 @@ bool PartCommands::replacePhotoAt(int page, QPoint at, const QString& path)
     const Document& doc = Controller.document();
     for (int s = doc.count(page) - 1; s >= 1; --s) {
         const PartRecord& under = doc.part(page, s);
-        if (under.Kind != pkImage || !RecordBounds(under).contains(at)) continue;
+        if (!PhotoKind(under.Kind) || !RecordBounds(under).contains(at)) continue;
         const QString absolute = QFileInfo(path).absoluteFilePath();
         if (!storablePicturePath(absolute)) return true;
         const PartRecord rec =

@@ -1,5 +1,6 @@
 #include "ui/PartTool.h"
 
+#include "model/document/PartKinds.h"
 #include "ui/PageView.h"
 #include "ui/PageZoom.h"
 #include "ui/PartCommands.h"
@@ -37,7 +38,7 @@ void PartTool::press(PartControl* part, Qt::MouseButton button, QPoint pos)
 void PartTool::move(PartControl* part, QPoint pos, Qt::KeyboardModifiers modifiers)
 {
     PageView* view = viewOf(Pages, part);
-    const bool image = part->kind() == pkImage;
+    const bool image = PhotoKind(part->kind());
     if (Drag == dzNone) {
         // The handles of a selected photo grab as its edges and corners do.
         const bool selected = view && Selection.slotOn(view->page()) == view->slotOf(part);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "model/document/PartKinds.h"
 #include "render/PagePainter.h"
 #include "render/PictureLoader.h"
 #include "ui/PartControl.h"
@@ -104,7 +105,7 @@ void PhotoLoader::arrived(PartControl* part, int request, const PartPicture& pic
 void PhotoLoader::ensureSize(PartControl& part, const RenderContext& ctx, double scale,
                              QRgb pageFill)
 {
-    if (part.kind() != pkImage || !part.picture().decodedAt.isValid()) return;
+    if (!PhotoKind(part.kind()) || !part.picture().decodedAt.isValid()) return;
     const PhotoSource source = PhotoSourceOf(part.record(), ctx, scale, &Pictures);
     const QSize have = part.picture().decodedAt;
     // A frame resized to another shape shows another window of its photo, or other bars.

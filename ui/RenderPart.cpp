@@ -5,6 +5,7 @@
 
 #include "model/files/ProgramData.h"
 #include "render/PagePainter.h"
+#include "render/PartPainters.h"
 #include "render/PartRenderers.h"
 #include "ui/PartControl.h"
 
@@ -62,7 +63,9 @@ std::optional<QString> RenderPart(PartControl& part)
 std::optional<QString> RenderPart(PartControl& part, const RenderContext& ctx, PictureCache* cache)
 {
     const int32_t kind = part.record().Kind;
-    if (kind != pkText && kind != pkCalendar && kind != pkFrame) return std::nullopt;
+    // Photos come through the photo loader; a kind this program does not know has no picture.
+    const PartPainter* painter = PartPainterOf(kind);
+    if (!painter || painter->drawsPhoto()) return std::nullopt;
     // The page frame in slot 0 is bounded by the page setup; every other part shares the page.
     const qint64 budget =
         part.slot() == 0 && kind == pkFrame ? kSinglePictureBytes : PictureBudgetLeft(part);
@@ -71,8 +74,9 @@ std::optional<QString> RenderPart(PartControl& part, const RenderContext& ctx, P
     options.cache = cache;
     options.errors = &errors;
     PartPicture picture = MakePartPicture(part.record(), ctx, budget, options);
-    if (kind == pkText)
-        part.resize(MeasureText(part.record(), ctx)); // an empty text keeps its line height
+    if (painter->kind().sizedByContent)
+        part.resize(
+            painter->pictureSize(part.record(), ctx)); // an empty text keeps its line height
     else
         part.resize(part.record().Width, part.record().Height);
     part.setPicture(picture);

@@ -10,6 +10,7 @@
 #include <QToolBar>
 
 #include "model/files/FileNames.h"
+#include "model/document/PartKinds.h"
 #include "model/document/PhotoFit.h"
 #include "ui/CommandNumbers.h"
 #include "ui/DocumentCommands.h"
@@ -382,7 +383,7 @@ void WindowActions::connectMenus()
         action(Act::PastePart)->setEnabled(onPage && Target.parts.clipboardPart().has_value());
         // A photo's own items: its trimming and how it fills its frame.
         const bool photo =
-            onPage && document.isPart(page, s) && document.part(page, s).Kind == pkImage;
+            onPage && document.isPart(page, s) && PhotoKind(document.part(page, s).Kind);
         action(Act::TrimPhoto)->setVisible(photo);
         FitMenu->menuAction()->setVisible(photo);
         if (photo) {

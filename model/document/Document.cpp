@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/document/PartFields.h"
+#include "model/document/PartKinds.h"
 
 namespace
 {
@@ -25,11 +26,6 @@ EditResult changedPage(int page, int slot = -1)
 bool validPage(int page)
 {
     return page >= 0 && page < kPageCount;
-}
-
-bool placeableKind(int32_t kind)
-{
-    return kind == pkText || kind == pkImage || kind == pkCalendar;
 }
 
 PartRecord whiteFrame(QSize size)
@@ -70,7 +66,7 @@ bool Document::isPart(int page, int slot) const
 EditResult Document::add(int page, const PartRecord& rec)
 {
     if (!validPage(page)) return refused(EditError::BadPage);
-    if (!placeableKind(rec.Kind)) return refused(EditError::BadKind);
+    if (!PlaceableKind(rec.Kind)) return refused(EditError::BadKind);
     if (partCount[page] >= kSlotsPerPage) return refused(EditError::PageFull);
     const int slot = partCount[page];
     records[page][slot] = PartRecord();
@@ -82,7 +78,7 @@ EditResult Document::add(int page, const PartRecord& rec)
 EditResult Document::replace(int page, int slot, const PartRecord& rec)
 {
     if (const EditError e = partError(page, slot); e != EditError::None) return refused(e);
-    if (!placeableKind(rec.Kind)) return refused(EditError::BadKind);
+    if (!PlaceableKind(rec.Kind)) return refused(EditError::BadKind);
     CopyRecordFields(rec, records[page][slot]);
     return changedPage(page, slot);
 }

@@ -5,6 +5,7 @@
 #include "model/document/BoundedCbor.h"
 #include "model/document/ExtensionBlock.h"
 #include "model/document/PartFields.h"
+#include "model/document/PartKinds.h"
 #include "model/document/PartStrings.h"
 
 namespace
@@ -42,7 +43,7 @@ std::optional<PartRecord> PartFromClipboardBytes(const QByteArray& bytes)
         // A text or path holding a NUL is refused as a document's reader refuses it.
         if (!TakeNulStrings(rec.Extras).isEmpty()) return std::nullopt;
     }
-    if (rec.Kind != pkCalendar && rec.Kind != pkImage && rec.Kind != pkText) return std::nullopt;
+    if (!CopiedKind(rec.Kind)) return std::nullopt;
     if (rec.Width < 0 || rec.Height < 0) return std::nullopt;
     return rec;
 }
@@ -51,19 +52,10 @@ QString PartDescription(const PartRecord& rec)
 {
     const QString place =
         QStringLiteral("(%1, %2) %3×%4").arg(rec.Left).arg(rec.Top).arg(rec.Width).arg(rec.Height);
-    switch (rec.Kind) {
-    case pkCalendar:
-        return QStringLiteral("ｶﾚﾝﾀﾞｰ %1年%2月 %3")
-            .arg(CalendarYear(rec))
-            .arg(CalendarMonth(rec))
-            .arg(place);
-    case pkText:
-        return QStringLiteral("文字 「%1」 %2").arg(PartText(rec), place);
-    case pkImage:
-        return QStringLiteral("画像 %1 %2").arg(ImagePath(rec), place);
-    default:
-        return place;
-    }
+    const PartKindInfo* kind = FindPartKind(rec.Kind);
+    if (!kind || kind->noun.isEmpty()) return place;
+    if (!kind->detail) return QStringLiteral("%1 %2").arg(kind->noun, place);
+    return QStringLiteral("%1 %2 %3").arg(kind->noun, kind->detail(rec), place);
 }
 
 QPoint PastePosition(const Document& doc, int page, const PartRecord& rec)

@@ -126,22 +126,6 @@ QJsonObject partInfo(const PartRecord& rec, int slot)
 
 } // namespace
 
-QString PartKindName(int32_t kind)
-{
-    switch (kind) {
-    case pkText:
-        return QStringLiteral("text");
-    case pkImage:
-        return QStringLiteral("image");
-    case pkCalendar:
-        return QStringLiteral("calendar");
-    case pkFrame:
-        return QStringLiteral("frame");
-    default:
-        return QStringLiteral("unknown");
-    }
-}
-
 QJsonObject DocumentInfo(const Document& doc)
 {
     const PageSetup& s = doc.setup;

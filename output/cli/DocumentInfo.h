@@ -6,11 +6,9 @@
 #include <QString>
 
 #include "model/document/Document.h"
+#include "model/document/PartKinds.h" // PartKindName, the kinds' names in listings
 
 // What pelmora-export --info prints: the document as JSON, every stored field as it is.
-
-// Kind names used in listings: "text", "image", "calendar", "frame", or "unknown".
-QString PartKindName(int32_t kind);
 
 // A listing of the page setup and of every page's parts, strings decoded from cp932;
 // non-finite millimetres are the strings "NaN", "Infinity" and "-Infinity".
