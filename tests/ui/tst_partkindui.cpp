@@ -49,12 +49,12 @@ private slots:
         const PartControl* part = placeRecord(*f.main, 0, rec);
         QVERIFY(part);
         f.ui.calls.clear();
-        f.main->parts().editPart(0, part->slot);
+        f.main->parts().editPart(0, part->slot());
         QCOMPARE(f.ui.calls.size(), size_t(1));
         QCOMPARE(int(f.ui.calls.front().kind), asked);
         if (!dialog.isEmpty()) QCOMPARE(f.ui.calls.front().text, dialog);
         // Cancelled: the part is as it was.
-        QVERIFY(SameRecord(f.main->document().part(0, part->slot), part->record));
+        QVERIFY(SameRecord(f.main->document().part(0, part->slot()), part->record()));
     }
 
     void theFrameHasNoDialog()
