@@ -11,11 +11,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <lcms2.h>
-
 #include "ExifFiles.h"
 #include "HeifFiles.h"
 #include "PartRecords.h"
+#include "PhotoColours.h"
 #include "PictureFiles.h"
 #include "TestSupport.h"
 #include "maker/CalendarMaker.h"
@@ -89,12 +88,6 @@ QList<QRgb> quartersOf(const QImage& image, QRect area = QRect())
     return out;
 }
 
-bool near(QRgb a, QRgb b, int within)
-{
-    return std::abs(qRed(a) - qRed(b)) <= within && std::abs(qGreen(a) - qGreen(b)) <= within &&
-           std::abs(qBlue(a) - qBlue(b)) <= within;
-}
-
 QString rgbText(const QList<QRgb>& colours)
 {
     QStringList parts;
@@ -110,7 +103,7 @@ bool showsQuarters(const QList<QRgb>& got, int orientation)
     const QList<QRgb> want = quartersOf(Oriented(quarterPicture(), transformationsOf(orientation)));
     if (got.size() != want.size()) return false;
     for (int i = 0; i < got.size(); ++i)
-        if (!near(got[i], want[i], 48)) return false;
+        if (!ColoursNear(got[i], want[i], 48)) return false;
     return true;
 }
 
@@ -155,27 +148,6 @@ const char* extensionOf(HeifCodec codec)
 }
 
 enum class Path { Preview, Drop, Wizard, New, Export, Pdf, Thumbnail };
-
-// `colours` of `icc` taken to sRGB by Little CMS, relative colorimetric.
-QList<QRgb> littleCmsSrgb(const QByteArray& icc, const QList<QRgb>& colours)
-{
-    cmsHPROFILE from = cmsOpenProfileFromMem(icc.constData(), cmsUInt32Number(icc.size()));
-    cmsHPROFILE to = cmsCreate_sRGBProfile();
-    cmsHTRANSFORM t = from && to ? cmsCreateTransform(from, TYPE_RGB_8, to, TYPE_RGB_8,
-                                                      INTENT_RELATIVE_COLORIMETRIC, 0)
-                                 : nullptr;
-    QList<QRgb> out;
-    for (const QRgb c : colours) {
-        const uchar in[3] = {uchar(qRed(c)), uchar(qGreen(c)), uchar(qBlue(c))};
-        uchar srgb[3] = {0, 0, 0};
-        if (t) cmsDoTransform(t, in, srgb, 1);
-        out.append(qRgb(srgb[0], srgb[1], srgb[2]));
-    }
-    if (t) cmsDeleteTransform(t);
-    if (to) cmsCloseProfile(to);
-    if (from) cmsCloseProfile(from);
-    return out;
-}
 
 } // namespace
 
@@ -492,7 +464,7 @@ private slots:
             LoadPartPicture(photo, kPagePictureBytes, QSize(16, 12), QRectF(), &problem);
         QVERIFY2(small.size() == QSize(16, 12), qPrintable(problem));
         for (const QRgb c : quartersOf(small))
-            QVERIFY2(near(c, qRgb(20, 200, 40), 40), qPrintable(rgbText(quartersOf(small))));
+            QVERIFY2(ColoursNear(c, qRgb(20, 200, 40), 40), qPrintable(rgbText(quartersOf(small))));
         const QImage large = LoadPartPicture(photo, kPagePictureBytes, QSize(48, 36));
         QCOMPARE(large.size(), QSize(48, 36));
         QVERIFY(showsQuarters(quartersOf(large), 1));
@@ -500,7 +472,7 @@ private slots:
         const QImage window =
             LoadPartPicture(photo, kPagePictureBytes, QSize(), QRectF(0.5, 0.5, 0.5, 0.5));
         QCOMPARE(window.size(), QSize(32, 24));
-        QVERIFY(near(window.pixel(16, 12), kQuarters[3], 40));
+        QVERIFY(ColoursNear(window.pixel(16, 12), kQuarters[3], 40));
     }
 
     // The decoded size is checked before anything is decoded: a photo whose coded size is
@@ -565,10 +537,10 @@ private slots:
         const QList<QRgb> raw = take(path, plain, kStored).quarters;
         QVERIFY2(showsQuarters(raw, 1), qPrintable(rgbText(raw)));
         const QList<QRgb> converted = take(path, tagged, kStored).quarters;
-        const QList<QRgb> want = littleCmsSrgb(b.icc, raw);
+        const QList<QRgb> want = LittleCmsSrgb(b.icc, raw);
         QCOMPARE(converted.size(), want.size());
         for (int i = 0; i < want.size(); ++i)
-            QVERIFY2(near(converted[i], want[i], 2),
+            QVERIFY2(ColoursNear(converted[i], want[i], 2),
                      qPrintable(rgbText(converted) + QStringLiteral(" for ") + rgbText(want)));
     }
 

@@ -5,11 +5,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <lcms2.h>
-
 #include "ExifFiles.h"
 #include "PartRecords.h"
 #include "PhotoEncoders.h"
+#include "PhotoColours.h"
 #include "PictureFiles.h"
 #include "maker/CalendarMaker.h"
 #include "model/document/DocumentFile.h"
@@ -115,17 +114,6 @@ QPoint storedBlock(int o, int column, int row, int w, int h)
     }
 }
 
-bool near(QRgb a, QRgb b, int within)
-{
-    return std::abs(qRed(a) - qRed(b)) <= within && std::abs(qGreen(a) - qGreen(b)) <= within &&
-           std::abs(qBlue(a) - qBlue(b)) <= within;
-}
-
-QString rgbText(QRgb c)
-{
-    return QStringLiteral("(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
-}
-
 // Where a picture of the shown photo (`shown` blocks across and down) differs from what the
 // orientation gives: empty when every block's centre has its colour.
 QString blockMismatch(const QImage& picture, const QRect& on, Format f, int orientation)
@@ -141,11 +129,11 @@ QString blockMismatch(const QImage& picture, const QRect& on, Format f, int orie
             const QPoint at(on.x() + (2 * column + 1) * on.width() / (2 * across),
                             on.y() + (2 * row + 1) * on.height() / (2 * down));
             const QRgb got = picture.pixel(at) | 0xFF000000;
-            if (!near(got, want, within))
+            if (!ColoursNear(got, want, within))
                 return QStringLiteral("block %1,%2: %3, wanted %4")
                     .arg(column)
                     .arg(row)
-                    .arg(rgbText(got), rgbText(want));
+                    .arg(RgbText(got), RgbText(want));
         }
     return {};
 }
@@ -218,27 +206,6 @@ int runExporter(const QStringList& args, QByteArray* output = nullptr)
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) return -1;
     if (output) *output = process.readAllStandardOutput() + process.readAllStandardError();
     return process.exitCode();
-}
-
-// Little CMS's sRGB for `colours` in the space of `icc`, relative colorimetric.
-QList<QRgb> littleCmsSrgb(const QByteArray& icc, const QList<QRgb>& colours)
-{
-    cmsHPROFILE from = cmsOpenProfileFromMem(icc.constData(), cmsUInt32Number(icc.size()));
-    cmsHPROFILE to = cmsCreate_sRGBProfile();
-    cmsHTRANSFORM t = from && to ? cmsCreateTransform(from, TYPE_RGB_8, to, TYPE_RGB_8,
-                                                      INTENT_RELATIVE_COLORIMETRIC, 0)
-                                 : nullptr;
-    QList<QRgb> out;
-    for (const QRgb c : colours) {
-        const uchar in[3] = {uchar(qRed(c)), uchar(qGreen(c)), uchar(qBlue(c))};
-        uchar srgb[3] = {0, 0, 0};
-        if (t) cmsDoTransform(t, in, srgb, 1);
-        out.append(qRgb(srgb[0], srgb[1], srgb[2]));
-    }
-    if (t) cmsDeleteTransform(t);
-    if (to) cmsCloseProfile(to);
-    if (from) cmsCloseProfile(from);
-    return out;
 }
 
 // Points the first strip or tile offset of a little-endian TIFF's first directory past the
@@ -501,7 +468,8 @@ private slots:
         const QImage page(thumbnail);
         QVERIFY(!page.isNull());
         // The photo fills most of the page: its colour is at the page's middle.
-        QVERIFY(near(page.pixel(page.width() / 2, page.height() / 3), qRgb(30, 60, 200), 12));
+        QVERIFY(
+            ColoursNear(page.pixel(page.width() / 2, page.height() / 3), qRgb(30, 60, 200), 12));
     }
 
     // A lossless WebP and TIFFs of two layouts carrying an Adobe RGB or a Display P3 profile:
@@ -546,16 +514,16 @@ private slots:
                 written.append(kColours[row][column]);
         const QList<QRgb> raw = patches(plain);
         QCOMPARE(raw, written);
-        const QList<QRgb> expected = littleCmsSrgb(icc, written);
+        const QList<QRgb> expected = LittleCmsSrgb(icc, written);
         const QList<QRgb> got = patches(tagged);
         QCOMPARE(got.size(), expected.size());
         bool moved = false;
         for (int i = 0; i < got.size(); ++i) {
-            QVERIFY2(near(got[i], expected[i], 2),
+            QVERIFY2(ColoursNear(got[i], expected[i], 2),
                      qPrintable(QStringLiteral("patch %1: %2, Little CMS %3")
                                     .arg(i)
-                                    .arg(rgbText(got[i]), rgbText(expected[i]))));
-            moved |= !near(expected[i], written[i], 10);
+                                    .arg(RgbText(got[i]), RgbText(expected[i]))));
+            moved |= !ColoursNear(expected[i], written[i], 10);
         }
         QVERIFY2(moved, "the profile is far enough from sRGB to show a missing conversion");
     }
