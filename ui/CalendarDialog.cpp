@@ -130,18 +130,16 @@ CalendarDialog::CalendarDialog(QWidget* owner, ModalUi& ui)
     Preview = new PartControl(PreviewFrame);
     Preview->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    ButtonPanel = new QFrame(this);
-    OkButton = MakeDialogButton(ButtonPanel, QStringLiteral("決定"), 0, 4);
-    CancelButton = MakeDialogButton(ButtonPanel, QStringLiteral("中止"), 1, 56);
-
-    StatusLine = new QStatusBar(this);
-    SizePanel = new QLabel(StatusLine);
-    SizePanel->setFixedWidth(84);
-    SparePanel = new QLabel(StatusLine);
+    const DialogFoot foot = MakeDialogFoot(this);
+    ButtonPanel = foot.buttonPanel;
+    OkButton = foot.okButton;
+    CancelButton = foot.cancelButton;
+    StatusLine = foot.statusLine;
+    SizePanel = foot.sizePanel;
+    SparePanel = foot.sparePanel;
     SparePanel->setMinimumWidth(50);
     // A long hint is cut at the dialog's edge, the whole of it in the tooltip.
     SparePanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    StatusLine->addWidget(SizePanel);
     StatusLine->addWidget(SparePanel, 1);
 
     buildMenu();
@@ -170,8 +168,6 @@ CalendarDialog::CalendarDialog(QWidget* owner, ModalUi& ui)
 
     connect(YearList, &QComboBox::editTextChanged, this, [this] { dateChanged(); });
     connect(MonthList, &QComboBox::currentIndexChanged, this, [this] { dateChanged(); });
-    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(Preview, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PreviewMenu->popup(Preview->mapToGlobal(pos)); });
 

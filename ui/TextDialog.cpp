@@ -88,16 +88,14 @@ TextDialog::TextDialog(QWidget* owner, ModalUi& ui)
     Preview->resize(0, 0);
     PreviewScroll->setWidget(PreviewArea);
 
-    ButtonPanel = new QFrame(this);
-    OkButton = MakeDialogButton(ButtonPanel, QStringLiteral("決定"), 0, 4);
-    CancelButton = MakeDialogButton(ButtonPanel, QStringLiteral("中止"), 1, 56);
-
-    StatusLine = new QStatusBar(this);
-    SizePanel = new QLabel(StatusLine);
-    SizePanel->setFixedWidth(84);
-    SparePanel = new QLabel(StatusLine);
+    const DialogFoot foot = MakeDialogFoot(this);
+    ButtonPanel = foot.buttonPanel;
+    OkButton = foot.okButton;
+    CancelButton = foot.cancelButton;
+    StatusLine = foot.statusLine;
+    SizePanel = foot.sizePanel;
+    SparePanel = foot.sparePanel;
     SparePanel->setFixedWidth(50);
-    StatusLine->addWidget(SizePanel);
     StatusLine->addWidget(SparePanel);
 
     PreviewMenu = new QMenu(this);
@@ -126,8 +124,6 @@ TextDialog::TextDialog(QWidget* owner, ModalUi& ui)
         validator->setCurrentText(text);
         redrawPreview();
     });
-    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     setMinimumSize(kMinClientWidth + ActionPanel::kWidth, kMinClientHeight);
     resize(kClientWidth + ActionPanel::kWidth, kClientHeight);
