@@ -29,11 +29,11 @@ QPushButton* MakeDialogButton(QWidget* parent, const QString& caption, int tag, 
 // rejects it; and a status line whose first panel is for the preview's size and whose second
 // the dialog sizes and adds itself.
 struct DialogFoot {
-    QFrame* buttonPanel;
-    QPushButton* okButton;
-    QPushButton* cancelButton;
-    QStatusBar* statusLine;
-    QLabel* sizePanel;
-    QLabel* sparePanel;
+    QFrame* buttonPanel = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QStatusBar* statusLine = nullptr;
+    QLabel* sizePanel = nullptr;
+    QLabel* sparePanel = nullptr;
 };
 DialogFoot MakeDialogFoot(QDialog* dialog);

@@ -88,15 +88,9 @@ TextDialog::TextDialog(QWidget* owner, ModalUi& ui)
     Preview->resize(0, 0);
     PreviewScroll->setWidget(PreviewArea);
 
-    const DialogFoot foot = MakeDialogFoot(this);
-    ButtonPanel = foot.buttonPanel;
-    OkButton = foot.okButton;
-    CancelButton = foot.cancelButton;
-    StatusLine = foot.statusLine;
-    SizePanel = foot.sizePanel;
-    SparePanel = foot.sparePanel;
-    SparePanel->setFixedWidth(50);
-    StatusLine->addWidget(SparePanel);
+    Foot = MakeDialogFoot(this);
+    Foot.sparePanel->setFixedWidth(50);
+    Foot.statusLine->addWidget(Foot.sparePanel);
 
     PreviewMenu = new QMenu(this);
     FontAction = AddTaggedItem(PreviewMenu, QStringLiteral("ﾌｫﾝﾄ"), 1, false, false);
@@ -139,8 +133,8 @@ void TextDialog::arrangeControls()
     SettingsPanel->setGeometry(w, kPanel2Height, ActionPanel::kWidth,
                                h - kPanel2Height - kStatusHeight);
     TextPanel->setGeometry(0, 0, w, kPanel2Height);
-    StatusLine->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
-    ButtonPanel->setGeometry(0, h - kStatusHeight - kPanel3Height, w, kPanel3Height);
+    Foot.statusLine->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
+    Foot.buttonPanel->setGeometry(0, h - kStatusHeight - kPanel3Height, w, kPanel3Height);
     PreviewScroll->setGeometry(0, kPanel2Height, w,
                                std::max(0, h - kPanel2Height - kPanel3Height - kStatusHeight));
 }
@@ -172,7 +166,7 @@ void TextDialog::redrawPreview()
     // The text renderer sizes the preview to its text; text drawing has no failure.
     RenderPart(*Preview, ctx);
     const QSize text = MeasureTextOnly(PreviewRecord, ctx);
-    SizePanel->setText(QString::asprintf("W:%d  H:%d", text.width(), text.height()));
+    Foot.sizePanel->setText(QString::asprintf("W:%d  H:%d", text.width(), text.height()));
     // The box scrolls over the preview when the text is larger than the box.
     PreviewArea->setMinimumSize(Preview->width() + 2 * kPreviewOffset,
                                 Preview->height() + 2 * kPreviewOffset);
@@ -226,7 +220,7 @@ void TextDialog::fitToText()
 
 QString TextDialog::statusText() const
 {
-    return SizePanel->text();
+    return Foot.sizePanel->text();
 }
 
 void TextDialog::resizeEvent(QResizeEvent* event)
