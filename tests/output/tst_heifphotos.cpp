@@ -16,6 +16,7 @@
 #include "PartRecords.h"
 #include "PhotoColours.h"
 #include "PictureFiles.h"
+#include "ProgramRun.h"
 #include "TestSupport.h"
 #include "maker/CalendarMaker.h"
 #include "output/Exporter.h"
@@ -192,18 +193,6 @@ class TestHeifPhotos : public QObject
             QSize(int(shown.width() * kEnlarge * scale), int(shown.height() * kEnlarge * scale)));
     }
 
-    static QImage rasterOfPdf(const QString& pdf, const QString& prefix)
-    {
-        QProcess tool;
-        tool.start(QStringLiteral("pdftoppm"),
-                   {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-singlefile"),
-                    QStringLiteral("-png"), pdf, prefix});
-        if (!tool.waitForFinished(60000) || tool.exitCode() != 0) return {};
-        return QImage(prefix + QStringLiteral(".png"));
-    }
-
-    static QString exportTool() { return QStringLiteral(PELMORA_PROGRAM_DIR "/pelmora-export"); }
-
     // What a path made of the photo: the quarters it shows, or the message or error picture
     // it gave instead.
     struct Taken {
@@ -263,20 +252,20 @@ class TestHeifPhotos : public QObject
             QFile::copy(photo, folder.filePath(QFileInfo(photo).fileName()));
             const QString doc = folder.filePath(QStringLiteral("new.pmr"));
             QProcess made;
-            made.start(exportTool(), {QStringLiteral("--new"), QStringLiteral("2027/1"),
-                                      QStringLiteral("--template"), QStringLiteral("full-photo"),
-                                      QStringLiteral("--photos"), folder.path(), doc});
+            made.start(ExporterPath(), {QStringLiteral("--new"), QStringLiteral("2027/1"),
+                                        QStringLiteral("--template"), QStringLiteral("full-photo"),
+                                        QStringLiteral("--photos"), folder.path(), doc});
             if (!made.waitForFinished(60000) || made.exitCode() != 0) break;
             QProcess page;
             const QString out = folder.filePath(QStringLiteral("page.png"));
-            page.start(exportTool(), {QStringLiteral("--strict"), doc, out});
+            page.start(ExporterPath(), {QStringLiteral("--strict"), doc, out});
             page.waitForFinished(60000);
             t.message = QString::fromUtf8(page.readAllStandardError());
             if (page.exitCode() != 0) break;
             // The photo's part, as the document lists it: filled with the photo (cut evenly
             // on two sides, so its quarters show at the part's quarters).
             QProcess info;
-            info.start(exportTool(), {QStringLiteral("--info"), doc});
+            info.start(ExporterPath(), {QStringLiteral("--info"), doc});
             info.waitForFinished(60000);
             const QJsonArray parts = QJsonDocument::fromJson(info.readAllStandardOutput())
                                          .object()[QStringLiteral("pages")]
@@ -307,9 +296,9 @@ class TestHeifPhotos : public QObject
             for (const ExportProblem& p : result.problems)
                 t.message += p.text;
             if (!result.ok()) break;
-            QImage page = path == Path::Pdf
-                              ? rasterOfPdf(dir.filePath(name), dir.filePath(QStringLiteral("r")))
-                              : QImage(dir.filePath(name));
+            QImage page = path == Path::Pdf ? RasterisedPdf(dir.filePath(name),
+                                                            dir.filePath(QStringLiteral("r")), 96)
+                                            : QImage(dir.filePath(name));
             double scale = 1.0;
             if (path == Path::Thumbnail) {
                 const ExportResult full = exportPage(photo, shown, QStringLiteral("full.png"));

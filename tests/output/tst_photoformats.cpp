@@ -10,6 +10,7 @@
 #include "PhotoEncoders.h"
 #include "PhotoColours.h"
 #include "PictureFiles.h"
+#include "ProgramRun.h"
 #include "maker/CalendarMaker.h"
 #include "model/document/DocumentFile.h"
 #include "model/document/PartStrings.h"
@@ -265,17 +266,6 @@ class TestPhotoFormats : public QObject
         return ExportDocument(doc, contextIn(dir), out, settings);
     }
 
-    QImage pdfPage(const QString& pdf)
-    {
-        const QString prefix = dir.filePath(QStringLiteral("raster"));
-        QProcess tool;
-        tool.start(QStringLiteral("pdftoppm"),
-                   {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-singlefile"),
-                    QStringLiteral("-png"), pdf, prefix});
-        if (!tool.waitForFinished(60000) || tool.exitCode() != 0) return {};
-        return QImage(prefix + QStringLiteral(".png"));
-    }
-
 private slots:
     void initTestCase() { QVERIFY(dir.isValid()); }
 
@@ -338,7 +328,9 @@ private slots:
             QVERIFY2(
                 result.problems.isEmpty(),
                 qPrintable(result.problems.isEmpty() ? QString() : result.problems.first().text));
-            picture = path == Path::Pdf ? pdfPage(out) : QImage(out);
+            picture = path == Path::Pdf
+                          ? RasterisedPdf(out, dir.filePath(QStringLiteral("raster")), 96)
+                          : QImage(out);
             QVERIFY(!picture.isNull());
             break;
         }
