@@ -10,32 +10,14 @@
 #include <QImage>
 #include <QRectF>
 
+#include "PictureFuzz.h"
 #include "model/files/ExifData.h"
 #include "render/HeifDecoder.h"
 #include "render/PictureLoader.h"
 
-namespace
-{
-
-// Small enough that a hostile header cannot make one run slow; the limits themselves are
-// checked from the boxes before anything is decoded, whatever the budget.
-constexpr qint64 kBudget = qint64(4) << 20;
-
-void check(bool ok)
-{
-    if (!ok) std::abort();
-}
-
-void keepsToLimits(const QImage& picture, QSize asked)
-{
-    check(picture.format() == QImage::Format_RGB32);
-    check(picture.width() <= kMaxPictureSide && picture.height() <= kMaxPictureSide);
-    check(PictureBytes(picture.width(), picture.height()) <= kBudget);
-    if (asked.isValid())
-        check(picture.width() <= asked.width() && picture.height() <= asked.height());
-}
-
-} // namespace
+using picturefuzz::check;
+using picturefuzz::kBudget;
+using picturefuzz::keepsToLimits;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -10,21 +10,12 @@
 #include <QImage>
 #include <QRectF>
 
+#include "PictureFuzz.h"
 #include "render/PictureLoader.h"
 
-namespace
-{
-
-// Small enough that a hostile header cannot make one run slow; the limits themselves are
-// checked from the header before anything is decoded, whatever the budget.
-constexpr qint64 kBudget = qint64(4) << 20;
-
-void check(bool ok)
-{
-    if (!ok) std::abort();
-}
-
-} // namespace
+using picturefuzz::check;
+using picturefuzz::kBudget;
+using picturefuzz::keepsToLimits;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
@@ -39,11 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool bmp = size > 0 && data[0] == 'B';
     const QImage image = DecodePartPicture(bytes, bmp, kBudget);
     if (image.isNull()) return 0;
-    const auto keepsToLimits = [](const QImage& picture) {
-        check(picture.format() == QImage::Format_RGB32);
-        check(picture.width() <= kMaxPictureSide && picture.height() <= kMaxPictureSide);
-        check(PictureBytes(picture.width(), picture.height()) <= kBudget);
-    };
     keepsToLimits(image);
     // A filled frame's window, decoded alone at a smaller scale (a JPEG through a clip of
     // whole blocks, turned by its tag): the same limits, and a picture when the whole loads.

@@ -9,6 +9,8 @@
 #include <QIODevice>
 #include <QTransform>
 
+#include "render/RasterPhoto.h"
+
 // jpeglib.h needs size_t and FILE declared first.
 #include <jerror.h>
 #include <jpeglib.h>
@@ -374,17 +376,7 @@ QImageIOHandler::Transformations ExifOrientation(const uchar* data, qsizetype si
             // One SHORT, its value in the entry's first two bytes.
             const quint32 value = u16(entry + 8);
             if (u16(entry + 2) != 3 || u32(entry + 4) != 1 || value < 1 || value > 8) return none;
-            using T = QImageIOHandler;
-            static constexpr QImageIOHandler::Transformation kByTag[] = {
-                T::TransformationNone,
-                T::TransformationMirror,
-                T::TransformationRotate180,
-                T::TransformationFlip,
-                T::TransformationFlipAndRotate90,
-                T::TransformationRotate90,
-                T::TransformationMirrorAndRotate90,
-                T::TransformationRotate270};
-            return kByTag[value - 1];
+            return OrientationOfTag(int(value));
         }
         if (entry + 4 > length) break;
         after = entry + 4;

@@ -157,6 +157,23 @@ QRectF fractionsOf(const QRect& pixels, QSize size)
                   double(pixels.width()) / size.width(), double(pixels.height()) / size.height());
 }
 
+// Works out from a photo's header, before anything is decoded, the size its whole is decoded
+// at (`decoded`, stored orientation) and the size of the picture kept (`kept`: the window of
+// `part` in the shown orientation, or the whole). False when the photo is refused.
+bool planDecode(QSize stored, QImageIOHandler::Transformations orientation, const QSize& decodeSize,
+                const QRectF& part, qint64 budget, QSize* decoded, QSize* kept)
+{
+    *decoded = targetSize(stored, decodeSize);
+    const bool turned = orientation.testFlag(QImageIOHandler::TransformationRotate90);
+    const QSize shownDecoded = turned ? decoded->transposed() : *decoded;
+    *kept = part.isNull() ? *decoded : regionPixels(part, shownDecoded).size();
+    if (!PictureFits(kept->width(), kept->height(), budget)) return false;
+    // A photo too large to be decoded whole is refused however small it is drawn: the same
+    // file would otherwise show on the screen and fail at a printer's resolution, and such a
+    // header on a small file is damage, not a photo.
+    return PictureFits(stored.width(), stored.height(), kPagePictureBytes);
+}
+
 } // namespace
 
 QRectF StoredRegion(const QRectF& region, QImageIOHandler::Transformations orientation)
@@ -430,16 +447,9 @@ QImage DecodeRasterPicture(const QByteArray& data, bool tiff, qint64 budget,
     // The whole photo decoded at `decoded` is held for a moment when only a window is kept.
     std::unique_ptr<DecodingMemory> decoding;
     const RasterPlanner plan = [&](const RasterHeader& header) -> std::optional<QSize> {
-        const QSize stored = header.stored;
         orientation = header.orientation;
-        decoded = targetSize(stored, decodeSize);
-        const bool turned = orientation.testFlag(QImageIOHandler::TransformationRotate90);
-        const QSize shownDecoded = turned ? decoded.transposed() : decoded;
-        kept = part.isNull() ? decoded : regionPixels(part, shownDecoded).size();
-        if (!PictureFits(kept.width(), kept.height(), budget)) return std::nullopt;
-        // Refused however small it is drawn, as a JPEG too large to decode whole is: the same
-        // file must not show on the screen and fail at a printer's resolution.
-        if (!PictureFits(stored.width(), stored.height(), kPagePictureBytes)) return std::nullopt;
+        if (!planDecode(header.stored, orientation, decodeSize, part, budget, &decoded, &kept))
+            return std::nullopt;
         if (!part.isNull())
             decoding =
                 std::make_unique<DecodingMemory>(PictureBytes(decoded.width(), decoded.height()));
@@ -466,15 +476,7 @@ QImage DecodeJpegPicture(QIODevice& device, qint64 budget, const QSize& decodeSi
         DecodeJpeg(device, [&](const JpegHeader& header) -> std::optional<JpegPlan> {
             const QSize stored = header.stored;
             orientation = header.orientation;
-            decoded = targetSize(stored, decodeSize);
-            const bool turned = orientation.testFlag(QImageIOHandler::TransformationRotate90);
-            const QSize shownDecoded = turned ? decoded.transposed() : decoded;
-            kept = part.isNull() ? decoded : regionPixels(part, shownDecoded).size();
-            if (!PictureFits(kept.width(), kept.height(), budget)) return std::nullopt;
-            // A photo too large to be decoded whole is refused however small it is drawn: the
-            // same file would otherwise show on the screen and fail at a printer's
-            // resolution, and such a header on a small file is damage, not a photo.
-            if (!PictureFits(stored.width(), stored.height(), kPagePictureBytes))
+            if (!planDecode(stored, orientation, decodeSize, part, budget, &decoded, &kept))
                 return std::nullopt;
             JpegPlan plan;
             plan.atLeast = decoded;

@@ -15,6 +15,18 @@ QImageIOHandler::Transformations OrientationOfTag(int value)
     return kByTag[value - 1];
 }
 
+bool PlanRasterSize(const RasterPlanner& plan, RasterDecoded& out, QSize* size)
+{
+    const std::optional<QSize> chosen = plan ? plan(out.header) : std::optional<QSize>(QSize());
+    if (!chosen) {
+        out.problem = QStringLiteral("Picture too large");
+        return false;
+    }
+    const QSize stored = out.header.stored;
+    *size = chosen->isValid() && !chosen->isEmpty() ? chosen->boundedTo(stored) : stored;
+    return true;
+}
+
 QByteArray ExifBlockOf(const QByteArray& data)
 {
     static const QByteArray kExif("Exif\0\0", 6);

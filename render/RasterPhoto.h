@@ -37,7 +37,13 @@ struct RasterDecoded {
     QString problem;
 };
 
-// The orientation a TIFF Orientation value (1 to 8, as Exif has it) gives; none for others.
+// Asks `plan` for the size to decode `out`'s header at: true with `size` set (at most the
+// stored size; the stored size when the plan picks none or there is no plan), or false with
+// `out.problem` saying the photo was refused.
+bool PlanRasterSize(const RasterPlanner& plan, RasterDecoded& out, QSize* size);
+
+// The orientation a TIFF Orientation value (1 to 8, as Exif has it: a JPEG's and a WebP's tag
+// too) gives; none for others.
 QImageIOHandler::Transformations OrientationOfTag(int value);
 
 // The Exif block `data` holds, with or without the "Exif\0\0" that a JPEG puts before its

@@ -400,13 +400,9 @@ RasterDecoded DecodeTiff(const QByteArray& data, const RasterPlanner& plan)
                                       : QStringLiteral("No TIFF header");
         return out;
     }
-    const std::optional<QSize> chosen = plan ? plan(out.header) : std::optional<QSize>(QSize());
-    if (!chosen) {
-        out.problem = QStringLiteral("Picture too large");
-        return out;
-    }
+    QSize size;
+    if (!PlanRasterSize(plan, out, &size)) return out;
     const QSize stored = out.header.stored;
-    const QSize size = chosen->isValid() && !chosen->isEmpty() ? chosen->boundedTo(stored) : stored;
     QImage image(size, QImage::Format_RGB32);
     if (image.isNull()) {
         out.problem = QStringLiteral("Out of memory");

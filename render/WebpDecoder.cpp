@@ -99,13 +99,9 @@ RasterDecoded DecodeWebp(const QByteArray& data, const RasterPlanner& plan)
         out.problem = QStringLiteral("No WebP header");
         return out;
     }
-    const std::optional<QSize> chosen = plan ? plan(out.header) : std::optional<QSize>(QSize());
-    if (!chosen) {
-        out.problem = QStringLiteral("Picture too large");
-        return out;
-    }
+    QSize size;
+    if (!PlanRasterSize(plan, out, &size)) return out;
     const QSize stored = out.header.stored;
-    const QSize size = chosen->isValid() && !chosen->isEmpty() ? chosen->boundedTo(stored) : stored;
 
     // The bitstream of the still picture, or of an animation's first frame when it covers the
     // canvas (the rest of an animation is not shown).

@@ -130,19 +130,11 @@ CalendarDialog::CalendarDialog(QWidget* owner, ModalUi& ui)
     Preview = new PartControl(PreviewFrame);
     Preview->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    ButtonPanel = new QFrame(this);
-    OkButton = MakeDialogButton(ButtonPanel, QStringLiteral("決定"), 0, 4);
-    CancelButton = MakeDialogButton(ButtonPanel, QStringLiteral("中止"), 1, 56);
-
-    StatusLine = new QStatusBar(this);
-    SizePanel = new QLabel(StatusLine);
-    SizePanel->setFixedWidth(84);
-    SparePanel = new QLabel(StatusLine);
-    SparePanel->setMinimumWidth(50);
+    Foot = MakeDialogFoot(this);
+    Foot.sparePanel->setMinimumWidth(50);
     // A long hint is cut at the dialog's edge, the whole of it in the tooltip.
-    SparePanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    StatusLine->addWidget(SizePanel);
-    StatusLine->addWidget(SparePanel, 1);
+    Foot.sparePanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    Foot.statusLine->addWidget(Foot.sparePanel, 1);
 
     buildMenu();
     SettingsPanel = new ActionPanel(this);
@@ -170,8 +162,6 @@ CalendarDialog::CalendarDialog(QWidget* owner, ModalUi& ui)
 
     connect(YearList, &QComboBox::editTextChanged, this, [this] { dateChanged(); });
     connect(MonthList, &QComboBox::currentIndexChanged, this, [this] { dateChanged(); });
-    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(Preview, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PreviewMenu->popup(Preview->mapToGlobal(pos)); });
 
@@ -234,8 +224,8 @@ void CalendarDialog::arrangeControls()
     // The status line runs under the buttons too, so that a size hint has room to be read.
     SettingsPanel->setGeometry(w, 0, ActionPanel::kWidth, h - kStatusHeight);
     DatePanel->setGeometry(0, 0, w, kPanel1Height);
-    StatusLine->setGeometry(0, h - kStatusHeight, width(), kStatusHeight);
-    ButtonPanel->setGeometry(0, h - kStatusHeight - kPanel3Height, w, kPanel3Height);
+    Foot.statusLine->setGeometry(0, h - kStatusHeight, width(), kStatusHeight);
+    Foot.buttonPanel->setGeometry(0, h - kStatusHeight - kPanel3Height, w, kPanel3Height);
     PreviewFrame->setGeometry(0, kPanel1Height, w,
                               std::max(0, h - kPanel1Height - kPanel3Height - kStatusHeight));
     // A hidden panel gets its resize event only when shown; keep the preview in step now.
@@ -321,7 +311,7 @@ void CalendarDialog::redrawPreview()
         reportRenderError(*error);
         return;
     }
-    SizePanel->setText(QString::asprintf("W:%d  H:%d", Preview->width(), Preview->height()));
+    Foot.sizePanel->setText(QString::asprintf("W:%d  H:%d", Preview->width(), Preview->height()));
     showCellsFit(ctx);
 }
 
@@ -329,23 +319,23 @@ void CalendarDialog::showCellsFit(const RenderContext& ctx)
 {
     const CalendarCellsFit fit = FitCalendarCells(PreviewRecord, ctx);
     if (fit.hiddenLines == 0) {
-        SparePanel->clear();
-        SparePanel->setToolTip(QString());
+        Foot.sparePanel->clear();
+        Foot.sparePanel->setToolTip(QString());
         return;
     }
     const QString hidden = QStringLiteral("小さすぎて %1 日の %2 行が表示されません。")
                                .arg(fit.crowdedDays)
                                .arg(fit.hiddenLines);
     if (fit.fitsAt.isEmpty()) {
-        SparePanel->setText(QStringLiteral("入りきらない行があります"));
-        SparePanel->setToolTip(hidden);
+        Foot.sparePanel->setText(QStringLiteral("入りきらない行があります"));
+        Foot.sparePanel->setToolTip(hidden);
         return;
     }
-    SparePanel->setText(
+    Foot.sparePanel->setText(
         QStringLiteral("%1×%2 で全部表示").arg(fit.fitsAt.width()).arg(fit.fitsAt.height()));
-    SparePanel->setToolTip(hidden + QStringLiteral("W:%1  H:%2 以上にすると全部表示されます。")
-                                        .arg(fit.fitsAt.width())
-                                        .arg(fit.fitsAt.height()));
+    Foot.sparePanel->setToolTip(hidden + QStringLiteral("W:%1  H:%2 以上にすると全部表示されます。")
+                                             .arg(fit.fitsAt.width())
+                                             .arg(fit.fitsAt.height()));
 }
 
 void CalendarDialog::reportRenderError(const QString& text)
@@ -418,17 +408,17 @@ void CalendarDialog::prepareToShow()
 
 QString CalendarDialog::statusText() const
 {
-    return SizePanel->text();
+    return Foot.sizePanel->text();
 }
 
 QString CalendarDialog::fitText() const
 {
-    return SparePanel->text();
+    return Foot.sparePanel->text();
 }
 
 QString CalendarDialog::fitToolTip() const
 {
-    return SparePanel->toolTip();
+    return Foot.sparePanel->toolTip();
 }
 
 void CalendarDialog::showEvent(QShowEvent* event)

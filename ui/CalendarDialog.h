@@ -14,6 +14,7 @@
 #include "model/yearpages/CalendarOptions.h"
 #include "model/owndays/OwnDays.h"
 #include "model/document/PartRecord.h"
+#include "ui/DialogParts.h"
 #include "render/RenderContext.h"
 
 class ActionPanel;
@@ -71,8 +72,8 @@ public:
     // The controls a user works, by name.
     QComboBox* yearList() const { return YearList; }
     QComboBox* monthList() const { return MonthList; }
-    QPushButton* okButton() const { return OkButton; }
-    QPushButton* cancelButton() const { return CancelButton; }
+    QPushButton* okButton() const { return Foot.okButton; }
+    QPushButton* cancelButton() const { return Foot.cancelButton; }
     QMenu* previewMenu() const { return PreviewMenu; }
     // The pop-up menu's settings as buttons beside the preview.
     ActionPanel* settingsPanel() const { return SettingsPanel; }
@@ -130,12 +131,8 @@ private:
     QComboBox* MonthList;
     QLabel* MonthLabel;
     QFrame* PreviewFrame;
-    QFrame* ButtonPanel;
-    QPushButton* OkButton;
-    QPushButton* CancelButton;
-    QStatusBar* StatusLine;
-    QLabel* SizePanel;
-    QLabel* SparePanel; // the cells' lines hidden, and the size that shows them
+    // Its spare panel: the cells' lines hidden, and the size that shows them.
+    DialogFoot Foot;
     QMenu* PreviewMenu;
     QAction* FontAction;
     QMenu* WeekdayMenu;

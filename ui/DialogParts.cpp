@@ -3,8 +3,12 @@
 #include <cstring>
 
 #include <QAction>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 
 void CopyPartFont(const PartFont& from, PartFont& to)
 {
@@ -33,4 +37,20 @@ QPushButton* MakeDialogButton(QWidget* parent, const QString& caption, int tag, 
     button->setAutoDefault(false);
     button->setDefault(false);
     return button;
+}
+
+DialogFoot MakeDialogFoot(QDialog* dialog)
+{
+    DialogFoot foot;
+    foot.buttonPanel = new QFrame(dialog);
+    foot.okButton = MakeDialogButton(foot.buttonPanel, QStringLiteral("決定"), 0, 4);
+    foot.cancelButton = MakeDialogButton(foot.buttonPanel, QStringLiteral("中止"), 1, 56);
+    QObject::connect(foot.okButton, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(foot.cancelButton, &QPushButton::clicked, dialog, &QDialog::reject);
+    foot.statusLine = new QStatusBar(dialog);
+    foot.sizePanel = new QLabel(foot.statusLine);
+    foot.sizePanel->setFixedWidth(84);
+    foot.sparePanel = new QLabel(foot.statusLine);
+    foot.statusLine->addWidget(foot.sizePanel);
+    return foot;
 }

@@ -88,17 +88,9 @@ TextDialog::TextDialog(QWidget* owner, ModalUi& ui)
     Preview->resize(0, 0);
     PreviewScroll->setWidget(PreviewArea);
 
-    ButtonPanel = new QFrame(this);
-    OkButton = MakeDialogButton(ButtonPanel, QStringLiteral("決定"), 0, 4);
-    CancelButton = MakeDialogButton(ButtonPanel, QStringLiteral("中止"), 1, 56);
-
-    StatusLine = new QStatusBar(this);
-    SizePanel = new QLabel(StatusLine);
-    SizePanel->setFixedWidth(84);
-    SparePanel = new QLabel(StatusLine);
-    SparePanel->setFixedWidth(50);
-    StatusLine->addWidget(SizePanel);
-    StatusLine->addWidget(SparePanel);
+    Foot = MakeDialogFoot(this);
+    Foot.sparePanel->setFixedWidth(50);
+    Foot.statusLine->addWidget(Foot.sparePanel);
 
     PreviewMenu = new QMenu(this);
     FontAction = AddTaggedItem(PreviewMenu, QStringLiteral("ﾌｫﾝﾄ"), 1, false, false);
@@ -126,8 +118,6 @@ TextDialog::TextDialog(QWidget* owner, ModalUi& ui)
         validator->setCurrentText(text);
         redrawPreview();
     });
-    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     setMinimumSize(kMinClientWidth + ActionPanel::kWidth, kMinClientHeight);
     resize(kClientWidth + ActionPanel::kWidth, kClientHeight);
@@ -143,8 +133,8 @@ void TextDialog::arrangeControls()
     SettingsPanel->setGeometry(w, kPanel2Height, ActionPanel::kWidth,
                                h - kPanel2Height - kStatusHeight);
     TextPanel->setGeometry(0, 0, w, kPanel2Height);
-    StatusLine->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
-    ButtonPanel->setGeometry(0, h - kStatusHeight - kPanel3Height, w, kPanel3Height);
+    Foot.statusLine->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
+    Foot.buttonPanel->setGeometry(0, h - kStatusHeight - kPanel3Height, w, kPanel3Height);
     PreviewScroll->setGeometry(0, kPanel2Height, w,
                                std::max(0, h - kPanel2Height - kPanel3Height - kStatusHeight));
 }
@@ -176,7 +166,7 @@ void TextDialog::redrawPreview()
     // The text renderer sizes the preview to its text; text drawing has no failure.
     RenderPart(*Preview, ctx);
     const QSize text = MeasureTextOnly(PreviewRecord, ctx);
-    SizePanel->setText(QString::asprintf("W:%d  H:%d", text.width(), text.height()));
+    Foot.sizePanel->setText(QString::asprintf("W:%d  H:%d", text.width(), text.height()));
     // The box scrolls over the preview when the text is larger than the box.
     PreviewArea->setMinimumSize(Preview->width() + 2 * kPreviewOffset,
                                 Preview->height() + 2 * kPreviewOffset);
@@ -230,7 +220,7 @@ void TextDialog::fitToText()
 
 QString TextDialog::statusText() const
 {
-    return SizePanel->text();
+    return Foot.sizePanel->text();
 }
 
 void TextDialog::resizeEvent(QResizeEvent* event)

@@ -4,6 +4,7 @@
 #include <QValidator>
 
 #include "model/document/PartRecord.h"
+#include "ui/DialogParts.h"
 
 class ActionPanel;
 class ModalUi;
@@ -72,12 +73,12 @@ public:
     QLineEdit* textEdit() const { return TextEdit; }
     QScrollArea* previewScroll() const { return PreviewScroll; }
     QWidget* previewArea() const { return PreviewArea; }
-    QFrame* buttonPanel() const { return ButtonPanel; }
-    QPushButton* okButton() const { return OkButton; }
-    QPushButton* cancelButton() const { return CancelButton; }
-    QStatusBar* statusLine() const { return StatusLine; }
-    QLabel* sizePanel() const { return SizePanel; }
-    QLabel* sparePanel() const { return SparePanel; }
+    QFrame* buttonPanel() const { return Foot.buttonPanel; }
+    QPushButton* okButton() const { return Foot.okButton; }
+    QPushButton* cancelButton() const { return Foot.cancelButton; }
+    QStatusBar* statusLine() const { return Foot.statusLine; }
+    QLabel* sizePanel() const { return Foot.sizePanel; }
+    QLabel* sparePanel() const { return Foot.sparePanel; }
     QMenu* previewMenu() const { return PreviewMenu; }
     QAction* fontAction() const { return FontAction; }
     QAction* transparentAction() const { return TransparentAction; }
@@ -104,12 +105,7 @@ private:
     QLineEdit* TextEdit = nullptr;
     QScrollArea* PreviewScroll = nullptr;
     QWidget* PreviewArea = nullptr;
-    QFrame* ButtonPanel = nullptr;
-    QPushButton* OkButton = nullptr;
-    QPushButton* CancelButton = nullptr;
-    QStatusBar* StatusLine = nullptr;
-    QLabel* SizePanel = nullptr;
-    QLabel* SparePanel = nullptr;
+    DialogFoot Foot;
     QMenu* PreviewMenu = nullptr;
     QAction* FontAction = nullptr;
     QAction* TransparentAction = nullptr;

@@ -11,12 +11,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <lcms2.h>
-
 #include "ExifFiles.h"
 #include "HeifFiles.h"
 #include "PartRecords.h"
+#include "PhotoColours.h"
 #include "PictureFiles.h"
+#include "ProgramRun.h"
 #include "TestSupport.h"
 #include "maker/CalendarMaker.h"
 #include "output/Exporter.h"
@@ -89,12 +89,6 @@ QList<QRgb> quartersOf(const QImage& image, QRect area = QRect())
     return out;
 }
 
-bool near(QRgb a, QRgb b, int within)
-{
-    return std::abs(qRed(a) - qRed(b)) <= within && std::abs(qGreen(a) - qGreen(b)) <= within &&
-           std::abs(qBlue(a) - qBlue(b)) <= within;
-}
-
 QString rgbText(const QList<QRgb>& colours)
 {
     QStringList parts;
@@ -110,7 +104,7 @@ bool showsQuarters(const QList<QRgb>& got, int orientation)
     const QList<QRgb> want = quartersOf(Oriented(quarterPicture(), transformationsOf(orientation)));
     if (got.size() != want.size()) return false;
     for (int i = 0; i < got.size(); ++i)
-        if (!near(got[i], want[i], 48)) return false;
+        if (!ColoursNear(got[i], want[i], 48)) return false;
     return true;
 }
 
@@ -156,27 +150,6 @@ const char* extensionOf(HeifCodec codec)
 
 enum class Path { Preview, Drop, Wizard, New, Export, Pdf, Thumbnail };
 
-// `colours` of `icc` taken to sRGB by Little CMS, relative colorimetric.
-QList<QRgb> littleCmsSrgb(const QByteArray& icc, const QList<QRgb>& colours)
-{
-    cmsHPROFILE from = cmsOpenProfileFromMem(icc.constData(), cmsUInt32Number(icc.size()));
-    cmsHPROFILE to = cmsCreate_sRGBProfile();
-    cmsHTRANSFORM t = from && to ? cmsCreateTransform(from, TYPE_RGB_8, to, TYPE_RGB_8,
-                                                      INTENT_RELATIVE_COLORIMETRIC, 0)
-                                 : nullptr;
-    QList<QRgb> out;
-    for (const QRgb c : colours) {
-        const uchar in[3] = {uchar(qRed(c)), uchar(qGreen(c)), uchar(qBlue(c))};
-        uchar srgb[3] = {0, 0, 0};
-        if (t) cmsDoTransform(t, in, srgb, 1);
-        out.append(qRgb(srgb[0], srgb[1], srgb[2]));
-    }
-    if (t) cmsDeleteTransform(t);
-    if (to) cmsCloseProfile(to);
-    if (from) cmsCloseProfile(from);
-    return out;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(HeifCodec)
@@ -219,18 +192,6 @@ class TestHeifPhotos : public QObject
             QPoint(int(kPlace.x() * scale), int(kPlace.y() * scale)),
             QSize(int(shown.width() * kEnlarge * scale), int(shown.height() * kEnlarge * scale)));
     }
-
-    static QImage rasterOfPdf(const QString& pdf, const QString& prefix)
-    {
-        QProcess tool;
-        tool.start(QStringLiteral("pdftoppm"),
-                   {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-singlefile"),
-                    QStringLiteral("-png"), pdf, prefix});
-        if (!tool.waitForFinished(60000) || tool.exitCode() != 0) return {};
-        return QImage(prefix + QStringLiteral(".png"));
-    }
-
-    static QString exportTool() { return QStringLiteral(PELMORA_PROGRAM_DIR "/pelmora-export"); }
 
     // What a path made of the photo: the quarters it shows, or the message or error picture
     // it gave instead.
@@ -291,20 +252,20 @@ class TestHeifPhotos : public QObject
             QFile::copy(photo, folder.filePath(QFileInfo(photo).fileName()));
             const QString doc = folder.filePath(QStringLiteral("new.pmr"));
             QProcess made;
-            made.start(exportTool(), {QStringLiteral("--new"), QStringLiteral("2027/1"),
-                                      QStringLiteral("--template"), QStringLiteral("full-photo"),
-                                      QStringLiteral("--photos"), folder.path(), doc});
+            made.start(ExporterPath(), {QStringLiteral("--new"), QStringLiteral("2027/1"),
+                                        QStringLiteral("--template"), QStringLiteral("full-photo"),
+                                        QStringLiteral("--photos"), folder.path(), doc});
             if (!made.waitForFinished(60000) || made.exitCode() != 0) break;
             QProcess page;
             const QString out = folder.filePath(QStringLiteral("page.png"));
-            page.start(exportTool(), {QStringLiteral("--strict"), doc, out});
+            page.start(ExporterPath(), {QStringLiteral("--strict"), doc, out});
             page.waitForFinished(60000);
             t.message = QString::fromUtf8(page.readAllStandardError());
             if (page.exitCode() != 0) break;
             // The photo's part, as the document lists it: filled with the photo (cut evenly
             // on two sides, so its quarters show at the part's quarters).
             QProcess info;
-            info.start(exportTool(), {QStringLiteral("--info"), doc});
+            info.start(ExporterPath(), {QStringLiteral("--info"), doc});
             info.waitForFinished(60000);
             const QJsonArray parts = QJsonDocument::fromJson(info.readAllStandardOutput())
                                          .object()[QStringLiteral("pages")]
@@ -335,9 +296,9 @@ class TestHeifPhotos : public QObject
             for (const ExportProblem& p : result.problems)
                 t.message += p.text;
             if (!result.ok()) break;
-            QImage page = path == Path::Pdf
-                              ? rasterOfPdf(dir.filePath(name), dir.filePath(QStringLiteral("r")))
-                              : QImage(dir.filePath(name));
+            QImage page = path == Path::Pdf ? RasterisedPdf(dir.filePath(name),
+                                                            dir.filePath(QStringLiteral("r")), 96)
+                                            : QImage(dir.filePath(name));
             double scale = 1.0;
             if (path == Path::Thumbnail) {
                 const ExportResult full = exportPage(photo, shown, QStringLiteral("full.png"));
@@ -492,7 +453,7 @@ private slots:
             LoadPartPicture(photo, kPagePictureBytes, QSize(16, 12), QRectF(), &problem);
         QVERIFY2(small.size() == QSize(16, 12), qPrintable(problem));
         for (const QRgb c : quartersOf(small))
-            QVERIFY2(near(c, qRgb(20, 200, 40), 40), qPrintable(rgbText(quartersOf(small))));
+            QVERIFY2(ColoursNear(c, qRgb(20, 200, 40), 40), qPrintable(rgbText(quartersOf(small))));
         const QImage large = LoadPartPicture(photo, kPagePictureBytes, QSize(48, 36));
         QCOMPARE(large.size(), QSize(48, 36));
         QVERIFY(showsQuarters(quartersOf(large), 1));
@@ -500,7 +461,7 @@ private slots:
         const QImage window =
             LoadPartPicture(photo, kPagePictureBytes, QSize(), QRectF(0.5, 0.5, 0.5, 0.5));
         QCOMPARE(window.size(), QSize(32, 24));
-        QVERIFY(near(window.pixel(16, 12), kQuarters[3], 40));
+        QVERIFY(ColoursNear(window.pixel(16, 12), kQuarters[3], 40));
     }
 
     // The decoded size is checked before anything is decoded: a photo whose coded size is
@@ -565,10 +526,10 @@ private slots:
         const QList<QRgb> raw = take(path, plain, kStored).quarters;
         QVERIFY2(showsQuarters(raw, 1), qPrintable(rgbText(raw)));
         const QList<QRgb> converted = take(path, tagged, kStored).quarters;
-        const QList<QRgb> want = littleCmsSrgb(b.icc, raw);
+        const QList<QRgb> want = LittleCmsSrgb(b.icc, raw);
         QCOMPARE(converted.size(), want.size());
         for (int i = 0; i < want.size(); ++i)
-            QVERIFY2(near(converted[i], want[i], 2),
+            QVERIFY2(ColoursNear(converted[i], want[i], 2),
                      qPrintable(rgbText(converted) + QStringLiteral(" for ") + rgbText(want)));
     }
 

@@ -4,10 +4,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <lcms2.h>
-
 #include "ExifFiles.h"
 #include "PartRecords.h"
+#include "PhotoColours.h"
 #include "PictureFiles.h"
 #include "ProgramRun.h"
 #include "output/Exporter.h"
@@ -40,39 +39,6 @@ QImage patchPicture()
 QPoint patchCentre(int i)
 {
     return QPoint(i * kPatch + kPatch / 2, kPatch / 2);
-}
-
-// `colours` converted from `icc` to sRGB by Little CMS, relative colorimetric (for the
-// matrix-and-curve profiles photos carry, perceptual comes to the same).
-QList<QRgb> littleCmsSrgb(const QByteArray& icc, const QList<QRgb>& colours)
-{
-    cmsHPROFILE from = cmsOpenProfileFromMem(icc.constData(), cmsUInt32Number(icc.size()));
-    cmsHPROFILE to = cmsCreate_sRGBProfile();
-    cmsHTRANSFORM t = from && to ? cmsCreateTransform(from, TYPE_RGB_8, to, TYPE_RGB_8,
-                                                      INTENT_RELATIVE_COLORIMETRIC, 0)
-                                 : nullptr;
-    QList<QRgb> out;
-    for (const QRgb c : colours) {
-        const uchar in[3] = {uchar(qRed(c)), uchar(qGreen(c)), uchar(qBlue(c))};
-        uchar srgb[3] = {0, 0, 0};
-        if (t) cmsDoTransform(t, in, srgb, 1);
-        out.append(qRgb(srgb[0], srgb[1], srgb[2]));
-    }
-    if (t) cmsDeleteTransform(t);
-    if (to) cmsCloseProfile(to);
-    if (from) cmsCloseProfile(from);
-    return out;
-}
-
-bool near(QRgb a, QRgb b, int within = 2)
-{
-    return std::abs(qRed(a) - qRed(b)) <= within && std::abs(qGreen(a) - qGreen(b)) <= within &&
-           std::abs(qBlue(a) - qBlue(b)) <= within;
-}
-
-QString rgbText(QRgb c)
-{
-    return QStringLiteral("(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
 }
 
 enum class Profile { None, AdobeRgb, DisplayP3, Broken };
@@ -249,13 +215,13 @@ private slots:
         const QList<QRgb> raw = exported(plain);
         QCOMPARE(raw.size(), kPatches.size());
         for (int i = 0; i < raw.size(); ++i)
-            QVERIFY2(near(raw[i], kPatches[i]),
+            QVERIFY2(ColoursNear(raw[i], kPatches[i], 2),
                      qPrintable(QStringLiteral("patch %1: %2 for %3")
                                     .arg(i)
-                                    .arg(rgbText(raw[i]), rgbText(kPatches[i]))));
+                                    .arg(RgbText(raw[i]), RgbText(kPatches[i]))));
 
         const QList<QRgb> expected =
-            profile == Profile::Broken ? raw : littleCmsSrgb(iccOf(profile), raw);
+            profile == Profile::Broken ? raw : LittleCmsSrgb(iccOf(profile), raw);
         QList<QList<QRgb>> outputs = {exported(tagged), thumbnail(tagged), pdf(tagged)};
         QStringList names = {QStringLiteral("export"), QStringLiteral("thumbnail"),
                              QStringLiteral("pdf")};
@@ -272,17 +238,17 @@ private slots:
             QCOMPARE(got.size(), expected.size());
             for (int i = 0; i < got.size(); ++i)
                 QVERIFY2(
-                    near(got[i], expected[i]),
+                    ColoursNear(got[i], expected[i], 2),
                     qPrintable(QStringLiteral("%1, patch %2: %3, Little CMS %4 (raw %5)")
                                    .arg(names[o])
                                    .arg(i)
-                                   .arg(rgbText(got[i]), rgbText(expected[i]), rgbText(raw[i]))));
+                                   .arg(RgbText(got[i]), RgbText(expected[i]), RgbText(raw[i]))));
         }
         // The sky and the blue are far from their sRGB values: a conversion that did
         // nothing fails.
         if (profile != Profile::Broken) {
-            QVERIFY(!near(expected[3], raw[3], 10));
-            QVERIFY(!near(expected[5], raw[5], 10));
+            QVERIFY(!ColoursNear(expected[3], raw[3], 10));
+            QVERIFY(!ColoursNear(expected[5], raw[5], 10));
         }
     }
 };

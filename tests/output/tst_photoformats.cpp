@@ -5,12 +5,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <lcms2.h>
-
 #include "ExifFiles.h"
 #include "PartRecords.h"
 #include "PhotoEncoders.h"
+#include "PhotoColours.h"
 #include "PictureFiles.h"
+#include "ProgramRun.h"
 #include "maker/CalendarMaker.h"
 #include "model/document/DocumentFile.h"
 #include "model/document/PartStrings.h"
@@ -115,17 +115,6 @@ QPoint storedBlock(int o, int column, int row, int w, int h)
     }
 }
 
-bool near(QRgb a, QRgb b, int within)
-{
-    return std::abs(qRed(a) - qRed(b)) <= within && std::abs(qGreen(a) - qGreen(b)) <= within &&
-           std::abs(qBlue(a) - qBlue(b)) <= within;
-}
-
-QString rgbText(QRgb c)
-{
-    return QStringLiteral("(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
-}
-
 // Where a picture of the shown photo (`shown` blocks across and down) differs from what the
 // orientation gives: empty when every block's centre has its colour.
 QString blockMismatch(const QImage& picture, const QRect& on, Format f, int orientation)
@@ -141,11 +130,11 @@ QString blockMismatch(const QImage& picture, const QRect& on, Format f, int orie
             const QPoint at(on.x() + (2 * column + 1) * on.width() / (2 * across),
                             on.y() + (2 * row + 1) * on.height() / (2 * down));
             const QRgb got = picture.pixel(at) | 0xFF000000;
-            if (!near(got, want, within))
+            if (!ColoursNear(got, want, within))
                 return QStringLiteral("block %1,%2: %3, wanted %4")
                     .arg(column)
                     .arg(row)
-                    .arg(rgbText(got), rgbText(want));
+                    .arg(RgbText(got), RgbText(want));
         }
     return {};
 }
@@ -220,27 +209,6 @@ int runExporter(const QStringList& args, QByteArray* output = nullptr)
     return process.exitCode();
 }
 
-// Little CMS's sRGB for `colours` in the space of `icc`, relative colorimetric.
-QList<QRgb> littleCmsSrgb(const QByteArray& icc, const QList<QRgb>& colours)
-{
-    cmsHPROFILE from = cmsOpenProfileFromMem(icc.constData(), cmsUInt32Number(icc.size()));
-    cmsHPROFILE to = cmsCreate_sRGBProfile();
-    cmsHTRANSFORM t = from && to ? cmsCreateTransform(from, TYPE_RGB_8, to, TYPE_RGB_8,
-                                                      INTENT_RELATIVE_COLORIMETRIC, 0)
-                                 : nullptr;
-    QList<QRgb> out;
-    for (const QRgb c : colours) {
-        const uchar in[3] = {uchar(qRed(c)), uchar(qGreen(c)), uchar(qBlue(c))};
-        uchar srgb[3] = {0, 0, 0};
-        if (t) cmsDoTransform(t, in, srgb, 1);
-        out.append(qRgb(srgb[0], srgb[1], srgb[2]));
-    }
-    if (t) cmsDeleteTransform(t);
-    if (to) cmsCloseProfile(to);
-    if (from) cmsCloseProfile(from);
-    return out;
-}
-
 // Points the first strip or tile offset of a little-endian TIFF's first directory past the
 // end of the file; whether it found one.
 bool spoilFirstDataOffset(QByteArray& tiff)
@@ -296,17 +264,6 @@ class TestPhotoFormats : public QObject
         settings.pages = {0};
         QFile::remove(out);
         return ExportDocument(doc, contextIn(dir), out, settings);
-    }
-
-    QImage pdfPage(const QString& pdf)
-    {
-        const QString prefix = dir.filePath(QStringLiteral("raster"));
-        QProcess tool;
-        tool.start(QStringLiteral("pdftoppm"),
-                   {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-singlefile"),
-                    QStringLiteral("-png"), pdf, prefix});
-        if (!tool.waitForFinished(60000) || tool.exitCode() != 0) return {};
-        return QImage(prefix + QStringLiteral(".png"));
     }
 
 private slots:
@@ -371,7 +328,9 @@ private slots:
             QVERIFY2(
                 result.problems.isEmpty(),
                 qPrintable(result.problems.isEmpty() ? QString() : result.problems.first().text));
-            picture = path == Path::Pdf ? pdfPage(out) : QImage(out);
+            picture = path == Path::Pdf
+                          ? RasterisedPdf(out, dir.filePath(QStringLiteral("raster")), 96)
+                          : QImage(out);
             QVERIFY(!picture.isNull());
             break;
         }
@@ -501,7 +460,8 @@ private slots:
         const QImage page(thumbnail);
         QVERIFY(!page.isNull());
         // The photo fills most of the page: its colour is at the page's middle.
-        QVERIFY(near(page.pixel(page.width() / 2, page.height() / 3), qRgb(30, 60, 200), 12));
+        QVERIFY(
+            ColoursNear(page.pixel(page.width() / 2, page.height() / 3), qRgb(30, 60, 200), 12));
     }
 
     // A lossless WebP and TIFFs of two layouts carrying an Adobe RGB or a Display P3 profile:
@@ -546,16 +506,16 @@ private slots:
                 written.append(kColours[row][column]);
         const QList<QRgb> raw = patches(plain);
         QCOMPARE(raw, written);
-        const QList<QRgb> expected = littleCmsSrgb(icc, written);
+        const QList<QRgb> expected = LittleCmsSrgb(icc, written);
         const QList<QRgb> got = patches(tagged);
         QCOMPARE(got.size(), expected.size());
         bool moved = false;
         for (int i = 0; i < got.size(); ++i) {
-            QVERIFY2(near(got[i], expected[i], 2),
+            QVERIFY2(ColoursNear(got[i], expected[i], 2),
                      qPrintable(QStringLiteral("patch %1: %2, Little CMS %3")
                                     .arg(i)
-                                    .arg(rgbText(got[i]), rgbText(expected[i]))));
-            moved |= !near(expected[i], written[i], 10);
+                                    .arg(RgbText(got[i]), RgbText(expected[i]))));
+            moved |= !ColoursNear(expected[i], written[i], 10);
         }
         QVERIFY2(moved, "the profile is far enough from sRGB to show a missing conversion");
     }
