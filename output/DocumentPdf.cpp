@@ -535,11 +535,17 @@ bool MarkPdfSrgb(QByteArray& tail, qint64 tailStart)
     const QRegularExpressionMatch info = infoKey.match(dictionary);
     if (!size.hasMatch() || !root.hasMatch() || dictionary.contains(QLatin1String("/Prev")))
         return false;
-    // QPdfWriter's catalog names nothing but its one tree of pages, which it writes last.
+    // QPdfWriter's catalog names nothing but its one tree of pages, which it writes last,
+    // just before the cross-reference table: only the bytes there are looked at.
     static const QRegularExpression pagesTree(
         QStringLiteral(R"((\d+)\s+0\s+obj\s*<<\s*/Type\s*/Pages\b)"));
+    const qsizetype treeAt = tail.lastIndexOf("/Type /Pages", trailer);
+    const qsizetype objectAt = treeAt < 0 ? -1 : tail.lastIndexOf(" obj", treeAt);
+    const qsizetype lineAt = objectAt < 0 ? -1 : tail.lastIndexOf('\n', objectAt) + 1;
     const QRegularExpressionMatch pages =
-        pagesTree.match(QString::fromLatin1(QByteArrayView(tail).first(trailer)));
+        lineAt < 0 ? QRegularExpressionMatch()
+                   : pagesTree.match(QString::fromLatin1(
+                         QByteArrayView(tail).sliced(lineAt, trailer - lineAt)));
     if (!pages.hasMatch()) return false;
     const qint64 objects = size.captured(1).toLongLong();
     const qint64 catalog = root.captured(1).toLongLong();
