@@ -399,21 +399,18 @@ QImage LoadPartPicture(const QString& path, qint64 budget, const QSize& decodeSi
     if (format == PhotoFormat::Png) return decodePng(file.device(), budget, decodeSize, region);
     if (format == PhotoFormat::Jpeg)
         return DecodeJpegPicture(file.device(), budget, decodeSize, region, problem);
-    if (format == PhotoFormat::Heif || format == PhotoFormat::Webp || format == PhotoFormat::Tiff) {
-        // These are decoded from the file's mapping, where their boxes, chunks or strips lie.
-        const QByteArray bytes = file.mapped();
-        if (bytes.isEmpty()) {
-            if (problem) *problem = QStringLiteral("the file is empty");
-            return QImage();
-        }
-        if (format == PhotoFormat::Heif)
-            return DecodeHeifPicture(bytes, budget, decodeSize, region, problem);
+    // The other formats are decoded from the file's mapping, where their boxes, chunks,
+    // strips or rows lie; only what their checks and decoders touch is read.
+    QByteArray bytes = file.mapped();
+    if (bytes.isEmpty()) {
+        if (problem) *problem = QStringLiteral("the file is empty");
+        return QImage();
+    }
+    if (format == PhotoFormat::Heif)
+        return DecodeHeifPicture(bytes, budget, decodeSize, region, problem);
+    if (format == PhotoFormat::Webp || format == PhotoFormat::Tiff)
         return DecodeRasterPicture(bytes, format == PhotoFormat::Tiff, budget, decodeSize, region,
                                    problem);
-    }
-    // A BMP's checks look at its bytes; only those they and the decoder touch are read.
-    QByteArray bytes = file.mapped();
-    if (bytes.isEmpty()) return QImage();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     return decodeBmp(buffer, bytes, budget, decodeSize, region);

@@ -42,8 +42,7 @@ void PictureFileDialog::showPreview(const QString& path)
     Preview->clear();
     const QSize pane = Preview->contentsRect().size() - QSize(4, 4);
     const PhotoFormat format = PhotoFormatOf(path);
-    if (HasPhotoExtension(path) && (format == PhotoFormat::Webp || format == PhotoFormat::Tiff ||
-                                    format == PhotoFormat::Heif)) {
+    if (format == PhotoFormat::Webp || format == PhotoFormat::Tiff || format == PhotoFormat::Heif) {
         // Decoded by the page's own decoders straight to the pane's size, turned and in sRGB:
         // a scan of hundreds of megabytes is never read whole for its preview, and Qt has no
         // reader of its own for HEIF.
